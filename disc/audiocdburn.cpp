@@ -3,6 +3,7 @@
 #include "disc/burnprogress.h"
 #include "framework/appprefs.h"
 #include "disc/cddaoreader.h"
+#include "disc/daoimagecache.h"
 #include "disc/discprogram.h"
 #include "disc/drivelib/daoxburn.h"
 #include "disc/drivelib/imagerecorder.h"
@@ -135,6 +136,11 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   block.strictRedBook = g_appPrefs.disc.strictRedBook ? 1 : 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   block.helpContext = kDiscAtOnceHelpContext;
+  // A test's image serves the burn after it; none outlives this burn.
+  wchar_t imageCache[MAX_PATH];
+  DaoImageCache_BuildPath(g_appPrefs.startup.tempFolder, imageCache);
+  DaoImageCache_Delete(imageCache);
+  block.imageCachePath = imageCache;
   LoadMode(DiscAtOnceMode(), &block.testWrite, &block.burnAfterTest);
   // The whole dialog is a render in progress under the frame's busy
   // overlay: the library reads the mix during its burn.
@@ -142,6 +148,7 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   program.RenderStarted();
   program.BeginBusy();
   hr = QzDAOX_Dialog(owner, &block);
+  DaoImageCache_Delete(imageCache);
   program.EndBusy();
   program.RenderFinished(hr);
   RememberRecorder(block.recorder);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "captions/files/captionformats.h"
+#include "kernel/fileio/qzfilecopy.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
@@ -59,16 +60,16 @@ struct CopyCall {
   int share;  // percent of this file
 };
 
-DWORD CALLBACK OnCopyProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
-                              HANDLE, HANDLE, LPVOID data) {
+void OnCopyReport(void* data, uint64_t done, uint64_t total) {
   const CopyCall* call = static_cast<const CopyCall*>(data);
   const ProjectMediaCopyProgress* progress = call->progress;
-  if (!progress) return PROGRESS_CONTINUE;
-  if (progress->cancelled && progress->cancelled(progress->context)) return PROGRESS_CANCEL;
-  if (progress->report && total.QuadPart > 0)
-    progress->report(progress->context,
-                     call->first + static_cast<int>(call->share * (done.QuadPart / static_cast<double>(total.QuadPart))));
-  return PROGRESS_CONTINUE;
+  if (progress && progress->report && total > 0)
+    progress->report(progress->context, call->first + static_cast<int>(call->share * (double(done) / double(total))));
+}
+
+BOOL OnCopyCancelled(void* data) {
+  const ProjectMediaCopyProgress* progress = static_cast<const CopyCall*>(data)->progress;
+  return progress && progress->cancelled && progress->cancelled(progress->context);
 }
 
 // Every take of the project that plays `from` plays `to` instead.
@@ -213,18 +214,16 @@ HRESULT ProjectMediaCopy_CopyFiles(std::vector<ProjectMediaCopyItem>* items, con
         item.renamed = counter > 0;
         break;
       }
-      BOOL cancel = FALSE;
       // Never over a file that is there: the next number is tried instead.
-      if (CopyFileExW(item.source, target, &OnCopyProgress, &call, &cancel, COPY_FILE_FAIL_IF_EXISTS)) {
+      const QzFileCopyProgress copyProgress{&OnCopyReport, &OnCopyCancelled, &call};
+      hr = QzFile_CopyWithProgress(item.source, target, true, &copyProgress);
+      if (hr == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)) hr = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+      if (SUCCEEDED(hr)) {
         lstrcpynW(item.target, target, MAX_PATH);
         item.renamed = counter > 0;
-        hr = S_OK;
         break;
       }
-      const DWORD error = GetLastError();
-      if (error == ERROR_REQUEST_ABORTED) return QZ_E_CANCELLED;
-      hr = (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) ? HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)
-                                                                        : HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE);
+      if (hr == QZ_E_CANCELLED) return hr;
     }
     if (FAILED(hr)) return hr;
     // A trimmed part's side files are made again from it (peaks, proxies).

@@ -30,6 +30,9 @@ struct QzDaoxBurn {
   wchar_t catalog[kDaoxCatalogChars + 1] = {};  // UPC / Media Catalog Number
   int32_t firstTrack = 1;
   uint32_t strictRedBook = 1;                 // the layout must keep to the Red Book (kDiscE_NotRedBook)
+  // The file the passes of one burn share the disc's image through
+  // (DiscImageCache): the dialog uses it for a burn after its test only;
+  // null: each pass renders the mix.
   const wchar_t* imageCachePath = nullptr;
   QzCdiCreateProgress createProgress = nullptr;
   // A test write: the drive simulates the whole burn and the disc stays as it

@@ -314,10 +314,14 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
   // burn only when the test succeeded (a cancel or a failure ends both).
   const BOOL asked = block->testWrite;
   const int passes = asked && block->burnAfterTest ? 2 : 1;
+  // The image is kept only for a burn after its test: one pass needs none.
+  const wchar_t* const imageCache = block->imageCachePath;
+  if (passes < 2) block->imageCachePath = nullptr;
   HRESULT hr = S_OK;
   for (int pass = 0; pass < passes && SUCCEEDED(hr); ++pass) {
     block->testWrite = asked && pass == 0;
-    // The burn after a test reads the mix again from its start.
+    // The burn after a test reads the mix again from its start (unless the
+    // test kept its image).
     if (pass > 0 && FAILED(hr = block->reader->Open())) break;
     IQZCDIProgressEx* progress =
         create ? create(owner, block->testWrite ? kTestProgressText : kProgressText, block->testWrite) : nullptr;
@@ -330,6 +334,7 @@ HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& fold
     if (owner) EnableWindow(owner, TRUE);
   }
   block->testWrite = asked;
+  block->imageCachePath = imageCache;
   QzCDUI_ShowErrorBox(owner, hr, nullptr);
   return hr;
 }

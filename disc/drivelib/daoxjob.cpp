@@ -7,6 +7,7 @@
 #include "disc/drivelib/cdafile.h"
 #include "disc/drivelib/cdtoc.h"
 #include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/discimagecache.h"
 #include "disc/drivelib/discjob.h"
 #include "disc/drivelib/discjobloop.h"
 #include "disc/drivelib/imagerecorder.h"
@@ -57,6 +58,9 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
   if (!test && (!bin.Create() || !cue.Create() || !toc.Create())) return kDiscE_WriteFailed;
   const DWORD started = GetTickCount();
   std::vector<uint8_t> buffer(size_t(kSectorsPerStep * kCdBytesPerSector));
+  // The image a pass before this one of the same burn rendered, else the
+  // one this pass keeps for the next.
+  DiscImageCache cache(block_.imageCachePath, sectors * kCdBytesPerSector);
   int64_t written = 0;
   int32_t step = 0;
   DiscWorkTime time = DiscWork_Time(block_.writeSpeed, started, 0, sectors, step);
@@ -65,18 +69,25 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
   while (written < sectors) {
     const int64_t run = std::min<int64_t>(kSectorsPerStep, sectors - written);
     const uint32_t want = static_cast<uint32_t>(run * kCdSamplesPerSector);
-    uint32_t got = 0;
-    std::memset(buffer.data(), 0, buffer.size());
-    while (got < want) {
-      uint32_t read = 0;
-      hr = block_.reader->Read(buffer.data() + size_t(got) * 4, want - got, &read);
+    const DWORD runBytes = static_cast<DWORD>(run * kCdBytesPerSector);
+    if (cache.Serves()) {
+      hr = cache.Read(buffer.data(), runBytes);
       if (FAILED(hr)) return hr;
-      got += read;
-      if (read == 0 || hr == S_FALSE) break;  // the end: the last sector is padded with silence
+    } else {
+      uint32_t got = 0;
+      std::memset(buffer.data(), 0, buffer.size());
+      while (got < want) {
+        uint32_t read = 0;
+        hr = block_.reader->Read(buffer.data() + size_t(got) * 4, want - got, &read);
+        if (FAILED(hr)) return hr;
+        got += read;
+        if (read == 0 || hr == S_FALSE) break;  // the end: the last sector is padded with silence
+      }
+      cache.Keep(buffer.data(), runBytes);
     }
     if (state.failAtPercent > 0 && (written + run) * 100 >= int64_t(state.failAtPercent) * sectors) return kDiscE_WriteFailed;
     if (!test) {
-      hr = bin.Write(buffer.data(), static_cast<DWORD>(run * kCdBytesPerSector));
+      hr = bin.Write(buffer.data(), runBytes);
       if (FAILED(hr)) return hr;
     }
     written += run;
@@ -93,6 +104,7 @@ HRESULT BurnWork::Run(DiscJobReport& report) {
       if (GetTickCount() - started < due) Sleep(kPaceSliceMs);
     } while (GetTickCount() - started < due);
   }
+  cache.Finish();
   report.Set(kDiscJobClosing, 0, time.total, time.total);
   if (test) return S_OK;
   const std::string text = CueSheet_Text(kImageRecorderBin, block_.catalog, layout_);

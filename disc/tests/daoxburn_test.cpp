@@ -305,6 +305,47 @@ TEST_F(DaoxBurnOnImage, TheDialogsBurnModesTestBurnOrTestThenBurn) {
   g_progressTests.clear();
 }
 
+// The dialog keeps the disc's image only for a burn after its test, which
+// then reads the disc from it: a plain burn and a test only keep none.
+TEST_F(DaoxBurnOnImage, TheDialogKeepsTheImageOnlyForABurnAfterItsTest) {
+  const struct {
+    const wchar_t* name;
+    BOOL test, burnAfterTest;
+    bool kept;
+  } kCases[] = {
+      {L"image burn", FALSE, FALSE, false},
+      {L"image test only", TRUE, FALSE, false},
+      {L"image test then burn", TRUE, TRUE, true},
+  };
+  BurnAnswers answers;
+  IDiscAnswers* previous = Disc_InstallAnswers(&answers);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring folder = FreshFolder(c.name);
+    const std::wstring cachePath = folder + L"\\daotemp.dat";
+    DeleteFileW(cachePath.c_str());
+    ImageRecorderState state{ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 0};
+    state.canTestWrite = true;
+    ASSERT_EQ(ImageRecorder_WriteState(folder, state), S_OK);
+    SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
+    RampReader reader(kSamples);
+    block_.reader = &reader;
+    block_.recorder = 0;
+    block_.testWrite = c.test;
+    block_.burnAfterTest = c.burnAfterTest;
+    block_.createProgress = nullptr;
+    block_.imageCachePath = cachePath.c_str();
+    EXPECT_EQ(QzDAOX_Dialog(nullptr, &block_), S_OK);
+    EXPECT_EQ(Exists(cachePath), c.kept);
+    EXPECT_EQ(block_.imageCachePath, cachePath.c_str()) << "the block keeps the program's path";
+    // The burn after the test read the image, not the mix it opened again.
+    if (c.kept) EXPECT_EQ(reader.SamplesRead(), 0);
+  }
+  SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", nullptr);
+  Disc_InstallAnswers(previous);
+  block_.imageCachePath = nullptr;
+}
+
 TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {
   QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
   _qzmarker m[3] = {};
@@ -373,3 +414,54 @@ TEST_F(DaoxBurnOnImage, StrictRedBookRefusesAShortTrackBeforeWriting) {
 }
 
 }  // namespace
+
+// The passes of one burn share the disc's image through the cache file: the
+// pass that renders the mix leaves it whole (a test write too), a pass
+// after it reads the disc from it without reading the mix, an image of
+// another size is made anew, and a pass that fails keeps none.
+TEST_F(DaoxBurnOnImage, ThePassesOfABurnShareTheImageThroughItsCache) {
+  const int64_t imageBytes = (kSamples + 587) / 588 * kCdBytesPerSector;
+  const struct {
+    const wchar_t* name;
+    std::string cachedBefore;  // "": none
+    int failAtPercent;
+    HRESULT result;
+  } kCases[] = {
+      {L"cache none", "", 0, S_OK},
+      {L"cache another size", std::string(5000, 'x'), 0, S_OK},
+      {L"cache fails", "", 50, kDiscE_WriteFailed},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring folder = FreshFolder(c.name);
+    const std::wstring cachePath = folder + L"\\daotemp.dat";
+    DeleteFileW(cachePath.c_str());
+    if (!c.cachedBefore.empty()) std::ofstream(cachePath.c_str(), std::ios::binary) << c.cachedBefore;
+    ImageRecorderState state{ImageDisc::kCdR, true, kImageRecorderDefaultSectors, c.failAtPercent};
+    ASSERT_EQ(ImageRecorder_WriteState(folder, state), S_OK);
+    block_.imageCachePath = cachePath.c_str();
+    block_.testWrite = TRUE;
+    RampReader test(kSamples);
+    block_.reader = &test;
+    EXPECT_EQ(DaoxBurn_Run(&block_, folder, nullptr), c.result);
+    EXPECT_FALSE(Exists(cachePath + L".writing~"));
+    if (FAILED(c.result)) {
+      EXPECT_EQ(Exists(cachePath), !c.cachedBefore.empty()) << "a failed pass keeps no image";
+      continue;
+    }
+    const std::string cached = ReadAll(cachePath);
+    ASSERT_EQ(int64_t(cached.size()), imageBytes) << "the test's pass left the whole image";
+    // The burn after the test: the disc is the cached image, the mix unread.
+    block_.testWrite = FALSE;
+    RampReader burn(kSamples);
+    block_.reader = &burn;
+    ASSERT_EQ(DaoxBurn_Run(&block_, folder, nullptr), S_OK);
+    EXPECT_EQ(burn.SamplesRead(), 0) << "the burn read the mix again";
+    const std::string bin = ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin));
+    EXPECT_TRUE(bin == cached) << "the disc is not the image the test read";
+    const auto* samples = reinterpret_cast<const int16_t*>(bin.data());
+    EXPECT_EQ(samples[2 * 1000], 1000);
+    EXPECT_EQ(samples[2 * 1000 + 1], -1000);
+  }
+  block_.imageCachePath = nullptr;
+}

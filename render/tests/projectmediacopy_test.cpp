@@ -1,6 +1,7 @@
 // The names media copies get and the copying itself on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,47 @@ TEST_F(MediaCopyFiles, NumberedNamesNeverOverwrite) {
   // A source that is gone ends the copying with the failure.
   std::vector<ProjectMediaCopyItem> missing = {Item(root + L"from\\gone.wav")};
   EXPECT_TRUE(FAILED(ProjectMediaCopy_CopyFiles(&missing, (root + L"to").c_str(), nullptr, nullptr)));
+}
+
+// A cancel while a file is being copied ends the copying with no part of
+// that file left in the folder (a half-copied medium would pass for one).
+TEST_F(MediaCopyFiles, ACancelDuringAFileLeavesNoPartOfIt) {
+  constexpr size_t kBigFileBytes = size_t(8) << 20;  // many of the system copy's chunks
+  Write(root + L"from\\big.wav", std::string(kBigFileBytes, 'm'));
+  std::vector<ProjectMediaCopyItem> items = {Item(root + L"from\\big.wav")};
+  int asked = 0;
+  // Not cancelled before the file; cancelled at the copy's first report.
+  ProjectMediaCopyProgress progress{nullptr, [](void* context) -> BOOL { return (*static_cast<int*>(context))++ > 0; },
+                                    &asked};
+  EXPECT_EQ(ProjectMediaCopy_CopyFiles(&items, (root + L"to").c_str(), &progress, nullptr), QZ_E_CANCELLED);
+  EXPECT_GT(asked, 1) << "the copy never asked during the file";
+  EXPECT_EQ(GetFileAttributesW((root + L"to\\big.wav").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "a part of the cancelled copy is left";
+  EXPECT_EQ(items[0].target[0], L'\0');
+}
+
+// A large file reports its share of the progress as it goes (the meter of
+// Save As moves during it), and its copy keeps the source's time of change.
+TEST_F(MediaCopyFiles, ALargeFileReportsItsProgressAsItCopiesAndKeepsItsTime) {
+  constexpr size_t kBigFileBytes = size_t(8) << 20;
+  Write(root + L"from\\big.wav", std::string(kBigFileBytes, 'm'));
+  Write(root + L"from\\small.wav", "small");
+  std::vector<ProjectMediaCopyItem> items = {Item(root + L"from\\big.wav"), Item(root + L"from\\small.wav")};
+  std::vector<int> reports;
+  ProjectMediaCopyProgress progress{[](void* context, int percent) { static_cast<std::vector<int>*>(context)->push_back(percent); },
+                                    nullptr, &reports};
+  ASSERT_EQ(ProjectMediaCopy_CopyFiles(&items, (root + L"to").c_str(), &progress, nullptr), S_OK);
+  const long duringTheBigFile = std::count_if(reports.begin(), reports.end(), [](int p) { return p > 0 && p < 50; });
+  EXPECT_GT(duringTheBigFile, 10) << "the meter did not move while the big file copied";
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), 100);
+  EXPECT_EQ(Read(root + L"to\\small.wav"), "small");
+  WIN32_FILE_ATTRIBUTE_DATA from{}, to{};
+  ASSERT_TRUE(GetFileAttributesExW((root + L"from\\big.wav").c_str(), GetFileExInfoStandard, &from));
+  ASSERT_TRUE(GetFileAttributesExW((root + L"to\\big.wav").c_str(), GetFileExInfoStandard, &to));
+  EXPECT_EQ(CompareFileTime(&from.ftLastWriteTime, &to.ftLastWriteTime), 0);
+  EXPECT_EQ(to.nFileSizeLow, DWORD(kBigFileBytes));
 }
 
 // The side files travel under the copy's (numbered) name: every caption

@@ -2137,5 +2137,59 @@ TEST(AudioCdJourney, TheDiscAtOnceDialogComesUpOverTheBusyOverlay) {
   CloseWithoutSaving(program);
 }
 
+// Test, then burn, with the temporary files in a folder of the journey's
+// own: an image an earlier program left there ("daotemp.dat", here of the
+// disc's size but not its audio) is not burned; while the burn after the
+// test writes, the test's image of the disc waits there, sox's samples of
+// the audio after the pregap; the disc burned is the same, and the image
+// is gone with the burn.
+TEST(AudioCdImageCacheJourney, TheBurnAfterATestWritesTheImageTheTestReadAndLeavesNoneBehind) {
+  const StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"audio cd image cache");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  const std::wstring temporary = work + L"temporary";
+  CreateDirectoryW(temporary.c_str(), nullptr);
+  StoreText(L"10061", temporary.c_str());  // the temporary files folder
+  const std::wstring image = temporary + L"\\daotemp.dat";
+  const size_t imageBytes = size_t((kPregapSectors + kFirstTrackSectors + kSecondTrackSectors) * kSectorBytes);
+  WriteText(image, std::string(imageBytes, 'x'));
+  const std::wstring reference = work + L"reference.raw";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(reference), "pad", "2", "0"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  const std::string theirs = ReadAll(reference);
+  ASSERT_EQ(theirs.size(), imageBytes);
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+  program.AllowBoxes(true);
+  HWND dialog = OpenBurnDialog(program);
+  ASSERT_NE(dialog, nullptr) << program.Failure();
+  program.ClickBoxButton(dialog, kModeTestThenBurn);
+  ASSERT_TRUE(program.WaitUntil([&] { return IsDlgButtonChecked(dialog, kModeTestThenBurn) == BST_CHECKED; }))
+      << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(dialog, L"1x"));  // 11 seconds a pass: the burn is seen writing
+  program.ClickBoxButton(dialog, IDOK);
+  std::wstring step;
+  ASSERT_TRUE(program.WaitUntil([&] { return (step = ProgressStep(program)) == L"Writing the tracks..."; },
+                                kBurnTimeoutMs))
+      << "no burn after the test: " << Narrow(step) << "; " << program.Failure();
+  const std::string cached = ReadAll(image);
+  ASSERT_EQ(cached.size(), imageBytes) << "no image of the disc while the burn writes";
+  EXPECT_TRUE(cached == theirs) << "the test's image differs from sox's samples of the audio after the pregap";
+  ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+      << program.Failure();
+  EXPECT_FALSE(FileExists(image)) << "the image outlived its burn";
+  EXPECT_FALSE(FileExists(image + L".writing~"));
+  CloseWithoutSaving(program);
+  EXPECT_TRUE(ReadAll(recorder.File(L"disc.bin")) == theirs)
+      << "the burned disc differs from sox's samples of the audio after the pregap";
+}
+
 }  // namespace
 }  // namespace journey

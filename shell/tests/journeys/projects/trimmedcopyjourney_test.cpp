@@ -28,6 +28,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -247,6 +248,58 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
     EXPECT_EQ(GetFileAttributesW((target + L"again.tav").c_str()), INVALID_FILE_ATTRIBUTES) << "cancel saves nothing";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// Save As with the source media copied: the copy beside the saved project,
+// which the saved project's event plays, holds the source's bytes (the tone
+// sox decodes) and keeps its time of change; the source stays where it was.
+class WholeMediaCopyJourney : public TrimmedCopyJourney {};
+
+TEST_F(WholeMediaCopyJourney, SaveAsWithTheSourceMediaCopiesItsBytesBesideTheProject) {
+  const StoreSnapshot store;  // the copy options are remembered
+  const std::wstring work = WorkFolder(L"WholeMediaCopy");
+  const std::wstring sources = work + L"sources\\";
+  const std::wstring target = work + L"saved\\";
+  CreateDirectoryW(sources.c_str(), nullptr);
+  CreateDirectoryW(target.c_str(), nullptr);
+  const std::wstring tone = sources + L"tone8.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
+  const std::wstring project = sources + L"part.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeTrimmedEventProject(tone, sources + L"made.tav", project));
+  const std::wstring saved = target + L"whole.tav";
+  for (const wchar_t* left : {L"whole.tav", L"tone8.wav"}) DeleteFileW((target + left).c_str());
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(TrimmedCopyQuoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  HWND options = SaveAsWithCopiedMedia(program, saved);
+  ASSERT_NE(options, nullptr) << program.Failure();
+  ClickMiddle(FindControl(options, kSourceButton));
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(FindControl(options, kSourceButton), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5000))
+      << program.Failure();
+  program.ClickBoxButton(options, IDOK);
+  ProjectSeen seen;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    if (program.OpenBox()) return false;
+    seen = ReadProject(saved);
+    return SUCCEEDED(seen.opened);
+  })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const std::wstring copy = target + L"tone8.wav";
+  ASSERT_EQ(seen.events.size(), 1u);
+  EXPECT_EQ(_wcsicmp(seen.events[0].mediaPath.c_str(), copy.c_str()), 0) << Narrow(seen.events[0].mediaPath);
+  EXPECT_TRUE(ReadText(copy) == ReadText(tone)) << "the copy's bytes differ from the source's";
+  const Sound peer = ReadRawFloats(MediaFolder() + L"tone8.sox.f32", kToneRate, kToneChannels);
+  const Sound copied = ReadWave(copy);
+  ASSERT_EQ(copied.Frames(), peer.Frames());
+  EXPECT_TRUE(copied.samples == peer.samples) << "the copy does not hold sox's decode of the tone";
+  WIN32_FILE_ATTRIBUTE_DATA from{}, to{};
+  ASSERT_TRUE(GetFileAttributesExW(tone.c_str(), GetFileExInfoStandard, &from));
+  ASSERT_TRUE(GetFileAttributesExW(copy.c_str(), GetFileExInfoStandard, &to));
+  EXPECT_EQ(CompareFileTime(&from.ftLastWriteTime, &to.ftLastWriteTime), 0) << "the copy's time of change";
 }
 
 }  // namespace
