@@ -76,6 +76,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       e.trackIndex = t;
       e.rate = event->rate;
       e.gain = event->fade.gain;
+      e.loop = (event->flags & QZEVENT_F_LOOP) != 0;
       seen.events.push_back(e);
     }
   }

@@ -22,6 +22,7 @@ struct EventSeen {
   double rate = 1.0;                // the event's playback rate
   int takeChannels = 0;             // the active take's channel count
   float gain = 1.0f;                // the event's own gain (linear)
+  bool loop = false;                // the event loops its take
 };
 
 struct PointSeen {

@@ -1,13 +1,14 @@
-// The audio quick fade of new events as the settings store keeps it (the
-// switch and the length of the Editing page), end to end through tavro.exe:
-// with the factory setting, with a stored length of 50 ms and with the switch
-// stored off, a script run from the command line adds events whose edges cut
+// The Editing page's defaults of new events as the settings store keeps them
+// (the audio quick fade's switch and length, looping on events by default),
+// end to end through tavro.exe: with the factory settings, with a stored
+// quick fade of 50 ms and with the quick fade and the looping stored off, a script run from the command line adds events whose edges cut
 // into their media (a take moved into the file, an event split in two). The
 // saved project holds the stored length at exactly those edges (none where an
 // edge meets the media's start or end, none with the switch off), and the
 // render of the moved take holds sox's samples of that part of the file, faded
 // in and out over the stored length alone. A file dropped whole on the
-// timeline meets its media's start and end: no quick fade either way.
+// timeline meets its media's start and end: no quick fade either way. Every
+// new event loops as the stored default says.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr wchar_t kQuickFadeSwitch[] = L"10251";
 constexpr wchar_t kQuickFadeLength[] = L"10252";
+constexpr wchar_t kLoopDefault[] = L"10452";
 constexpr int64_t kFactoryQuickFade = 100000;  // 10 ms
 constexpr int64_t kStoredQuickFade = 500000;   // 50 ms
 constexpr long kQuickFadeToneRate = 44100;
@@ -107,17 +109,18 @@ ProjectSeen DropAndSave(const std::wstring& project, const std::wstring& file, c
   return seen;
 }
 
-TEST(PrefsQuickFadeJourney, NewEventsOfAScriptTakeTheStoredQuickFadeAndTheRenderFadesOverItAlone) {
+TEST(PrefsEditingJourney, NewEventsTakeTheStoredQuickFadeAndLoopDefaultAndTheRenderFadesOverTheStoredLength) {
   const StoreSnapshot snapshot;
   const struct {
     const char* name;
     DWORD storedSwitch;    // -1: not stored
     int64_t storedLength;  // 0: not stored
+    bool storeNoLoop;      // looping on events by default stored off
     int64_t wantFade;
   } cases[] = {
-      {"the factory quick fade", static_cast<DWORD>(-1), 0, kFactoryQuickFade},
-      {"a stored length of 50 ms", static_cast<DWORD>(-1), kStoredQuickFade, kStoredQuickFade},
-      {"the switch stored off", 0, kStoredQuickFade, 0},
+      {"the factory settings", static_cast<DWORD>(-1), 0, false, kFactoryQuickFade},
+      {"a stored quick fade of 50 ms", static_cast<DWORD>(-1), kStoredQuickFade, false, kStoredQuickFade},
+      {"the quick fade and the looping stored off", 0, kStoredQuickFade, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,10 +128,12 @@ TEST(PrefsQuickFadeJourney, NewEventsOfAScriptTakeTheStoredQuickFadeAndTheRender
     StoreThisVersionsBlock();
     DeleteStored(kQuickFadeSwitch);
     DeleteStored(kQuickFadeLength);
+    DeleteStored(kLoopDefault);
+    if (c.storeNoLoop) StoreNumber(kLoopDefault, 0);
     if (c.storedSwitch != static_cast<DWORD>(-1)) StoreNumber(kQuickFadeSwitch, c.storedSwitch);
     if (c.storedLength) StoreTime(kQuickFadeLength, c.storedLength);
 
-    const std::wstring work = WorkFolder(L"quick fade " + std::to_wstring(&c - cases));
+    const std::wstring work = WorkFolder(L"editing prefs " + std::to_wstring(&c - cases));
     const std::wstring tone = work + L"tone.wav", part = work + L"second second.wav", empty = work + L"empty.tav";
     const std::wstring out = work + L"rendered.wav", saved = work + L"saved.tav", script = work + L"add.js";
     ASSERT_EQ(MakeSoxTone(tone, kQuickFadeToneRate, kQuickFadeToneSeconds, kQuickFadeToneHertz, work), 0u);
@@ -155,12 +160,14 @@ TEST(PrefsQuickFadeJourney, NewEventsOfAScriptTakeTheStoredQuickFadeAndTheRender
       EXPECT_EQ(e.mediaOffset, wanted[i].offset) << wanted[i].what;
       EXPECT_EQ(e.fadeIn, wanted[i].fadeIn) << wanted[i].what;
       EXPECT_EQ(e.fadeOut, wanted[i].fadeOut) << wanted[i].what;
+      EXPECT_EQ(e.loop, !c.storeNoLoop) << wanted[i].what;
     }
 
     const ProjectSeen dropped = DropAndSave(empty, tone, work + L"dropped.tav");
     ASSERT_EQ(dropped.events.size(), 1u) << "the drop made no event";
     EXPECT_EQ(dropped.events[0].fadeIn, 0) << "a quick fade at the media's start";
     EXPECT_EQ(dropped.events[0].fadeOut, 0) << "a quick fade at the media's end";
+    EXPECT_EQ(dropped.events[0].loop, !c.storeNoLoop) << "the dropped event";
 
     // The render of the moved take against sox's second second of the file.
     const std::vector<int16_t> rendered = ReadWavSamples(out), sox = ReadWavSamples(part);
