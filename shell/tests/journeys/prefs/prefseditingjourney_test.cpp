@@ -1,5 +1,6 @@
 // The Editing page's defaults of new events as the settings store keeps them
-// (the audio quick fade's switch and length, looping on events by default),
+// (the audio quick fade's switch and length, looping on events by default,
+// the length of a new event that has none of its own),
 // end to end through tavro.exe: with the factory settings, with a stored
 // quick fade of 50 ms and with the quick fade and the looping stored off, a script run from the command line adds events whose edges cut
 // into their media (a take moved into the file, an event split in two). The
@@ -8,13 +9,15 @@
 // render of the moved take holds sox's samples of that part of the file, faded
 // in and out over the stored length alone. A file dropped whole on the
 // timeline meets its media's start and end: no quick fade either way. Every
-// new event loops as the stored default says.
+// new event loops as the stored default says, and an event the script adds
+// without a length is as long as the stored default (to a frame).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,10 @@ namespace {
 constexpr wchar_t kQuickFadeSwitch[] = L"10251";
 constexpr wchar_t kQuickFadeLength[] = L"10252";
 constexpr wchar_t kLoopDefault[] = L"10452";
+constexpr wchar_t kNewEventLength[] = L"11303";  // "ntDefVideoStillLength"
+constexpr int64_t kFactoryEventLength = 10 * kSecond;
+constexpr int64_t kStoredEventLength = 3 * kSecond;
+constexpr int64_t kOneFrameAtNtsc = kSecond * 1001 / 30000;
 constexpr int64_t kFactoryQuickFade = 100000;  // 10 ms
 constexpr int64_t kStoredQuickFade = 500000;   // 50 ms
 constexpr long kQuickFadeToneRate = 44100;
@@ -56,6 +63,7 @@ constexpr const char* kQuickFadeScript =
     "  var whole = T.AddEvent(t, 2 * S, 4 * S);\r\n"
     "  E.AddTake(t, whole, args[0]);\r\n"
     "  check(E.Split(t, whole, S) != -1, 'no split');\r\n"
+    "  T.AddEvent(t, 8 * S, 0);\r\n"
     "  R.Template(R.Find('.wav'), 0).Render(args[1], 0, S);\r\n"
     "} catch (x) { P.Summary(0) = 'failed: ' + x.message + ' (' + x.number + ')'; }\r\n"
     "check(Tavro.SaveProjectAs(args[2]), 'saved');\r\n";
@@ -116,11 +124,14 @@ TEST(PrefsEditingJourney, NewEventsTakeTheStoredQuickFadeAndLoopDefaultAndTheRen
     DWORD storedSwitch;    // -1: not stored
     int64_t storedLength;  // 0: not stored
     bool storeNoLoop;      // looping on events by default stored off
-    int64_t wantFade;
+    int64_t storedEventLength;  // 0: not stored
+    int64_t wantFade, wantEventLength;
   } cases[] = {
-      {"the factory settings", static_cast<DWORD>(-1), 0, false, kFactoryQuickFade},
-      {"a stored quick fade of 50 ms", static_cast<DWORD>(-1), kStoredQuickFade, false, kStoredQuickFade},
-      {"the quick fade and the looping stored off", 0, kStoredQuickFade, true, 0},
+      {"the factory settings", static_cast<DWORD>(-1), 0, false, 0, kFactoryQuickFade, kFactoryEventLength},
+      {"a stored quick fade of 50 ms and event length of 3 s", static_cast<DWORD>(-1), kStoredQuickFade, false,
+       kStoredEventLength, kStoredQuickFade, kStoredEventLength},
+      {"the quick fade and the looping stored off", 0, kStoredQuickFade, true, kStoredEventLength, 0,
+       kStoredEventLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +140,8 @@ TEST(PrefsEditingJourney, NewEventsTakeTheStoredQuickFadeAndLoopDefaultAndTheRen
     DeleteStored(kQuickFadeSwitch);
     DeleteStored(kQuickFadeLength);
     DeleteStored(kLoopDefault);
+    DeleteStored(kNewEventLength);
+    if (c.storedEventLength) StoreTime(kNewEventLength, c.storedEventLength);
     if (c.storeNoLoop) StoreNumber(kLoopDefault, 0);
     if (c.storedSwitch != static_cast<DWORD>(-1)) StoreNumber(kQuickFadeSwitch, c.storedSwitch);
     if (c.storedLength) StoreTime(kQuickFadeLength, c.storedLength);
@@ -144,7 +157,12 @@ TEST(PrefsEditingJourney, NewEventsTakeTheStoredQuickFadeAndLoopDefaultAndTheRen
 
     ProjectSeen seen;
     ASSERT_TRUE(ReadScriptSavedProject(saved, &seen));
-    ASSERT_EQ(seen.events.size(), 3u);
+    ASSERT_EQ(seen.events.size(), 4u);
+    const EventSeen& unsized = seen.events[3];
+    EXPECT_EQ(unsized.start, 8 * kSecond);
+    EXPECT_NEAR(static_cast<double>(unsized.length), static_cast<double>(c.wantEventLength), kOneFrameAtNtsc)
+        << "the event added without a length";
+    EXPECT_EQ(unsized.loop, !c.storeNoLoop) << "the event added without a length";
     const int64_t f = c.wantFade;
     const struct {
       const char* what;
@@ -154,7 +172,7 @@ TEST(PrefsEditingJourney, NewEventsTakeTheStoredQuickFadeAndLoopDefaultAndTheRen
         {"the split's left part", 2 * kSecond, 0, 0, f},
         {"the split's right part", 3 * kSecond, kSecond, f, 0},
     };
-    for (size_t i = 0; i < seen.events.size(); ++i) {
+    for (size_t i = 0; i < std::size(wanted); ++i) {
       const EventSeen& e = seen.events[i];
       EXPECT_EQ(e.start, wanted[i].start) << wanted[i].what;
       EXPECT_EQ(e.mediaOffset, wanted[i].offset) << wanted[i].what;
