@@ -60,6 +60,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(maxBusCount), PREF_UINT, 10153},
     {L"Default Event Group Flags", PREF_AT(defaultEventGroupFlags), PREF_HEX, 10474},
     {nullptr, PREF_AT(autoCrossfade), PREF_BOOL, 10025},
+    {nullptr, PREF_AT(loopDefault), PREF_BOOL, 10452},  // bit 0: new events loop
     {nullptr, PREF_AT(audioQuickFadeOn), PREF_BOOL, 10251},
     {nullptr, PREF_AT(audioQuickFadeLength), PREF_TIME, 10252},
     {nullptr, PREF_AT(defaultEnvelopeCurveAudio), PREF_INT, 10624},

@@ -88,6 +88,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10152, AT(defaultBusCount), kRuleU32, 0, 26},
     {nullptr, 10153, AT(maxBusCount), kRuleU32, 0, 26},
     {nullptr, 10025, AT(autoCrossfade), kRuleI32, 0, 1},
+    {nullptr, 10452, AT(loopDefault), kRuleI32, 0, 1},
     {nullptr, 10251, AT(audioQuickFadeOn), kRuleI32, 0, 1},
     {nullptr, 10252, AT(audioQuickFadeLength), kRuleI64, 0, 20000000},
     {nullptr, 10624, AT(defaultEnvelopeCurveAudio), kRuleI32, -4, 4},

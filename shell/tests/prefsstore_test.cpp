@@ -84,6 +84,26 @@ TEST_F(PrefsStoreTest, AnEmptyStoreGivesTheDefaultsAndAReset) {
   EXPECT_EQ(block->startup.resetMarker, 1);
 }
 
+// The Editing page's "enable looping on events by default" cleared by a user
+// is stored and read by the next start; a stored value other than 0 or 1 is on.
+TEST_F(PrefsStoreTest, TheLoopDefaultOfNewEventsIsStoredAndReadAgain) {
+  constexpr int kLoopDefaultMetric = 10452;
+  Load();
+  ASSERT_EQ(block->loopDefault, 1);
+  block->loopDefault = 0;
+  AppPrefs_SaveTo(key, block.get());
+  int32_t stored = -1;
+  EXPECT_EQ(QzGetMetricEx(key, kLoopDefaultMetric, &stored, -1, INT32_MIN, INT32_MAX), S_OK);
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(LoadAgain()->loopDefault, 0);
+  QzSetMetric(key, kLoopDefaultMetric, 5);
+  EXPECT_EQ(LoadAgain()->loopDefault, 1);
+  // Back at the factory value it leaves the store.
+  block->loopDefault = 1;
+  AppPrefs_SaveTo(key, block.get());
+  EXPECT_FALSE(QzDoesMetricExist(key, kLoopDefaultMetric));
+}
+
 TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   Load();
   // An audio editor that is there: one that is gone does not survive the load.

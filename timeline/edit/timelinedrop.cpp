@@ -22,9 +22,11 @@
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
+#include "model/core/projectlock.h"
 #include "model/core/motiondata.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/eventedit.h"
 #include "model/edit/eventsettings.h"
 #include "model/edit/mediaadd.h"
 #include "model/media/mediachannels.h"
@@ -61,6 +63,8 @@ constexpr uint32_t kTimelineDropChangeEvents = 0x2;
 constexpr int kHeaderBorderSnap = 4;
 // The most new tracks one drop makes.
 constexpr int kMaxNewTracks = 32;
+// The start and the end edge, as the automatic edge fades take them.
+constexpr int kDropBothEdges = 3;
 // The box of a dropped project that does not open.
 constexpr UINT kOpenProjectBoxStyle = MB_OK | MB_ICONEXCLAMATION;
 
@@ -532,7 +536,8 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
     QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;
     if (plan->layoutMode != kDropAsTakes) DropItem_PanTrack(project, track, item);
-    if (!event) {
+    const bool made = !event;
+    if (made) {
       hr = Track_AddEvent(&event, project, track, item.start, item.length);
       if (FAILED(hr)) break;
       if (plan->layoutMode == kDropAsTakes) shared = event;
@@ -550,6 +555,13 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     if (QZTAKE* take = event->activeTake) {
       take->firstChannel = item.firstChannel;
       take->channelCount = item.channelCount;
+    }
+    // A new event gets the automatic edge fades where its edges cut into the
+    // media (a range of it added), as the quick-fade preferences say; later
+    // takes of a drop as takes leave the event's fades as they are.
+    if (made) {
+      ProjectLockGuard lock(project, QZLOCK_MODIFY);
+      Event_ApplyAutoFades(event, kDropBothEdges);
     }
     if (g_appPrefs.editing.cropAddedStills) CropStillToFrame(event);
     TrackView_AddToSelection(ctx, event);

@@ -310,6 +310,45 @@ TEST_F(AddMediaTest, ARangeOfTheMediaPlaysFromItsOffset) {
   EXPECT_EQ(ctx->cursor, 2 * kSecond + kSecond / 2);
 }
 
+// A range added from the media gets the automatic edge fades of the audio
+// quick-fade preferences at the edges that cut into the media, none at the
+// media's own start and end, and none with the switch off.
+TEST_F(AddMediaTest, ARangeGetsQuickFadesWhereItCutsIntoTheMedia) {
+  constexpr int64_t kQuickFade = kSecond / 20;
+  const struct {
+    const char* name;
+    int32_t on;
+    bool ranged;
+    int64_t offset, length;
+    int64_t wantIn, wantOut;
+  } cases[] = {
+      {"from the media's start", 1, true, 0, kSecond / 2, 0, kQuickFade},
+      {"inside the media", 1, true, kSecond / 4, kSecond / 2, kQuickFade, kQuickFade},
+      {"up to the media's end", 1, true, kSecond / 2, kSecond / 2, kQuickFade, 0},
+      {"the whole file", 1, false, 0, 0, 0, 0},
+      {"quick fades off", 0, true, kSecond / 4, kSecond / 2, 0, 0},
+  };
+  MakeTimeline({QZTRACK_AUDIO});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(&c - cases);
+    g_appPrefs.audioQuickFadeOn = c.on;
+    g_appPrefs.audioQuickFadeLength = kQuickFade;
+    MediaAddRequest request{};
+    lstrcpynW(request.path, wav.c_str(), MAX_PATH);
+    request.placement = (c.ranged ? kAddMediaRangeGiven : 0) | kAddMediaTimeGiven;
+    request.offset = c.offset;
+    request.length = c.length;
+    request.time = 2 * n * kSecond;
+    ASSERT_EQ(TrackView_AddMediaAtCursor(&request, nullptr, -1), S_OK);
+    ASSERT_EQ(EventCount(0), n + 1);
+    const QZEVENT* event = EventOf(0, n);
+    EXPECT_EQ(event->start, request.time);
+    EXPECT_EQ(event->fade.fadeIn, c.wantIn);
+    EXPECT_EQ(event->fade.fadeOut, c.wantOut);
+  }
+}
+
 // A WAV of one second with a loop record ("acid" chunk) between its format and its samples.
 void WriteLoopWav(const std::wstring& path, uint32_t flags, uint32_t beats, float tempo) {
   std::vector<uint8_t> bytes = test_wav::PcmBytes(kRate, 1, kRate, 37);

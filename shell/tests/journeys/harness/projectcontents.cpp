@@ -77,6 +77,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       e.rate = event->rate;
       e.gain = event->fade.gain;
       e.snapOffset = event->snapOffset;
+      e.loop = (event->flags & QZEVENT_F_LOOP) != 0;
       seen.events.push_back(e);
     }
   }

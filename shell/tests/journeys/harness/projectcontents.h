@@ -23,6 +23,7 @@ struct EventSeen {
   int takeChannels = 0;             // the active take's channel count
   float gain = 1.0f;                // the event's own gain (linear)
   int64_t snapOffset = 0;           // the snap offset, from the event's start (0: none)
+  bool loop = false;                // the event loops its take
 };
 
 struct PointSeen {
