@@ -6,39 +6,13 @@
 
 #include <windows.h>
 
+#include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 namespace menu_letters_journey {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
-
-bool InMenu(RunningProgram& program) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(program.Frame(), nullptr), &info) &&
-         (info.flags & GUI_INMENUMODE) != 0;
-}
-
-struct VisibleWindows {
-  DWORD process;
-  int count = 0;
-};
-
-BOOL CALLBACK CountVisible(HWND window, LPARAM data) {
-  auto* visible = reinterpret_cast<VisibleWindows*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == visible->process && IsWindowVisible(window)) ++visible->count;
-  return TRUE;
-}
-
-// The program's visible top-level windows (a menu shown is one of them).
-int VisibleTopLevelWindows(RunningProgram& program) {
-  VisibleWindows visible{GetProcessId(program.Process())};
-  EnumWindows(&CountVisible, reinterpret_cast<LPARAM>(&visible));
-  return visible.count;
-}
 
 TEST(MenuLettersJourney, AnItemsLetterInTheFileMenuCarriesItOutAtOnce) {
   RunningProgram program;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -19,36 +20,8 @@ namespace whats_this_menu_journey {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-GUITHREADINFO FrameThreadInfo(RunningProgram& program) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  GetGUIThreadInfo(GetWindowThreadProcessId(program.Frame(), nullptr), &info);
-  return info;
-}
-
 // The help mode holds the mouse for the frame until a menu opens.
 bool HelpModeCaptured(RunningProgram& program) { return FrameThreadInfo(program).hwndCapture == program.Frame(); }
-bool InMenu(RunningProgram& program) { return (FrameThreadInfo(program).flags & GUI_INMENUMODE) != 0; }
-
-struct VisibleWindows {
-  DWORD process;
-  int count = 0;
-};
-
-BOOL CALLBACK CountVisible(HWND window, LPARAM data) {
-  auto* visible = reinterpret_cast<VisibleWindows*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == visible->process && IsWindowVisible(window)) ++visible->count;
-  return TRUE;
-}
-
-// The program's visible top-level windows: a dialog the item would open adds one.
-int VisibleTopLevelWindows(RunningProgram& program) {
-  VisibleWindows visible{GetProcessId(program.Process())};
-  EnumWindows(&CountVisible, reinterpret_cast<LPARAM>(&visible));
-  return visible.count;
-}
 
 // A click at the middle of a screen rectangle, as the mouse gives it to the frame.
 void ClickOnScreen(RunningProgram& program, const RECT& r) {
