@@ -8,11 +8,16 @@
 #include <new>
 #include <vector>
 
+#include <omp.h>
+
 #include "kernel/dib/qzdibbilinearrow.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
+
+// Fewer rows than this are scaled on the calling thread alone.
+constexpr int kParallelScaleRows = 64;
 
 struct Picture {
   BYTE* pixels;
@@ -94,15 +99,14 @@ template <int Bytes>
 void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& ty) {
   const bool straight = IsIdentity(tx);
   const int rows = ty.end - ty.first;
-#pragma omp parallel for schedule(static) if (rows >= 64)
-  for (int j = 0; j < rows; ++j) {
+  auto scaleRow = [&](int j) {
     const BYTE* r0 = src.row(ty.a[j]);
     const BYTE* r1 = src.row(ty.b[j]);
     const int fy = ty.weight[j];
     BYTE* out = dst.row(ty.first + j) + static_cast<ptrdiff_t>(tx.first) * Bytes;
     if (straight && fy == 0) {
       std::memcpy(out, r0 + static_cast<ptrdiff_t>(tx.a[0]) * Bytes, static_cast<size_t>(tx.end - tx.first) * Bytes);
-      continue;
+      return;
     }
     if constexpr (Bytes == 4) {
       // A freshly decoded source is not in this processor's cache: the rows
@@ -114,7 +118,7 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
         for (ptrdiff_t x = from; x < to; x += 64) __builtin_prefetch(ahead + x);
       }
       QzDibBilinearRow32(out, r0, r1, tx.a.data(), tx.b.data(), tx.weight.data(), tx.end - tx.first, fy);
-      continue;
+      return;
     }
     for (int i = 0; i < tx.end - tx.first; ++i, out += Bytes) {
       const int fx = tx.weight[i];
@@ -133,7 +137,18 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
       for (int c = 0; c < Bytes; ++c)
         out[c] = static_cast<BYTE>((w00 * p00[c] + w10 * p10[c] + w01 * p01[c] + w11 * p11[c] + (1 << 13)) >> 14);
     }
+  };
+  // A thread whose kernels get one processor (each render thread of a
+  // two-processor machine) scales in a plain loop: a parallel region of one
+  // thread still makes and frees its team's semaphores, system objects
+  // whose every call is a round trip to the system's server, and each round
+  // trip gives the processor away to whatever else is waiting for it.
+  if (rows < kParallelScaleRows || omp_get_max_threads() <= 1) {
+    for (int j = 0; j < rows; ++j) scaleRow(j);
+    return;
   }
+#pragma omp parallel for schedule(static)
+  for (int j = 0; j < rows; ++j) scaleRow(j);
 }
 
 void ScaleFloat(const Picture& dst, const Picture& src, const Taps& tx, const Taps& ty) {
