@@ -8,16 +8,12 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "kernel/dib/qzdibbilinearrow.h"
 #include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
-
-// Fewer rows than this are scaled on the calling thread alone.
-constexpr int kParallelScaleRows = 64;
 
 struct Picture {
   BYTE* pixels;
@@ -138,17 +134,7 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
         out[c] = static_cast<BYTE>((w00 * p00[c] + w10 * p10[c] + w01 * p01[c] + w11 * p11[c] + (1 << 13)) >> 14);
     }
   };
-  // A thread whose kernels get one processor (each render thread of a
-  // two-processor machine) scales in a plain loop: a parallel region of one
-  // thread still makes and frees its team's semaphores, system objects
-  // whose every call is a round trip to the system's server, and each round
-  // trip gives the processor away to whatever else is waiting for it.
-  if (rows < kParallelScaleRows || omp_get_max_threads() <= 1) {
-    for (int j = 0; j < rows; ++j) scaleRow(j);
-    return;
-  }
-#pragma omp parallel for schedule(static)
-  for (int j = 0; j < rows; ++j) scaleRow(j);
+  QzDib_ForEachRow(rows, scaleRow);
 }
 
 void ScaleFloat(const Picture& dst, const Picture& src, const Taps& tx, const Taps& ty) {

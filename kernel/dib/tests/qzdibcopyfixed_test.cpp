@@ -2,7 +2,8 @@
 // own: the fit's row loop forks its own team of threads when a picture has
 // enough rows, and teams of different callers must neither mix their rows
 // nor write past their pictures (guard bytes on both sides). A thread whose
-// kernels get one processor fits in a plain loop, byte for byte as the team.
+// kernels get one processor fits and composites in a plain loop, byte for
+// byte as the team.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/dib/qzdibops.h"
 
 namespace {
 
@@ -100,6 +102,41 @@ TEST(QzDibCopyFixedThreads, OneProcessorsPlainLoopFitsTheSameBytesAsTheTeam) {
       {"too few rows for a team", 32, 640, 40, 320, 20},
   };
   for (const FitCase& c : cases) EXPECT_TRUE(FitOn(c, 1) == FitOn(c, 4)) << c.name;
+}
+
+// A seeded noisy layer composited at an opacity over a seeded noisy frame on
+// a thread whose kernels get `threads` processors (`floats`: 32-bit float
+// channels in 0..1).
+std::vector<BYTE> CompositeOn(bool floats, int width, int height, int threads) {
+  const int pixelBytes = floats ? 16 : 4, stride = width * pixelBytes;
+  std::vector<BYTE> layer(size_t(stride) * height), frame(layer.size());
+  uint32_t seed = 0x2545F491u + uint32_t(width);
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  if (floats) {
+    for (std::vector<BYTE>* v : {&layer, &frame}) {
+      float* f = reinterpret_cast<float*>(v->data());
+      for (size_t i = 0; i < v->size() / sizeof(float); ++i) f[i] = float(next() % 1000) / 1000.0f;
+    }
+  } else {
+    for (BYTE& b : layer) b = BYTE(next());
+    for (BYTE& b : frame) b = BYTE(next());
+  }
+  std::thread worker([&] {
+    omp_set_num_threads(threads);
+    BITMAPINFOHEADER h = Header32(width, height);
+    constexpr DWORD kFloatCompression = 0x42445A51;  // "QZDB"
+    if (floats) h.biBitCount = 128, h.biCompression = kFloatCompression;
+    const QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, 0.6f, 0};
+    EXPECT_EQ(QzDibComposite(&h, frame.data(), nullptr, stride, &h, layer.data(), nullptr, stride, &params, 0), S_OK);
+  });
+  worker.join();
+  return frame;
+}
+
+TEST(QzDibCopyFixedThreads, OneProcessorsPlainLoopCompositesTheSameBytesAsTheTeam) {
+  for (bool floats : {false, true})
+    for (int height : {576, 20}) EXPECT_TRUE(CompositeOn(floats, 720, height, 1) == CompositeOn(floats, 720, height, 4))
+        << (floats ? "float" : "8-bit") << " frame of " << height << " rows";
 }
 
 }  // namespace
