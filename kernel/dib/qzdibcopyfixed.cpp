@@ -10,6 +10,7 @@
 
 #include "kernel/dib/qzdibbilinearrow.h"
 #include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
@@ -94,15 +95,14 @@ template <int Bytes>
 void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& ty) {
   const bool straight = IsIdentity(tx);
   const int rows = ty.end - ty.first;
-#pragma omp parallel for schedule(static) if (rows >= 64)
-  for (int j = 0; j < rows; ++j) {
+  auto scaleRow = [&](int j) {
     const BYTE* r0 = src.row(ty.a[j]);
     const BYTE* r1 = src.row(ty.b[j]);
     const int fy = ty.weight[j];
     BYTE* out = dst.row(ty.first + j) + static_cast<ptrdiff_t>(tx.first) * Bytes;
     if (straight && fy == 0) {
       std::memcpy(out, r0 + static_cast<ptrdiff_t>(tx.a[0]) * Bytes, static_cast<size_t>(tx.end - tx.first) * Bytes);
-      continue;
+      return;
     }
     if constexpr (Bytes == 4) {
       // A freshly decoded source is not in this processor's cache: the rows
@@ -114,7 +114,7 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
         for (ptrdiff_t x = from; x < to; x += 64) __builtin_prefetch(ahead + x);
       }
       QzDibBilinearRow32(out, r0, r1, tx.a.data(), tx.b.data(), tx.weight.data(), tx.end - tx.first, fy);
-      continue;
+      return;
     }
     for (int i = 0; i < tx.end - tx.first; ++i, out += Bytes) {
       const int fx = tx.weight[i];
@@ -133,7 +133,8 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
       for (int c = 0; c < Bytes; ++c)
         out[c] = static_cast<BYTE>((w00 * p00[c] + w10 * p10[c] + w01 * p01[c] + w11 * p11[c] + (1 << 13)) >> 14);
     }
-  }
+  };
+  QzDib_ForEachRow(rows, scaleRow);
 }
 
 void ScaleFloat(const Picture& dst, const Picture& src, const Taps& tx, const Taps& ty) {

@@ -7,6 +7,7 @@
 
 #include "kernel/dib/qzdibcompositerow.h"
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzgammapow.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzroundbyte.h"
@@ -479,23 +480,21 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   const float opacity = params ? std::clamp(params->opacity, 0.0f, 1.0f) : 1.0f;
   if (floats) {
     constexpr int kFloatPixelBytes = 16;
-#pragma omp parallel for schedule(static) if (h >= 64)
-    for (int y = 0; y < h; ++y) {
+    QzDib_ForEachRow(h, [&](int y) {
       BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride +
                   static_cast<ptrdiff_t>(d.left) * kFloatPixelBytes;
       const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride +
                        static_cast<ptrdiff_t>(s.left) * kFloatPixelBytes;
       CompositeRowFloat(reinterpret_cast<float*>(out), reinterpret_cast<const float*>(in), w, opacity);
-    }
+    });
     return S_OK;
   }
   const unsigned k = static_cast<unsigned>(opacity * 256.0f + 0.5f);
-#pragma omp parallel for schedule(static) if (h >= 64)
-  for (int y = 0; y < h; ++y) {
+  QzDib_ForEachRow(h, [&](int y) {
     BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride + static_cast<ptrdiff_t>(d.left) * 4;
     const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride + static_cast<ptrdiff_t>(s.left) * 4;
     QzDibCompositeRow32(out, in, w, k);
-  }
+  });
   return S_OK;
 }
 
