@@ -128,6 +128,18 @@ Repaint PlainGridRepaint(MediaPoolWindow* pool, int rounds) {
   return r;
 }
 
+// Paints the thumbnail view and the passes after it until every shown item
+// has its picture: the view makes one a pass, and what its timer would let
+// the next pass make is let at once.
+void PaintWithPictures(MediaPoolWindow* pool) {
+  UpdateWindow(pool->list);
+  for (int64_t before = -1; before != pool->thumbs.made;) {
+    before = pool->thumbs.made;
+    SendMessageW(pool->window, WM_TIMER, kThumbsDueTimer, 0);
+    UpdateWindow(pool->list);
+  }
+}
+
 // The figures of one run.
 struct PoolTimes {
   int failed = 0;
@@ -148,7 +160,7 @@ PoolTimes TimePool(MediaPoolWindow* pool, QZPROJECT* project, const std::vector<
   t.imported = bench::WallSeconds() - start;
   Refresh(pool, project);
   t.listed = bench::WallSeconds() - start;
-  UpdateWindow(pool->list);
+  PaintWithPictures(pool);
   t.firstPaint = bench::WallSeconds() - start;
   t.visibleThumbs = pool->thumbs.made;
 
@@ -157,10 +169,10 @@ PoolTimes TimePool(MediaPoolWindow* pool, QZPROJECT* project, const std::vector<
   const int step = std::max(1, static_cast<int>(t.visibleThumbs));  // about half a page of items
   for (int i = 0; i < shown; i += step) {
     ListView_EnsureVisible(pool->list, i, FALSE);
-    UpdateWindow(pool->list);
+    PaintWithPictures(pool);
   }
   ListView_EnsureVisible(pool->list, shown - 1, FALSE);
-  UpdateWindow(pool->list);
+  PaintWithPictures(pool);
   t.allThumbs = bench::WallSeconds() - scrollStart;
   t.madeThumbs = pool->thumbs.made;
 

@@ -17,6 +17,7 @@
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/explorer/sourceproject.h"
 #include "mediapool/stereopair.h"
+#include "mediapool/thumbnailmetrics.h"
 #include "mediapool/poolitemlook.h"
 #include "mediapool/stabilize/stabilizecommand.h"
 #include "kernel/text/qzlang.h"
@@ -113,17 +114,40 @@ void ShowSortMark(MediaPoolWindow* pool) {
   }
 }
 
-// The item's thumbnail (or its peaks or file icon) in the middle of its icon
-// rectangle, framed: three highlight pixels when selected, one grey otherwise.
+// The cached picture of the item, or a new one when one may be made in this
+// pass (one a pass: the timer lets the next be made); null without, and
+// `pending` set when the picture is still to be made.
+const ThumbnailEntry* PictureOf(MediaPoolWindow* pool, QZMEDIA* media, bool* pending) {
+  *pending = false;
+  if (ThumbnailCache_Contains(&pool->thumbs, media)) return ThumbnailCache_Get(&pool->thumbs, media);
+  if (!ThumbnailCache_CanMake(media)) return nullptr;
+  if (!pool->thumbsDue) {
+    SetTimer(pool->window, kThumbsDueTimer, kThumbsDueMs, nullptr);
+    *pending = true;
+    return nullptr;
+  }
+  // A media that gives no picture (asked again in a later pass) leaves the
+  // pass's one new picture to the next item.
+  const ThumbnailEntry* made = ThumbnailCache_Get(&pool->thumbs, media);
+  if (made) pool->thumbsDue = false;
+  return made;
+}
+
+// The item's thumbnail (or its peaks or file icon) in its icon rectangle,
+// framed: three highlight pixels when selected, one grey otherwise.
 void DrawThumbnail(MediaPoolWindow* pool, HDC dc, int index) {
   MediaPoolItem* item = pool->shown[index];
   RECT icon{};
   icon.left = LVIR_ICON;
   if (!SendMessageW(pool->list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&icon))) return;
-  const int x = (icon.left + icon.right - kThumbWidth) / 2, y = icon.top + (icon.bottom - icon.top - kThumbHeight) / 2;
-  RECT box{x, y, x + kThumbWidth, y + kThumbHeight};
-  if (const ThumbnailEntry* entry = ThumbnailCache_Get(&pool->thumbs, item->media)) {
+  RECT box = MediaPool_ThumbnailBox(icon);
+  const int x = box.left, y = box.top;
+  bool pending = false;
+  if (const ThumbnailEntry* entry = PictureOf(pool, item->media, &pending)) {
     ThumbnailCache_Draw(dc, *entry, x, y);
+  } else if (pending) {
+    // The picture comes in a later pass: the empty box until then.
+    FillRect(dc, &box, Skin_GetBrush(QZSKINCOLOR_SHADOW));
   } else if (item->audioStream >= 0) {
     // Peaks still being built: the list is painted again a little later.
     if (!MediaPool_DrawAudioPicture(dc, box, item->media, item->audioStream))
@@ -147,7 +171,7 @@ LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
       ThumbnailCache_BeginPaint(&pool->thumbs);
-      return pool->viewMode == kPoolViewThumbnails ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+      return pool->viewMode == kPoolViewThumbnails ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT: {
       // With the skin engine running the item is painted here whole: its
       // label in the item's state, then the thumbnail and its frame, then
@@ -165,7 +189,6 @@ LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
       DrawThumbnail(pool, draw->nmcd.hdc, index);
       return CDRF_DODEFAULT;
     }
-    case CDDS_POSTPAINT: ThumbnailCache_Trim(&pool->thumbs); return CDRF_DODEFAULT;
   }
   return CDRF_DODEFAULT;
 }

@@ -277,6 +277,12 @@ std::optional<LRESULT> OnWindowMessage(MediaPoolWindow* pool, HWND window, UINT 
       }
       return 0;
     case WM_TIMER:
+      if (pool && wParam == kThumbsDueTimer) {
+        KillTimer(window, kThumbsDueTimer);
+        pool->thumbsDue = true;
+        if (pool->list && pool->viewMode == kPoolViewThumbnails) InvalidateRect(pool->list, nullptr, FALSE);
+        return 0;
+      }
       if (pool && wParam == kPeaksWaitTimer) {
         KillTimer(window, kPeaksWaitTimer);
         if (pool->list && pool->viewMode == kPoolViewThumbnails) InvalidateRect(pool->list, nullptr, FALSE);

@@ -91,6 +91,9 @@ struct MediaPoolWindow {
   std::vector<QZMEDIA*> draggedMedia;
   HIMAGELIST thumbImages = nullptr;  // one blank picture box: the list's item size
   ThumbnailCache thumbs;
+  // A missing picture may be made in this paint pass: one is made a pass,
+  // the timer lets the next one be made.
+  bool thumbsDue = true;
   std::unordered_map<std::wstring, HICON> fileIcons;  // the large file-type icon of each extension
   std::unordered_map<std::wstring, int> smallIcons;    // the system small icon index of each extension
   int64_t lastPaintMicros = 0;  // the last paint of the right pane
@@ -154,6 +157,9 @@ constexpr UINT_PTR kPreviewWatchTimer = 0x5057;
 // The timer that paints the thumbnails again while audio peaks are being built.
 constexpr UINT_PTR kPeaksWaitTimer = 0x5058;
 constexpr UINT kPeaksWaitMs = 500;
+// The timer that lets the thumbnail view make its next missing picture.
+constexpr UINT_PTR kThumbsDueTimer = 0x5059;
+constexpr UINT kThumbsDueMs = 30;
 
 // An audio media's picture in the thumbnail box: the peaks of the stream at
 // the slot over its whole length, each column from the channels' lowest to

@@ -26,6 +26,7 @@
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/sourceprojectfakes.h"
 #include "mediapool/tests/windowshot.h"
+#include "mediapool/thumbnailmetrics.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -1193,7 +1194,8 @@ TEST_F(PoolTest, AMediaWithoutAPictureShowsItsFileTypeIcon) {
   GdiFlush();
   const auto* reference = static_cast<const uint32_t*>(bits);
   // The picture box the list centres in the item's icon rectangle, the icon centred in it.
-  const int bx = (icon.left + icon.right - kThumbWidth) / 2, by = icon.top + (icon.bottom - icon.top - kThumbHeight) / 2;
+  const RECT thumbBox = MediaPool_ThumbnailBox(icon);
+  const int bx = thumbBox.left, by = thumbBox.top;
   const int x0 = (2 * bx + kThumbWidth - w) / 2, y0 = (2 * by + kThumbHeight - h) / 2;
   int differing = 0, iconPixels = 0;
   const uint32_t back = reference[0];

@@ -1,10 +1,11 @@
 // Small real media files for the media pool's tests and benchmark: 16-bit
-// PCM WAV files and 24-bit PNG stills (stored deflate blocks, so that any
+// PCM WAV files and 24-bit and 32-bit (alpha) PNG stills (stored deflate blocks, so that any
 // PNG reader takes them), written into a folder.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,20 +44,19 @@ inline void PutChunk(std::vector<uint8_t>* out, const char* type, const std::vec
   PutBE(out, Crc32(body.data(), body.size()));
 }
 
-// A width x height RGB picture: a gradient in the colour, a diagonal stripe.
-inline std::vector<uint8_t> PngBytes(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+// A PNG of width x height pixels of `channels` (3 RGB, 4 RGBA) bytes each,
+// rows top first.
+inline std::vector<uint8_t> PngOfPixels(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
   std::vector<uint8_t> raw;
+  const size_t row = static_cast<size_t>(width) * channels;
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
-    for (int x = 0; x < width; ++x) {
-      const bool stripe = ((x + y) / 8) % 4 == 0;
-      raw.push_back(stripe ? 255 : static_cast<uint8_t>(r * x / width));
-      raw.push_back(stripe ? 255 : static_cast<uint8_t>(g * y / height));
-      raw.push_back(stripe ? 255 : b);
-    }
+    raw.insert(raw.end(), pixels.begin() + static_cast<ptrdiff_t>(y * row),
+               pixels.begin() + static_cast<ptrdiff_t>((y + 1) * row));
   }
   std::vector<uint8_t> z = {0x78, 0x01};
-  for (size_t at = 0; at < raw.size();) {
+  size_t at = 0;
+  while (at < raw.size()) {
     const size_t n = std::min<size_t>(65535, raw.size() - at);
     z.push_back(at + n == raw.size() ? 1 : 0);
     z.push_back(static_cast<uint8_t>(n));
@@ -76,11 +76,25 @@ inline std::vector<uint8_t> PngBytes(int width, int height, uint8_t r, uint8_t g
   std::vector<uint8_t> header;
   PutBE(&header, static_cast<uint32_t>(width));
   PutBE(&header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});
+  const uint8_t colourType = channels == 4 ? 6 : 2;
+  header.insert(header.end(), {8, colourType, 0, 0, 0});
   PutChunk(&png, "IHDR", header);
   PutChunk(&png, "IDAT", z);
   PutChunk(&png, "IEND", {});
   return png;
+}
+
+// A width x height RGB picture: a gradient in the colour, a diagonal stripe.
+inline std::vector<uint8_t> PngBytes(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool stripe = ((x + y) / 8) % 4 == 0;
+      pixels.push_back(stripe ? 255 : static_cast<uint8_t>(r * x / width));
+      pixels.push_back(stripe ? 255 : static_cast<uint8_t>(g * y / height));
+      pixels.push_back(stripe ? 255 : b);
+    }
+  return PngOfPixels(width, height, 3, pixels);
 }
 
 inline void WriteWav(const std::wstring& path, uint32_t rate, uint16_t channels, uint32_t samples, int seed) {

@@ -47,6 +47,16 @@ ff -f lavfi -i "mandelbrot=size=1280x720" -frames:v 1 "$out/render_still.png"
 ff -f lavfi -i "smptebars=size=720x480" -frames:v 1 "$out/bars75.png"
 # ffmpeg's decode of it, the peer of the Red-Eye Reduction window's picture.
 ff -i "$out/bars75.png" -f rawvideo -pix_fmt rgb24 "$out/bars75.ffmpeg.rgb"
+# A still of the media pool's thumbnail size with alpha (its left third
+# transparent, middle third half so, right third opaque), and ffmpeg's
+# composition of it over a checkerboard of 8-pixel squares of 80 % and 60 %
+# grey, the peer of its thumbnail.
+ff -f lavfi -i "color=c=black:size=96x72,format=rgba,geq=r=200:g=40:b=20:a='if(lt(X,32),0,if(lt(X,64),128,255))'" \
+  -frames:v 1 "$out/cutout.png"
+checker="if(mod(floor(X/8)+floor(Y/8),2),153,204)"
+ff -f lavfi -i "color=c=black:size=96x72,format=rgb24,geq=r='$checker':g='$checker':b='$checker'" -i "$out/cutout.png" \
+  -filter_complex "[0:v][1:v]overlay=format=rgb,format=rgb24" -frames:v 1 -f rawvideo -pix_fmt rgb24 \
+  "$out/cutout.checkers.ffmpeg.rgb"
 tones="0.05*(sin(2*PI*1000*t)+sin(2*PI*6000*t)+sin(2*PI*12000*t)+sin(2*PI*16000*t)+sin(2*PI*17000*t)"
 tones="$tones+sin(2*PI*18000*t)+sin(2*PI*19000*t)+sin(2*PI*19500*t)+sin(2*PI*20000*t))"
 ff -f lavfi -i "aevalsrc=$tones|$tones:s=48000:d=2" -c:a pcm_s16le "$out/tones48.wav"

@@ -1,0 +1,135 @@
+// The Project Media window's thumbnail of a still with alpha in tavro.exe:
+// a PNG whose left third is transparent, middle third half so and right
+// third opaque, opened from the command line, shows its colours as they are
+// while its alpha type is undefined; made Straight in its Media Properties
+// (the media menu's Properties, the alpha list chosen with the mouse and
+// keys, OK clicked) the thumbnail on the screen is ffmpeg's composition of
+// the still over a checkerboard of 8-pixel squares of 80 % and 60 % grey.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mediapool/mediapoolwindow.h"
+#include "mediapool/mediaprops/mediaproperties.h"
+#include "mediapool/thumbnailcache.h"
+#include "mediapool/thumbnailmetrics.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace {
+
+constexpr double kLeastPsnr = 35.0;      // the flattened still against ffmpeg's composition
+constexpr double kMostRawPsnr = 25.0;    // the still shown with no alpha is far from it
+constexpr int kStraightAlphaIndex = 2;   // Undefined, None, Straight, ... in the alpha list
+
+std::vector<uint8_t> PoolThumbnailAlphaRead(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// The PSNR of the box's pixels (0x00RRGGBB, the box less its one-pixel
+// edge) against the reference's (RGB bytes of the whole box).
+double PoolThumbnailAlphaPsnr(const std::vector<uint32_t>& seen, const std::vector<uint8_t>& rgb) {
+  const int w = kThumbWidth - 2, h = kThumbHeight - 2;
+  if (seen.size() != size_t(w) * h || rgb.size() != size_t(kThumbWidth) * kThumbHeight * 3) return 0;
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = seen[size_t(y) * w + x];
+      const uint8_t* r = &rgb[(size_t(y + 1) * kThumbWidth + x + 1) * 3];
+      const int shown[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+      for (int c = 0; c < 3; ++c) sum += double(shown[c] - r[c]) * double(shown[c] - r[c]);
+    }
+  const double mse = sum / (double(w) * h * 3);
+  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboard) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::vector<uint8_t> wanted = PoolThumbnailAlphaRead(MediaFolder() + L"cutout.checkers.ffmpeg.rgb");
+  ASSERT_EQ(wanted.size(), size_t(kThumbWidth) * kThumbHeight * 3) << "no ffmpeg composition of the still";
+  StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"PoolThumbnailAlpha");
+  const std::wstring still = work + L"cutout.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"cutout.png").c_str(), still.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + still + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+      << "the Project Media window shows the still; " << program.Failure();
+  auto thumbnails = [&] {
+    list = PoolList(program);
+    return list && (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+  };
+  const bool wasThumbnails = thumbnails();
+  if (!wasThumbnails) PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewThumbnails, 0), 0);
+  ASSERT_TRUE(program.WaitUntil(thumbnails)) << "the Views menu's Thumbnails does not show them";
+  POINT at{};
+  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); }));
+  program.Click(list, at);
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
+      << "the click focused no media";
+  // The picture box less its edge, where the frame's window shows it.
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &icon));
+  RECT box = MediaPool_ThumbnailBox(icon);
+  InflateRect(&box, -1, -1);
+  MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
+  double psnr = 0;
+  auto shown = [&](bool flattened) {
+    psnr = PoolThumbnailAlphaPsnr(program.AskFramePart(box), wanted);
+    return flattened ? psnr >= kLeastPsnr : psnr > 0 && psnr < kMostRawPsnr;
+  };
+  EXPECT_TRUE(program.WaitUntil([&] { return shown(false); }, 5000))
+      << "of no alpha type the still is shown as it is, not over the checkerboard: " << psnr << " dB";
+
+  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
+  HWND sheet = nullptr, alpha = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    sheet = FindPropertiesSheet(program);
+    alpha = sheet ? FindControl(sheet, kMediaPageAlpha) : nullptr;
+    return alpha && IsWindowVisible(alpha) && IsWindowEnabled(alpha);
+  })) << "Media Properties showed no alpha list; " << program.Failure();
+  RECT r{};
+  GetClientRect(alpha, &r);
+  program.Click(alpha, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(alpha, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
+      << "the click did not drop the alpha list";
+  TapKeys({VK_HOME, VK_DOWN, VK_DOWN, VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(alpha, CB_GETCURSEL, 0, 0) == kStraightAlphaIndex; }))
+      << "the alpha list holds item " << SendMessageW(alpha, CB_GETCURSEL, 0, 0);
+  HWND ok = GetDlgItem(sheet, IDOK);
+  ASSERT_NE(ok, nullptr);
+  GetClientRect(ok, &r);
+  program.Click(ok, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }))
+      << "the sheet stayed after OK";
+  EXPECT_TRUE(program.WaitUntil([&] { return shown(true); }, 10000))
+      << "the thumbnail against ffmpeg's composition over the checkerboard: " << psnr << " dB";
+
+  if (!wasThumbnails) PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewList, 0), 0);
+  program.AnswerBoxes(
+      [](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
