@@ -43,10 +43,16 @@ Registry& Ports() {
   return *registry;
 }
 
-void Deliver(const GUID& port, const BYTE* data, DWORD size) {
+void DeliverArrived(const GUID& port, const BYTE* data, DWORD size, LONGLONG arrivedCount) {
   g_listener->MidiInput(port, data, size);
   g_engineListener->MidiInput(port, data, size);
-  QzMidiRecordIn_Take(port, data, size);
+  QzMidiRecordIn_TakeArrived(port, data, size, arrivedCount);
+}
+
+void Deliver(const GUID& port, const BYTE* data, DWORD size) {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  DeliverArrived(port, data, size, now.QuadPart);
 }
 
 HRESULT CopyName(const std::wstring& name, wchar_t* buffer, int capacity) {
@@ -247,6 +253,10 @@ std::vector<std::wstring> QzMidiInput_Names() {
 }
 
 void QzMidiInput_Deliver(const GUID& port, const BYTE* data, DWORD size) { Deliver(port, data, size); }
+
+void QzMidiInput_DeliverArrived(const GUID& port, const BYTE* data, DWORD size, LONGLONG arrivedCount) {
+  DeliverArrived(port, data, size, arrivedCount);
+}
 
 HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output) {
   if (!output) return E_POINTER;

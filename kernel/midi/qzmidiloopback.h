@@ -46,3 +46,6 @@ IQzMidiInputListener* QzMidiInput_InstallListener(IQzMidiInputListener* listener
 IQzMidiInputListener* QzMidiInput_InstallEngineListener(IQzMidiInputListener* listener);
 // Hands a whole message that arrived at an input port to the listeners (the sync's first).
 void QzMidiInput_Deliver(const GUID& port, const BYTE* data, DWORD size);
+// The same for a message that arrived when the performance counter read
+// `arrivedCount`: a recording times it at its arrival, not at its handing on.
+void QzMidiInput_DeliverArrived(const GUID& port, const BYTE* data, DWORD size, LONGLONG arrivedCount);

@@ -36,14 +36,21 @@ Recording& RecordingState() {
   return *state;
 }
 
-// The recording's time now (under the lock).
-int64_t RecordingNow(const Recording& r) {
-  LARGE_INTEGER count{};
-  QueryPerformanceCounter(&count);
-  const int64_t ticks = count.QuadPart - r.startCount.QuadPart;
+// The recording's time when the performance counter read `count` (under the lock).
+int64_t RecordingAt(const Recording& r, LONGLONG count) {
+  const int64_t ticks = count - r.startCount.QuadPart;
   const int64_t f = r.frequency.QuadPart ? r.frequency.QuadPart : 1;
   return r.start + ticks / f * kRecordInUnitsPerSecond + ticks % f * kRecordInUnitsPerSecond / f;
 }
+
+LONGLONG CounterNow() {
+  LARGE_INTEGER count{};
+  QueryPerformanceCounter(&count);
+  return count.QuadPart;
+}
+
+// The recording's time now (under the lock).
+int64_t RecordingNow(const Recording& r) { return RecordingAt(r, CounterNow()); }
 
 uint32_t StateOf(const Recording& r, const RecordPort& p) {
   uint32_t state = 0;
@@ -191,6 +198,10 @@ BOOL QzMidiRecordIn_IsRecording() {
 }
 
 void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size) {
+  QzMidiRecordIn_TakeArrived(port, data, size, CounterNow());
+}
+
+void QzMidiRecordIn_TakeArrived(const GUID& port, const BYTE* data, DWORD size, LONGLONG arrivedCount) {
   if (!data || !size) return;
   Recording& r = RecordingState();
   std::lock_guard<std::mutex> guard(r.lock);
@@ -204,7 +215,7 @@ void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size) {
     try {
       // The buffer covers the time from the last one to just past this message.
       std::vector<MidiTimedMessage> events(1);
-      events[0].time = std::max(RecordingNow(r), p.handedTo);
+      events[0].time = std::max(RecordingAt(r, std::min(arrivedCount, CounterNow())), p.handedTo);
       events[0].bytes.assign(data, data + size);
       const QzMidiInputBuffer buffer{&events, events[0].time + 1 - p.handedTo, r.loop};
       p.handedTo = events[0].time + 1;

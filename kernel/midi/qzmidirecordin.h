@@ -1,7 +1,7 @@
 // The MIDI input ports while the transport records. A port given an input
 // target (its input state) takes what arrives at it from the moment the
 // recording starts: each whole message is timed on the recording's time (the
-// start's time plus the time since, so a loop's passes follow one another)
+// start's time plus the time to its arrival, so a loop's passes follow one another)
 // and handed at once, as a buffer, to the MIDI engine's input callback
 // (code 51, with the transport's loop); the start is code 44 for each port
 // and the end a last buffer without events up to the end's time. A punch-in
@@ -95,5 +95,10 @@ HRESULT QzMidiRecordIn_BeginPunch(int64_t time);
 // time, then every port lets go of its target. S_FALSE when none ran.
 HRESULT QzMidiRecordIn_End();
 BOOL QzMidiRecordIn_IsRecording();
-// A whole message that arrived at an input port (on the thread that delivers it).
+// A whole message that arrived at an input port (on the thread that delivers it), timed now.
 void QzMidiRecordIn_Take(const GUID& port, const BYTE* data, DWORD size);
+// The same for a message that arrived when the performance counter read
+// `arrivedCount` (the device's own time stamp), however late its thread
+// hands it on: it is timed at its arrival (never before the last message
+// the port took, nor before the recording's start).
+void QzMidiRecordIn_TakeArrived(const GUID& port, const BYTE* data, DWORD size, LONGLONG arrivedCount);

@@ -18,6 +18,7 @@ constexpr DWORD kBufferBytes = 1024;
 constexpr DWORD kThreadStartMs = 5000;
 // Name identities: a fixed first word, then a hash of the name.
 constexpr DWORD kIdentityMark = 0x7A51E0C3;
+constexpr LONGLONG kMillisecondsPerSecond = 1000;
 
 UINT DeviceOf(const wchar_t* name) {
   const UINT count = midiInGetNumDevs();
@@ -29,8 +30,10 @@ UINT DeviceOf(const wchar_t* name) {
 }
 
 // One opened device: its handle, the thread that takes its messages in order
-// (the system posts them there, so its driver never waits on the program),
-// the buffers system-exclusive bytes arrive in, and the assembler.
+// (the device's callback posts them there with their time stamps, so its
+// driver never waits on the program), the buffers system-exclusive bytes
+// arrive in, the assembler, and the performance counter at the device's
+// start (its time stamps are milliseconds from there).
 class SystemInput {
  public:
   SystemInput(const wchar_t* name) : name_(name), identity_(QzMidiSystemIn_IdentityOf(name)),
@@ -43,7 +46,9 @@ class SystemInput {
     thread_ = CreateThread(nullptr, 0, &SystemInput::ThreadProc, this, 0, &threadId_);
     if (!thread_) return HRESULT_FROM_WIN32(GetLastError());
     if (WaitForSingleObject(ready_, kThreadStartMs) != WAIT_OBJECT_0) return E_FAIL;
-    HRESULT hr = QzMidiSystemOut_ResultOf(midiInOpen(&handle_, device, threadId_, 0, CALLBACK_THREAD));
+    const auto callback = reinterpret_cast<DWORD_PTR>(&SystemInput::Arrived);
+    HRESULT hr = QzMidiSystemOut_ResultOf(
+        midiInOpen(&handle_, device, callback, reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION));
     if (FAILED(hr)) {
       handle_ = nullptr;
       return hr;
@@ -55,6 +60,8 @@ class SystemInput {
       if (SUCCEEDED(hr)) hr = QzMidiSystemOut_ResultOf(midiInAddBuffer(handle_, &header, sizeof header));
       if (FAILED(hr)) return hr;
     }
+    QueryPerformanceFrequency(&frequency_);
+    QueryPerformanceCounter(&startedAt_);
     return QzMidiSystemOut_ResultOf(midiInStart(handle_));
   }
 
@@ -62,7 +69,25 @@ class SystemInput {
 
  private:
   static void Heard(void* self, const BYTE* data, DWORD size) {
-    QzMidiInput_Deliver(static_cast<SystemInput*>(self)->identity_, data, size);
+    auto* input = static_cast<SystemInput*>(self);
+    QzMidiInput_DeliverArrived(input->identity_, data, size, input->arrivedCount_);
+  }
+
+  // The device's callback, on the driver's thread: the message and its time
+  // stamp go to the port's thread (a callback may do little more than post).
+  static void CALLBACK Arrived(HMIDIIN, UINT message, DWORD_PTR self, DWORD_PTR param1, DWORD_PTR stamp) {
+    if (message != MIM_DATA && message != MIM_LONGDATA) return;
+    PostThreadMessageW(reinterpret_cast<SystemInput*>(self)->threadId_, message, WPARAM(param1), LPARAM(stamp));
+  }
+
+  // The performance counter when the message stamped `stamp` milliseconds
+  // from the start arrived; never later than now (a stamp from a clock that
+  // runs ahead is taken as now).
+  LONGLONG ArrivalOf(DWORD stamp) const {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const LONGLONG arrived = startedAt_.QuadPart + LONGLONG(stamp) * frequency_.QuadPart / kMillisecondsPerSecond;
+    return std::min(arrived, LONGLONG(now.QuadPart));
   }
 
   static DWORD WINAPI ThreadProc(void* self) {
@@ -71,11 +96,14 @@ class SystemInput {
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue the system posts to
     SetEvent(input->ready_);
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      if (message.message == MM_MIM_DATA) {
-        if (!input->closing_) input->assembler_.FeedShort(DWORD(message.lParam));
-      } else if (message.message == MM_MIM_LONGDATA) {
-        auto* header = reinterpret_cast<MIDIHDR*>(message.lParam);
+      if (message.message == MIM_DATA) {
         if (input->closing_) continue;
+        input->arrivedCount_ = input->ArrivalOf(DWORD(message.lParam));
+        input->assembler_.FeedShort(DWORD(message.wParam));
+      } else if (message.message == MIM_LONGDATA) {
+        auto* header = reinterpret_cast<MIDIHDR*>(message.wParam);
+        if (input->closing_) continue;
+        input->arrivedCount_ = input->ArrivalOf(DWORD(message.lParam));
         input->assembler_.Feed(reinterpret_cast<const BYTE*>(header->lpData), header->dwBytesRecorded);
         header->dwBytesRecorded = 0;
         midiInAddBuffer(input->handle_, header, sizeof *header);
@@ -113,6 +141,8 @@ class SystemInput {
   HANDLE thread_ = nullptr, ready_ = nullptr;
   DWORD threadId_ = 0;
   volatile bool closing_ = false;
+  LARGE_INTEGER frequency_ = {}, startedAt_ = {};
+  LONGLONG arrivedCount_ = 0;  // the message being assembled arrived then (the port's thread alone uses it)
   MIDIHDR headers_[kBuffers] = {};
   BYTE bytes_[kBuffers][kBufferBytes] = {};
 };

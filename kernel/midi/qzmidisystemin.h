@@ -6,7 +6,9 @@
 // (kernel/midi/qzmidiinputassembler.h) on a thread of the port's own and
 // handed to the program's MIDI input listeners
 // (kernel/midi/qzmidiloopback.h) with the device's identity, the same in
-// every run for the same name.
+// every run for the same name, and with the time the device stamped on it
+// at its arrival (so a recording times it where it came, however late the
+// port's thread runs on a busy machine).
 #pragma once
 
 #include <windows.h>

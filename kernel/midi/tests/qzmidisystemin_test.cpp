@@ -2,7 +2,9 @@
 // name with an identity of their own, and the test prefix's loopback device
 // delivers what its feed file plays as whole messages to the input listener:
 // a running-status message completed, a system-exclusive message across the
-// device's buffers with the clock inside it handed on first. The engine's
+// device's buffers with the clock inside it handed on first; a recording
+// times each message where the device stamped its arrival, however late the
+// port's thread hands it on. The engine's
 // input takes the devices chosen for it; the devices are the kernel mixer's
 // MIDI ports.
 #include "kernel/midi/qzmidisystemin.h"
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidirecordin.h"
 #include "kernel/midi/qzmidisystemout.h"
 #include "kernel/midi/qzmidimixerports.h"
 #include "kernel/mixer/qzmixerengine.h"
@@ -106,6 +109,88 @@ TEST(MidiSystemIn, TheLoopbackDevicesFeedArrivesAsWholeMessagesInOrder) {
   const std::vector<Bytes> expected = {{0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x65}, {0xF8}, sysEx, {0xF1, 0x25}};
   EXPECT_EQ(expected, listener.heard);
   for (const GUID& port : listener.ports) EXPECT_TRUE(IsEqualGUID(QzMidiSystemIn_IdentityOf(kLoopback), port));
+}
+
+// Writes the feed the loopback device plays into its input (it appears whole).
+bool WriteFeed(const std::wstring& feed, const std::string& text) {
+  const std::wstring draft = feed + L".part";
+  FILE* file = _wfopen(draft.c_str(), L"wb");
+  if (!file) return false;
+  fwrite(text.data(), 1, text.size(), file);
+  fclose(file);
+  return MoveFileExW(draft.c_str(), feed.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// A sync listener that holds the port's thread on the first message, as a
+// busy machine does, so that the next one is handed on long after it came.
+struct HeldListener final : IQzMidiInputListener {
+  void MidiInput(const GUID&, const BYTE*, DWORD) override {
+    if (!held) Sleep(kHoldMs);
+    held = true;
+  }
+  static constexpr DWORD kHoldMs = 500;
+  bool held = false;  // the port's thread alone uses it
+};
+
+struct NoTarget final : IMidiInputTarget {
+  void Commit() override {}
+  void AcceptNrpn(const MidiNrpnRecord&) override {}
+  void AcceptEvent(uint32_t, const MIDIEventRecord*) override {}
+};
+
+// The recording's times of the messages the port hands the engine.
+struct TimedCapture {
+  static HRESULT Heard(void* self, uint32_t code, uint32_t, IMidiInputTarget*, const QzMidiInputBuffer* buffer,
+                       int64_t) {
+    auto* capture = static_cast<TimedCapture*>(self);
+    std::lock_guard<std::mutex> guard(capture->lock);
+    if (code == kQzMidiInputLooped && buffer)
+      for (const MidiTimedMessage& m : *buffer->events) capture->times.push_back(m.time);
+    return S_OK;
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> guard(lock);
+    return times.size();
+  }
+  std::mutex lock;
+  std::vector<int64_t> times;
+};
+
+TEST(MidiSystemIn, ARecordingTimesAMessageAtItsArrivalNotAtItsLateHandingOn) {
+  if (!HasLoopbackInput()) GTEST_SKIP() << "no \"Tavro Loopback 1\" MIDI in device (scripts/lib.sh installs it)";
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring feed = std::wstring(folder) + L"tavro-midi-in-arrival.txt";
+  DeleteFileW(feed.c_str());
+  SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", feed.c_str());
+  const GUID port = QzMidiSystemIn_IdentityOf(kLoopback);
+  HeldListener held;
+  NoTarget target;
+  TimedCapture capture;
+  IQzMidiInputListener* before = QzMidiInput_InstallListener(&held);
+  QzMidiRecordIn_InstallCallback(&TimedCapture::Heard, &capture);
+  ASSERT_EQ(S_OK, QzMidiRecordIn_SetTarget(port, &target));
+  ASSERT_EQ(S_OK, QzMidiRecordIn_Begin(0, MidiRecordLoop{}));
+  ASSERT_EQ(S_OK, QzMidiSystemIn_Listen(kLoopback));
+  constexpr int64_t kGapMs = 50, kUnitsPerMs = 10000;
+  ASSERT_TRUE(WriteFeed(feed, "0 90 3C 64\n" + std::to_string(kGapMs * 1000) + " 90 3E 64\n"));
+
+  const DWORD start = GetTickCount();
+  while (capture.Count() < 2 && GetTickCount() - start < kWaitMs) Sleep(5);
+  EXPECT_EQ(S_FALSE, QzMidiSystemIn_Listen(nullptr));
+  QzMidiRecordIn_End();
+  QzMidiRecordIn_SetTarget(port, nullptr);
+  QzMidiRecordIn_InstallCallback(nullptr, nullptr);
+  QzMidiInput_InstallListener(before);
+  SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", nullptr);
+  DeleteFileW(feed.c_str());
+
+  ASSERT_EQ(2u, capture.times.size());
+  // The second came the gap after the first (a little more when the device
+  // itself was late), whereas the port's thread handed both on after the hold.
+  const int64_t apartMs = (capture.times[1] - capture.times[0]) / kUnitsPerMs;
+  EXPECT_TRUE(apartMs >= kGapMs - 2 && apartMs < int64_t(HeldListener::kHoldMs) / 2)
+      << "sent " << kGapMs << " ms apart, timed " << apartMs << " ms apart: timed when handed on, not when they came";
 }
 
 // The sync's device and every device for the engine's input: a device both

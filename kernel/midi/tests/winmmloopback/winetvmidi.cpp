@@ -9,7 +9,10 @@
 // and played: each line (microseconds from the feed's start, then bytes in
 // hex) arrives at its time, a line starting with 0xF0 through the program's
 // buffers (cut across them when it does not fit one), any other as one
-// packed short message of its bytes (at most three). The
+// packed short message of its bytes (at most three). With TAVRO_MIDI_PLAYED
+// set, each feed once played is followed by the file it names (it appears
+// whole): a line a feed line, its microseconds in the feed and those from the
+// feed's start at which it really arrived (later on a busy machine). The
 // audio endpoints the system asks a driver for are passed on to the stock
 // ALSA driver, so that audio keeps working with this driver chosen; without
 // it there are simply no audio endpoints. A program started with
@@ -191,8 +194,22 @@ void Arrive(const BYTE* bytes, DWORD size) {
   NotifyInput(MIM_DATA, packed, MillisSinceStart());
 }
 
+// Writes what a feed played to the file TAVRO_MIDI_PLAYED names, if any.
+void WritePlayed(const std::string& played) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"TAVRO_MIDI_PLAYED", path, MAX_PATH);
+  if (!length || length >= MAX_PATH - 8) return;
+  std::wstring draft = std::wstring(path) + L".part";
+  FILE* file = _wfopen(draft.c_str(), L"wb");
+  if (!file) return;
+  fwrite(played.data(), 1, played.size(), file);
+  fclose(file);
+  MoveFileExW(draft.c_str(), path, MOVEFILE_REPLACE_EXISTING);
+}
+
 // Plays a feed's lines at their times; false when asked to stop.
 bool PlayFeed(const std::string& text) {
+  std::string played;
   LARGE_INTEGER began, now, frequency;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&began);
@@ -217,8 +234,13 @@ bool PlayFeed(const std::string& text) {
       if (elapsed >= micros) break;
       if (WaitForSingleObject(g_in.stop, DWORD((micros - elapsed) / 1000)) == WAIT_OBJECT_0) return false;
     }
+    QueryPerformanceCounter(&now);
     Arrive(bytes.data(), DWORD(bytes.size()));
+    char line[64];
+    snprintf(line, sizeof line, "%lld %lld\n", micros, (now.QuadPart - began.QuadPart) * 1000000 / frequency.QuadPart);
+    played += line;
   }
+  WritePlayed(played);
   return true;
 }
 

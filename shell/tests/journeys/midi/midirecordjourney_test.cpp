@@ -73,10 +73,12 @@ int64_t FileBytes(const std::wstring& path) {
 // device plays into its input (one line a message: microseconds, bytes; the
 // system hands a short message of up to three bytes, so a clock inside a
 // message is one inside the system-exclusive one);
-// "check-plain" and "check-loop" read the take (path, then the tolerance in
-// ms, and for the loop its end in seconds): mido's messages against those
-// sent, their times against the sends' relative to the first. The log
-// names what differs; the exit code says whether anything did.
+// "check-plain" and "check-loop" read the take (path, the driver's list of
+// when it really played each line, then the tolerance in ms, and for the
+// loop its end in seconds): mido's messages against those sent, their times
+// against the sends' relative to the first (as the driver played them: on a
+// busy machine a line may go out later than the feed asked). The log names
+// what differs; the exit code says whether anything did.
 constexpr char kRecordGearScript[] = R"(import os, sys
 import mido
 
@@ -106,9 +108,16 @@ if mode in GAP:
     os.replace(feed + '.part', feed)
     sys.exit(0)
 
-kind, path, tolerance = mode.split('-')[1], sys.argv[2], float(sys.argv[3]) / 1000
+kind, path, tolerance = mode.split('-')[1], sys.argv[2], float(sys.argv[4]) / 1000
 take = mido.MidiFile(path)
 problems = []
+played = {}  # a feed line's microseconds: the seconds from the feed's start it really went out
+for entry in open(sys.argv[3]):
+    asked, went = entry.split()
+    played[int(asked)] = int(went) / 1e6
+def sent(line, gap):
+    return played[int(round(line * gap))]
+print('the gear played its lines up to %.1f ms late' % (max(played[a] - a / 1e6 for a in played) * 1000))
 if take.type != 0 or len(take.tracks) != 1:
     problems.append('format %d with %d tracks' % (take.type, len(take.tracks)))
 tempo, tick, got = None, 0, []
@@ -136,22 +145,23 @@ if kind in ('plain', 'punch'):
     else:
         worst = 0
         for (t, m), (w, line) in zip(got, want):
-            off = (seconds(t) - seconds(got[0][0])) - (line - want[0][1]) * GAP['plain'] / 1e6
+            after = sent(line, GAP['plain']) - sent(want[0][1], GAP['plain'])
+            off = (seconds(t) - seconds(got[0][0])) - after
             worst = max(worst, abs(off))
             if abs(off) > tolerance:
                 problems.append('%s at %.3f s from the first, sent %.3f s after it' %
-                                (m, seconds(t) - seconds(got[0][0]), (line - want[0][1]) * GAP['plain'] / 1e6))
+                                (m, seconds(t) - seconds(got[0][0]), after))
         print('worst time off %.1f ms' % (worst * 1000))
     if kind == 'punch' and got:
         # On the timeline from the punch-in on: the first message where the
         # playing timeline was while the gear could have sent it.
-        earliest, latest = float(sys.argv[4]), float(sys.argv[5])
+        earliest, latest = float(sys.argv[5]), float(sys.argv[6])
         first = seconds(got[0][0])
         print('first message at %.3f s, the gear sent it at %.3f to %.3f s of the playing' % (first, earliest, latest))
         if first < earliest - tolerance or first > latest + tolerance:
             problems.append('first message at %.3f s, want %.3f to %.3f s' % (first, earliest, latest))
 else:
-    end = float(sys.argv[4])
+    end = float(sys.argv[5])
     keys = [m.note for t, m in got if m.type == 'note_on']
     if sorted(keys) != list(range(60, 60 + NOTES)):
         problems.append('notes %s, want one each of 60 to %d' % (keys, 60 + NOTES - 1))
@@ -164,11 +174,11 @@ else:
         for k in range(1, NOTES):
             if at[60 + k] < at[60 + k - 1]:
                 wraps += 1
-            sent = k * GAP['loop'] / 1e6
-            off = ((at[60 + k] - at[60] - sent) + end / 2) % end - end / 2  # into the loop, either way round
+            after = sent(k, GAP['loop']) - sent(0, GAP['loop'])
+            off = ((at[60 + k] - at[60] - after) + end / 2) % end - end / 2  # into the loop, either way round
             worst = max(worst, abs(off))
             if abs(off) > tolerance:
-                problems.append('note %d at %.3f s, the loop puts it %.3f s from note 60' % (60 + k, at[60 + k], sent))
+                problems.append('note %d at %.3f s, the loop puts it %.3f s from note 60' % (60 + k, at[60 + k], after))
         if wraps < 2:
             problems.append('%d wraps, the notes span three passes' % wraps)
         print('%d wraps, worst time off %.1f ms' % (wraps, worst * 1000))
@@ -217,10 +227,11 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring work = WorkFolder(std::wstring(L"midi record ") + (c.loop ? L"loop" : L"plain"));
-    const std::wstring project = work + L"record.tav", feed = work + L"feed.txt";
+    const std::wstring project = work + L"record.tav", feed = work + L"feed.txt", played = work + L"played.txt";
     const std::wstring take = work + L"Tavro Loopback 1 - 1.mid";
     DeleteFileW(take.c_str());
     DeleteFileW(feed.c_str());
+    DeleteFileW(played.c_str());
     StoreSnapshot snapshot;
     StoreNumber(L"10480", 1);  // the silent clocked output
     StoreText(L"10481", L"Silent output (clocked)");
@@ -228,6 +239,7 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     ASSERT_TRUE(MakeTestSignalProject(work, project, project));
     InputSwitchedOn input;
     FeedNamed fed(feed);
+    PlayedNamed playedList(played);
     WriteText(work + L"gear.py", kRecordGearScript);
     std::wstring arguments = RecordQuoted(project);
     if (c.loop) {
@@ -257,10 +269,9 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     }), program) << "the transport did not record";
     ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), c.feed, UnixPath(feed)}, work))
         << ReadText(work + L"peer.log");
-    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
-    const DWORD played = GetTickCount();
-    const DWORD feedMs = c.loop ? 14 * 200 : 10 * 100;
-    ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - played > feedMs + kAfterFeedMs; }), program);
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(played); }), program) << "the feed was never played";
+    const DWORD playedAt = GetTickCount();
+    ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - playedAt > kAfterFeedMs; }), program);
     program.PressKeys({VK_ESCAPE});
     ASSERT_NO_FATAL_FAILURE(CloseRecordedFiles(program));
     EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
@@ -268,13 +279,14 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
 
     ASSERT_TRUE(FileExists(take)) << "no MIDI take beside the audio take " << Narrow(wav);
     std::vector<std::string> check = {UnixPath(work + L"gear.py"), std::string("check-") + c.feed, UnixPath(take),
-                                      std::to_string(kToleranceMs)};
+                                      UnixPath(played), std::to_string(kToleranceMs)};
     if (c.loop) check.push_back(std::to_string(kLoopSeconds));
     const DWORD code = RunHostProgram("/usr/bin/python3", check, work);
     printf("%s", ReadText(work + L"peer.log").c_str());
     EXPECT_EQ(0u, code) << ReadText(work + L"peer.log");
     DeleteFileW(take.c_str());
     DeleteFileW(wav.c_str());
+    DeleteFileW(played.c_str());
   }
 }
 
@@ -288,10 +300,11 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   ASSERT_TRUE(HasMidiOutDevice(kRecordDevice))
       << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi record punch");
-  const std::wstring project = work + L"record.tav", feed = work + L"feed.txt";
+  const std::wstring project = work + L"record.tav", feed = work + L"feed.txt", played = work + L"played.txt";
   const std::wstring take = work + L"Tavro Loopback 1 - 1.mid";
   DeleteFileW(take.c_str());
   DeleteFileW(feed.c_str());
+  DeleteFileW(played.c_str());
   StoreSnapshot snapshot;
   StoreNumber(L"10480", 1);  // the silent clocked output
   StoreText(L"10481", L"Silent output (clocked)");
@@ -299,6 +312,7 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   ASSERT_TRUE(MakeTestSignalProject(work, project, project));
   InputSwitchedOn input;
   FeedNamed fed(feed);
+  PlayedNamed playedList(played);
   WriteText(work + L"gear.py", kRecordGearScript);
   RunningProgram program;
   ASSERT_TRUE(program.Start(RecordQuoted(project))) << program.Failure();
@@ -327,10 +341,12 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   }), program) << "the punch-in did not record";
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "plain", UnixPath(feed)}, work))
       << ReadText(work + L"peer.log");
-  ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
-  const DWORD played = GetTickCount();
+  ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never taken";
+  const DWORD taken = GetTickCount();
   constexpr DWORD kFeedMs = 10 * 100;
-  ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - played > kFeedMs + kAfterFeedMs; }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(played); }), program) << "the feed was never played";
+  const DWORD playedAt = GetTickCount();
+  ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - playedAt > kAfterFeedMs; }), program);
   program.PressKeys({VK_CONTROL, 'R'});
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(take); }), program) << "no take at the punch-out";
   program.PressKeys({VK_ESCAPE});
@@ -346,13 +362,15 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   constexpr double kStartLagSeconds = 0.5;
   char earliest[32], latest[32];
   snprintf(earliest, sizeof earliest, "%.4f", double(punched - playing) / 1000.0 - kStartLagSeconds);
-  snprintf(latest, sizeof latest, "%.4f", double(played + kFeedMs - playing) / 1000.0);
+  snprintf(latest, sizeof latest, "%.4f", double(taken + kFeedMs - playing) / 1000.0);
   const DWORD code = RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "check-punch", UnixPath(take),
-                                                         std::to_string(kToleranceMs), earliest, latest}, work);
+                                                         UnixPath(played), std::to_string(kToleranceMs), earliest,
+                                                         latest}, work);
   printf("%s", ReadText(work + L"peer.log").c_str());
   EXPECT_EQ(0u, code) << ReadText(work + L"peer.log");
   DeleteFileW(take.c_str());
   DeleteFileW(wav.c_str());
+  DeleteFileW(played.c_str());
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ CaptureNamed::~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", n
 FeedNamed::FeedNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", path.c_str()); }
 FeedNamed::~FeedNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_FEED", nullptr); }
 
+PlayedNamed::PlayedNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_PLAYED", path.c_str()); }
+PlayedNamed::~PlayedNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_PLAYED", nullptr); }
+
 namespace {
 
 // The program opens the media and saves it as the project.

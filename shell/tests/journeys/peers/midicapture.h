@@ -38,6 +38,15 @@ struct FeedNamed {
   ~FeedNamed();
 };
 
+// The programs started while it lives have the device's driver write, once
+// a feed has played, the file at the path: a line a feed line, its
+// microseconds in the feed and those from the feed's start at which the
+// driver really played it.
+struct PlayedNamed {
+  explicit PlayedNamed(const std::wstring& path);
+  ~PlayedNamed();
+};
+
 // The journey media's two-second tone saved by the program as a project in
 // the folder (its path in `*project`); false when the program failed.
 bool SaveToneProject(const std::wstring& folder, std::wstring* project);
