@@ -117,10 +117,14 @@ TEST_F(ChannelStressTest, DriverWritesAgainstDeletesAndUndoKeepTheModelWhole) {
     int deleted = 0, undone = 0;
     while (running > 0) {
       const int count = Project_GetTrackCount(project);
-      if (count > 2 && user() % 3 == 0) {
+      // The first turn deletes and the next undoes, so that both meet the
+      // drivers' writes however few turns a loaded machine gives the user;
+      // then the user goes on at random.
+      const bool firstTurns = deleted == 0 || undone == 0;
+      if (count > 2 && (deleted == 0 || (!firstTurns && user() % 3 == 0))) {
         DeleteTrack(Project_GetTrackAt(project, static_cast<int>(user() % count)));
         ++deleted;
-      } else if (user() % 2 == 0 && Undo_OnCommand(project, kCmdEditUndo, 0) == S_OK) {
+      } else if ((firstTurns || user() % 2 == 0) && Undo_OnCommand(project, kCmdEditUndo, 0) == S_OK) {
         ++undone;
       }
       if (deleted > 0 && undone > 0) userActed = true;
