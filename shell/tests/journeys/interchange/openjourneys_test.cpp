@@ -878,12 +878,19 @@ TEST_F(OpenJourney, TheOpenDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsS
   GetWindowRect(FindControl(dialog, kInformationBox), &wasBox);
   GetWindowRect(dialog, &was);
   ASSERT_TRUE(DragDialogCorner(program, dialog, 180, 60)) << program.Failure();
-  GetWindowRect(dialog, &now);
   EXPECT_TRUE(program.WaitUntil([&] { return static_cast<bool>(lined = PageLinedUp(dialog, plan)); })) << lined.message();
+  // The drag's last moves may still be sizing the dialog: the box is judged
+  // against the dialog's size once both have settled.
   RECT box{};
-  GetWindowRect(FindControl(dialog, kInformationBox), &box);
-  EXPECT_EQ(box.right - box.left, wasBox.right - wasBox.left + (now.right - now.left) - (was.right - was.left))
-      << "the box grew with the dialog";
+  const auto grewWithTheDialog = [&] {
+    GetWindowRect(dialog, &now);
+    GetWindowRect(FindControl(dialog, kInformationBox), &box);
+    return box.right - box.left == wasBox.right - wasBox.left + (now.right - now.left) - (was.right - was.left);
+  };
+  EXPECT_TRUE(program.WaitUntil(grewWithTheDialog))
+      << "the box grew with the dialog: " << box.right - box.left << " wide, the dialog "
+      << (now.right - now.left) - (was.right - was.left) << " wider than the box's " << wasBox.right - wasBox.left;
+  EXPECT_TRUE(static_cast<bool>(lined = PageLinedUp(dialog, plan))) << lined.message();
   // On a screen: the box's frame line is drawn at its new right edge (a
   // pixel there differs from the page's background inside the box).
   if (OnADisplay()) {
