@@ -3,7 +3,9 @@
 // one undo step, and undoing it restores the project's stored form byte for
 // byte.
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 #include "model/core/eventgroups.h"
+#include "model/edit/ripple.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
@@ -339,6 +341,74 @@ TEST_F(EventAreaTest, KeyboardNudgesMoveRippleFollowersAndGroupMembersAsADragDoe
     c = EventOf(1, 0);
     a->flags &= ~QZEVENT_F_LOCKED;
     if (group) Project_DeleteEventGroup(project, Project_FindGroupOfEvent(project, nullptr, a));
+  }
+}
+
+// Moving an event to another track, by the mouse or by the keypad's 2: with
+// Lock Envelopes to Events the volume points under it go to the new track,
+// shifted as the event is; with auto ripple the gap it leaves closes on its
+// track (on every track in the ripple mode of all tracks), the points after
+// the gap moving up with the events. One undo step gives everything back.
+TEST_F(EventAreaTest, MovesToAnotherTrackCarryTheirEnvelopePointsAndCloseTheGapInTheRippleModes) {
+  struct Case {
+    const char* name;
+    bool keypad;
+    int ripple, mode, lock;
+    int64_t bStart, vStart;
+    std::vector<int64_t> sourcePoints, targetPoints;  // after the first point; target empty: no envelope
+  };
+  const int64_t ms = kSecond / 1000;
+  const std::vector<int64_t> untouched = {1250 * ms, 1750 * ms, 5 * kSecond};
+  const std::vector<int64_t> carried = {1250 * ms, 1750 * ms};
+  const Case cases[] = {
+      {"drag, no ripple, points locked", false, 0, QZCMD_RIPPLE_AFFECTED, 1, 3 * kSecond, 5 * kSecond,
+       {5 * kSecond}, carried},
+      {"drag, no ripple, points not locked", false, 0, QZCMD_RIPPLE_AFFECTED, 0, 3 * kSecond, 5 * kSecond,
+       untouched, {}},
+      {"drag, ripple of the affected tracks", false, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
+       {3 * kSecond}, carried},
+      {"drag, ripple of all tracks", false, 1, QZCMD_RIPPLE_ALL, 1, 1 * kSecond, 3 * kSecond, {3 * kSecond},
+       carried},
+      {"keypad 2, ripple of the affected tracks", true, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
+       {3 * kSecond}, carried},
+  };
+  auto pointsAfterFirst = [](QZTRACK* track) {
+    std::vector<int64_t> times;
+    const Envelope* e = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+    for (int32_t i = 1; e && i < Envelope_PointCount(e); ++i) times.push_back(Envelope_Points(e)[i].time);
+    return times;
+  };
+  tQZENVELOPE_PT points[4]{};
+  const int64_t times[4] = {0, 1250 * ms, 1750 * ms, 5 * kSecond};
+  for (int i = 0; i < 4; ++i) points[i] = tQZENVELOPE_PT{times[i], 0.5f + 0.25f * static_cast<float>(i), kCurveLinear};
+  ASSERT_EQ(EnvelopeList_Add(&Track(0)->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 4, points), S_OK);
+  g_appPrefs.editing.enableSnapping = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.autoRipple = k.ripple;
+    g_appPrefs.autoPostEditRippleCommand = k.mode;
+    g_appPrefs.editing.lockEnvelopesToEvents = k.lock;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    if (k.keypad) Key(VK_NUMPAD2);
+    else Drag(Mid(a), RowY(0), Mid(a), RowY(1));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(a->track, Track(1));
+    EXPECT_EQ(a->start, 1 * kSecond);
+    EXPECT_EQ(b->start, k.bStart);
+    EXPECT_EQ(c->start, 1 * kSecond);
+    EXPECT_EQ(v->start, k.vStart);
+    EXPECT_EQ(pointsAfterFirst(Track(0)), k.sourcePoints);
+    EXPECT_EQ(pointsAfterFirst(Track(1)), k.targetPoints);
+    EXPECT_EQ(a->flags & kEventMoving, 0u);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    v = EventOf(2, 0);
   }
 }
 
