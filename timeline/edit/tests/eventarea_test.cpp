@@ -348,11 +348,13 @@ TEST_F(EventAreaTest, KeyboardNudgesMoveRippleFollowersAndGroupMembersAsADragDoe
 // Lock Envelopes to Events the volume points under it go to the new track,
 // shifted as the event is; with auto ripple the gap it leaves closes on its
 // track (on every track in the ripple mode of all tracks), the points after
-// the gap moving up with the events. One undo step gives everything back.
+// the gap moving up with the events. Without the lock a drag in the row
+// leaves the points too. One undo step gives everything back.
 TEST_F(EventAreaTest, MovesToAnotherTrackCarryTheirEnvelopePointsAndCloseTheGapInTheRippleModes) {
   struct Case {
     const char* name;
     bool keypad;
+    int toRow, pixels;
     int ripple, mode, lock;
     int64_t bStart, vStart;
     std::vector<int64_t> sourcePoints, targetPoints;  // after the first point; target empty: no envelope
@@ -361,16 +363,18 @@ TEST_F(EventAreaTest, MovesToAnotherTrackCarryTheirEnvelopePointsAndCloseTheGapI
   const std::vector<int64_t> untouched = {1250 * ms, 1750 * ms, 5 * kSecond};
   const std::vector<int64_t> carried = {1250 * ms, 1750 * ms};
   const Case cases[] = {
-      {"drag, no ripple, points locked", false, 0, QZCMD_RIPPLE_AFFECTED, 1, 3 * kSecond, 5 * kSecond,
+      {"drag, no ripple, points locked", false, 1, 0, 0, QZCMD_RIPPLE_AFFECTED, 1, 3 * kSecond, 5 * kSecond,
        {5 * kSecond}, carried},
-      {"drag, no ripple, points not locked", false, 0, QZCMD_RIPPLE_AFFECTED, 0, 3 * kSecond, 5 * kSecond,
+      {"drag, no ripple, points not locked", false, 1, 0, 0, QZCMD_RIPPLE_AFFECTED, 0, 3 * kSecond, 5 * kSecond,
        untouched, {}},
-      {"drag, ripple of the affected tracks", false, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
+      {"drag, ripple of the affected tracks", false, 1, 0, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
        {3 * kSecond}, carried},
-      {"drag, ripple of all tracks", false, 1, QZCMD_RIPPLE_ALL, 1, 1 * kSecond, 3 * kSecond, {3 * kSecond},
+      {"drag, ripple of all tracks", false, 1, 0, 1, QZCMD_RIPPLE_ALL, 1, 1 * kSecond, 3 * kSecond, {3 * kSecond},
        carried},
-      {"keypad 2, ripple of the affected tracks", true, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
+      {"keypad 2, ripple of the affected tracks", true, 1, 0, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
        {3 * kSecond}, carried},
+      {"drag in the row, points not locked", false, 0, 40, 0, QZCMD_RIPPLE_AFFECTED, 0, 3 * kSecond, 5 * kSecond,
+       untouched, {}},
   };
   auto pointsAfterFirst = [](QZTRACK* track) {
     std::vector<int64_t> times;
@@ -391,11 +395,12 @@ TEST_F(EventAreaTest, MovesToAnotherTrackCarryTheirEnvelopePointsAndCloseTheGapI
     Click(Mid(a), RowY(0));
     const std::string before = Stored();
     const int steps = UndoSteps();
+    const int64_t delta = TrackView_XToTime(ctx, Mid(a) + k.pixels) - TrackView_XToTime(ctx, Mid(a));
     if (k.keypad) Key(VK_NUMPAD2);
-    else Drag(Mid(a), RowY(0), Mid(a), RowY(1));
+    else Drag(Mid(a), RowY(0), Mid(a) + k.pixels, RowY(k.toRow));
     EXPECT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(a->track, Track(1));
-    EXPECT_EQ(a->start, 1 * kSecond);
+    EXPECT_EQ(a->track, Track(k.toRow));
+    EXPECT_EQ(a->start, 1 * kSecond + delta);
     EXPECT_EQ(b->start, k.bStart);
     EXPECT_EQ(c->start, 1 * kSecond);
     EXPECT_EQ(v->start, k.vStart);
