@@ -643,10 +643,13 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
     const bool pinned = (e->flags & kEventNoSelectList) || (e->flags2 & 0x80);
     if (!pinned && trackSteps != 0) {
       if (byType) {
+        // Above the first track of the kind the event stays on the last one
+        // reached; below the last one it goes to a new track.
         const int step = trackSteps > 0 ? 1 : -1;
-        for (int n = 0, r = sourceRow; n < std::abs(trackSteps); ++n) {
+        for (int n = 0, r = sourceRow; n < std::abs(trackSteps) && r < trackCountBefore; ++n) {
           do r += step;
           while (r >= 0 && r < trackCountBefore && TrackView_TrackAt(ctx, r)->type != source->type);
+          if (r < 0) break;
           targetRow = r;
         }
       } else {
@@ -690,6 +693,11 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
     plan.push_back(MoveAcross{e, source, target});
   }
   const bool across = std::any_of(plan.begin(), plan.end(), [](const MoveAcross& m) { return m.target != m.source; });
+  // A move that changes nothing (a row nudge past the first track) is no step.
+  if (SUCCEEDED(hr) && !across && offset == 0) {
+    UndoEnd(project, TRUE);
+    return S_FALSE;
+  }
   const MoveGap gap = across && g_appPrefs.editing.autoRipple ? GapLeftBy(plan) : MoveGap{};
   if (SUCCEEDED(hr) && g_appPrefs.editing.lockEnvelopesToEvents) hr = CarryEnvelopes(project, plan, offset);
   for (const MoveAcross& m : plan) {
@@ -755,13 +763,33 @@ HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit
     TrackView_EndEventMove(ctx, FALSE);
   }
   timeline->nudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
+  timeline->rowNudgeChecksum = 0;
   return hr;
 }
 
 HRESULT TrackView_NudgeEventsToRow(TrackViewContext* ctx, int rowOffset) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  if (timeline) timeline->nudgeChecksum = 0;
-  return TrackView_MoveEventsByMapper(ctx, 0, rowOffset, FALSE);
+  if (!timeline || !ctx->project) return S_FALSE;
+  timeline->nudgeChecksum = 0;
+  // While envelopes move with events, a row nudge right after the previous
+  // one of the same selection joins its undo step: that step is undone and
+  // the rows of both moved at once.
+  int rows = rowOffset;
+  if (g_appPrefs.editing.lockEnvelopesToEvents && timeline->rowNudgeChecksum != 0 &&
+      timeline->rowNudgeChecksum == NudgeChecksum(ctx)) {
+    UndoJobWindows_ReleaseTargets();
+    int32_t undone = 0;
+    if (SUCCEEDED(Undo_RunSteps(ctx->project, kCmdEditUndo, 1, &undone)) && undone == 1) {
+      TrackView_SyncSelectedEvents(ctx);
+      rows += timeline->nudgeRows;
+    }
+  }
+  // The rows are counted among the tracks of each event's kind; below the
+  // last of them a new track of that kind is added.
+  const HRESULT hr = TrackView_MoveEventsByMapper(ctx, 0, rows, TRUE);
+  timeline->nudgeRows = rows;
+  timeline->rowNudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
+  return hr;
 }
 
 void TrackView_PaintMoveGhost(TrackViewContext* ctx, HDC dc) {

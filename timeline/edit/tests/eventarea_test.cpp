@@ -417,6 +417,50 @@ TEST_F(EventAreaTest, MovesToAnotherTrackCarryTheirEnvelopePointsAndCloseTheGapI
   }
 }
 
+// The keypad's 2 and 8 move the selection among the tracks of its kind: past
+// the video row below the last audio track the event goes to a new audio
+// track; above the first it stays and no step is made. While envelopes are
+// locked to events the nudges in a row are one undo step.
+TEST_F(EventAreaTest, RowNudgesSkipTracksOfAnotherKindAddATrackBelowTheLastAndMergeIntoOneStep) {
+  struct Case {
+    const char* name;
+    int lock;
+    std::vector<UINT> keys;
+    int row;    // a's row after the keys
+    int added;  // tracks added
+    int steps;  // undo steps made
+  };
+  const Case cases[] = {
+      {"down twice, envelopes locked", 1, {VK_NUMPAD2, VK_NUMPAD2}, 3, 1, 1},
+      {"down twice, envelopes not locked", 0, {VK_NUMPAD2, VK_NUMPAD2}, 3, 1, 2},
+      {"down and up again, envelopes locked", 1, {VK_NUMPAD2, VK_NUMPAD8}, 0, 0, 0},
+      {"up from the first track", 1, {VK_NUMPAD8}, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.lockEnvelopesToEvents = k.lock;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    for (UINT key : k.keys) Key(key);
+    TrackView_SyncSelectedEvents(ctx);
+    QZEVENT* moved = TrackView_SelectedEventAt(ctx, 0);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_EQ(project->tracks->count, 3 + k.added);
+    EXPECT_EQ(moved->track, Track(k.row));
+    EXPECT_EQ(moved->track->type, QZTRACK_AUDIO);
+    EXPECT_EQ(moved->start, 1 * kSecond);
+    EXPECT_EQ(UndoSteps(), steps + k.steps);
+    for (int i = 0; i < k.steps; ++i) Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    v = EventOf(2, 0);
+  }
+}
+
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
   SendMessageW(window, WM_COMMAND, kCmdSelectAll, 0);
   EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 4);

@@ -5,7 +5,9 @@
 // began (the gap it left closed), the first track's volume points under it
 // carried onto the second track and the point after the gap moved up with
 // the second tone. One Ctrl+Z gives the first track everything back; the
-// keypad's 2 then moves the tone down a track the same way.
+// keypad's 2 then moves the tone down a track the same way, and pressed
+// again past the last audio track onto a new one, the two nudges one undo
+// step.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,24 @@ TEST(MoveAcrossJourney, ADragToAnotherTrackTakesItsVolumePointsAlongAndAutoRippl
   program.Click(strip, body);
   program.PressKeys({VK_NUMPAD2});
   ExpectMovedAcross(SavedWithKeys(program, saved), "the keypad's 2");
+
+  // Pressed again it moves the tone past the last audio track onto a new
+  // one, its points along; that nudge joins the first: one Ctrl+Z undoes both.
+  program.PressKeys({VK_NUMPAD2});
+  const ProjectSeen further = SavedWithKeys(program, saved);
+  ASSERT_EQ(further.trackCount, 3) << "no new track below the last: " << MoveAcrossDescribe(further);
+  EXPECT_EQ(MoveAcrossStarts(further, 2), std::vector<int64_t>{0}) << MoveAcrossDescribe(further);
+  EXPECT_EQ(MoveAcrossStarts(further, 1), std::vector<int64_t>{kMoveAcrossThirdToneAt}) << MoveAcrossDescribe(further);
+  EXPECT_EQ(MoveAcrossStarts(further, 0), std::vector<int64_t>{0}) << MoveAcrossDescribe(further);
+  EXPECT_EQ(MoveAcrossTimes(further, 2), (std::vector<int64_t>{0, kMoveAcrossHalf, 3 * kMoveAcrossHalf}))
+      << MoveAcrossDescribe(further);
+  EXPECT_TRUE(MoveAcrossTimes(further, 1).empty()) << "the first nudge's points stayed: " << MoveAcrossDescribe(further);
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const ProjectSeen back = SavedWithKeys(program, saved);
+  EXPECT_EQ(back.trackCount, 2) << MoveAcrossDescribe(back);
+  EXPECT_EQ(MoveAcrossStarts(back, 0), (std::vector<int64_t>{0, kMoveAcrossSecondToneAt}))
+      << "one Ctrl+Z did not take back both nudges: " << MoveAcrossDescribe(back);
+  EXPECT_EQ(MoveAcrossTimes(back, 0), MoveAcrossTimes(made, 0)) << MoveAcrossDescribe(back);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
