@@ -23,6 +23,8 @@
 #include "timeline/edit/clipboard/eventmapper.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/ghostdrop.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/envelopes/envelopefollow.h"
 #include "timeline/view/layout/trackrowlayout.h"
@@ -715,13 +717,74 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// The pointer of a running drag goes to the strip's point, and the drag
+// follows it at once (a move message of the button that drags).
+void MoveDragPointer(TrackViewContext* ctx, int x, int y) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!ctx->window) return;
+  POINT screen{x, y};
+  ClientToScreen(ctx->window, &screen);
+  SetCursorPos(screen.x, screen.y);
+  const WPARAM button = timeline && timeline->press.right ? MK_RBUTTON : MK_LBUTTON;
+  PostMessageW(ctx->window, WM_MOUSEMOVE, button, MAKELPARAM(x, y));
+}
+
+// The top and height of a row; rows below the last track are as high as the last.
+bool RowSpan(const TrackViewContext* ctx, int row, int* top, int* height) {
+  const int count = TrackView_TrackCount(ctx);
+  if (count == 0 || row < 0) return false;
+  TrackRowLayout layout{};
+  if (!TrackView_LayoutTrackRow(ctx, std::min(row, count - 1), &layout)) return false;
+  *height = layout.row.bottom - layout.row.top;
+  *top = row < count ? layout.row.top : layout.row.bottom + (row - count) * *height;
+  return true;
+}
+
+}  // namespace
+
+void TrackView_NudgePointerToRow(TrackViewContext* ctx, int direction) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || ctx->dragMode == 0 || direction == 0) return;
+  const int x = ctx->lastDragX;
+  int y = ctx->lastDragY + (direction > 0 ? 1 : -1);
+  const bool grabbed = timeline->press.part == kPartEventBody &&
+                       (ctx->dragMode == kModePendingEvent || ctx->dragMode == kModeMove);
+  if (grabbed) {
+    const int row = TrackView_TrackIndexNearY(ctx, ctx->lastDragY);
+    int top = 0, height = 0, nextTop = 0, nextHeight = 0;
+    if (row < 0) {
+      // Above all rows: the middle of the first.
+      if (!RowSpan(ctx, 0, &top, &height)) return;
+      y = top + height / 2;
+    } else if (direction < 0 && row == 0) {
+      return;
+    } else {
+      if (!RowSpan(ctx, row, &top, &height) || !RowSpan(ctx, row + (direction > 0 ? 1 : -1), &nextTop, &nextHeight))
+        return;
+      // The same height within the next row as within this one.
+      const double within = static_cast<double>(ctx->lastDragY - top) / std::max(height, 1);
+      y = nextTop + static_cast<int>(std::lround(within * nextHeight));
+    }
+  }
+  ctx->lastDragY = y;
+  MoveDragPointer(ctx, x, y);
+}
+
 HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline || !ctx->project) return S_FALSE;
   if (ctx->dragMode != 0 || GetCapture() == ctx->window) {
-    POINT p;
-    GetCursorPos(&p);
-    SetCursorPos(p.x + count, p.y);
+    // While a drag runs the pointer moves instead.
+    ctx->lastDragX += count;
+    if (ctx->dragMode != 0) {
+      MoveDragPointer(ctx, ctx->lastDragX, ctx->lastDragY);
+    } else {
+      POINT p;
+      GetCursorPos(&p);
+      SetCursorPos(p.x + count, p.y);
+    }
     return S_OK;
   }
   QZEVENT* first = TrackView_SelectedEventAt(ctx, 0);

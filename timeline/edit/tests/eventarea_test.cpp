@@ -461,6 +461,32 @@ TEST_F(EventAreaTest, RowNudgesSkipTracksOfAnotherKindAddATrackBelowTheLastAndMe
   }
 }
 
+// The keypad's 2 and 8 while an event is dragged carry the pointer to the
+// same height in the next or previous row (up from the first it stays), and
+// the drag follows it: the release drops the event on the row reached.
+TEST_F(EventAreaTest, RowNudgesDuringADragCarryThePointerToTheNextRow) {
+  Click(Mid(a), RowY(0));
+  const int x = Mid(a);
+  const int below = 3;  // a little below the middle of the row
+  Mouse(WM_MOUSEMOVE, x, RowY(0) + below);
+  Mouse(WM_LBUTTONDOWN, x, RowY(0) + below, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x + 12, RowY(0) + below, MK_LBUTTON);
+  ASSERT_EQ(ctx->dragMode, static_cast<int>(kModeMove));
+  const struct {
+    UINT key;
+    int row;
+  } steps[] = {{VK_NUMPAD2, 1}, {VK_NUMPAD8, 0}, {VK_NUMPAD8, 0}, {VK_NUMPAD2, 1}};
+  for (const auto& step : steps) {
+    Key(step.key);
+    // Rows of unequal heights keep the height within them in proportion: a pixel either way.
+    EXPECT_NEAR(ctx->lastDragY, RowY(step.row) + below, 1) << "after the key the pointer should be on row " << step.row;
+    EXPECT_EQ(TrackView_TrackIndexNearY(ctx, ctx->lastDragY), step.row);
+  }
+  Mouse(WM_LBUTTONUP, ctx->lastDragX, ctx->lastDragY);
+  EXPECT_EQ(a->track, Track(1));
+  EXPECT_EQ(a->flags & kEventMoving, 0u);
+}
+
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
   SendMessageW(window, WM_COMMAND, kCmdSelectAll, 0);
   EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 4);

@@ -7,7 +7,8 @@
 // the second tone. One Ctrl+Z gives the first track everything back; the
 // keypad's 2 then moves the tone down a track the same way, and pressed
 // again past the last audio track onto a new one, the two nudges one undo
-// step.
+// step. Pressed while the tone is dragged, the keypad's 2 carries the
+// pointer down to the second track, and the release there drops it there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ constexpr int64_t kMoveAcrossThirdToneAt = 6 * kSecond;
 constexpr int64_t kMoveAcrossPointAfterGap = 4 * kSecond;
 constexpr int64_t kMoveAcrossHalf = kSecond / 2;
 constexpr DWORD kMoveAcrossAfterDoubleClickMs = 100;
+constexpr int kMoveAcrossWithinTheRow = 8;   // pixels down from the press, still on the first track
 
 std::wstring MoveAcrossQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -197,6 +199,55 @@ TEST(MoveAcrossJourney, ADragToAnotherTrackTakesItsVolumePointsAlongAndAutoRippl
   EXPECT_EQ(MoveAcrossStarts(back, 0), (std::vector<int64_t>{0, kMoveAcrossSecondToneAt}))
       << "one Ctrl+Z did not take back both nudges: " << MoveAcrossDescribe(back);
   EXPECT_EQ(MoveAcrossTimes(back, 0), MoveAcrossTimes(made, 0)) << MoveAcrossDescribe(back);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The keypad's 2 pressed while the first tone is dragged carries the pointer
+// down to the second track at the same height in it, and the release there
+// drops the tone on it: the same project as the drag straight down.
+TEST(MoveAcrossJourney, TheKeypadsTwoDuringADragCarriesThePointerToTheTrackBelow) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kMoveAcrossOpenLast, 0);
+  StoreNumber(kMoveAcrossSnapping, 0);
+  StoreNumber(kMoveAcrossAutoRipple, 1);
+  StoreNumber(kMoveAcrossRippleMode, kMoveAcrossAffectedTracks);
+  StoreNumber(kMoveAcrossLockPoints, 1);
+  const std::wstring work = WorkFolder(L"move across keys");
+  const std::wstring saved = work + L"across.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_EQ(MoveAcrossMakeTracks(saved), S_OK);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kMoveAcrossStripClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_HOME});
+  RECT button{0, 0, 0, 0};
+  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
+              program);
+  RECT box{kMoveAcrossThirdTone, 0, 0, 0};
+  ASSERT_STEP(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box), program);
+  const POINT body{button.left - kMoveAcrossLeftOfTheButton, (button.top + button.bottom) / 2 + kMoveAcrossBelowTheButton};
+  // The drag begins within the first track's row and the button stays down.
+  const POINT held{body.x, body.y + kMoveAcrossWithinTheRow};
+  program.Drag(strip, body, held, false);
+  program.PressKeys({VK_NUMPAD2});
+  POINT at{held};
+  ASSERT_STEP(program.WaitUntil([&] {
+                GetCursorPos(&at);
+                ScreenToClient(strip, &at);
+                return at.y != held.y;
+              }),
+              program)
+      << "the keypad's 2 did not move the pointer";
+  EXPECT_GT(at.y, box.top) << "the pointer did not reach the second track's row";
+  EXPECT_EQ(at.x, held.x);
+  program.LetGo(strip, at);
+  ExpectMovedAcross(SavedWithKeys(program, saved), "the release after the keypad's 2");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
