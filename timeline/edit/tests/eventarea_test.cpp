@@ -487,6 +487,42 @@ TEST_F(EventAreaTest, RowNudgesDuringADragCarryThePointerToTheNextRow) {
   EXPECT_EQ(a->flags & kEventMoving, 0u);
 }
 
+// With auto ripple a drag in the row takes along the events that start at or
+// after the dragged one on its track, and in the ripple mode of all tracks
+// those of every track.
+TEST_F(EventAreaTest, ADragInTheRowTakesTheFollowersOfEveryTrackInTheRippleModeOfAllTracks) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool others;  // the events of the other tracks follow
+  };
+  const Case cases[] = {
+      {"affected tracks", QZCMD_RIPPLE_AFFECTED, false},
+      {"all tracks", QZCMD_RIPPLE_ALL, true},
+  };
+  g_appPrefs.editing.enableSnapping = 0;
+  g_appPrefs.editing.autoRipple = 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.autoPostEditRippleCommand = k.mode;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int64_t delta = TrackView_XToTime(ctx, Mid(a) + 40) - TrackView_XToTime(ctx, Mid(a));
+    Drag(Mid(a), RowY(0), Mid(a) + 40, RowY(0));
+    EXPECT_EQ(a->start, 1 * kSecond + delta);
+    EXPECT_EQ(b->start, 3 * kSecond + delta);
+    EXPECT_EQ(c->start, 1 * kSecond + (k.others ? delta : 0));  // starts with the dragged one
+    EXPECT_EQ(v->start, 5 * kSecond + (k.others ? delta : 0));
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    v = EventOf(2, 0);
+  }
+}
+
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
   SendMessageW(window, WM_COMMAND, kCmdSelectAll, 0);
   EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 4);

@@ -9,6 +9,8 @@
 // again past the last audio track onto a new one, the two nudges one undo
 // step. Pressed while the tone is dragged, the keypad's 2 carries the
 // pointer down to the second track, and the release there drops it there.
+// With the ripple mode of all tracks a drag within the track takes along the
+// events after the tone on every track.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,8 @@ constexpr wchar_t kMoveAcrossRippleMode[] = L"11354";    // the button's ripple 
 constexpr wchar_t kMoveAcrossLockPoints[] = L"10386";    // Options > Lock Envelopes to Events
 constexpr wchar_t kMoveAcrossOpenLast[] = L"10004";
 constexpr DWORD kMoveAcrossAffectedTracks = 32192;       // ripple the affected tracks
+constexpr DWORD kMoveAcrossAllTracks = 32190;            // ripple all tracks, markers and envelopes
+constexpr int kMoveAcrossRightPixels = 40;
 constexpr int kMoveAcrossLeftOfTheButton = 30;  // the press on the tone's body, left of its FX button
 constexpr int kMoveAcrossBelowTheButton = 4;
 constexpr int kMoveAcrossThirdTone = 2;  // the event area's item of the second track's tone's FX button
@@ -248,6 +252,45 @@ TEST(MoveAcrossJourney, TheKeypadsTwoDuringADragCarriesThePointerToTheTrackBelow
   EXPECT_EQ(at.x, held.x);
   program.LetGo(strip, at);
   ExpectMovedAcross(SavedWithKeys(program, saved), "the release after the keypad's 2");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// With Auto Ripple in its mode of all tracks, a drag of the first tone to
+// the right within its track takes along every event after it, the second
+// track's tone too: the saved project holds all three moved by the same time.
+TEST(MoveAcrossJourney, ADragInTheTrackWithTheRippleOfAllTracksMovesTheEventsAfterItOnEveryTrack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kMoveAcrossOpenLast, 0);
+  StoreNumber(kMoveAcrossSnapping, 0);
+  StoreNumber(kMoveAcrossAutoRipple, 1);
+  StoreNumber(kMoveAcrossRippleMode, kMoveAcrossAllTracks);
+  const std::wstring work = WorkFolder(L"move across all");
+  const std::wstring saved = work + L"across.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_EQ(MoveAcrossMakeTracks(saved), S_OK);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kMoveAcrossStripClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_HOME});
+  RECT button{0, 0, 0, 0};
+  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
+              program);
+  const POINT body{button.left - kMoveAcrossLeftOfTheButton, (button.top + button.bottom) / 2 + kMoveAcrossBelowTheButton};
+  program.Drag(strip, body, POINT{body.x + kMoveAcrossRightPixels, body.y});
+  const ProjectSeen moved = SavedWithKeys(program, saved);
+  const std::vector<int64_t> first = MoveAcrossStarts(moved, 0);
+  ASSERT_EQ(first.size(), 2u) << MoveAcrossDescribe(moved);
+  const int64_t delta = first[0];
+  EXPECT_GT(delta, 0) << "the drag did not move the tone: " << MoveAcrossDescribe(moved);
+  EXPECT_EQ(first[1], kMoveAcrossSecondToneAt + delta) << MoveAcrossDescribe(moved);
+  EXPECT_EQ(MoveAcrossStarts(moved, 1), std::vector<int64_t>{kMoveAcrossThirdToneAt + delta})
+      << "the other track's tone did not follow: " << MoveAcrossDescribe(moved);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
