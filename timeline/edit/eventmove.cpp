@@ -186,25 +186,34 @@ void AddRippleFollowers(TrackViewContext* ctx, EventMoveState& move) {
   if (!g_appPrefs.editing.autoRipple || move.count == 0) return;
   int64_t earliest = INT64_MAX;
   for (int i = 0; i < move.count; ++i) earliest = std::min(earliest, move.events[i].start);
-  const int listed = move.count;
   // The touched tracks; every track in the ripple mode of all tracks.
   std::vector<QZTRACK*> tracks;
-  if (AutoRippleMode() == QZCMD_RIPPLE_ALL) {
+  const bool allTracks = AutoRippleMode() == QZCMD_RIPPLE_ALL;
+  if (allTracks) {
     for (int i = 0; i < TrackView_TrackCount(ctx); ++i) tracks.push_back(TrackView_TrackAt(ctx, i));
-  } else {
-    for (int i = 0; i < listed; ++i) {
-      QZTRACK* track = move.events[i].event->track;
-      if (std::find(tracks.begin(), tracks.end(), track) == tracks.end()) tracks.push_back(track);
-    }
   }
-  for (QZTRACK* track : tracks) {
-    if (!track->events) continue;
-    const int first = std::max(Track_FindInsertIndexForTime(track, earliest - 1), 0);
-    for (int i = first; i < track->events->count; ++i) {
-      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-      if (event->start < earliest || (event->flags & kEventSelected) || EventMoveLocked(event)) continue;
-      Append(move, ctx, event);
+  // The followers' group members touch their tracks too, whose followers
+  // join in turn, until no track is new.
+  for (int scanned = 0, listedBefore = 0;;) {
+    if (!allTracks)
+      for (int i = listedBefore; i < move.count; ++i) {
+        QZTRACK* track = move.events[i].event->track;
+        if (std::find(tracks.begin(), tracks.end(), track) == tracks.end()) tracks.push_back(track);
+      }
+    if (scanned == static_cast<int>(tracks.size())) break;
+    listedBefore = move.count;
+    for (; scanned < static_cast<int>(tracks.size()); ++scanned) {
+      QZTRACK* track = tracks[static_cast<size_t>(scanned)];
+      if (!track->events) continue;
+      const int first = std::max(Track_FindInsertIndexForTime(track, earliest - 1), 0);
+      for (int i = first; i < track->events->count; ++i) {
+        QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+        if (event->start < earliest || (event->flags & kEventSelected) || EventMoveLocked(event)) continue;
+        Append(move, ctx, event);
+      }
     }
+    for (int i = listedBefore, added = move.count; i < added; ++i) AddGroupMembers(ctx, move, move.events[i].event);
+    if (allTracks) break;
   }
 }
 

@@ -489,37 +489,53 @@ TEST_F(EventAreaTest, RowNudgesDuringADragCarryThePointerToTheNextRow) {
 
 // With auto ripple a drag in the row takes along the events that start at or
 // after the dragged one on its track, and in the ripple mode of all tracks
-// those of every track.
+// those of every track. A follower's group members come along, and then the
+// events after the dragged one on their tracks.
 TEST_F(EventAreaTest, ADragInTheRowTakesTheFollowersOfEveryTrackInTheRippleModeOfAllTracks) {
   struct Case {
     const char* name;
     int mode;
-    bool others;  // the events of the other tracks follow
+    bool grouped;    // b grouped with c on the second track
+    bool secondRow;  // c and d on the second track follow
+    bool videoRow;   // v follows
   };
   const Case cases[] = {
-      {"affected tracks", QZCMD_RIPPLE_AFFECTED, false},
-      {"all tracks", QZCMD_RIPPLE_ALL, true},
+      {"affected tracks", QZCMD_RIPPLE_AFFECTED, false, false, false},
+      {"all tracks", QZCMD_RIPPLE_ALL, false, true, true},
+      {"affected tracks, a follower grouped with an event of the second track", QZCMD_RIPPLE_AFFECTED, true, true,
+       false},
   };
+  QZEVENT* d = AddEvent(1, 6 * kSecond, kSecond);
   g_appPrefs.editing.enableSnapping = 0;
   g_appPrefs.editing.autoRipple = 1;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     g_appPrefs.autoPostEditRippleCommand = k.mode;
+    QZEVENTGROUP* group = nullptr;
+    if (k.grouped) {
+      ASSERT_EQ(Project_CreateEventGroup(project, 1, &group, nullptr), S_OK);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, b), S_OK);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, c), S_OK);
+    }
     Click(Mid(a), RowY(0));
+    ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
     const std::string before = Stored();
     const int64_t delta = TrackView_XToTime(ctx, Mid(a) + 40) - TrackView_XToTime(ctx, Mid(a));
     Drag(Mid(a), RowY(0), Mid(a) + 40, RowY(0));
     EXPECT_EQ(a->start, 1 * kSecond + delta);
     EXPECT_EQ(b->start, 3 * kSecond + delta);
-    EXPECT_EQ(c->start, 1 * kSecond + (k.others ? delta : 0));  // starts with the dragged one
-    EXPECT_EQ(v->start, 5 * kSecond + (k.others ? delta : 0));
+    EXPECT_EQ(c->start, 1 * kSecond + (k.secondRow ? delta : 0));  // starts with the dragged one
+    EXPECT_EQ(d->start, 6 * kSecond + (k.secondRow ? delta : 0));
+    EXPECT_EQ(v->start, 5 * kSecond + (k.videoRow ? delta : 0));
     Undo();
     EXPECT_TRUE(Stored() == before);
     TrackView_SyncSelectedEvents(ctx);
     a = EventOf(0, 0);
     b = EventOf(0, 1);
     c = EventOf(1, 0);
+    d = EventOf(1, 1);
     v = EventOf(2, 0);
+    if (group) Project_DeleteEventGroup(project, Project_FindGroupOfEvent(project, nullptr, b));
   }
 }
 

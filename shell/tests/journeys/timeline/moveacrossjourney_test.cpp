@@ -10,7 +10,8 @@
 // step. Pressed while the tone is dragged, the keypad's 2 carries the
 // pointer down to the second track, and the release there drops it there.
 // With the ripple mode of all tracks a drag within the track takes along the
-// events after the tone on every track.
+// events after the tone on every track; with that of the affected tracks the
+// other track's tone when it is grouped with a follower.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "model/core/envelope.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/edit/eventedit.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -65,7 +67,7 @@ std::wstring MoveAcrossQuoted(const std::wstring& path) { return L"\"" + path + 
 // The tone's project made two tracks: the tone at 0 and again at 3 s on the
 // first, at 6 s on the second; the first has volume points at 0.5 s and
 // 1.5 s (under the first tone) and at 4 s (under the second).
-HRESULT MoveAcrossMakeTracks(const std::wstring& path) {
+HRESULT MoveAcrossMakeTracks(const std::wstring& path, bool groupSecondWithThird = false) {
   QZPROJECT* project = nullptr;
   HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
   if (FAILED(hr)) return hr;
@@ -88,6 +90,12 @@ HRESULT MoveAcrossMakeTracks(const std::wstring& path) {
     tQZENVELOPE_PT points[4]{};
     for (int i = 0; i < 4; ++i) points[i] = tQZENVELOPE_PT{times[i], 0.5f + 0.25f * static_cast<float>(i), kCurveLinear};
     hr = EnvelopeList_Add(&first->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 4, points);
+  }
+  if (SUCCEEDED(hr) && groupSecondWithThird) {
+    QZEVENTGROUP* group = nullptr;
+    hr = Project_CreateEventGroup(project, 1, &group, nullptr);
+    if (SUCCEEDED(hr)) hr = EventGroup_AddEvent(project, group, again);
+    if (SUCCEEDED(hr)) hr = EventGroup_AddEvent(project, group, copy);
   }
   if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
   Project_Destroy(project, TRUE, FALSE);
@@ -257,41 +265,56 @@ TEST(MoveAcrossJourney, TheKeypadsTwoDuringADragCarriesThePointerToTheTrackBelow
 
 // With Auto Ripple in its mode of all tracks, a drag of the first tone to
 // the right within its track takes along every event after it, the second
-// track's tone too: the saved project holds all three moved by the same time.
-TEST(MoveAcrossJourney, ADragInTheTrackWithTheRippleOfAllTracksMovesTheEventsAfterItOnEveryTrack) {
+// track's tone too; in the mode of the affected tracks the second track's
+// tone comes along when it is grouped with the second tone (a follower), as
+// the rest of its track would. The saved project holds all three moved by
+// the same time.
+TEST(MoveAcrossJourney, ADragInTheTrackTakesAlongTheEventsAfterItOnEveryTrackTheRippleReaches) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot snapshot;
-  StoreNumber(kMoveAcrossOpenLast, 0);
-  StoreNumber(kMoveAcrossSnapping, 0);
-  StoreNumber(kMoveAcrossAutoRipple, 1);
-  StoreNumber(kMoveAcrossRippleMode, kMoveAcrossAllTracks);
-  const std::wstring work = WorkFolder(L"move across all");
-  const std::wstring saved = work + L"across.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
-  ASSERT_EQ(MoveAcrossMakeTracks(saved), S_OK);
+  const struct {
+    const char* name;
+    DWORD mode;
+    bool grouped;
+  } cases[] = {
+      {"the ripple of all tracks", kMoveAcrossAllTracks, false},
+      {"the ripple of the affected tracks, the followers grouped", kMoveAcrossAffectedTracks, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const StoreSnapshot snapshot;
+    StoreNumber(kMoveAcrossOpenLast, 0);
+    StoreNumber(kMoveAcrossSnapping, 0);
+    StoreNumber(kMoveAcrossAutoRipple, 1);
+    StoreNumber(kMoveAcrossRippleMode, k.mode);
+    const std::wstring work = WorkFolder(k.grouped ? L"move across grouped" : L"move across all");
+    const std::wstring saved = work + L"across.tav";
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
+    ASSERT_EQ(MoveAcrossMakeTracks(saved, k.grouped), S_OK);
 
-  RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kMoveAcrossStripClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_HOME});
-  RECT button{0, 0, 0, 0};
-  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
-              program);
-  const POINT body{button.left - kMoveAcrossLeftOfTheButton, (button.top + button.bottom) / 2 + kMoveAcrossBelowTheButton};
-  program.Drag(strip, body, POINT{body.x + kMoveAcrossRightPixels, body.y});
-  const ProjectSeen moved = SavedWithKeys(program, saved);
-  const std::vector<int64_t> first = MoveAcrossStarts(moved, 0);
-  ASSERT_EQ(first.size(), 2u) << MoveAcrossDescribe(moved);
-  const int64_t delta = first[0];
-  EXPECT_GT(delta, 0) << "the drag did not move the tone: " << MoveAcrossDescribe(moved);
-  EXPECT_EQ(first[1], kMoveAcrossSecondToneAt + delta) << MoveAcrossDescribe(moved);
-  EXPECT_EQ(MoveAcrossStarts(moved, 1), std::vector<int64_t>{kMoveAcrossThirdToneAt + delta})
-      << "the other track's tone did not follow: " << MoveAcrossDescribe(moved);
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND strip = program.FindChild(kMoveAcrossStripClass);
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_HOME});
+    RECT button{0, 0, 0, 0};
+    ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
+                program);
+    const POINT body{button.left - kMoveAcrossLeftOfTheButton,
+                     (button.top + button.bottom) / 2 + kMoveAcrossBelowTheButton};
+    program.Drag(strip, body, POINT{body.x + kMoveAcrossRightPixels, body.y});
+    const ProjectSeen moved = SavedWithKeys(program, saved);
+    const std::vector<int64_t> first = MoveAcrossStarts(moved, 0);
+    ASSERT_EQ(first.size(), 2u) << MoveAcrossDescribe(moved);
+    const int64_t delta = first[0];
+    EXPECT_GT(delta, 0) << "the drag did not move the tone: " << MoveAcrossDescribe(moved);
+    EXPECT_EQ(first[1], kMoveAcrossSecondToneAt + delta) << MoveAcrossDescribe(moved);
+    EXPECT_EQ(MoveAcrossStarts(moved, 1), std::vector<int64_t>{kMoveAcrossThirdToneAt + delta})
+        << "the other track's tone did not follow: " << MoveAcrossDescribe(moved);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
