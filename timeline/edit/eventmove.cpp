@@ -31,6 +31,7 @@
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {
@@ -305,6 +306,12 @@ void GhostStep(TrackViewContext* ctx, MainTimeline* timeline, int64_t delta, int
   else {
     move.appliedDelta = d;
     move.appliedRows = rows;
+  }
+  // A ghost past the end of the timeline takes the timeline with it, so
+  // that the view can scroll on after it.
+  if (move.grabbed) {
+    const int64_t end = move.grabbedStart + d + move.grabbed->length;
+    if (end > TrackView_GetTimelineLengthOf(ctx)) TrackView_SetTimelineLength(ctx, end);
   }
   MainTimeline_InvalidateEvents(ctx);
 }

@@ -539,6 +539,29 @@ TEST_F(EventAreaTest, ADragInTheRowTakesTheFollowersOfEveryTrackInTheRippleModeO
   }
 }
 
+// The ghost of a move to another track dragged to the right edge of a view
+// that ends with the timeline makes the timeline longer, up to the ghost's
+// end: the event dropped there lies inside the timeline.
+TEST_F(EventAreaTest, AGhostPastTheEndOfTheTimelineLengthensIt) {
+  g_appPrefs.editing.enableSnapping = 0;
+  TrackView_SetTimelineLength(ctx, ctx->visibleStart + ctx->visibleDuration);
+  const int64_t length = TrackView_GetTimelineLengthOf(ctx);
+  Click(Mid(a), RowY(0));
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int edge = area.rect.left + area.width - 1;
+  Mouse(WM_MOUSEMOVE, Mid(a), RowY(0));
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_LBUTTON);
+  for (int x = Mid(a), y = RowY(0); x < edge; x = std::min(x + 40, edge), y = RowY(1))
+    Mouse(WM_MOUSEMOVE, x, y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, edge, RowY(1), MK_LBUTTON);
+  const int64_t ghostEnd = TrackView_XToTime(ctx, edge) - TrackView_XToTime(ctx, Mid(a)) + a->start + a->length;
+  EXPECT_GT(ghostEnd, length);
+  EXPECT_GE(TrackView_GetTimelineLengthOf(ctx), ghostEnd - PixelTime(1));
+  Mouse(WM_LBUTTONUP, edge, RowY(1));
+  EXPECT_EQ(a->track, Track(1));
+  EXPECT_LE(a->start + a->length, TrackView_GetTimelineLengthOf(ctx));
+}
+
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {
   SendMessageW(window, WM_COMMAND, kCmdSelectAll, 0);
   EXPECT_EQ(TrackView_GetSelectedEventCount(ctx), 4);
