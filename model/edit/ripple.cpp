@@ -242,11 +242,8 @@ HRESULT Project_RunRipple(RippleRunArgs* args) {
   return hr;
 }
 
-HRESULT Project_PostEditRipple(QZPROJECT* project, BOOL ownStep) {
+HRESULT Project_RippleByCommand(QZPROJECT* project, int command, BOOL ownStep) {
   if (!project) return E_POINTER;
-  const AppPrefs& prefs = g_appPrefs;
-  if (!prefs.autoPostEditRipple) return 0;
-  const int command = prefs.autoPostEditRippleCommand;
   uint32_t flags;
   switch (command) {
     case QZCMD_RIPPLE_ALL:
@@ -262,7 +259,13 @@ HRESULT Project_PostEditRipple(QZPROJECT* project, BOOL ownStep) {
       return command - QZCMD_RIPPLE_AFFECTED;
   }
   if (ownStep) flags |= QZRIPPLE_OWN_STEP;
-  if (command != QZCMD_RIPPLE_ALL && !prefs.editing.ignoreEventGrouping) flags |= QZRIPPLE_GROUPS;
+  if (command != QZCMD_RIPPLE_ALL && !g_appPrefs.editing.ignoreEventGrouping) flags |= QZRIPPLE_GROUPS;
   RippleRunArgs args{project, 0, flags, -1, 0};
   return Project_RunRipple(&args);
+}
+
+HRESULT Project_PostEditRipple(QZPROJECT* project, BOOL ownStep) {
+  if (!project) return E_POINTER;
+  if (!g_appPrefs.autoPostEditRipple) return 0;
+  return Project_RippleByCommand(project, g_appPrefs.autoPostEditRippleCommand, ownStep);
 }

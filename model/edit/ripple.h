@@ -86,6 +86,10 @@ struct RippleRunArgs {
 // 6 and 7; QZ_E_NOTFOUND for mode 1 with an unknown track id. Nothing
 // changes on bad input.
 HRESULT Project_RunRipple(RippleRunArgs* args);
+// Runs the recorded ripple as the post-edit ripple command (one of the three
+// QZCMD_RIPPLE_*) does; another command gives that value minus
+// QZCMD_RIPPLE_AFFECTED and runs nothing.
+HRESULT Project_RippleByCommand(QZPROJECT* project, int command, BOOL ownStep);
 // Runs the command the preferences choose when auto-execution is on; 0 when off.
 HRESULT Project_PostEditRipple(QZPROJECT* project, BOOL ownStep);
 // Moves the event into the place of the one at time T, the material between

@@ -522,6 +522,19 @@ bool CommandRangeKeys(TrackViewContext* ctx, const KeyId& key) {
   return false;
 }
 
+// The nudge keys while a drag runs: they move the pointer, which the drag follows.
+bool DragNudgeKey(TrackViewContext* ctx, const KeyId& key) {
+  switch (key.id) {
+    case kCmdNudgeDown:
+    case kCmdNudgeUp: TrackView_NudgePointerToRow(ctx, key.id == kCmdNudgeDown ? 1 : -1); return true;
+    case kCmdNudgeLeftByPixels:
+    case kCmdNudgeLeftByFrames: TrackView_NudgeSelectedEvents(ctx, -1, kNudgePixels); return true;
+    case kCmdNudgeRightByPixels:
+    case kCmdNudgeRightByFrames: TrackView_NudgeSelectedEvents(ctx, 1, kNudgePixels); return true;
+    default: return false;
+  }
+}
+
 // The rows not taken while a drag runs.
 int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPARAM, LPARAM lparam) {
   const UINT id = key.id;
@@ -590,7 +603,7 @@ LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UI
     if (handled > 0) return 1;
   }
   if (UpperTable(ctx, key)) return 1;
-  if (ctx->dragMode != kModeIdle) return 0;
+  if (ctx->dragMode != kModeIdle) return DragNudgeKey(ctx, key) ? 1 : 0;
   if (LowerTable(ctx, pane, key, wparam, lparam)) return 1;
   if (code == kNotifyKeyCommand) {
     TrackViewPane* list = ctx->panes[kPaneTrackList];

@@ -23,12 +23,15 @@
 #include "timeline/edit/clipboard/eventmapper.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/ghostdrop.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/envelopes/envelopefollow.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {
@@ -40,6 +43,12 @@ bool QuantizesFrames(const EventMoveState& move) {
   events.reserve(static_cast<size_t>(std::max(move.count, 0)));
   for (int i = 0; i < move.count; ++i) events.push_back(move.events[i].event);
   return TrackView_QuantizesEditOf(events.data(), static_cast<int>(events.size()));
+}
+
+// The ripple mode the auto ripple button's menu chose.
+int AutoRippleMode() {
+  const int mode = g_appPrefs.autoPostEditRippleCommand;
+  return mode == QZCMD_RIPPLE_ALL || mode == QZCMD_RIPPLE_AFFECTED_ALL ? mode : QZCMD_RIPPLE_AFFECTED;
 }
 
 constexpr int kListGrowth = 16;
@@ -178,22 +187,34 @@ void AddRippleFollowers(TrackViewContext* ctx, EventMoveState& move) {
   if (!g_appPrefs.editing.autoRipple || move.count == 0) return;
   int64_t earliest = INT64_MAX;
   for (int i = 0; i < move.count; ++i) earliest = std::min(earliest, move.events[i].start);
-  const int listed = move.count;
-  QZTRACK* tracks[64];
-  int trackCount = 0;
-  for (int i = 0; i < listed && trackCount < 64; ++i) {
-    QZTRACK* track = move.events[i].event->track;
-    if (std::find(tracks, tracks + trackCount, track) == tracks + trackCount) tracks[trackCount++] = track;
+  // The touched tracks; every track in the ripple mode of all tracks.
+  std::vector<QZTRACK*> tracks;
+  const bool allTracks = AutoRippleMode() == QZCMD_RIPPLE_ALL;
+  if (allTracks) {
+    for (int i = 0; i < TrackView_TrackCount(ctx); ++i) tracks.push_back(TrackView_TrackAt(ctx, i));
   }
-  for (int k = 0; k < trackCount; ++k) {
-    QZTRACK* track = tracks[k];
-    if (!track->events) continue;
-    const int first = std::max(Track_FindInsertIndexForTime(track, earliest - 1), 0);
-    for (int i = first; i < track->events->count; ++i) {
-      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-      if (event->start < earliest || (event->flags & kEventSelected) || EventMoveLocked(event)) continue;
-      Append(move, ctx, event);
+  // The followers' group members touch their tracks too, whose followers
+  // join in turn, until no track is new.
+  for (int scanned = 0, listedBefore = 0;;) {
+    if (!allTracks)
+      for (int i = listedBefore; i < move.count; ++i) {
+        QZTRACK* track = move.events[i].event->track;
+        if (std::find(tracks.begin(), tracks.end(), track) == tracks.end()) tracks.push_back(track);
+      }
+    if (scanned == static_cast<int>(tracks.size())) break;
+    listedBefore = move.count;
+    for (; scanned < static_cast<int>(tracks.size()); ++scanned) {
+      QZTRACK* track = tracks[static_cast<size_t>(scanned)];
+      if (!track->events) continue;
+      const int first = std::max(Track_FindInsertIndexForTime(track, earliest - 1), 0);
+      for (int i = first; i < track->events->count; ++i) {
+        QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+        if (event->start < earliest || (event->flags & kEventSelected) || EventMoveLocked(event)) continue;
+        Append(move, ctx, event);
+      }
     }
+    for (int i = listedBefore, added = move.count; i < added; ++i) AddGroupMembers(ctx, move, move.events[i].event);
+    if (allTracks) break;
   }
 }
 
@@ -286,6 +307,12 @@ void GhostStep(TrackViewContext* ctx, MainTimeline* timeline, int64_t delta, int
     move.appliedDelta = d;
     move.appliedRows = rows;
   }
+  // A ghost past the end of the timeline takes the timeline with it, so
+  // that the view can scroll on after it.
+  if (move.grabbed) {
+    const int64_t end = move.grabbedStart + d + move.grabbed->length;
+    if (end > TrackView_GetTimelineLengthOf(ctx)) TrackView_SetTimelineLength(ctx, end);
+  }
   MainTimeline_InvalidateEvents(ctx);
 }
 
@@ -311,6 +338,113 @@ uint32_t NudgeChecksum(TrackViewContext* ctx) {
   const int32_t words[3] = {g_appPrefs.editing.ignoreEventGrouping, ctx->selectionChangeCount,
                             Undo_GetStepCount(ctx->project, kCmdEditUndo)};
   return Crc32(crc, words, sizeof(words));
+}
+
+
+// One event of a move by an offset and rows: where it goes.
+struct MoveAcross {
+  QZEVENT* event;
+  QZTRACK* source;
+  QZTRACK* target;  // the source when it stays on its track
+};
+
+// The gap events moved to other tracks leave, from its end on: as a ripple
+// deletion closes it, per track the run of the events that leave from the
+// first of them to the first later event that stays (the shortest over the
+// tracks), or with the older rule the whole span of the events that leave.
+struct MoveGap {
+  QZTRACK* track = nullptr;  // the source track the gap was measured on
+  int64_t end = 0;
+  int64_t length = 0;
+};
+
+MoveGap GapLeftBy(const std::vector<MoveAcross>& plan) {
+  std::vector<const QZEVENT*> leaving;
+  std::vector<QZTRACK*> tracks;
+  for (const MoveAcross& m : plan)
+    if (m.target != m.source) {
+      leaving.push_back(m.event);
+      if (std::find(tracks.begin(), tracks.end(), m.source) == tracks.end()) tracks.push_back(m.source);
+    }
+  auto leaves = [&](const QZEVENT* e) { return std::find(leaving.begin(), leaving.end(), e) != leaving.end(); };
+  MoveGap gap;
+  if (!g_appPrefs.editing.newEventDeleteRippleLogic) {
+    int64_t first = INT64_MAX, last = INT64_MIN;
+    for (const QZEVENT* e : leaving) {
+      first = std::min(first, e->start);
+      last = std::max(last, e->start + e->length);
+    }
+    if (!leaving.empty()) gap = MoveGap{leaving.front()->track, last, last - first};
+    return gap;
+  }
+  gap.length = INT64_MAX;
+  for (QZTRACK* track : tracks) {
+    int64_t runStart = INT64_MAX, runEnd = INT64_MIN;
+    for (int i = 0; track->events && i < track->events->count; ++i) {
+      const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
+      if (leaves(e)) {
+        if (runStart == INT64_MAX) runStart = e->start;
+        runEnd = std::max(runEnd, e->start + e->length);
+      } else if (runStart != INT64_MAX && e->start >= runStart) {
+        runEnd = e->start;
+        break;
+      }
+    }
+    if (runStart != INT64_MAX && runEnd - runStart < gap.length) gap = MoveGap{track, runEnd, runEnd - runStart};
+  }
+  if (gap.length == INT64_MAX) gap = MoveGap{};
+  return gap;
+}
+
+// The points of the source tracks' envelopes under the moved events go with
+// them, onto the tracks the events go to (recorded into the move's step).
+HRESULT CarryEnvelopes(QZPROJECT* project, const std::vector<MoveAcross>& plan, int64_t offset) {
+  bool any = false;
+  for (const MoveAcross& m : plan)
+    any = any || (EnvelopeList_Count(&m.source->envelopes) > 0 && (m.target != m.source || offset != 0));
+  if (!any) return S_OK;
+  HGLOBAL block = nullptr;
+  HRESULT hr = EnvelopeMoves_Create(project, &block);
+  if (FAILED(hr) || !block) return hr;
+  std::vector<QZTRACK*> recorded;
+  auto record = [&](QZTRACK* track) {
+    if (std::find(recorded.begin(), recorded.end(), track) != recorded.end()) return;
+    recorded.push_back(track);
+    UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+  };
+  for (const MoveAcross& m : plan) {
+    if (EnvelopeList_Count(&m.source->envelopes) == 0) continue;
+    record(m.source);
+    if (m.target != m.source) record(m.target);
+    m.event->flags |= kEventMoving;
+    if (SUCCEEDED(hr))
+      hr = EnvelopeMoves_Set(project, block, m.source, Project_FindTrackIndex(project, m.source),
+                             Project_FindTrackIndex(project, m.target), offset);
+  }
+  // The block is applied (or, after a failure, only freed) while the events
+  // still lie where the ranges of the points are read from.
+  const HRESULT applied = EnvelopeMoves_Apply(project, block, FAILED(hr));
+  for (const MoveAcross& m : plan) m.event->flags &= ~kEventMoving;
+  for (QZTRACK* track : recorded) EnvelopeList_Invalidate(&track->envelopes);
+  return FAILED(hr) ? hr : applied;
+}
+
+// Auto ripple: the events after the gap on the source tracks (on every track
+// in the ripple mode of all tracks) move up to close it, as the ripple mode
+// of the auto ripple button says; the moved events stay where they landed.
+HRESULT CloseGap(QZPROJECT* project, const std::vector<MoveAcross>& plan, const MoveGap& gap) {
+  HRESULT hr = Project_RecordRippleEdit(project, gap.track, gap.end, gap.end, -gap.length, FALSE, 0, FALSE);
+  for (const MoveAcross& m : plan) {
+    if (FAILED(hr)) break;
+    if (m.target != m.source) {
+      const HRESULT added = Project_AddRippleTrack(project, m.source);
+      if (FAILED(added)) hr = added;
+    }
+    if (SUCCEEDED(hr)) hr = Project_AddRippleEvent(project, m.event);
+  }
+  if (FAILED(hr)) return hr;
+  const HRESULT rippled = Project_RippleByCommand(project, AutoRippleMode(), FALSE);
+  return FAILED(rippled) ? rippled : S_OK;
 }
 
 }  // namespace
@@ -487,16 +621,16 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   }
   const int trackCountBefore = TrackView_TrackCount(ctx);
   // Copy the selection: moving across tracks must not depend on list order.
-  QZEVENT** events = static_cast<QZEVENT**>(malloc(sizeof(QZEVENT*) * count));
-  if (!events) return E_OUTOFMEMORY;
-  for (int i = 0; i < count; ++i) events[i] = TrackView_SelectedEventAt(ctx, i);
+  std::vector<QZEVENT*> events(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) events[static_cast<size_t>(i)] = TrackView_SelectedEventAt(ctx, i);
   // The drag mapper names the target rows, asked source track by source track.
-  std::stable_sort(events, events + count,
-                   [ctx](const QZEVENT* a, const QZEVENT* b) { return EventMoveRowOf(ctx, a->track) < EventMoveRowOf(ctx, b->track); });
+  std::stable_sort(events.begin(), events.end(), [ctx](const QZEVENT* a, const QZEVENT* b) {
+    return EventMoveRowOf(ctx, a->track) < EventMoveRowOf(ctx, b->track);
+  });
   QZEVENT* reference = events[0];
   if (MainTimeline* timeline = MainTimeline_FromContext(ctx)) {
     for (QZEVENT* candidate : {timeline->move.grabbed, timeline->press.hit.event})
-      if (candidate && std::find(events, events + count, candidate) != events + count) {
+      if (candidate && std::find(events.begin(), events.end(), candidate) != events.end()) {
         reference = candidate;
         break;
       }
@@ -509,11 +643,16 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
                         : (count > 1 ? kUndoOpMoveEvents : kUndoOpMoveEvent);
   UndoBegin(project, op, nullptr);
   HRESULT hr = S_OK;
+  // First every event's target track is settled (new tracks added), then the
+  // envelope points under the events go along while the events still lie
+  // where they were, then the events move and the gaps they left close.
+  std::vector<MoveAcross> plan;
+  plan.reserve(events.size());
   // New tracks made for the events of one source track are reused by its other events.
   QZTRACK* madeFor[8] = {};
   QZTRACK* made[8] = {};
   int madeCount = 0;
-  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+  for (size_t i = 0; i < events.size() && SUCCEEDED(hr); ++i) {
     QZEVENT* e = events[i];
     if (EventMoveLocked(e)) continue;
     QZTRACK* source = e->track;
@@ -522,10 +661,13 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
     const bool pinned = (e->flags & kEventNoSelectList) || (e->flags2 & 0x80);
     if (!pinned && trackSteps != 0) {
       if (byType) {
+        // Above the first track of the kind the event stays on the last one
+        // reached; below the last one it goes to a new track.
         const int step = trackSteps > 0 ? 1 : -1;
-        for (int n = 0, r = sourceRow; n < std::abs(trackSteps); ++n) {
+        for (int n = 0, r = sourceRow; n < std::abs(trackSteps) && r < trackCountBefore; ++n) {
           do r += step;
           while (r >= 0 && r < trackCountBefore && TrackView_TrackAt(ctx, r)->type != source->type);
+          if (r < 0) break;
           targetRow = r;
         }
       } else {
@@ -539,14 +681,13 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
     }
     if (targetRow < 0) targetRow = sourceRow;
     UndoRecordTrack(project, source, kUndoKindEventList, 0);
+    QZTRACK* target = source;
     if (targetRow == sourceRow) {
-      hr = Event_Move(project, e, e->start + offset, nullptr, FALSE);
-      continue;
-    }
-    QZTRACK* target = nullptr;
-    if (targetRow >= trackCountBefore && targetRow < TrackView_TrackCount(ctx) && !byType) {
+      // stays on its track
+    } else if (targetRow >= trackCountBefore && targetRow < TrackView_TrackCount(ctx) && !byType) {
       target = TrackView_TrackAt(ctx, targetRow);  // appended in this move
     } else if (targetRow >= trackCountBefore) {
+      target = nullptr;
       for (int k = 0; k < madeCount; ++k)
         if (madeFor[k] == source && made[k]->type == source->type) target = made[k];
       if (!target) {
@@ -567,9 +708,22 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
       }
       UndoRecordTrack(project, target, kUndoKindEventList, 0);
     }
-    hr = Event_MoveToTrack(project, target, e, e->start + offset, 0);
+    plan.push_back(MoveAcross{e, source, target});
   }
-  free(events);
+  const bool across = std::any_of(plan.begin(), plan.end(), [](const MoveAcross& m) { return m.target != m.source; });
+  // A move that changes nothing (a row nudge past the first track) is no step.
+  if (SUCCEEDED(hr) && !across && offset == 0) {
+    UndoEnd(project, TRUE);
+    return S_FALSE;
+  }
+  const MoveGap gap = across && g_appPrefs.editing.autoRipple ? GapLeftBy(plan) : MoveGap{};
+  if (SUCCEEDED(hr) && g_appPrefs.editing.lockEnvelopesToEvents) hr = CarryEnvelopes(project, plan, offset);
+  for (const MoveAcross& m : plan) {
+    if (FAILED(hr)) break;
+    hr = m.target == m.source ? Event_Move(project, m.event, m.event->start + offset, nullptr, FALSE)
+                              : Event_MoveToTrack(project, m.target, m.event, m.event->start + offset, 0);
+  }
+  if (SUCCEEDED(hr) && gap.length > 0) hr = CloseGap(project, plan, gap);
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr));
   if (FAILED(hr)) TrackView_SyncSelectedEvents(ctx);
@@ -579,13 +733,74 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// The pointer of a running drag goes to the strip's point, and the drag
+// follows it at once (a move message of the button that drags).
+void MoveDragPointer(TrackViewContext* ctx, int x, int y) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!ctx->window) return;
+  POINT screen{x, y};
+  ClientToScreen(ctx->window, &screen);
+  SetCursorPos(screen.x, screen.y);
+  const WPARAM button = timeline && timeline->press.right ? MK_RBUTTON : MK_LBUTTON;
+  PostMessageW(ctx->window, WM_MOUSEMOVE, button, MAKELPARAM(x, y));
+}
+
+// The top and height of a row; rows below the last track are as high as the last.
+bool RowSpan(const TrackViewContext* ctx, int row, int* top, int* height) {
+  const int count = TrackView_TrackCount(ctx);
+  if (count == 0 || row < 0) return false;
+  TrackRowLayout layout{};
+  if (!TrackView_LayoutTrackRow(ctx, std::min(row, count - 1), &layout)) return false;
+  *height = layout.row.bottom - layout.row.top;
+  *top = row < count ? layout.row.top : layout.row.bottom + (row - count) * *height;
+  return true;
+}
+
+}  // namespace
+
+void TrackView_NudgePointerToRow(TrackViewContext* ctx, int direction) {
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline || ctx->dragMode == 0 || direction == 0) return;
+  const int x = ctx->lastDragX;
+  int y = ctx->lastDragY + (direction > 0 ? 1 : -1);
+  const bool grabbed = timeline->press.part == kPartEventBody &&
+                       (ctx->dragMode == kModePendingEvent || ctx->dragMode == kModeMove);
+  if (grabbed) {
+    const int row = TrackView_TrackIndexNearY(ctx, ctx->lastDragY);
+    int top = 0, height = 0, nextTop = 0, nextHeight = 0;
+    if (row < 0) {
+      // Above all rows: the middle of the first.
+      if (!RowSpan(ctx, 0, &top, &height)) return;
+      y = top + height / 2;
+    } else if (direction < 0 && row == 0) {
+      return;
+    } else {
+      if (!RowSpan(ctx, row, &top, &height) || !RowSpan(ctx, row + (direction > 0 ? 1 : -1), &nextTop, &nextHeight))
+        return;
+      // The same height within the next row as within this one.
+      const double within = static_cast<double>(ctx->lastDragY - top) / std::max(height, 1);
+      y = nextTop + static_cast<int>(std::lround(within * nextHeight));
+    }
+  }
+  ctx->lastDragY = y;
+  MoveDragPointer(ctx, x, y);
+}
+
 HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline || !ctx->project) return S_FALSE;
   if (ctx->dragMode != 0 || GetCapture() == ctx->window) {
-    POINT p;
-    GetCursorPos(&p);
-    SetCursorPos(p.x + count, p.y);
+    // While a drag runs the pointer moves instead.
+    ctx->lastDragX += count;
+    if (ctx->dragMode != 0) {
+      MoveDragPointer(ctx, ctx->lastDragX, ctx->lastDragY);
+    } else {
+      POINT p;
+      GetCursorPos(&p);
+      SetCursorPos(p.x + count, p.y);
+    }
     return S_OK;
   }
   QZEVENT* first = TrackView_SelectedEventAt(ctx, 0);
@@ -627,13 +842,33 @@ HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit
     TrackView_EndEventMove(ctx, FALSE);
   }
   timeline->nudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
+  timeline->rowNudgeChecksum = 0;
   return hr;
 }
 
 HRESULT TrackView_NudgeEventsToRow(TrackViewContext* ctx, int rowOffset) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  if (timeline) timeline->nudgeChecksum = 0;
-  return TrackView_MoveEventsByMapper(ctx, 0, rowOffset, FALSE);
+  if (!timeline || !ctx->project) return S_FALSE;
+  timeline->nudgeChecksum = 0;
+  // While envelopes move with events, a row nudge right after the previous
+  // one of the same selection joins its undo step: that step is undone and
+  // the rows of both moved at once.
+  int rows = rowOffset;
+  if (g_appPrefs.editing.lockEnvelopesToEvents && timeline->rowNudgeChecksum != 0 &&
+      timeline->rowNudgeChecksum == NudgeChecksum(ctx)) {
+    UndoJobWindows_ReleaseTargets();
+    int32_t undone = 0;
+    if (SUCCEEDED(Undo_RunSteps(ctx->project, kCmdEditUndo, 1, &undone)) && undone == 1) {
+      TrackView_SyncSelectedEvents(ctx);
+      rows += timeline->nudgeRows;
+    }
+  }
+  // The rows are counted among the tracks of each event's kind; below the
+  // last of them a new track of that kind is added.
+  const HRESULT hr = TrackView_MoveEventsByMapper(ctx, 0, rows, TRUE);
+  timeline->nudgeRows = rows;
+  timeline->rowNudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
+  return hr;
 }
 
 void TrackView_PaintMoveGhost(TrackViewContext* ctx, HDC dc) {

@@ -48,5 +48,10 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
 // Keyboard nudges in time (count units) and by rows.
 HRESULT TrackView_NudgeSelectedEvents(TrackViewContext* ctx, int count, int unit);
 HRESULT TrackView_NudgeEventsToRow(TrackViewContext* ctx, int rowOffset);
+// The keypad's row nudge while a drag runs: with an event body grabbed the
+// pointer goes to the same height in the next (direction 1) or previous
+// (-1) row (below the last track rows as high as the last; above all rows to
+// the middle of the first; up from the first it stays), else one pixel.
+void TrackView_NudgePointerToRow(TrackViewContext* ctx, int direction);
 // Paints the ghost of a cross-track move.
 void TrackView_PaintMoveGhost(TrackViewContext* ctx, HDC dc);

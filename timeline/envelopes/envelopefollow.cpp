@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/mixer/fxenvelopes.h"
 #include "framework/memorystream.h"
 #include "model/core/event.h"
@@ -16,8 +17,6 @@
 #include "model/storage/persistbykind.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/envelopes/envelopesection.h"
-
-int32_t g_envelopesFollowEvents = 1;
 
 namespace {
 
@@ -386,7 +385,7 @@ void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BO
   for (int i = 0; i < project->tracks->count; ++i) {
     QZTRACK* track = TrackAt(project, i);
     const bool keyframes = track->type == QZTRACK_VIDEO && Track_HasKeyframeRows(track, 0);
-    if (!g_envelopesFollowEvents || (EnvelopeList_Count(&track->envelopes) == 0 && !keyframes)) continue;
+    if (!g_appPrefs.editing.lockEnvelopesToEvents || (EnvelopeList_Count(&track->envelopes) == 0 && !keyframes)) continue;
     if (!TrackEnvelopes_IsFollowing(track)) {
       EnvelopeTimeRanges ranges;
       EnvelopeFollow_BuildRanges(&ranges, track, 0, kFollowMoving);

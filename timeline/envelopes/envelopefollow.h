@@ -20,9 +20,6 @@ struct EnvelopeTimeRange {
 static_assert(sizeof(EnvelopeTimeRange) == 16, "a time range is two 64-bit words");
 using EnvelopeTimeRanges = std::vector<EnvelopeTimeRange>;
 
-// Program-wide: track envelopes follow their events (command CMD_OPTIONS_LOCK_ENVELOPES_TO_EVENTS).
-extern int32_t g_envelopesFollowEvents;
-
 // Follow sets of Event_IsInFollowSet.
 enum EnvelopeFollowSet : int {
   kFollowMoving = 0,        // the event takes part in the running move

@@ -3,7 +3,9 @@
 // one undo step, and undoing it restores the project's stored form byte for
 // byte.
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 #include "model/core/eventgroups.h"
+#include "model/edit/ripple.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
@@ -340,6 +342,224 @@ TEST_F(EventAreaTest, KeyboardNudgesMoveRippleFollowersAndGroupMembersAsADragDoe
     a->flags &= ~QZEVENT_F_LOCKED;
     if (group) Project_DeleteEventGroup(project, Project_FindGroupOfEvent(project, nullptr, a));
   }
+}
+
+// Moving an event to another track, by the mouse or by the keypad's 2: with
+// Lock Envelopes to Events the volume points under it go to the new track,
+// shifted as the event is; with auto ripple the gap it leaves closes on its
+// track (on every track in the ripple mode of all tracks), the points after
+// the gap moving up with the events. Without the lock a drag in the row
+// leaves the points too. One undo step gives everything back.
+TEST_F(EventAreaTest, MovesToAnotherTrackCarryTheirEnvelopePointsAndCloseTheGapInTheRippleModes) {
+  struct Case {
+    const char* name;
+    bool keypad;
+    int toRow, pixels;
+    int ripple, mode, lock;
+    int64_t bStart, vStart;
+    std::vector<int64_t> sourcePoints, targetPoints;  // after the first point; target empty: no envelope
+  };
+  const int64_t ms = kSecond / 1000;
+  const std::vector<int64_t> untouched = {1250 * ms, 1750 * ms, 5 * kSecond};
+  const std::vector<int64_t> carried = {1250 * ms, 1750 * ms};
+  const Case cases[] = {
+      {"drag, no ripple, points locked", false, 1, 0, 0, QZCMD_RIPPLE_AFFECTED, 1, 3 * kSecond, 5 * kSecond,
+       {5 * kSecond}, carried},
+      {"drag, no ripple, points not locked", false, 1, 0, 0, QZCMD_RIPPLE_AFFECTED, 0, 3 * kSecond, 5 * kSecond,
+       untouched, {}},
+      {"drag, ripple of the affected tracks", false, 1, 0, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
+       {3 * kSecond}, carried},
+      {"drag, ripple of all tracks", false, 1, 0, 1, QZCMD_RIPPLE_ALL, 1, 1 * kSecond, 3 * kSecond, {3 * kSecond},
+       carried},
+      {"keypad 2, ripple of the affected tracks", true, 1, 0, 1, QZCMD_RIPPLE_AFFECTED, 1, 1 * kSecond, 5 * kSecond,
+       {3 * kSecond}, carried},
+      {"drag in the row, points not locked", false, 0, 40, 0, QZCMD_RIPPLE_AFFECTED, 0, 3 * kSecond, 5 * kSecond,
+       untouched, {}},
+  };
+  auto pointsAfterFirst = [](QZTRACK* track) {
+    std::vector<int64_t> times;
+    const Envelope* e = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+    for (int32_t i = 1; e && i < Envelope_PointCount(e); ++i) times.push_back(Envelope_Points(e)[i].time);
+    return times;
+  };
+  tQZENVELOPE_PT points[4]{};
+  const int64_t times[4] = {0, 1250 * ms, 1750 * ms, 5 * kSecond};
+  for (int i = 0; i < 4; ++i) points[i] = tQZENVELOPE_PT{times[i], 0.5f + 0.25f * static_cast<float>(i), kCurveLinear};
+  ASSERT_EQ(EnvelopeList_Add(&Track(0)->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 4, points), S_OK);
+  g_appPrefs.editing.enableSnapping = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.autoRipple = k.ripple;
+    g_appPrefs.autoPostEditRippleCommand = k.mode;
+    g_appPrefs.editing.lockEnvelopesToEvents = k.lock;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int64_t delta = TrackView_XToTime(ctx, Mid(a) + k.pixels) - TrackView_XToTime(ctx, Mid(a));
+    if (k.keypad) Key(VK_NUMPAD2);
+    else Drag(Mid(a), RowY(0), Mid(a) + k.pixels, RowY(k.toRow));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(a->track, Track(k.toRow));
+    EXPECT_EQ(a->start, 1 * kSecond + delta);
+    EXPECT_EQ(b->start, k.bStart);
+    EXPECT_EQ(c->start, 1 * kSecond);
+    EXPECT_EQ(v->start, k.vStart);
+    EXPECT_EQ(pointsAfterFirst(Track(0)), k.sourcePoints);
+    EXPECT_EQ(pointsAfterFirst(Track(1)), k.targetPoints);
+    EXPECT_EQ(a->flags & kEventMoving, 0u);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    v = EventOf(2, 0);
+  }
+}
+
+// The keypad's 2 and 8 move the selection among the tracks of its kind: past
+// the video row below the last audio track the event goes to a new audio
+// track; above the first it stays and no step is made. While envelopes are
+// locked to events the nudges in a row are one undo step.
+TEST_F(EventAreaTest, RowNudgesSkipTracksOfAnotherKindAddATrackBelowTheLastAndMergeIntoOneStep) {
+  struct Case {
+    const char* name;
+    int lock;
+    std::vector<UINT> keys;
+    int row;    // a's row after the keys
+    int added;  // tracks added
+    int steps;  // undo steps made
+  };
+  const Case cases[] = {
+      {"down twice, envelopes locked", 1, {VK_NUMPAD2, VK_NUMPAD2}, 3, 1, 1},
+      {"down twice, envelopes not locked", 0, {VK_NUMPAD2, VK_NUMPAD2}, 3, 1, 2},
+      {"down and up again, envelopes locked", 1, {VK_NUMPAD2, VK_NUMPAD8}, 0, 0, 0},
+      {"up from the first track", 1, {VK_NUMPAD8}, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.editing.lockEnvelopesToEvents = k.lock;
+    Click(Mid(a), RowY(0));
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    for (UINT key : k.keys) Key(key);
+    TrackView_SyncSelectedEvents(ctx);
+    QZEVENT* moved = TrackView_SelectedEventAt(ctx, 0);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_EQ(project->tracks->count, 3 + k.added);
+    EXPECT_EQ(moved->track, Track(k.row));
+    EXPECT_EQ(moved->track->type, QZTRACK_AUDIO);
+    EXPECT_EQ(moved->start, 1 * kSecond);
+    EXPECT_EQ(UndoSteps(), steps + k.steps);
+    for (int i = 0; i < k.steps; ++i) Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    v = EventOf(2, 0);
+  }
+}
+
+// The keypad's 2 and 8 while an event is dragged carry the pointer to the
+// same height in the next or previous row (up from the first it stays), and
+// the drag follows it: the release drops the event on the row reached.
+TEST_F(EventAreaTest, RowNudgesDuringADragCarryThePointerToTheNextRow) {
+  Click(Mid(a), RowY(0));
+  const int x = Mid(a);
+  const int below = 3;  // a little below the middle of the row
+  Mouse(WM_MOUSEMOVE, x, RowY(0) + below);
+  Mouse(WM_LBUTTONDOWN, x, RowY(0) + below, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x + 12, RowY(0) + below, MK_LBUTTON);
+  ASSERT_EQ(ctx->dragMode, static_cast<int>(kModeMove));
+  const struct {
+    UINT key;
+    int row;
+  } steps[] = {{VK_NUMPAD2, 1}, {VK_NUMPAD8, 0}, {VK_NUMPAD8, 0}, {VK_NUMPAD2, 1}};
+  for (const auto& step : steps) {
+    Key(step.key);
+    // Rows of unequal heights keep the height within them in proportion: a pixel either way.
+    EXPECT_NEAR(ctx->lastDragY, RowY(step.row) + below, 1) << "after the key the pointer should be on row " << step.row;
+    EXPECT_EQ(TrackView_TrackIndexNearY(ctx, ctx->lastDragY), step.row);
+  }
+  Mouse(WM_LBUTTONUP, ctx->lastDragX, ctx->lastDragY);
+  EXPECT_EQ(a->track, Track(1));
+  EXPECT_EQ(a->flags & kEventMoving, 0u);
+}
+
+// With auto ripple a drag in the row takes along the events that start at or
+// after the dragged one on its track, and in the ripple mode of all tracks
+// those of every track. A follower's group members come along, and then the
+// events after the dragged one on their tracks.
+TEST_F(EventAreaTest, ADragInTheRowTakesTheFollowersOfEveryTrackInTheRippleModeOfAllTracks) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool grouped;    // b grouped with c on the second track
+    bool secondRow;  // c and d on the second track follow
+    bool videoRow;   // v follows
+  };
+  const Case cases[] = {
+      {"affected tracks", QZCMD_RIPPLE_AFFECTED, false, false, false},
+      {"all tracks", QZCMD_RIPPLE_ALL, false, true, true},
+      {"affected tracks, a follower grouped with an event of the second track", QZCMD_RIPPLE_AFFECTED, true, true,
+       false},
+  };
+  QZEVENT* d = AddEvent(1, 6 * kSecond, kSecond);
+  g_appPrefs.editing.enableSnapping = 0;
+  g_appPrefs.editing.autoRipple = 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.autoPostEditRippleCommand = k.mode;
+    QZEVENTGROUP* group = nullptr;
+    if (k.grouped) {
+      ASSERT_EQ(Project_CreateEventGroup(project, 1, &group, nullptr), S_OK);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, b), S_OK);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, c), S_OK);
+    }
+    Click(Mid(a), RowY(0));
+    ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+    const std::string before = Stored();
+    const int64_t delta = TrackView_XToTime(ctx, Mid(a) + 40) - TrackView_XToTime(ctx, Mid(a));
+    Drag(Mid(a), RowY(0), Mid(a) + 40, RowY(0));
+    EXPECT_EQ(a->start, 1 * kSecond + delta);
+    EXPECT_EQ(b->start, 3 * kSecond + delta);
+    EXPECT_EQ(c->start, 1 * kSecond + (k.secondRow ? delta : 0));  // starts with the dragged one
+    EXPECT_EQ(d->start, 6 * kSecond + (k.secondRow ? delta : 0));
+    EXPECT_EQ(v->start, 5 * kSecond + (k.videoRow ? delta : 0));
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+    TrackView_SyncSelectedEvents(ctx);
+    a = EventOf(0, 0);
+    b = EventOf(0, 1);
+    c = EventOf(1, 0);
+    d = EventOf(1, 1);
+    v = EventOf(2, 0);
+    if (group) Project_DeleteEventGroup(project, Project_FindGroupOfEvent(project, nullptr, b));
+  }
+}
+
+// The ghost of a move to another track dragged to the right edge of a view
+// that ends with the timeline makes the timeline longer, up to the ghost's
+// end: the event dropped there lies inside the timeline.
+TEST_F(EventAreaTest, AGhostPastTheEndOfTheTimelineLengthensIt) {
+  g_appPrefs.editing.enableSnapping = 0;
+  TrackView_SetTimelineLength(ctx, ctx->visibleStart + ctx->visibleDuration);
+  const int64_t length = TrackView_GetTimelineLengthOf(ctx);
+  Click(Mid(a), RowY(0));
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int edge = area.rect.left + area.width - 1;
+  Mouse(WM_MOUSEMOVE, Mid(a), RowY(0));
+  Mouse(WM_LBUTTONDOWN, Mid(a), RowY(0), MK_LBUTTON);
+  for (int x = Mid(a), y = RowY(0); x < edge; x = std::min(x + 40, edge), y = RowY(1))
+    Mouse(WM_MOUSEMOVE, x, y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, edge, RowY(1), MK_LBUTTON);
+  const int64_t ghostEnd = TrackView_XToTime(ctx, edge) - TrackView_XToTime(ctx, Mid(a)) + a->start + a->length;
+  EXPECT_GT(ghostEnd, length);
+  EXPECT_GE(TrackView_GetTimelineLengthOf(ctx), ghostEnd - PixelTime(1));
+  Mouse(WM_LBUTTONUP, edge, RowY(1));
+  EXPECT_EQ(a->track, Track(1));
+  EXPECT_LE(a->start + a->length, TrackView_GetTimelineLengthOf(ctx));
 }
 
 TEST_F(EventAreaTest, CommandsSelectAllAndSwitchTools) {

@@ -150,8 +150,10 @@ struct MainTimeline {
   int32_t lastDoubleClickValid;
   uint32_t lastDoubleClickMessageTime;
   POINT lastDoubleClickPoint;
-  // Keyboard nudge merging.
+  // Keyboard nudge merging: of the nudges in time, and of the row nudges
+  // with the rows they moved in all.
   uint32_t nudgeChecksum;
+  uint32_t rowNudgeChecksum;
   int32_t nudgeRows;
   // Drops.
   DropPlan* dropPlan;
