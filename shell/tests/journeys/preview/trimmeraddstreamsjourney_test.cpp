@@ -1,0 +1,199 @@
+// A range of a DV clip with sound added from the Trimmer with all its
+// streams, end to end through tavro.exe, as a user does it: the timeline's
+// cursor typed into its cursor box (Alt+0, Ctrl+G), the clip dropped on the
+// Trimmer, the range dragged with the mouse across the Trimmer's strip, A.
+// The project saved from the command line holds one video and one audio
+// event of the clip, both at the cursor over the same range of the clip; the
+// sound's two edges cut into the clip, so each has the audio quick fade
+// (the picture has none: the video quick fade is off); and a render of the
+// project shows, from the cursor on, the frames ffmpeg decodes from the clip
+// over that range.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "model/core/track.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/trimmerdrop.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+
+namespace journey {
+namespace trimmer_add_streams {
+
+#ifndef ASSERT_STEP
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#endif
+
+constexpr wchar_t kMainStripClass[] = L"UlvoFerrantInc_TrackView";
+// "Last open project": each start begins with a new project.
+constexpr wchar_t kLastOpenProjectValue[] = L"10006";
+constexpr DWORD kRenderTimeoutMs = 180000;
+
+// A new project's frames: 29.97 a second (the clip's are 30000/1001, the
+// same frames to a ten-thousandth), which the Trimmer's ruler counts too.
+constexpr double kProjectRate = 29.97;
+// The cursor typed into the timeline's cursor box (time and frames): 2 s and
+// no frames; the render's frame 60 is the first after it.
+constexpr wchar_t kTypedCursor[] = L"2.00";
+constexpr int64_t kCursorTime = 2 * kSecond;
+constexpr int64_t kCursorFrame = 60;
+constexpr int kClipChannels = 2;
+constexpr double kMinPicturePsnr = 40.0;  // a frame off gives about 34 dB
+constexpr int kComparedFrames = 4;
+constexpr unsigned kFrameSeeds[] = {311, 312};
+
+double FrameTicks() { return double(kSecond) / kProjectRate; }
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::string Describe(const ProjectSeen& seen) {
+  std::string text = std::to_string(seen.trackCount) + " tracks, events:";
+  for (const EventSeen& e : seen.events)
+    text += " [type " + std::to_string(e.trackType) + " at " + std::to_string(e.start) + " for " +
+            std::to_string(e.length) + " from " + std::to_string(e.mediaOffset) + ", fades " +
+            std::to_string(e.fadeIn) + "/" + std::to_string(e.fadeOut) + ", " + std::to_string(e.takeChannels) +
+            " channels of " + Narrow(e.mediaPath) + "]";
+  return text;
+}
+
+HWND EditorIn(HWND strip) {
+  HWND edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
+  return edit && IsWindowVisible(edit) ? edit : nullptr;
+}
+
+// Alt+0 gives the main timeline the keys; Ctrl+G opens its cursor box, the
+// time is typed and Enter takes it.
+bool TypeTimelineCursor(RunningProgram& program, HWND timeline) {
+  program.PressKeys({VK_MENU, '0'});
+  if (!program.WaitUntil([&] { return program.FocusWindow() == timeline; })) return false;
+  program.PressKeys({VK_CONTROL, 'G'});
+  if (!program.WaitUntil([&] { return EditorIn(timeline) != nullptr; })) return false;
+  for (const wchar_t* c = kTypedCursor; *c; ++c) program.PressKeys({*c == L'.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
+  if (!program.WaitUntil([&] { return EditorIn(timeline) && WindowText(EditorIn(timeline)) == kTypedCursor; }))
+    return false;
+  program.PressKeys({VK_RETURN});
+  return program.WaitUntil([&] { return EditorIn(timeline) == nullptr && program.FocusWindow() == timeline; });
+}
+
+// The program started anew; the cursor typed; the clip dropped on the
+// Trimmer, a range dragged across the strip and A pressed; the project saved
+// and the program ended.
+void AddRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved) {
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+  });
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND timeline = program.FindChild(kMainStripClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_STEP(TypeTimelineCursor(program, timeline), program) << "the cursor box took no time";
+  HWND strip = ShowTrimmerWithFile(program, clip);
+  ASSERT_NE(strip, nullptr) << "the clip is not in the Trimmer; " << program.Failure();
+  RECT r{};
+  GetClientRect(strip, &r);
+  program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+  program.PressKeysHere({'A'});
+  // Keys are taken in order: once the start box's editor (Ctrl+G) is up,
+  // the add is over; Escape closes it.
+  program.PressKeysHere({VK_CONTROL, 'G'});
+  ASSERT_STEP(program.WaitUntil([&] { return EditorIn(strip) != nullptr; }), program) << "no start box editor";
+  HWND edit = EditorIn(strip);
+  program.PressKeysHere({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit) || !IsWindowVisible(edit); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
+
+TEST(TrimmerAddStreamsJourney, ARangeDraggedInTheTrimmerAddsPictureAndSoundAtTheCursorWithQuickFadesAtTheCuts) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  DeleteStored(kLastOpenProjectValue);
+  const std::wstring work = WorkFolder(L"TrimmerAddStreams");
+  const std::wstring clip = MediaFolder() + L"clip.dv";
+  const std::wstring saved = work + L"added.tav", out = work + L"added.avi";
+  ASSERT_NO_FATAL_FAILURE(AddRangeFromTrimmer(clip, saved));
+
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << "the saved project does not open";
+  const EventSeen* video = nullptr;
+  const EventSeen* audio = nullptr;
+  int others = 0;
+  for (const EventSeen& e : seen.events) {
+    if (_wcsicmp(e.mediaPath.c_str(), clip.c_str()) != 0) ++others;
+    else if (e.trackType == QZTRACK_VIDEO && !video) video = &e;
+    else if (e.trackType == QZTRACK_AUDIO && !audio) audio = &e;
+    else ++others;
+  }
+  ASSERT_NE(video, nullptr) << "no picture added: " << Describe(seen);
+  ASSERT_NE(audio, nullptr) << "no sound added: " << Describe(seen);
+  EXPECT_EQ(others, 0) << Describe(seen);
+  EXPECT_EQ(audio->takeChannels, kClipChannels) << Describe(seen);
+  // Both at the typed cursor, over one range of the clip.
+  EXPECT_EQ(video->start, kCursorTime) << Describe(seen);
+  EXPECT_EQ(audio->start, video->start) << Describe(seen);
+  EXPECT_EQ(audio->length, video->length) << Describe(seen);
+  EXPECT_EQ(audio->mediaOffset, video->mediaOffset) << Describe(seen);
+  // The range dragged from a third of the strip to its middle: inside the
+  // clip at both ends, on the clip's frames.
+  ASSERT_GT(video->mediaOffset, 0) << Describe(seen);
+  ASSERT_GT(video->length, 0) << Describe(seen);
+  constexpr int64_t kClipLength = 2 * kSecond;  // ffmpeg's two seconds
+  EXPECT_LT(video->mediaOffset + video->length, kClipLength) << Describe(seen);
+  const double offsetFrames = double(video->mediaOffset) / FrameTicks();
+  const double lengthFrames = double(video->length) / FrameTicks();
+  // A frame's start in units, rounded down: within a unit of the frame.
+  EXPECT_NEAR(offsetFrames, std::round(offsetFrames), 1.0 / FrameTicks()) << Describe(seen);
+  EXPECT_NEAR(lengthFrames, std::round(lengthFrames), 1.0 / FrameTicks()) << Describe(seen);
+  // The sound cuts into the clip at both ends: a quick fade at each.
+  const int64_t quickFade = AppPrefs{}.audioQuickFadeLength;
+  EXPECT_EQ(audio->fadeIn, quickFade) << Describe(seen);
+  EXPECT_EQ(audio->fadeOut, quickFade) << Describe(seen);
+  EXPECT_EQ(video->fadeIn, 0) << Describe(seen);
+  EXPECT_EQ(video->fadeOut, 0) << Describe(seen);
+
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(saved) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
+                                 kRenderTimeoutMs))
+        << render.Failure();
+    EXPECT_EQ(render.WaitForExit(), 0u);
+  }
+  const int rangeFrames = int(std::lround(lengthFrames));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.width, 720) << probed.Describe();
+  EXPECT_EQ(probed.height, 480) << probed.Describe();
+  EXPECT_NEAR(probed.frames, kCursorFrame + rangeFrames, 1) << probed.Describe();
+  ASSERT_GT(rangeFrames, kComparedFrames) << Describe(seen);
+  // The clip from the range's frame on, after as many frames as the cursor
+  // is into the project: frame N of the render against frame N of that.
+  const std::string fromTheRange = "trim=start_frame=" + std::to_string(std::lround(offsetFrames)) +
+                                   ",setpts=PTS-STARTPTS,tpad=start=" + std::to_string(kCursorFrame);
+  for (unsigned seed : kFrameSeeds) {
+    std::vector<int> chosen = SeededFrames(seed, rangeFrames, kComparedFrames);
+    for (int& frame : chosen) frame += int(kCursorFrame);
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(out, clip, fromTheRange, chosen, work, &why);
+    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+    for (const FramePsnr& m : measured) {
+      EXPECT_GE(m.psnr, kMinPicturePsnr) << "seed " << seed << " frame " << m.frame;
+      std::printf("trimmer add seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
+    }
+  }
+}
+
+}  // namespace trimmer_add_streams
+}  // namespace journey
