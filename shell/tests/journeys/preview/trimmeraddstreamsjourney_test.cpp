@@ -7,7 +7,8 @@
 // sound's two edges cut into the clip, so each has the audio quick fade
 // (the picture has none: the video quick fade is off); and a render of the
 // project shows, from the cursor on, the frames ffmpeg decodes from the clip
-// over that range.
+// over that range. Shift+A lays such a range to end at the cursor, and with
+// the legacy paths off an untitled project takes no add.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -82,16 +83,18 @@ bool TypeTimelineCursor(RunningProgram& program, HWND timeline) {
   return program.WaitUntil([&] { return EditorIn(timeline) == nullptr && program.FocusWindow() == timeline; });
 }
 
-// The program started anew; the cursor typed; the clip dropped on the
-// Trimmer, a range dragged across the strip and A pressed; the project saved
-// and the program ended.
-void AddRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved) {
+// The program started (on `arguments`: a project to open, or none for a new
+// one); the cursor typed; the clip dropped on the Trimmer, a range dragged
+// across the strip and the add's keys pressed; the project saved and the
+// program ended.
+void AddRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved, const std::wstring& arguments = L"",
+                         const std::vector<WORD>& addKeys = {'A'}) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) {
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND timeline = program.FindChild(kMainStripClass);
@@ -103,7 +106,7 @@ void AddRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved) {
   GetClientRect(strip, &r);
   program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
-  program.PressKeysHere({'A'});
+  program.PressKeysHere(addKeys);
   // Keys are taken in order: once the start box's editor (Ctrl+G) is up,
   // the add is over; Escape closes it.
   program.PressKeysHere({VK_CONTROL, 'G'});
@@ -193,6 +196,54 @@ TEST(TrimmerAddStreamsJourney, ARangeDraggedInTheTrimmerAddsPictureAndSoundAtThe
       std::printf("trimmer add seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
     }
   }
+}
+
+// The events of the clip a project holds.
+std::vector<EventSeen> ClipEvents(const ProjectSeen& seen, const std::wstring& clip) {
+  std::vector<EventSeen> events;
+  for (const EventSeen& e : seen.events)
+    if (_wcsicmp(e.mediaPath.c_str(), clip.c_str()) == 0) events.push_back(e);
+  return events;
+}
+
+// Shift+A lays the range so that it ends at the cursor. With the legacy
+// paths off (the stored preference, read at start-up) an untitled project
+// has no folder of its own for media, so A adds nothing to it; the same
+// project saved and opened again (titled) takes the add.
+TEST(TrimmerAddStreamsJourney, ShiftAEndsTheRangeAtTheCursorAndAnUntitledProjectTakesNoneWithoutLegacyPaths) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  constexpr wchar_t kLegacyPathsValue[] = L"11110";
+  const std::wstring work = WorkFolder(L"TrimmerAddUpTo");
+  const std::wstring clip = MediaFolder() + L"clip.dv";
+  const std::wstring upTo = work + L"upto.tav", none = work + L"none.tav", titled = work + L"titled.tav";
+
+  DeleteStored(kLastOpenProjectValue);
+  ASSERT_NO_FATAL_FAILURE(AddRangeFromTrimmer(clip, upTo, L"", {VK_SHIFT, 'A'}));
+  const ProjectSeen ended = ReadProject(upTo);
+  ASSERT_TRUE(SUCCEEDED(ended.opened));
+  const std::vector<EventSeen> endedEvents = ClipEvents(ended, clip);
+  ASSERT_EQ(endedEvents.size(), 2u) << "picture and sound: " << Describe(ended);
+  for (const EventSeen& e : endedEvents) {
+    EXPECT_GT(e.length, 0) << Describe(ended);
+    EXPECT_EQ(e.start + e.length, kCursorTime) << "the range ends at the cursor: " << Describe(ended);
+    EXPECT_GT(e.mediaOffset, 0) << Describe(ended);
+    EXPECT_EQ(e.mediaOffset, endedEvents[0].mediaOffset) << Describe(ended);
+  }
+
+  StoreNumber(kLegacyPathsValue, 0);
+  DeleteStored(kLastOpenProjectValue);
+  ASSERT_NO_FATAL_FAILURE(AddRangeFromTrimmer(clip, none));
+  const ProjectSeen untitled = ReadProject(none);
+  ASSERT_TRUE(SUCCEEDED(untitled.opened)) << "the untitled project was not saved";
+  EXPECT_TRUE(ClipEvents(untitled, clip).empty()) << "an untitled project took the add: " << Describe(untitled);
+
+  ASSERT_TRUE(CopyFileW(upTo.c_str(), titled.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(AddRangeFromTrimmer(clip, titled, Quoted(titled)));
+  const ProjectSeen reopened = ReadProject(titled);
+  ASSERT_TRUE(SUCCEEDED(reopened.opened));
+  EXPECT_EQ(ClipEvents(reopened, clip).size(), endedEvents.size() + 2) << "the titled project took no add: "
+                                                                         << Describe(reopened);
 }
 
 }  // namespace trimmer_add_streams
