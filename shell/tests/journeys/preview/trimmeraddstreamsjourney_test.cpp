@@ -20,6 +20,7 @@
 
 #include "framework/appprefs.h"
 #include "model/core/track.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -69,18 +70,23 @@ HWND EditorIn(HWND strip) {
   return edit && IsWindowVisible(edit) ? edit : nullptr;
 }
 
+// A time typed into the main timeline's box that `chord` opens (Ctrl+G the
+// cursor, Ctrl+Shift+G the selection's end), Enter taking it.
+bool TypeTimelineBox(RunningProgram& program, HWND timeline, const std::vector<WORD>& chord, const wchar_t* time) {
+  program.PressKeys(chord);
+  if (!program.WaitUntil([&] { return EditorIn(timeline) != nullptr; })) return false;
+  for (const wchar_t* c = time; *c; ++c) program.PressKeys({*c == L'.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
+  if (!program.WaitUntil([&] { return EditorIn(timeline) && WindowText(EditorIn(timeline)) == time; })) return false;
+  program.PressKeys({VK_RETURN});
+  return program.WaitUntil([&] { return EditorIn(timeline) == nullptr && program.FocusWindow() == timeline; });
+}
+
 // Alt+0 gives the main timeline the keys; Ctrl+G opens its cursor box, the
 // time is typed and Enter takes it.
 bool TypeTimelineCursor(RunningProgram& program, HWND timeline) {
   program.PressKeys({VK_MENU, '0'});
   if (!program.WaitUntil([&] { return program.FocusWindow() == timeline; })) return false;
-  program.PressKeys({VK_CONTROL, 'G'});
-  if (!program.WaitUntil([&] { return EditorIn(timeline) != nullptr; })) return false;
-  for (const wchar_t* c = kTypedCursor; *c; ++c) program.PressKeys({*c == L'.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
-  if (!program.WaitUntil([&] { return EditorIn(timeline) && WindowText(EditorIn(timeline)) == kTypedCursor; }))
-    return false;
-  program.PressKeys({VK_RETURN});
-  return program.WaitUntil([&] { return EditorIn(timeline) == nullptr && program.FocusWindow() == timeline; });
+  return TypeTimelineBox(program, timeline, {VK_CONTROL, 'G'}, kTypedCursor);
 }
 
 // The program started (on `arguments`: a project to open, or none for a new
@@ -198,6 +204,65 @@ TEST(TrimmerAddStreamsJourney, ARangeDraggedInTheTrimmerAddsPictureAndSoundAtThe
   }
 }
 
+// The Trimmer menu's place of Fit to Fill (after the two adds), which has no
+// key of its own.
+constexpr int kFitToFillItem = 2;
+
+// The program started anew; the timeline's cursor and the end of its
+// selection typed; the clip dropped on the Trimmer and a range dragged
+// across the strip; Fit to Fill picked from the Trimmer's menu with the
+// arrow keys; the project saved and the program ended. The box shown, if
+// any, answered OK and its text kept in `box`.
+void FitRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved, const wchar_t* selectionEnd,
+                         std::wstring* box) {
+  RunningProgram program;
+  box->clear();
+  program.AnswerBoxes([&](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    if (text.find(L"Save") != std::wstring::npos) return IDNO;
+    *box = text;
+    return IDOK;
+  });
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND timeline = program.FindChild(kMainStripClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_STEP(TypeTimelineCursor(program, timeline), program) << "the cursor box took no time";
+  ASSERT_STEP(TypeTimelineBox(program, timeline, {VK_CONTROL, VK_SHIFT, 'G'}, selectionEnd), program)
+      << "the selection's end box took no time";
+  HWND strip = ShowTrimmerWithFile(program, clip);
+  ASSERT_NE(strip, nullptr) << "the clip is not in the Trimmer; " << program.Failure();
+  RECT r{};
+  GetClientRect(strip, &r);
+  program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+  const POINT at{r.right / 2, r.bottom / 2};
+  ASSERT_STEP(program.WaitUntil([&] {
+                if (PopupMenuUp()) return true;
+                program.RightClick(strip, at);
+                return program.WaitUntil(PopupMenuUp, 3000);
+              }),
+              program)
+      << "no menu on the Trimmer's strip";
+  for (int i = 0; i <= kFitToFillItem; ++i) TapKeys({VK_DOWN});
+  TapKeys({VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
+  // The command has run once the strip's start box editor comes (keys are
+  // taken in order, the box's answer first); Escape closes the editor.
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  program.Click(strip, at);
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+  program.PressKeysHere({VK_CONTROL, 'G'});
+  ASSERT_STEP(program.WaitUntil([&] { return EditorIn(strip) != nullptr; }), program) << "no start box editor";
+  HWND edit = EditorIn(strip);
+  program.PressKeysHere({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit) || !IsWindowVisible(edit); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
+
 // The events of the clip a project holds.
 std::vector<EventSeen> ClipEvents(const ProjectSeen& seen, const std::wstring& clip) {
   std::vector<EventSeen> events;
@@ -244,6 +309,56 @@ TEST(TrimmerAddStreamsJourney, ShiftAEndsTheRangeAtTheCursorAndAnUntitledProject
   ASSERT_TRUE(SUCCEEDED(reopened.opened));
   EXPECT_EQ(ClipEvents(reopened, clip).size(), endedEvents.size() + 2) << "the titled project took no add: "
                                                                          << Describe(reopened);
+}
+
+// With a selection on the timeline as well as in the Trimmer, Fit to Fill
+// (the Trimmer's menu) stretches the Trimmer's range over the timeline's:
+// picture and sound over the timeline selection, played at the rate that
+// fits. A rate beyond a quarter to four times is refused with a box that
+// says so, and nothing is added.
+TEST(TrimmerAddStreamsJourney, FitToFillStretchesTheRangeOverTheTimelineSelectionOrSaysWhyItCannot) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  const std::wstring work = WorkFolder(L"TrimmerFitToFill");
+  const std::wstring clip = MediaFolder() + L"clip.dv";
+  constexpr double kLeastRate = 0.25, kMostRate = 4.0;
+  const struct {
+    const char* name;
+    const wchar_t* selectionEnd;  // typed; the selection runs from the cursor (2 s)
+    int64_t selectionLength;
+    bool fits;
+  } cases[] = {
+      {"a second of the timeline", L"3.00", kSecond, true},
+      {"three seconds: under a quarter of the speed", L"5.00", 3 * kSecond, false},
+  };
+  for (const auto& c : cases) {
+    const std::wstring saved = work + L"fit" + std::to_wstring(&c - cases) + L".tav";
+    DeleteStored(kLastOpenProjectValue);
+    std::wstring box;
+    ASSERT_NO_FATAL_FAILURE(FitRangeFromTrimmer(clip, saved, c.selectionEnd, &box)) << c.name;
+    const ProjectSeen seen = ReadProject(saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << c.name;
+    const std::vector<EventSeen> events = ClipEvents(seen, clip);
+    if (!c.fits) {
+      EXPECT_TRUE(events.empty()) << c.name << ": " << Describe(seen);
+      EXPECT_NE(box.find(L"quarter"), std::wstring::npos) << c.name << ": the box said \"" << Narrow(box) << "\"";
+      continue;
+    }
+    EXPECT_TRUE(box.empty()) << c.name << ": " << Narrow(box);
+    ASSERT_EQ(events.size(), 2u) << c.name << ": picture and sound: " << Describe(seen);
+    for (const EventSeen& e : events) {
+      EXPECT_EQ(e.start, kCursorTime) << c.name << ": " << Describe(seen);
+      EXPECT_EQ(e.length, c.selectionLength) << c.name << ": " << Describe(seen);
+      EXPECT_DOUBLE_EQ(e.rate, events[0].rate) << c.name << ": " << Describe(seen);
+      EXPECT_GT(e.mediaOffset, 0) << c.name << ": " << Describe(seen);
+    }
+    // The rate plays the dragged range, a whole number of frames, over the selection.
+    const double rangeFrames = events[0].rate * double(c.selectionLength) / FrameTicks();
+    EXPECT_GE(events[0].rate, kLeastRate) << c.name;
+    EXPECT_LE(events[0].rate, kMostRate) << c.name;
+    EXPECT_LT(events[0].rate, 1.0) << c.name << ": the dragged range is shorter than a second";
+    EXPECT_NEAR(rangeFrames, std::round(rangeFrames), 1e-3) << c.name << ": " << Describe(seen);
+  }
 }
 
 }  // namespace trimmer_add_streams
