@@ -8,7 +8,9 @@
 // (the picture has none: the video quick fade is off); and a render of the
 // project shows, from the cursor on, the frames ffmpeg decodes from the clip
 // over that range. Shift+A lays such a range to end at the cursor, and with
-// the legacy paths off an untitled project takes no add.
+// the legacy paths off an untitled project takes no add; Fit to Fill
+// stretches it over a timeline selection or says why it cannot; Ctrl+C and
+// Ctrl+V in the timeline paste it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -358,6 +360,59 @@ TEST(TrimmerAddStreamsJourney, FitToFillStretchesTheRangeOverTheTimelineSelectio
     EXPECT_LE(events[0].rate, kMostRate) << c.name;
     EXPECT_LT(events[0].rate, 1.0) << c.name << ": the dragged range is shorter than a second";
     EXPECT_NEAR(rangeFrames, std::round(rangeFrames), 1e-3) << c.name << ": " << Describe(seen);
+  }
+}
+
+// Ctrl+C in the Trimmer copies the dragged range as events; Ctrl+V in the
+// timeline puts picture and sound at its cursor, typed after the copy.
+TEST(TrimmerAddStreamsJourney, CtrlCInTheTrimmerAndCtrlVInTheTimelinePastePictureAndSoundAtTheCursor) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  DeleteStored(kLastOpenProjectValue);
+  const std::wstring work = WorkFolder(L"TrimmerCopy");
+  const std::wstring clip = MediaFolder() + L"clip.dv";
+  const std::wstring saved = work + L"pasted.tav";
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) {
+      if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+      return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+    });
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND timeline = program.FindChild(kMainStripClass);
+    ASSERT_NE(timeline, nullptr);
+    HWND strip = ShowTrimmerWithFile(program, clip);
+    ASSERT_NE(strip, nullptr) << "the clip is not in the Trimmer; " << program.Failure();
+    RECT r{};
+    GetClientRect(strip, &r);
+    program.Drag(strip, POINT{r.right / 3, r.bottom / 2}, POINT{r.right / 2, r.bottom / 2});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+    program.PressKeysHere({VK_CONTROL, 'C'});
+    // Keys are taken in order: the cursor typed into the timeline comes
+    // after the copy.
+    ASSERT_STEP(TypeTimelineCursor(program, timeline), program) << "the cursor box took no time";
+    program.PressKeys({VK_CONTROL, 'V'});
+    program.AllowBoxes(false);
+    // The paste is in once a save after it holds it.
+    ASSERT_TRUE(program.WaitUntil([&] {
+      if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
+      return ClipEvents(ReadProject(saved), clip).size() >= 2;
+    })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const ProjectSeen seen = ReadProject(saved);
+  const std::vector<EventSeen> events = ClipEvents(seen, clip);
+  ASSERT_EQ(events.size(), 2u) << "picture and sound: " << Describe(seen);
+  EXPECT_NE(events[0].trackType, events[1].trackType) << Describe(seen);
+  for (const EventSeen& e : events) {
+    EXPECT_EQ(e.start, kCursorTime) << Describe(seen);
+    EXPECT_EQ(e.length, events[0].length) << Describe(seen);
+    EXPECT_EQ(e.mediaOffset, events[0].mediaOffset) << Describe(seen);
+    EXPECT_GT(e.mediaOffset, 0) << "the range starts a third into the clip: " << Describe(seen);
+    EXPECT_GT(e.length, 0) << Describe(seen);
+    EXPECT_LT(e.mediaOffset + e.length, 2 * kSecond) << Describe(seen);
   }
 }
 
