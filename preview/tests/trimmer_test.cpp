@@ -398,6 +398,35 @@ TEST_F(TrimmerTest, UpToCursorKeepsTheSelectionsEndAndFitToFillStretchesIntoTheT
   EXPECT_EQ(boxes.boxes, 1);
 }
 
+// With the legacy paths off an untitled project has no folder of its own to
+// keep media in: the trimmer offers no add to it (its menu items greyed, A
+// does nothing) until the project has a title.
+TEST_F(TrimmerTest, WithTheLegacyPathsOffAnUntitledProjectTakesNoAdd) {
+  Open();
+  TrackView_SetCursorAndSelection(pane->ctx, 10 * kFrame, 30 * kFrame, 0);
+  const int32_t legacy = g_appPrefs.editing.legacyPathBehavior;
+  const int32_t untitled = ctx->project->untitled;
+  const struct {
+    const char* name;
+    int32_t legacy, untitled;
+    bool adds;
+  } cases[] = {{"legacy paths, untitled", 1, 1, true},
+               {"project folders, untitled", 0, 1, false},
+               {"project folders, titled", 0, 0, true}};
+  for (const auto& c : cases) {
+    g_appPrefs.editing.legacyPathBehavior = c.legacy;
+    Project_SetUntitled(ctx->project, c.untitled);
+    TrimmerAddStates states{};
+    EXPECT_EQ(Trimmer_GetAddStates(pane, &states), c.adds) << c.name;
+    EXPECT_EQ(states.fromCursor, c.adds) << c.name;
+    Command(CMD_EDIT_TRIMMER_CUT_FROM_CURSOR);
+    EXPECT_EQ(EventCount(0), c.adds ? 1 : 0) << c.name;
+    if (c.adds) Undo();
+  }
+  g_appPrefs.editing.legacyPathBehavior = legacy;
+  Project_SetUntitled(ctx->project, untitled);
+}
+
 // The trimmer's video thumbnails animate while nothing plays at the normal
 // rate: the thumbnail whose span holds the cursor shows the cursor's frame,
 // so moving the cursor reads that frame; without animation moving it reads

@@ -49,6 +49,14 @@ bool IsStill(const TrimmerPane* pane) {
   return video && video->frameRate == 0.0 && !(pane->area.contentFlags & kTrimmerHasAudio);
 }
 
+// With the legacy paths off a project keeps its media in its own folder, so
+// that media is added only once the project has been saved and has one: an
+// untitled project takes nothing from the trimmer (as File > Import Media
+// is greyed for it).
+bool WaitsForProjectFolder(const QZPROJECT* project) {
+  return !g_appPrefs.editing.legacyPathBehavior && project && Project_IsUntitled(project);
+}
+
 // The trimmer's own length offered from its cursor: the strip's length.
 int64_t StripLength(const TrimmerPane* pane) { return TrackView_GetTimelineLengthOf(pane->ctx); }
 
@@ -219,7 +227,7 @@ HRESULT Trimmer_CopySelection(TrimmerPane* pane, int64_t start, int64_t length) 
 bool Trimmer_GetAddStates(const TrimmerPane* pane, TrimmerAddStates* states) {
   TrimmerAddStates s{};
   TrackViewContext* main = MainStrip();
-  if (pane && main && pane->area.rowCount > 0 && pane->area.media) {
+  if (pane && main && pane->area.rowCount > 0 && pane->area.media && !WaitsForProjectFolder(main->project)) {
     const TrackViewContext* ctx = pane->ctx;
     int64_t Ms = 0, Ml = 0, Ts = 0, Tl = 0;
     TrackView_GetSelection(ctx, &Ms, &Ml);

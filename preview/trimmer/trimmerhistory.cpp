@@ -6,6 +6,7 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzcombodropwidth.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/projectaccessors.h"
@@ -296,6 +297,7 @@ void TrimmerHistory_OnComboNotify(TrimmerPane* pane, UINT code) {
   switch (code) {
     case CBN_DROPDOWN:
       pane->comboDropped = 1;
+      QzComboBox_FitDropDownWidth(pane->combo);  // a long path shows whole in the list
       break;
     case CBN_CLOSEUP:
       if (selected != pane->currentItem) SendMessageW(pane->combo, CB_SETCURSEL, pane->currentItem, 0);
