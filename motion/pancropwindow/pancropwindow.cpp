@@ -293,7 +293,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kMsgReattach:
       if (w) {
         if (w->state & kPanCropWndReleased) {
-          EventPanCropWnd_Reattach(w);
+          // Not while an undo or redo is pending: its worker may still change
+          // the event; the refresh after it asks again.
+          if (!Undo_RunPending()) EventPanCropWnd_Reattach(w);
         } else if (w->data) {
           // Still attached: what the edit or the undo step changed is read again.
           w->frameTime = w->frameMediaTime = w->previewTime = -1;
