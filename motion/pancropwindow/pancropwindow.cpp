@@ -293,9 +293,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kMsgReattach:
       if (w) {
         if (w->state & kPanCropWndReleased) {
-          // Not while an undo or redo is pending: its worker may still change
-          // the event; the refresh after it asks again.
-          if (!Undo_RunPending()) EventPanCropWnd_Reattach(w);
+          EventPanCropWnd_Reattach(w);
         } else if (w->data) {
           // Still attached: what the edit or the undo step changed is read again.
           w->frameTime = w->frameMediaTime = w->previewTime = -1;
@@ -549,6 +547,10 @@ int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
 
 int EventPanCropWnd_Reattach(EventPanCropWindow* w) {
   if (!w || !w->track || !w->eventId) return kPanCropNoEvent;
+  // Not while an undo or redo is still to finish (its worker may yet change
+  // or free the event): the window stays released, and the refresh after the
+  // run attaches it again.
+  if (Undo_RunPending()) return kPanCropNoEvent;
   QZEVENT* found = nullptr;
   // A deleted track keeps its events for undo: the window does not go back to them.
   const bool inProject = w->track->project && Project_FindTrackIndex(w->track->project, w->track) >= 0;
