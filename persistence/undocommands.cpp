@@ -12,6 +12,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
+#include "model/services/undorecorder.h"
 #include "model/services/videocache.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
@@ -70,6 +71,7 @@ HRESULT PrepareRun(QZPROJECT* project, UINT command, int32_t count, UndoRun* run
   if (project->undoBuffer->depth > 0) return E_FAIL;  // not inside an edit
   *run = UndoRun{project, source, source == &store->undo ? &store->redo : &store->undo, count, 0, 0, FALSE, {}};
   UndoJobGui_Begin(project, &run->gui);
+  Undo_BeginRun();  // until FinishRun: the windows that let go of their targets wait for it
   return S_OK;
 }
 
@@ -101,7 +103,9 @@ HRESULT FinishRun(UndoRun* run, HRESULT hr) {
   PrerenderedVideo_Invalidate(run->project, nullptr, kPrerenderedCheckFiles);
   // A step undone or redone changed the project after its last save: closing it asks to save.
   if (run->done > 0) Project_MarkModifiedWithoutUndo(run->project);
-  return UndoJobGui_Finish(run->project, run->source, run->mask, hr, &run->gui);
+  hr = UndoJobGui_Finish(run->project, run->source, run->mask, hr, &run->gui);
+  Undo_FinishRun();  // the refresh it asked for takes the windows' targets up again
+  return hr;
 }
 
 // Here and now: the transfers, each hold resolved in turn, then the refresh.

@@ -21,7 +21,9 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/eventfree.h"
+#include "model/services/jobs.h"
 #include "model/services/undorecorder.h"
+#include "persistence/undocommands.h"
 #include "model/services/undorecordkinds.h"
 #include "model/core/videoeffectchain.h"
 #include "model/video/videocontext.h"
@@ -650,6 +652,73 @@ TEST_F(VideoFxWindowTest, ADeletedEventEmptiesTheWindowAndUndoingTheDeletionShow
     VideoFxView_Close();
     Pump();
   }
+}
+
+// Jobs queued by the undo commands, held until the test runs them (the
+// worker's part on a thread of its own, the rest here as the job manager
+// does), so that what the window does meanwhile can be seen.
+struct VideoFxHeldJobs final : IModelJobs {
+  void DoIdleWork() override {}
+  void WaitIdle() override {}
+  HRESULT QueueModal(ModelJobWork w, ModelJobDone d, void* c) override {
+    if (work) return E_FAIL;  // one at a time here
+    work = w;
+    done = d;
+    context = c;
+    return S_OK;
+  }
+  void Run() {
+    HRESULT hr = E_FAIL;
+    std::thread worker([&] { hr = work(context); });
+    worker.join();
+    const ModelJobDone finish = done;
+    void* const run = context;
+    work = nullptr;
+    done = nullptr;
+    context = nullptr;
+    finish(run, hr);
+  }
+  ModelJobWork work = nullptr;
+  ModelJobDone done = nullptr;
+  void* context = nullptr;
+};
+
+// Edit > Undo lets go of the window's owner and queues its job: until the
+// job has put the chain back (its worker frees the undone plug-in), neither a
+// paint nor a refresh takes the event up again, so the page never shows a
+// plug-in that is about to go. The refresh after the job shows the chain as
+// the undo left it.
+TEST_F(VideoFxWindowTest, AnUndoWaitingForItsJobLeavesTheWindowEmptyUntilTheJobHasPutTheChainBack) {
+  constexpr uint32_t kRefreshAfterUndoJob = 0x8001;  // the UI word of the refresh an undo asks for
+  OpenOnEvent();
+  videoChooser.count = 1;
+  ClickControl(kVfxIdChain);  // a second invert, its own step
+  ASSERT_EQ(Chain()->Count(), 2);
+  ASSERT_EQ(View().current, 1);
+  VideoFxHeldJobs jobs;
+  IModelJobs* const previousJobs = ModelServices_GetJobs();
+  ModelServices_SetJobs(&jobs);
+  VideoFxView_ReleaseForJob();  // as the Edit command lets go of the windows' targets
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 1), S_OK);
+  ASSERT_NE(jobs.work, nullptr) << "the undo ran without a job";
+  EXPECT_TRUE(Undo_RunPending());
+  InvalidateRect(View().client, nullptr, TRUE);
+  Pump();
+  VideoFxView_OnRefresh(0, 0, kRefreshAfterUndoJob, 0);  // another refresh pass before the worker starts
+  EXPECT_EQ(View().owner, nullptr) << "the window took the event up while its undo was still queued";
+  EXPECT_EQ(View().tabs, 0);
+
+  jobs.Run();
+  ModelServices_SetJobs(previousJobs);
+  EXPECT_FALSE(Undo_RunPending());
+  ASSERT_EQ(Chain()->Count(), 1);
+  VideoFxView_OnRefresh(0, 0, kRefreshAfterUndoJob, 0);
+  Pump();
+  EXPECT_EQ(View().owner, event) << "the refresh after the job did not take the event up";
+  EXPECT_EQ(View().tabs, 1);
+  wchar_t title[200] = {};
+  GetWindowTextW(View().frame, title, 200);
+  EXPECT_NE(std::wstring(title).find(L"Invert"), std::wstring::npos) << std::string(title, title + wcslen(title));
 }
 
 // A track deleted from the track list while the window shows its chain

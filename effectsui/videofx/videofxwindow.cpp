@@ -635,10 +635,13 @@ void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain) {
   if (!v || v->releasing) return;
   if (void* gone = v->goneOwner.load(); gone && gone == v->owner.owner) VideoFxView_OwnerDeleted(gone);
   if (v->owner.kind != kVideoFxOwnerMedia) {
-    // Nothing is taken up while an undo or redo puts the project back, nor
+    // Nothing is taken up while an undo or redo puts the project back (from
+    // the Edit command that let go of the owner to the refresh after the
+    // job: until then the job's worker may change or free the owner's
+    // chain, and a plug-in window opened on it could not be closed), nor
     // from a message the release itself sends (the deleted event is still
     // listed while it is freed).
-    if (!findAgain || !v->unbound || Undo_ProgramState) return;
+    if (!findAgain || !v->unbound || Undo_ProgramState || Undo_RunPending()) return;
     if (v->owner.project != App_CurrentProject) {
       v->unbound = false;
       PostMessageW(Outer(v), WM_CLOSE, 0, 0);
@@ -652,7 +655,7 @@ void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain) {
     if (VideoFxOwner_Media(v->owner)) return;  // still listed
     VideoFxView_OwnerDeleted(v->owner.owner);
   }
-  if (!v->unbound) return;
+  if (!v->unbound || Undo_RunPending()) return;  // a media record too waits for the undo's end
   if (v->owner.project != App_CurrentProject) {
     // Another project: nothing of this one is shown again.
     v->unbound = false;

@@ -1,8 +1,22 @@
 #include "model/services/undorecorder.h"
 
+#include <atomic>
+
 #include "kernel/base/qzservice.h"
 
 LONG Undo_ProgramState;
+
+namespace {
+std::atomic<LONG> g_undoRunsPending{0};
+}  // namespace
+
+void Undo_BeginRun() { ++g_undoRunsPending; }
+void Undo_FinishRun() {
+  LONG pending = g_undoRunsPending.load();
+  while (pending > 0 && !g_undoRunsPending.compare_exchange_weak(pending, pending - 1)) {
+  }
+}
+BOOL Undo_RunPending() { return g_undoRunsPending.load() > 0 ? TRUE : FALSE; }
 
 namespace {
 // What the model gets without an installed implementation: each call

@@ -24,6 +24,15 @@ struct UndoSettings {
 // Program-wide undo state: set while an undo or redo is carried out.
 extern LONG Undo_ProgramState;
 
+// Undo and redo runs begun on the GUI thread and not yet finished there:
+// queued as a job, waiting for a hold, or putting their steps back on the
+// job's worker. A window that let go of what it shows for the run takes it up
+// again only once none is pending (what it showed may be changed or freed on
+// the worker until then). The undo commands begin and finish the runs.
+void Undo_BeginRun();
+void Undo_FinishRun();
+BOOL Undo_RunPending();
+
 // The per-project store the project holds; the undo buffer fills it and keeps
 // its files and per-step lists behind `store`.
 struct UndoBuffer {

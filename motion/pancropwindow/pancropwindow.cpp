@@ -547,6 +547,10 @@ int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
 
 int EventPanCropWnd_Reattach(EventPanCropWindow* w) {
   if (!w || !w->track || !w->eventId) return kPanCropNoEvent;
+  // Not while an undo or redo is still to finish (its worker may yet change
+  // or free the event): the window stays released, and the refresh after the
+  // run attaches it again.
+  if (Undo_RunPending()) return kPanCropNoEvent;
   QZEVENT* found = nullptr;
   // A deleted track keeps its events for undo: the window does not go back to them.
   const bool inProject = w->track->project && Project_FindTrackIndex(w->track->project, w->track) >= 0;

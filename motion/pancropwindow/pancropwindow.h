@@ -184,6 +184,9 @@ EventPanCropWindow* EventPanCrop_GetWindow();
 // window shows it, 0 when it could not be made.
 int EventPanCrop_Show(QZEVENT* event, const RECT* fromRect);
 int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event);
+// Attaches the released window to its event found again by its identity
+// (0), or closes it when the event is gone; while an undo or redo is still to
+// finish it stays released (kPanCropNoEvent).
 int EventPanCropWnd_Reattach(EventPanCropWindow* w);
 int EventPanCrop_ReleaseTargetOf(EventPanCropWindow* w);
 void EventPanCrop_Close();

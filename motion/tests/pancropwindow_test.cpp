@@ -20,6 +20,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/eventmotion.h"
 #include "model/services/motiondata.h"
+#include "model/services/undorecorder.h"
 #include "motion/eventmotionmodelservice.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancrop/pancropkeyframes.h"
@@ -836,6 +837,24 @@ TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {
   Drag({100, 100}, {200, 200});
   Key(VK_RIGHT);
   EXPECT_TRUE(Stored() == before);
+}
+
+// Edit > Undo lets go of the event and queues its job: a refresh pass while
+// the job is still to come (its worker may yet change or free the event) does
+// not attach the window again; the refresh after the job does.
+TEST_F(PanCropWindowTest, AnUndoStillToComeLeavesTheEventReleasedUntilItsRunEnds) {
+  const uint32_t refresh[4] = {};
+  EventPanCrop_ReleaseTarget(event);
+  ASSERT_TRUE(w->state & kPanCropWndReleased);
+  Undo_BeginRun();
+  EventPanCrop_OnRefreshFlags(refresh);
+  Pump();
+  EXPECT_EQ(w->event, nullptr) << "attached again while the undo was still to run";
+  EXPECT_TRUE(w->state & kPanCropWndReleased);
+  Undo_FinishRun();
+  EventPanCrop_OnRefreshFlags(refresh);
+  Pump();
+  EXPECT_EQ(w->event, event) << "the refresh after the run did not attach the window again";
 }
 
 // The geometry the editor stands on.

@@ -1153,8 +1153,11 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   EXPECT_NE(program.BoxText(question).find(L"notes.txt"), std::wstring::npos) << Narrow(program.BoxText(question));
   program.ClickBoxButton(question, IDNO);
   const std::wstring extracted = into + L"show\\show.tav";
+  // What a timeout leaves to tell: the title the frame shows and whether the question is still up (the No not taken).
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"show.tav") != std::wstring::npos; }),
-              program);
+              program)
+      << "; the frame's title: " << Narrow(WindowText(program.Frame()))
+      << (IsWindow(question) ? "; the question is still open" : "; the question was answered");
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
   EXPECT_EQ(BytesOf(into + L"show\\notes.txt"), (std::vector<char>{'m', 'i', 'n', 'e'})) << "the user kept it";

@@ -100,6 +100,8 @@ if mode == 'clock':
     late = sorted(t - k * interval - earliest for k, t in enumerate(clocks))
     p99 = late[int((len(late) - 1) * 0.99)]
     run = got[end][0] - got[first][0] if stops else 0
+    # How much later than the clocks' own pace the start came (negative: earlier).
+    start_late = got[first][0] - earliest
     beat = interval * 24
     counts = [0] * int(run // beat)
     for t in clocks:
@@ -109,7 +111,7 @@ if mode == 'clock':
     odd = sum(1 for c in counts if abs(c - 24) > 1)
     load = float(open('/proc/loadavg').read().split()[0])
     print(position, got[first][1].type, len(clocks), '%.3f' % mean, '%.1f' % p99, 1 if stops else 0, run, odd,
-          '%.1f' % load, len(os.sched_getaffinity(0)))
+          '%.1f' % load, len(os.sched_getaffinity(0)), '%.1f' % start_late)
 else:
     fps = 25
     def code(hours, minutes, seconds, frames):
@@ -283,23 +285,32 @@ TEST(MidiSyncRun, TenSecondsOfClockFromBar2HoldTheirSongPositionBeatsAndPace) {
   std::istringstream peer(PeerLine(work));
   int position = -1, clocks = 0, stopped = 0, oddBeats = -1, cores = 0;
   std::string start;
-  double mean = 0, p99 = 0, run = 0, load = 0;
-  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> oddBeats >> load >> cores)
+  double mean = 0, p99 = 0, run = 0, load = 0, startLate = 0;
+  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> oddBeats >> load >> cores >>
+              startLate)
       << PeerLine(work);
   printf("ten seconds of clock from bar 2 (mido): %s\n", PeerLine(work).c_str());
   EXPECT_EQ(kBar2, position) << "the song position of bar 2 before the start";
   EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
   EXPECT_EQ(1, stopped) << "no stop after the clocks";
   EXPECT_NEAR(run, kSeconds * 1e6, 0.2e6) << "the run's length";
-  EXPECT_NEAR(run / kRunClockMicros, double(clocks), 1.0) << "24 clocks a beat over the run";
+  // The clocks counted from the start to the stop: as many as the run holds
+  // intervals of the clocks' pace (one more when the stop follows the last
+  // clock at once). The run is counted from where that pace began: a start
+  // the scheduler sent a little late shortens the run the messages show, not
+  // the clocks the pace gives.
+  EXPECT_NEAR((run + startLate) / kRunClockMicros, double(clocks), 1.0)
+      << "24 clocks a beat over the run (its start " << startLate << " us after the clocks' pace began)";
   EXPECT_EQ(0, oddBeats) << "beats of other than 24 clocks +-1";
   EXPECT_NEAR(kRunClockMicros, mean, kRunClockMicros * 0.001) << "mean clock interval";
   // At most 2 ms late for 99 of 100 while the machine has a core to spare;
   // with more runnable threads than cores the scheduler alone wakes the
   // pacer later than that now and then, and the clocks are only held paced.
   const bool spareCore = load < double(cores);
-  EXPECT_LE(p99, spareCore ? kLatenessMost : kLoadedLatenessMost)
-      << "99th-percentile lateness of the clocks at load " << load << " on " << cores << " cores";
+  const double latenessMost = spareCore ? kLatenessMost : kLoadedLatenessMost;
+  EXPECT_LE(p99, latenessMost) << "99th-percentile lateness of the clocks at load " << load << " on " << cores
+                               << " cores";
+  EXPECT_LE(startLate, latenessMost) << "the start later than a clock may be, at load " << load;
   DeleteFileW(project.c_str());
   DeleteFileW((work + L"silence.wav").c_str());
 }
