@@ -12,6 +12,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzslider.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
@@ -39,6 +40,8 @@ constexpr UINT_PTR kRateEditSubclass = 0x5241;
 constexpr UINT IDS_RATE = 16767;
 constexpr UINT IDS_NORMAL_RATE = 16768;
 constexpr UINT IDS_RATE_SAMPLE = 16769;
+constexpr UINT IDS_RATE_NOT_A_NUMBER = 16776;  // its "%s" the text typed
+constexpr UINT kRateErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 // The strip flag set while playback was started by the shuttle slider.
 constexpr uint32_t kRateStartedPlayback = 0x8;
 // Set while the mouse wheel drives the shuttle slider.
@@ -233,15 +236,24 @@ struct RateEdit {
   bool done;
 };
 
+bool Blank(const wchar_t* text) {
+  for (; *text; ++text)
+    if (*text != L' ' && *text != L'\t') return false;
+  return true;
+}
+
 void FinishRateEdit(HWND edit, RateEdit* state, bool apply) {
   if (state->done) return;
   state->done = true;
-  if (apply) {
-    wchar_t text[kRateChars + 1];
-    GetWindowTextW(edit, text, kRateChars + 1);
-    TrackList_ApplyTypedRate(state->ctx, text);
-  }
+  wchar_t text[kRateChars + 1] = {};
+  if (apply) GetWindowTextW(edit, text, kRateChars + 1);
   PostMessageW(edit, WM_CLOSE, 0, 0);
+  if (!apply || Blank(text)) return;
+  // A text that is no number changes nothing and says so; a rate past the
+  // greatest scrub speed is left without a word.
+  const HRESULT hr = TrackList_ApplyTypedRate(state->ctx, text);
+  if (hr == E_INVALIDARG && state->ctx->window)
+    QzErrorHandler_MsgBox(state->ctx->window, kRateErrorStyle, IDS_RATE_NOT_A_NUMBER, hr, text, 0);
 }
 
 LRESULT CALLBACK RateEditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
