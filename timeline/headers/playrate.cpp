@@ -16,6 +16,7 @@
 #include "kernel/ui/qzslider.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewhover.h"
@@ -79,6 +80,9 @@ bool Inside(const RECT& r, int x, int y) { return PlayRateShown(r) && x >= r.lef
 void SetTransport(double rate) {
   g_transportRate->SetRate(rate);
 }
+
+// Only a project with a length plays when a pull of the shuttle starts it.
+bool HasLength(const TrackViewContext* ctx) { return ctx->project && Project_GetLength(ctx->project) > 0; }
 
 void Repaint(TrackViewContext* ctx, const RECT& r) {
   if (ctx && ctx->window && PlayRateShown(r)) InvalidateRect(ctx->window, &r, FALSE);
@@ -375,7 +379,7 @@ uint32_t PlayRate_PartAt(const TrackListState* state, int x, int y) {
 void PlayRate_BeginDrag(TrackViewContext* ctx, uint32_t part, int x) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || (state->flags & kListRateInactive)) return;
-  if (part == kPartRateSlider && !TrackView_IsPlaying(ctx) && ctx->project) {
+  if (part == kPartRateSlider && !TrackView_IsPlaying(ctx) && HasLength(ctx)) {
     // Nothing plays: the shuttle starts playback and stops it on release.
     g_rateFlags |= kRateStartedPlayback;
     TrackView_HostPlay(ctx, 0);
@@ -408,7 +412,7 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
 void PlayRate_ShuttleToPosition(TrackViewContext* ctx, int32_t position) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || (state->flags & kListRateInactive)) return;
-  if (!TrackView_IsPlaying(ctx) && ctx->project && !(g_rateFlags & kRateStartedPlayback)) {
+  if (!TrackView_IsPlaying(ctx) && HasLength(ctx) && !(g_rateFlags & kRateStartedPlayback)) {
     g_rateFlags |= kRateStartedPlayback;
     TrackView_HostPlay(ctx, 0);
   }
@@ -452,7 +456,7 @@ void PlayRate_Wheel(TrackViewContext* ctx, int delta) {
   if (!state || (state->flags & kListRateInactive) || delta == 0) return;
   if (!(g_rateFlags & kRateWheel)) {
     g_rateFlags |= kRateWheel;
-    if (!TrackView_IsPlaying(ctx) && ctx->project) {
+    if (!TrackView_IsPlaying(ctx) && HasLength(ctx)) {
       g_rateFlags |= kRateStartedPlayback;
       TrackView_HostPlay(ctx, 0);
     }

@@ -134,6 +134,45 @@ TEST_F(PlayRateTest, SlidersFollowTheMouseAndSpringBack) {
 
 namespace {
 
+// A pull of the shuttle (a press on it, or the wheel over it) while nothing
+// plays starts playback of a project with a length, and of an empty project
+// nothing: the rate still follows the pull.
+TEST_F(PlayRateTest, PullingTheShuttleStartsPlaybackOnlyOfAProjectWithALength) {
+  static int plays = 0;
+  TrackViewTransport transport{};
+  transport.Play = [](TrackViewContext*, int) { ++plays; };
+  transport.Stop = [](TrackViewContext*, int) { return 0; };
+  const TrackViewTransport* saved = ctx->transport;
+  ctx->transport = &transport;
+  const int y = Mid(state->shuttle.top, state->shuttle.bottom);
+  const int centre = Mid(state->shuttle.left, state->shuttle.right);
+  struct Case {
+    const char* name;
+    int64_t length;
+    int plays;  // for each pull
+  };
+  const Case cases[] = {{"an empty project", 0, 0}, {"a project of ten seconds", 10 * 10000000LL, 1}};
+  for (const Case& c : cases) {
+    project->length = c.length;
+    plays = 0;
+    Mouse(WM_MOUSEMOVE, centre, y);
+    Mouse(WM_LBUTTONDOWN, centre, y, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, centre + 20, y, MK_LBUTTON);
+    EXPECT_GT(state->rate, 0.0) << c.name;
+    Mouse(WM_LBUTTONUP, centre + 20, y);
+    EXPECT_EQ(plays, c.plays) << c.name << ": the press";
+    plays = 0;
+    POINT screen = {centre, y};
+    ClientToScreen(window, &screen);
+    Mouse(WM_MOUSEMOVE, centre, y);
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    EXPECT_GT(state->rate, 0.0) << c.name;
+    Mouse(WM_MOUSEMOVE, state->rateText.left + 1, Mid(state->rateText.top, state->rateText.bottom));
+    EXPECT_EQ(plays, c.plays) << c.name << ": the wheel";
+  }
+  ctx->transport = saved;
+}
+
 TEST_F(PlayRateTest, TheWheelPullsTheShuttleAndLeavingItLetsGo) {
   const int y = Mid(state->shuttle.top, state->shuttle.bottom);
   const POINT over = {Mid(state->shuttle.left, state->shuttle.right), y};
