@@ -12,9 +12,11 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzslider.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewhover.h"
@@ -39,6 +41,8 @@ constexpr UINT_PTR kRateEditSubclass = 0x5241;
 constexpr UINT IDS_RATE = 16767;
 constexpr UINT IDS_NORMAL_RATE = 16768;
 constexpr UINT IDS_RATE_SAMPLE = 16769;
+constexpr UINT IDS_RATE_NOT_A_NUMBER = 16776;  // its "%s" the text typed
+constexpr UINT kRateErrorStyle = MB_OK | MB_ICONEXCLAMATION;
 // The strip flag set while playback was started by the shuttle slider.
 constexpr uint32_t kRateStartedPlayback = 0x8;
 // Set while the mouse wheel drives the shuttle slider.
@@ -76,6 +80,9 @@ bool Inside(const RECT& r, int x, int y) { return PlayRateShown(r) && x >= r.lef
 void SetTransport(double rate) {
   g_transportRate->SetRate(rate);
 }
+
+// Only a project with a length plays when a pull of the shuttle starts it.
+bool HasLength(const TrackViewContext* ctx) { return ctx->project && Project_GetLength(ctx->project) > 0; }
 
 void Repaint(TrackViewContext* ctx, const RECT& r) {
   if (ctx && ctx->window && PlayRateShown(r)) InvalidateRect(ctx->window, &r, FALSE);
@@ -233,15 +240,24 @@ struct RateEdit {
   bool done;
 };
 
+bool Blank(const wchar_t* text) {
+  for (; *text; ++text)
+    if (*text != L' ' && *text != L'\t') return false;
+  return true;
+}
+
 void FinishRateEdit(HWND edit, RateEdit* state, bool apply) {
   if (state->done) return;
   state->done = true;
-  if (apply) {
-    wchar_t text[kRateChars + 1];
-    GetWindowTextW(edit, text, kRateChars + 1);
-    TrackList_ApplyTypedRate(state->ctx, text);
-  }
+  wchar_t text[kRateChars + 1] = {};
+  if (apply) GetWindowTextW(edit, text, kRateChars + 1);
   PostMessageW(edit, WM_CLOSE, 0, 0);
+  if (!apply || Blank(text)) return;
+  // A text that is no number changes nothing and says so; a rate past the
+  // greatest scrub speed is left without a word.
+  const HRESULT hr = TrackList_ApplyTypedRate(state->ctx, text);
+  if (hr == E_INVALIDARG && state->ctx->window)
+    QzErrorHandler_MsgBox(state->ctx->window, kRateErrorStyle, IDS_RATE_NOT_A_NUMBER, hr, text, 0);
 }
 
 LRESULT CALLBACK RateEditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
@@ -363,7 +379,7 @@ uint32_t PlayRate_PartAt(const TrackListState* state, int x, int y) {
 void PlayRate_BeginDrag(TrackViewContext* ctx, uint32_t part, int x) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || (state->flags & kListRateInactive)) return;
-  if (part == kPartRateSlider && !TrackView_IsPlaying(ctx) && ctx->project) {
+  if (part == kPartRateSlider && !TrackView_IsPlaying(ctx) && HasLength(ctx)) {
     // Nothing plays: the shuttle starts playback and stops it on release.
     g_rateFlags |= kRateStartedPlayback;
     TrackView_HostPlay(ctx, 0);
@@ -396,7 +412,7 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
 void PlayRate_ShuttleToPosition(TrackViewContext* ctx, int32_t position) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || (state->flags & kListRateInactive)) return;
-  if (!TrackView_IsPlaying(ctx) && ctx->project && !(g_rateFlags & kRateStartedPlayback)) {
+  if (!TrackView_IsPlaying(ctx) && HasLength(ctx) && !(g_rateFlags & kRateStartedPlayback)) {
     g_rateFlags |= kRateStartedPlayback;
     TrackView_HostPlay(ctx, 0);
   }
@@ -440,7 +456,7 @@ void PlayRate_Wheel(TrackViewContext* ctx, int delta) {
   if (!state || (state->flags & kListRateInactive) || delta == 0) return;
   if (!(g_rateFlags & kRateWheel)) {
     g_rateFlags |= kRateWheel;
-    if (!TrackView_IsPlaying(ctx) && ctx->project) {
+    if (!TrackView_IsPlaying(ctx) && HasLength(ctx)) {
       g_rateFlags |= kRateStartedPlayback;
       TrackView_HostPlay(ctx, 0);
     }

@@ -1,3 +1,4 @@
+#include "timeline/headers/headerglyphs.h"
 #include "timeline/headers/trackheader.h"
 
 #include <algorithm>
@@ -221,7 +222,7 @@ void TrackHeader_PaintKeyframeLanes(HDC dc, const HeaderLayout* h) {
 void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
   const QZTRACK* track = h->track;
   const uint32_t pressed = h->pressed;
-  DrawButton(dc, h->phase, L"\u00D8", (track->audio.monitorPhase & kPhaseInvertBit) != 0, pressed == kPartPhase,
+  DrawButton(dc, h->phase, header_glyphs::kPhase, (track->audio.monitorPhase & kPhaseInvertBit) != 0, pressed == kPartPhase,
              RGB(60, 140, 90));
   wchar_t text[kButtonTextChars];
   const int32_t output = track->audio.outputSelection;
@@ -229,7 +230,7 @@ void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
   else QzCchPrintF(text, kButtonTextChars, 0, L"%c", output > 0 ? static_cast<wchar_t>(L'A' + output - 1) : L'\u25B8');
   DrawButton(dc, h->output, text, false, pressed == kPartOutput, 0);
   if (h->inputWide) AudioHeader_InputText(track, text, kButtonTextChars);
-  else lstrcpynW(text, L"\u25C2", kButtonTextChars);
+  else lstrcpynW(text, header_glyphs::kInput, kButtonTextChars);
   DrawButton(dc, h->input, text, false, pressed == kPartInput, 0);
   if (TrackHeaderShown(h->popupVolume)) {
     // A small fader: its groove and a thumb at the track's volume.
@@ -267,14 +268,14 @@ void TrackHeader_PaintAutomationButton(HDC dc, const TrackListState* state, cons
   SetTextColor(dc, on ? RGB(255, 255, 255) : Skin_GetColor(kTrackHeaderText));
   RECT g = glyph;
   OffsetRect(&g, o, o);
-  DrawTextW(dc, L"A", -1, &g, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, header_glyphs::kAutomation, -1, &g, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (!h->automationCompact && track->type == QZTRACK_AUDIO) {
     wchar_t text[kModeTextChars];
     TrackHeader_AutomationModeText(track, text, kModeTextChars);
     RECT r = {glyph.right + 1 + o, body.top + o, body.right - 2, body.bottom};
     DrawTextW(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  DrawButton(dc, drop, L"\u25BE", false, pressed, 0);
+  DrawButton(dc, drop, header_glyphs::kDropArrow, false, pressed, 0);
 }
 
 // The multipurpose row: the mode button carrying the mode's label, the value
@@ -308,7 +309,7 @@ void TrackHeader_PaintMultipurposeRow(HDC dc, const HeaderLayout* h) {
     const bool send = AudioHeader_SendOf(const_cast<QZTRACK*>(track), mode) != nullptr;
     // Modes without a send show the button unlit as "Post".
     const wchar_t* text = TrackHeader_Text(post || !send ? kTextPost : kTextPre);
-    DrawButton(dc, h->sendPlacement, h->sendPlacementNoLabel ? (post || !send ? L"\u25B2" : L"\u25BC") : text,
+    DrawButton(dc, h->sendPlacement, h->sendPlacementNoLabel ? (post || !send ? header_glyphs::kPostVolume : header_glyphs::kPreVolume) : text,
                post, h->pressed == kPartSendPlacement, RGB(60, 140, 90));
   }
 }
@@ -654,34 +655,34 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
   // Mute cannot act while the automation controls read the envelope.
   const bool readLocked = TrackControl_ShowsAutomation(track) && track->automation &&
                           track->automation->GetAutomationMode() == kAutomationRead;
-  DrawButton(dc, h->mute, L"M", (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40),
+  DrawButton(dc, h->mute, header_glyphs::kMute, (track->flags & QZTRACK_F_MUTE) != 0, pressed == kPartMute, RGB(200, 60, 40),
              readLocked ? GlyphLook::kDisabled : GlyphLook::kNormal);
-  DrawButton(dc, h->solo, L"S", (track->flags & QZTRACK_F_SOLO) != 0, pressed == kPartSolo, RGB(220, 170, 0));
+  DrawButton(dc, h->solo, header_glyphs::kSolo, (track->flags & QZTRACK_F_SOLO) != 0, pressed == kPartSolo, RGB(220, 170, 0));
   // While a render in real time writes what plays, no track is armed or
   // disarmed: every arm button shows disabled and off.
   const bool rendering = TransportClient_IsRealTimeRendering() != FALSE;
-  DrawButton(dc, h->arm, L"R", !rendering && (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm && !rendering,
+  DrawButton(dc, h->arm, header_glyphs::kArm, !rendering && (track->flags & QZTRACK_F_ARMED) != 0, pressed == kPartArm && !rendering,
              RGB(200, 0, 0), rendering ? GlyphLook::kDisabled : GlyphLook::kNormal);
   TrackHeader_PaintAutomationButton(dc, state, h);
-  DrawButton(dc, h->trackFx, L"fx", false, pressed == kPartTrackFx, 0,
+  DrawButton(dc, h->trackFx, header_glyphs::kFx, false, pressed == kPartTrackFx, 0,
              HasEffects(track) ? GlyphLook::kMarked : GlyphLook::kNormal);
   if (track->type == QZTRACK_AUDIO) TrackHeader_PaintAudioButtons(dc, h);
-  DrawButton(dc, h->trackMotion, L"\u2197", false, pressed == kPartTrackMotion, 0);
+  DrawButton(dc, h->trackMotion, header_glyphs::kMotion, false, pressed == kPartTrackMotion, 0);
   // Bypassing motion blur is video switch 6 (bit 0x100).
   const bool blurBypassed = track->type == QZTRACK_VIDEO && (track->video.switches & 0x100) != 0;
-  DrawButton(dc, h->bypassBlur, L"B", blurBypassed, pressed == kPartBypassMotionBlur, RGB(90, 90, 160));
+  DrawButton(dc, h->bypassBlur, header_glyphs::kBypassBlur, blurBypassed, pressed == kPartBypassMotionBlur, RGB(90, 90, 160));
   // Make child acts below a video track at least as deep, make parent on a nested track.
   const bool nested = track->type == QZTRACK_VIDEO && track->video.compositingLevel > 0;
-  DrawButton(dc, h->makeChild, L"\u2198", false, pressed == kPartMakeChild, 0,
+  DrawButton(dc, h->makeChild, header_glyphs::kMakeChild, false, pressed == kPartMakeChild, 0,
              h->canNest ? GlyphLook::kNormal : GlyphLook::kDisabled);
-  DrawButton(dc, h->makeParent, L"\u2196", false, pressed == kPartMakeParent, 0,
+  DrawButton(dc, h->makeParent, header_glyphs::kMakeParent, false, pressed == kPartMakeParent, 0,
              nested ? GlyphLook::kNormal : GlyphLook::kDisabled);
   if (track->type == QZTRACK_VIDEO) {
-    DrawButton(dc, h->compositing, L"\u25A3", false, pressed == kPartCompositingMode, 0);
-    DrawButton(dc, h->parentMotion, L"\u2197", false, pressed == kPartParentMotion, 0);
-    DrawButton(dc, h->parentCompositing, L"\u25A3", false, pressed == kPartParentCompositing, 0);
+    DrawButton(dc, h->compositing, header_glyphs::kCompositing, false, pressed == kPartCompositingMode, 0);
+    DrawButton(dc, h->parentMotion, header_glyphs::kMotion, false, pressed == kPartParentMotion, 0);
+    DrawButton(dc, h->parentCompositing, header_glyphs::kCompositing, false, pressed == kPartParentCompositing, 0);
   }
-  DrawButton(dc, h->keyframeButton, Track_AreKeyframeRowsExpanded(track) ? L"\u25BE" : L"\u25B8",
+  DrawButton(dc, h->keyframeButton, Track_AreKeyframeRowsExpanded(track) ? header_glyphs::kDropArrow : header_glyphs::kRightArrow,
              false, pressed == kPartKeyframeButton, 0);
   if (TrackHeaderShown(h->keyframeArea)) TrackHeader_PaintKeyframeLanes(dc, h);
 

@@ -18,6 +18,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
+#include "timeline/headers/headerglyphs.h"
 #include "timeline/headers/headertips.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/trackgroup.h"
@@ -42,6 +43,7 @@ constexpr int kListMinWidth = 12;
 constexpr int kListMaxWidth = 16384;
 constexpr int kPaneMinWidth = 7;
 constexpr int kMinGroupHeaderHeight = 23;
+constexpr int kMinHeaderButton = 14;  // a header button never shrinks below this
 constexpr int kBusSplitterAbove = 2;  // the bus rows' splitter band starts above their area
 
 const TrackViewPaneHandlers kTrackListHandlers = {TrackList_Init,  TrackList_Layout,    TrackList_HitTest,
@@ -140,8 +142,14 @@ void TrackList_ComputeMetrics(HDC dc, HeaderMetrics* m) {
   m->charWidth = std::max<int>(tm.tmAveCharWidth, 1);
   m->charHeight = tm.tmHeight;
   m->nameMargin = 14;
-  m->glyphHeight = 10;
-  m->buttonSize = std::max({m->glyphHeight + 3, 14, m->charHeight + 4});
+  // The buttons' glyphs are texts in this font: a button holds the tallest and the widest.
+  for (const wchar_t* glyph : header_glyphs::kAll) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, glyph, lstrlenW(glyph), &extent);
+    m->glyphWidth = std::max<int32_t>(m->glyphWidth, extent.cx);
+    m->glyphHeight = std::max<int32_t>(m->glyphHeight, extent.cy);
+  }
+  m->buttonSize = std::max({m->glyphHeight + 3, m->glyphWidth + 3, kMinHeaderButton, m->charHeight + 4});
   m->labelHeight = std::max(m->glyphHeight, m->charHeight + 2) + 4;
   m->secondLine = m->charHeight + 2;
   m->lineHeight = std::max(m->labelHeight, m->buttonSize);

@@ -122,7 +122,9 @@ constexpr int kHeaderSpacing = 4;
 struct HeaderMetrics {
   int32_t charWidth, charHeight;
   int32_t nameMargin;
-  int32_t glyphHeight, buttonSize;
+  // The extent of the widest and of the tallest button glyph (headerglyphs.h) in the font.
+  int32_t glyphWidth, glyphHeight;
+  int32_t buttonSize;
   int32_t labelHeight, secondLine, lineHeight;
   int32_t buttonGap, buttonMargin, fourChars;
   int32_t anyWidth;

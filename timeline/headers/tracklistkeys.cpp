@@ -253,7 +253,12 @@ LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, L
     KeyMap_SetActiveContext(prefix, bindings, ctx->window, nullptr);
     return 1;
   }
-  if (command && TrackList_OnKey(ctx, command, shift != 0)) return 1;
+  // A key the list binds to nothing comes back as itself; held with Ctrl or
+  // Alt it is none of the list's plain keys (Ctrl+Shift+Alt+Down is no Down)
+  // but goes to the event area as typed, whose bindings name it (a track
+  // height step).
+  const bool chorded = command == vk && (ctrl || alt);
+  if (command && !chorded && TrackList_OnKey(ctx, command, shift != 0)) return 1;
   if (vk == VK_DELETE) {
     QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack);
     if (track) TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdDeleteTracks, 0, track);
@@ -263,7 +268,7 @@ LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, L
   // Keys the list does not take are the event area's.
   TrackViewPane* area = ctx->panes[kPaneEventArea];
   if (!area->handlers || !area->handlers->OnNotify) return 0;
-  if (command) {
+  if (command && !chorded) {
     const WPARAM bits = (shift ? kKeyShiftBit : 0) | (ctrl ? kKeyCtrlBit : 0) | (alt ? kKeyAltBit : 0);
     return area->handlers->OnNotify(ctx, area, kNotifyKeyCommand, command | bits, lparam);
   }

@@ -18,6 +18,7 @@
 #include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
+#include "timeline/headers/headerglyphs.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "ui/skinlook.h"
@@ -49,7 +50,7 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
 void NumberText(const MixerChannel* bus, wchar_t* text, int capacity) {
   const int32_t i = bus->GetIndex();
   switch (bus->GetKind()) {
-    case kMixerMaster: lstrcpynW(text, L"M", capacity); break;
+    case kMixerMaster: lstrcpynW(text, header_glyphs::kMute, capacity); break;
     case kMixerBus: wsprintfW(text, L"%c", L'A' + std::max(i - 1, 0)); break;
     case kMixerFxSend: wsprintfW(text, L"F%d", i + 1); break;
     case kMixerSoftSynth: wsprintfW(text, L"S%d", i + 1); break;
@@ -75,14 +76,14 @@ void DrawAutomationButton(HDC dc, STrackViewBusContext* context, const BusHeader
   RECT body = h.automation, drop = h.automation;
   body.right = drop.left = std::max<int>(h.automation.right - kBusHeaderPaintAutomationArrow, h.automation.left);
   const bool pressed = h.pressed == kBusPartAutomation;
-  TrackHeader_DrawButton(dc, body, L"A", context->showAutomationControls != 0, pressed, kAutomationColour);
-  TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed, 0);
+  TrackHeader_DrawButton(dc, body, header_glyphs::kAutomation, context->showAutomationControls != 0, pressed, kAutomationColour);
+  TrackHeader_DrawButton(dc, drop, header_glyphs::kDropArrow, false, pressed, 0);
 }
 
 void DrawPanControl(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
   if (!BusHeaderPaintShown(h.panControl)) return;
   if (h.panControlButton) {
-    TrackHeader_DrawButton(dc, h.panControl, L"\u25CE", false, h.pressed == kBusPartPanControl, 0);
+    TrackHeader_DrawButton(dc, h.panControl, header_glyphs::kPanner, false, h.pressed == kBusPartPanControl, 0);
     return;
   }
   void* block = std::calloc(1, PanInst_GetSize());
@@ -123,7 +124,7 @@ void DrawSendPlacement(HDC dc, const MixerChannel* bus, const BusHeader& h) {
   const bool send = BusHeader_SendOfMode(h.sliderMode, nullptr, nullptr);
   const bool pre = send && BusHeader_SendIsPreVolume(bus, h.sliderMode);
   const wchar_t* text =
-      h.sendPlacementNoLabel ? (pre ? L"\u25BC" : L"\u25B2") : QzGetString(nullptr, pre ? kIdsPre : kIdsPost);
+      h.sendPlacementNoLabel ? (pre ? header_glyphs::kPreVolume : header_glyphs::kPostVolume) : QzGetString(nullptr, pre ? kIdsPre : kIdsPost);
   TrackHeader_DrawButton(dc, h.sendPlacement, text, send && !pre, h.pressed == kBusPartSendPlacement, kPlacementColour);
 }
 
@@ -168,19 +169,19 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   const BOOL shown = context->showAutomationControls ? TRUE : FALSE;
   const bool muted =
       automation && automation->GetValue(EnvelopeType_SelectVariant(shown, kParamMute), 0) != 0.0f;
-  TrackHeader_DrawButton(dc, h.mute, L"M", muted, pressed == kBusPartMute, kMuteColour, !BusHeader_ControlsEnabled(context));
-  TrackHeader_DrawButton(dc, h.solo, L"S", bus->GetSolo() != FALSE, pressed == kBusPartSolo, kSoloColour);
+  TrackHeader_DrawButton(dc, h.mute, header_glyphs::kMute, muted, pressed == kBusPartMute, kMuteColour, !BusHeader_ControlsEnabled(context));
+  TrackHeader_DrawButton(dc, h.solo, header_glyphs::kSolo, bus->GetSolo() != FALSE, pressed == kBusPartSolo, kSoloColour);
   DrawAutomationButton(dc, context, h);
-  TrackHeader_DrawButton(dc, h.fx, L"fx", false, pressed == kBusPartFx, 0);
-  TrackHeader_DrawButton(dc, h.fxPlacement, Bus_IsFxChainPostVolume(bus) ? L"\u25BC" : L"\u25B2",
+  TrackHeader_DrawButton(dc, h.fx, header_glyphs::kFx, false, pressed == kBusPartFx, 0);
+  TrackHeader_DrawButton(dc, h.fxPlacement, Bus_IsFxChainPostVolume(bus) ? header_glyphs::kPreVolume : header_glyphs::kPostVolume,
                          Bus_IsFxChainPostVolume(bus) != FALSE, pressed == kBusPartFxPlacement, kPlacementColour);
   if (BusHeaderPaintShown(h.output)) {
     if (h.outputWide) BusHeader_OutputText(ctx, bus, text, 260);
-    else lstrcpynW(text, L"\u25B8", 260);
+    else lstrcpynW(text, header_glyphs::kRightArrow, 260);
     TrackHeader_DrawButton(dc, h.output, text, false, pressed == kBusPartOutput, 0);
   }
-  TrackHeader_DrawButton(dc, h.input, L"\u25C2", false, pressed == kBusPartInput, 0);
-  TrackHeader_DrawButton(dc, h.keyframeToggle, context->keyframeRowsExpanded ? L"\u25BE" : L"\u25B8", false,
+  TrackHeader_DrawButton(dc, h.input, header_glyphs::kInput, false, pressed == kBusPartInput, 0);
+  TrackHeader_DrawButton(dc, h.keyframeToggle, context->keyframeRowsExpanded ? header_glyphs::kDropArrow : header_glyphs::kRightArrow, false,
                          pressed == kBusPartKeyframeToggle, 0);
   DrawLaneNames(dc, context, h, record->keyframeRect);
   // The value boxes and sliders.
@@ -199,7 +200,7 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   TrackHeader_DrawSliderAt(dc, h.pan.rect, h.pan.minimum, h.pan.maximum,
                            BusHeader_SliderValue(context, h, kBusPartPanSlider), false, shown != FALSE,
                            held && s->heldPart == kBusPartPanSlider);
-  if (BusHeaderPaintShown(h.modeButton)) TrackHeader_DrawButton(dc, h.modeButton, L"\u25BE", false, h.modeMenuOpen != FALSE, 0);
+  if (BusHeaderPaintShown(h.modeButton)) TrackHeader_DrawButton(dc, h.modeButton, header_glyphs::kDropArrow, false, h.modeMenuOpen != FALSE, 0);
   if (BusHeaderPaintShown(h.sliderLabel)) {
     BusControl_FormatLabelValue(context, h.sliderMode, text, 260);
     DrawValueBox(dc, h.sliderLabel, text);

@@ -2,9 +2,11 @@
 // commands and typed rates, and the two sliders dragged with the mouse.
 #include "timeline/headers/playrate.h"
 
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
 
@@ -132,6 +134,45 @@ TEST_F(PlayRateTest, SlidersFollowTheMouseAndSpringBack) {
 
 namespace {
 
+// A pull of the shuttle (a press on it, or the wheel over it) while nothing
+// plays starts playback of a project with a length, and of an empty project
+// nothing: the rate still follows the pull.
+TEST_F(PlayRateTest, PullingTheShuttleStartsPlaybackOnlyOfAProjectWithALength) {
+  static int plays = 0;
+  TrackViewTransport transport{};
+  transport.Play = [](TrackViewContext*, int) { ++plays; };
+  transport.Stop = [](TrackViewContext*, int) { return 0; };
+  const TrackViewTransport* saved = ctx->transport;
+  ctx->transport = &transport;
+  const int y = Mid(state->shuttle.top, state->shuttle.bottom);
+  const int centre = Mid(state->shuttle.left, state->shuttle.right);
+  struct Case {
+    const char* name;
+    int64_t length;
+    int plays;  // for each pull
+  };
+  const Case cases[] = {{"an empty project", 0, 0}, {"a project of ten seconds", 10 * 10000000LL, 1}};
+  for (const Case& c : cases) {
+    project->length = c.length;
+    plays = 0;
+    Mouse(WM_MOUSEMOVE, centre, y);
+    Mouse(WM_LBUTTONDOWN, centre, y, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, centre + 20, y, MK_LBUTTON);
+    EXPECT_GT(state->rate, 0.0) << c.name;
+    Mouse(WM_LBUTTONUP, centre + 20, y);
+    EXPECT_EQ(plays, c.plays) << c.name << ": the press";
+    plays = 0;
+    POINT screen = {centre, y};
+    ClientToScreen(window, &screen);
+    Mouse(WM_MOUSEMOVE, centre, y);
+    Post(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    EXPECT_GT(state->rate, 0.0) << c.name;
+    Mouse(WM_MOUSEMOVE, state->rateText.left + 1, Mid(state->rateText.top, state->rateText.bottom));
+    EXPECT_EQ(plays, c.plays) << c.name << ": the wheel";
+  }
+  ctx->transport = saved;
+}
+
 TEST_F(PlayRateTest, TheWheelPullsTheShuttleAndLeavingItLetsGo) {
   const int y = Mid(state->shuttle.top, state->shuttle.bottom);
   const POINT over = {Mid(state->shuttle.left, state->shuttle.right), y};
@@ -209,6 +250,50 @@ TEST_F(PlayRateTest, TheRateBoxHoldsTheRateAsShownAndEnterKeepsIt) {
   Pump();
   EXPECT_DOUBLE_EQ(state->rate, 0.1);
   EXPECT_EQ(FindWindowExW(window, nullptr, L"EDIT", nullptr), nullptr);
+}
+
+std::string PlayRateNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// What the user types into the rate box and Enter: a number is the rate; a
+// text that is no number shows the error box naming it and changes nothing;
+// a blank box or a rate past the greatest scrub speed closes without a word.
+TEST_F(PlayRateTest, ATypedRateThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
+  static std::vector<std::wstring> shown;
+  shown.clear();
+  struct RecordingBox final : IQzErrorBox {
+    RecordingBox() { QzErrorHandler_InstallBox(this); }
+    ~RecordingBox() { QzErrorHandler_InstallBox(nullptr); }
+    int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override { return shown.emplace_back(text), IDOK; }
+  } box;
+  ASSERT_EQ(TrackList_ApplyTypedRate(ctx, L"0.5"), S_OK);
+  struct Case {
+    const wchar_t* typed;
+    double rate;  // after Enter
+    bool boxed;
+  };
+  const Case cases[] = {
+      {L"fast", 0.5, true}, {L"1.5x", 0.5, true}, {L"", 0.5, false}, {L"  ", 0.5, false},
+      {L"25", 0.5, false},  {L"0.75", 0.75, false},
+  };
+  const POINT p = {state->rateText.right - 4, Mid(state->rateText.top, state->rateText.bottom)};
+  for (const Case& c : cases) {
+    shown.clear();
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, p.x, p.y);
+    Mouse(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, p.x, p.y);
+    HWND edit = FindWindowExW(window, nullptr, L"EDIT", nullptr);
+    ASSERT_NE(edit, nullptr) << PlayRateNarrow(c.typed);
+    SetWindowTextW(edit, c.typed);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    Pump();
+    EXPECT_DOUBLE_EQ(state->rate, c.rate) << PlayRateNarrow(c.typed);
+    EXPECT_DOUBLE_EQ(state->normalRate, c.rate) << PlayRateNarrow(c.typed);
+    ASSERT_EQ(shown.size(), c.boxed ? 1u : 0u) << PlayRateNarrow(c.typed);
+    if (c.boxed) EXPECT_NE(shown[0].find(std::wstring(L"\"") + c.typed + L"\""), std::wstring::npos) << PlayRateNarrow(shown[0]);
+    EXPECT_EQ(FindWindowExW(window, nullptr, L"EDIT", nullptr), nullptr) << PlayRateNarrow(c.typed);
+  }
 }
 
 }  // namespace

@@ -188,6 +188,42 @@ TEST_F(TrackListKeysTest, OtherKeysReachTheEventArea) {
   EXPECT_EQ(ctx->focusPane, kPaneTrackList);
 }
 
+// The timeline's height keys typed with the list focused change every
+// track's height and leave the focus where it was: held with Ctrl and Alt
+// an arrow is no plain arrow of the list. Alt comes as a system key.
+TEST_F(TrackListKeysTest, TheHeightKeysTypedInTheListResizeEveryTrackAndKeepTheFocus) {
+  for (int i = 0; i < project->tracks->count; ++i) Track(i)->height = 80;
+  state->flags |= kListRelayout;
+  Pump();
+  const int32_t visible = TrackHeight_VisibleHeight(ctx);
+  struct Case {
+    const char* name;
+    UINT key;
+    bool shift, ctrl, alt;
+    int32_t height;  // of every track after it
+  };
+  const Case cases[] = {
+      {"Ctrl+Shift+Alt+Down", VK_DOWN, true, true, true, 79},
+      {"Ctrl+Shift+Alt+Up", VK_UP, true, true, true, 80},
+      {"Ctrl+Shift+Down", VK_DOWN, true, true, false, TrackView_NextHeightStep(visible, kHeightStepSmaller, 80)},
+  };
+  TrackView_SetFocusTrack(ctx, 1, kFocusSelectAlone);
+  for (const Case& c : cases) {
+    {
+      ScopedModifiers mods(c.shift, c.ctrl, c.alt);
+      TrackView_SetFocusPane(ctx, kPaneTrackList);
+      const UINT down = c.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, up = c.alt ? WM_SYSKEYUP : WM_KEYUP;
+      const LPARAM context = c.alt ? 0x20000000 : 0;
+      Post(down, c.key, 1 | context);
+      Post(up, c.key, 0xC0000001 | context);
+      Pump();
+    }
+    for (int i = 0; i < project->tracks->count; ++i) EXPECT_EQ(Track(i)->height, c.height) << c.name << " track " << i;
+    EXPECT_EQ(ctx->focusTrack, 1) << c.name;
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1})) << c.name;
+  }
+}
+
 TEST_F(TrackListKeysTest, OnlyTheFocusPartsOfAHeaderTakeTheKeyboardFocus) {
   struct Case {
     uint32_t part;

@@ -12,6 +12,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
+#include "timeline/view/layout/trackrowlayout.h"
 
 namespace journey {
 namespace {
@@ -49,6 +50,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
     }
     TrackSeen levels{track->type};
     levels.height = track->height;
+    levels.minimized = (track->flags & kTrackFlagMinimized) != 0;
     if (const wchar_t* name = Track_GetName(track)) levels.name = name;
     if (track->type == QZTRACK_AUDIO) {
       levels.volume = track->audio.volume;

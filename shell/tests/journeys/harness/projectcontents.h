@@ -45,6 +45,7 @@ struct TrackSeen {
   std::vector<PointSeen> volumePoints, panPoints;  // empty without the envelope
   float topFade[4] = {}, bottomFade[4] = {};       // video tracks: red, green, blue, alpha
   int32_t height = 0;                              // the row's height in the timeline, pixels
+  bool minimized = false;                          // the row shown minimised
 };
 
 struct ProjectSeen {
