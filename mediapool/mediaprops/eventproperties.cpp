@@ -31,6 +31,7 @@
 #include "timeline/view/paint/gainlevels.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/controls/numbercolour.h"
 
 namespace {
@@ -92,6 +93,15 @@ std::wstring TakeName(const QZEVENT* event) {
   if (!take) return EventPropertiesText(IDS_NONE, L"(none)");
   if (take->name && *take->name) return take->name;
   return QzFormat(EventPropertiesText(IDS_UNNAMED_TAKE, L"Take %d").c_str(), 1);
+}
+
+// The sheet over its owner, kept inside the work area (the owner's place
+// would put a tall sheet opened from the timeline below the screen's
+// edge), once: the first page's initialisation does it.
+void CentreSheetOnce(HWND page, int32_t* centre) {
+  if (!*centre) return;
+  QzWndCenter(GetParent(page));
+  *centre = 0;
 }
 
 // ---- audio ----
@@ -355,6 +365,7 @@ HRESULT ApplyAudio(AudioPageRecord* r) {
 void InitAudio(HWND d, AudioPageRecord* r) {
   r->window = d;
   r->filling = true;
+  CentreSheetOnce(d, &r->centre);
   SetDlgItemTextW(d, kEventPageTakeName, r->takeName);
   EnableWindow(GetDlgItem(d, kEventPageTakeName), r->takePresent);
   HWND methods = GetDlgItem(d, kEventPageStretchMethod);
@@ -535,6 +546,7 @@ HRESULT ApplyVideo(VideoPageRecord* r) {
 void InitVideo(HWND d, VideoPageRecord* r) {
   r->window = d;
   r->filling = true;
+  CentreSheetOnce(d, &r->centre);
   SetDlgItemTextW(d, kEventPageTakeName, r->takeName);
   EnableWindow(GetDlgItem(d, kEventPageTakeName), r->takePresent);
   for (const auto& spin : {std::pair<int, int>{kEventPageRateSpin, kEventPageRate},
