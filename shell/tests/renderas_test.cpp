@@ -15,6 +15,7 @@
 #include <commctrl.h>
 
 #include "framework/appprefs.h"
+#include "shell/app/programstate.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/mixer/qzmixer.h"
 #include "model/edit/buses.h"
@@ -365,8 +366,9 @@ TEST_F(RenderAsTest, TwoRendersInARowEachHaveTheirOwnProgressWindowAndResult) {
 
 // While a render runs its window offers "close this dialog when rendering
 // completes" with the stored choice, Open (one file) and Open Folder shown
-// greyed; the box ticked then stores the choice and the window goes with the
-// render instead of waiting in its completed state.
+// greyed, its keys through the dialog manager; the box ticked then stores
+// the choice and the window goes with the render instead of waiting in its
+// completed state, the keys given back.
 TEST_F(RenderAsTest, TheCloseWhenDoneBoxIsOfferedWhileTheRenderRuns) {
   constexpr int64_t kFrames = kRate;
   ASSERT_NE(nullptr, ToneTrack(kFrames));
@@ -385,11 +387,13 @@ TEST_F(RenderAsTest, TheCloseWhenDoneBoxIsOfferedWhileTheRenderRuns) {
     EXPECT_TRUE(Shown(window, id)) << id;
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
   }
+  EXPECT_EQ(App_GetModelessDialog(), window) << "its keys go through the dialog manager";
   Click(box);
   EXPECT_TRUE(g_appPrefs.render.closeRenderDialogOnComplete) << "the box stores the choice";
   ASSERT_TRUE(PumpUntilIdle());
   EXPECT_FALSE(IsWindow(window)) << "the window went with the render";
   EXPECT_EQ(nullptr, RenderJob_ProgressWindow());
+  EXPECT_EQ(App_GetModelessDialog(), nullptr) << "the keys given back";
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(script.path.c_str())) << "the file was rendered";
   g_appPrefs.render.closeRenderDialogOnComplete = saved;
   for (const std::wstring& shown : boxes) ADD_FAILURE() << std::string(shown.begin(), shown.end());

@@ -121,6 +121,10 @@ void RenderJobWindow::Init() {
     ShowWindow(GetDlgItem(window_, id), showsCompleted_ ? SW_SHOW : SW_HIDE);
   for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder}) EnableWindow(GetDlgItem(window_, id), FALSE);
   RenderDialog_InitCloseWhenDone(window_);
+  // The program's modeless dialog while it is up: its keys (Tab, a button's
+  // letter, Esc for Cancel) go through the dialog manager.
+  previousModeless_ = App_GetModelessDialog();
+  App_SetModelessDialog(window_);
   SetTimer(window_, kRenderJobWindowUpdateTimer, kRenderDialogUpdateMs, nullptr);
 }
 
@@ -153,6 +157,8 @@ INT_PTR RenderJobWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
       return FALSE;
     case WM_DESTROY:
       KillTimer(window_, kRenderJobWindowUpdateTimer);
+      if (App_GetModelessDialog() == window_)
+        App_SetModelessDialog(previousModeless_ && IsWindow(previousModeless_) ? previousModeless_ : nullptr);
       return TRUE;
     default:
       return FALSE;

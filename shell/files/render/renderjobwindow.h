@@ -56,6 +56,7 @@ class RenderJobWindow {
   bool showsCompleted_;  // the render ends in the completed state unless the box says close
   uint32_t passes_;
   bool completed_ = false;
+  HWND previousModeless_ = nullptr;  // the program's modeless dialog before this window took the keys
   wchar_t outputPath_[MAX_PATH] = L"";
   // The estimate: the last percent seen and the time elapsed when it came.
   int lastPercent_ = -1;

@@ -1,7 +1,8 @@
 // The render progress window's "close this dialog when rendering completes"
 // box, as a user meets it: a long clip opened, File > Render As with the DVD
 // PAL template; while the render runs the window shows the box unticked (the
-// stored choice), Open and Open Folder greyed. The box ticked there, the
+// stored choice), Open and Open Folder greyed. The box ticked there by its
+// letter (Alt+C, the window's dialog keys), the
 // window goes by itself when the render is done (no completed state to
 // close), the file is whole, and the choice is in the program's stored
 // settings once it ends.
@@ -11,6 +12,7 @@
 
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/render/renderasrun.h"
@@ -64,7 +66,13 @@ TEST(RenderCloseWhenDoneJourney, TheBoxTickedWhileTheRenderRunsClosesTheWindowWi
     EXPECT_TRUE(IsWindowVisible(button)) << id;
     EXPECT_FALSE(IsWindowEnabled(button)) << id << " waits for the end";
   }
-  program.ClickBoxButton(progress, kRenderDialogCloseWhenDone);
+  // Ticked by its letter: the window clicked (it opens without taking the
+  // keyboard), then Alt+C, which the window's dialog keys carry to the box.
+  RECT client{};
+  GetClientRect(progress, &client);
+  program.Click(progress, POINT{client.right - 4, 4});
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == progress; })) << program.Failure();
+  TapKeys({'C'}, VK_MENU);
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(closeBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
       << program.Failure();
   EXPECT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the box was ticked after the render";
