@@ -166,6 +166,32 @@ TEST_F(GeneratorPanelTest, LengthEditsAndMatchEventLength) {
   EXPECT_EQ(Steps(), steps + 2);
 }
 
+// A length is no point on the ruler: with the project's ruler starting at
+// 1 h (a ruler offset) the box shows the 10 s medium as 10 s and reads a
+// typed 4 s as 4 s, in time and frames as in seconds.
+TEST_F(GeneratorPanelTest, TheLengthBoxLeavesOutTheRulersOffset) {
+  constexpr int64_t kHour = 3600 * kGeneratorPanelSecond;
+  const QZTIMESETTINGS saved = project->time;
+  const struct Case {
+    int32_t format;
+    const wchar_t *shown, *typed;
+    int64_t length;
+  } cases[] = {
+      {kTimeFormatTimeAndFrames, L"00:00:10:00", L"00:00:04:00", 4 * kGeneratorPanelSecond},
+      {kTimeFormatSeconds, L"4.000", L"2.5", 25 * kGeneratorPanelSecond / 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    project->time.timeFormat = c.format;
+    project->time.rulerOffset = -kHour;
+    Type(kGenPanelWidth, std::to_wstring(stream_->width).c_str());  // the same width: the panel shows its values again
+    EXPECT_EQ(Field(kGenPanelLength), c.shown);
+    Type(kGenPanelLength, c.typed);
+    EXPECT_EQ(stream_->length, c.length);
+  }
+  project->time = saved;
+}
+
 // The takes that play the medium follow its length: an event's only take,
 // both takes of a take list that play it (the other medium's take keeps its
 // span), a looped take and one that starts inside the medium (its span runs

@@ -13,6 +13,7 @@
 
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofxpanes/plumeuibridge.h"
 #include "effectsui/videofxpanes/videofxoutputhold.h"
@@ -475,6 +476,25 @@ TEST_F(VideoFxPaneTest, TheHostStartsTheControllerAndOffersTheProgramsServices) 
   EXPECT_EQ(VideoEffectsUIHost_Start(&runtime_, 0x409, L""), E_ACCESSDENIED);
   EXPECT_EQ(VideoEffectsUIHost_Get(), nullptr);
   EXPECT_TRUE(VideoEffectsUIHost_StartFailed());
+}
+
+// The times the host writes and reads for the plug-ins' panes are times in
+// their effect: with the ruler starting at 1 h a keyframe 2 s into the
+// event reads 2 s, and 2 s read back is 2 s.
+TEST_F(VideoFxPaneTest, TheHostsTimeTextsLeaveOutTheRulersOffset) {
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_NE(OpenPane(), nullptr);
+  ASSERT_NE(Owner(), nullptr);
+  const QZTIMESETTINGS saved = project->time;
+  project->time.timeFormat = kTimeFormatTimeAndFrames;
+  project->time.rulerOffset = -3600 * kVideoFxPanesSecond;
+  wchar_t text[64] = {};
+  int64_t read = 0;
+  EXPECT_EQ(Owner()->FormatTime(2 * kVideoFxPanesSecond, text, 64), S_OK);
+  EXPECT_EQ(Owner()->ParseTime(L"00:00:02:00", &read), S_OK);
+  project->time = saved;
+  EXPECT_STREQ(text, L"00:00:02:00");
+  EXPECT_EQ(read, 2 * kVideoFxPanesSecond);
 }
 
 TEST_F(VideoFxPaneTest, WithoutTheComponentThePaneSaysSo) {

@@ -39,7 +39,11 @@ QZMEDIA* FindMedia(QZPROJECT* project, const wchar_t* path) {
   return media;
 }
 
-QZTIMESETTINGS TimeFormat(QZPROJECT* project) { return project ? project->time : g_appPrefs.defaultTime; }
+// The length box speaks the project's time format; a length is no point on
+// the ruler, so without the ruler's offset.
+QZTIMESETTINGS LengthFormat(QZPROJECT* project) {
+  return TimeFormat_ForLength(project ? project->time : g_appPrefs.defaultTime);
+}
 
 void SetNumber(HWND panel, int id, int value) {
   wchar_t text[kTextChars];
@@ -49,7 +53,7 @@ void SetNumber(HWND panel, int id, int value) {
 
 void SetTime(HWND panel, QZPROJECT* project, int64_t time) {
   wchar_t text[kTextChars] = {};
-  const QZTIMESETTINGS format = TimeFormat(project);
+  const QZTIMESETTINGS format = LengthFormat(project);
   QzNanoTimeToText(&format, time, text, kTextChars);
   SetDlgItemTextW(panel, kGenPanelLength, text);
 }
@@ -126,7 +130,7 @@ bool Apply(HWND window, int id) {
                                      id == kGenPanelHeight ? value : s->height);
   } else if (id == kGenPanelLength) {
     int64_t length = s->length;
-    const QZTIMESETTINGS format = TimeFormat(p->project);
+    const QZTIMESETTINGS format = LengthFormat(p->project);
     if (FAILED(QzTextToNanoTime(&format, text, &length)) || length <= 0) length = s->length;
     hr = GeneratedMedia_SetLength(p->project, p->path, length);
     if (hr == S_OK) VideoFxView_TellDuration();

@@ -53,6 +53,13 @@ T* VideoFxPaneLanesTaskArray(int count) {
   return static_cast<T*>(block);
 }
 
+// The plug-ins' times are times in their effect (a keyframe's place, a
+// length): the project's time format without the ruler's offset.
+QZTIMESETTINGS VideoFxPaneLanesTimeFormat(const VideoFxUIPane* pane) {
+  QZPROJECT* project = pane ? VideoFxOwner_Project(pane->owner) : nullptr;
+  return TimeFormat_ForLength(project ? project->time : g_appPrefs.defaultTime);
+}
+
 }  // namespace
 
 UINT CVideoEffectsUIPaneHost::KeyframeFormat(const CVideoPluginInstance* instance) {
@@ -328,16 +335,14 @@ STDMETHODIMP CVideoEffectsUIPaneHost::StoreViewSettings(int32_t a, int32_t b, in
 
 STDMETHODIMP CVideoEffectsUIPaneHost::FormatTime(int64_t time, wchar_t* buffer, int32_t size) {
   if (!buffer || size <= 0) return E_POINTER;
-  QZPROJECT* project = pane_ ? VideoFxOwner_Project(pane_->owner) : nullptr;
-  const QZTIMESETTINGS format = project ? project->time : g_appPrefs.defaultTime;
+  const QZTIMESETTINGS format = VideoFxPaneLanesTimeFormat(pane_);
   QzNanoTimeToText(&format, time, buffer, static_cast<size_t>(size));
   return S_OK;
 }
 
 STDMETHODIMP CVideoEffectsUIPaneHost::ParseTime(const wchar_t* text, int64_t* time) {
   if (!text || !time) return E_POINTER;
-  QZPROJECT* project = pane_ ? VideoFxOwner_Project(pane_->owner) : nullptr;
-  const QZTIMESETTINGS format = project ? project->time : g_appPrefs.defaultTime;
+  const QZTIMESETTINGS format = VideoFxPaneLanesTimeFormat(pane_);
   return QzTextToNanoTime(&format, text, time);
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "framework/timeformat.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "media/loopinfo.h"
@@ -32,6 +31,7 @@
 #include "timeline/view/paint/gainlevels.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "ui/controls/colorpicker.h"
 #include "ui/controls/numbercolour.h"
 
 namespace {
@@ -69,9 +69,20 @@ std::wstring ItemText(HWND dialog, int id) {
   return t;
 }
 
-std::wstring TimeText(int64_t time) {
+// The stretch page's lengths are shown and typed in the program's time
+// format (the main ruler's) at the project's frame rate; a length is no
+// point on the ruler, so without the ruler's offset.
+QZTIMESETTINGS LengthFormat(const QZEVENT* event) {
+  QZTIMESETTINGS format = TimeFormat_ForLength(TimeFormat_Program());
+  const QZPROJECT* project = event ? Event_GetProject(event) : nullptr;
+  if (project && project->time.frameRate > 0) format.frameRate = project->time.frameRate;
+  return format;
+}
+
+std::wstring TimeText(const QZEVENT* event, int64_t time) {
   wchar_t t[64] = {};
-  QzNanoTimeToText(&App_TimeFormat, time, t, 64);
+  const QZTIMESETTINGS format = LengthFormat(event);
+  QzNanoTimeToText(&format, time, t, 64);
   return t;
 }
 
@@ -82,6 +93,15 @@ std::wstring TakeName(const QZEVENT* event) {
   if (!take) return EventPropertiesText(IDS_NONE, L"(none)");
   if (take->name && *take->name) return take->name;
   return QzFormat(EventPropertiesText(IDS_UNNAMED_TAKE, L"Take %d").c_str(), 1);
+}
+
+// The sheet over its owner, kept inside the work area (the owner's place
+// would put a tall sheet opened from the timeline below the screen's
+// edge), once: the first page's initialisation does it.
+void CentreSheetOnce(HWND page, int32_t* centre) {
+  if (!*centre) return;
+  QzWndCenter(GetParent(page));
+  *centre = 0;
 }
 
 // ---- audio ----
@@ -103,6 +123,9 @@ struct AudioPageRecord {
   int64_t newLength, lengthBefore;
   int32_t classicMode, elasticMode, preserveFormants;
   double formantShift;
+  // What the new-length (or new-tempo) and pitch boxes were last given: a
+  // box is an edit only when its text differs from it.
+  wchar_t shownLength[kTextChars], shownPitch[kTextChars];
   bool filling;
 };
 
@@ -182,8 +205,8 @@ void ShowStretch(HWND d, AudioPageRecord* r) {
     SetDlgItemTextW(d, kEventPageLengthBeforeLabel, L"Length before stretching:");
     SetDlgItemTextW(d, kEventPageNewLengthLabel, L"New length:");
     SetDlgItemTextW(d, kEventPagePitchLabel, L"Pitch change (semitones):");
-    SetDlgItemTextW(d, kEventPageLengthBefore, TimeText(r->lengthBefore).c_str());
-    SetDlgItemTextW(d, kEventPageNewLength, TimeText(r->newLength).c_str());
+    SetDlgItemTextW(d, kEventPageLengthBefore, TimeText(r->event, r->lengthBefore).c_str());
+    SetDlgItemTextW(d, kEventPageNewLength, TimeText(r->event, r->newLength).c_str());
     SetDlgItemTextW(d, kEventPagePitch, NumberText(shownPitch).c_str());
     FillModes(d, r);
     EnableWindow(GetDlgItem(d, kEventPageStretchMode), !r->lockToStretch);
@@ -214,6 +237,8 @@ void ShowStretch(HWND d, AudioPageRecord* r) {
     for (int id : {kEventPageLengthBeforeLabel, kEventPageNewLengthLabel, kEventPagePitchLabel})
       SetDlgItemTextW(d, id, L"");
   }
+  GetDlgItemTextW(d, kEventPageNewLength, r->shownLength, kTextChars);
+  GetDlgItemTextW(d, kEventPagePitch, r->shownPitch, kTextChars);
   r->filling = false;
 }
 
@@ -239,16 +264,22 @@ void ReadAudio(HWND d, AudioPageRecord* r) {
     return;
   }
   if (r->method == kStretchElastic) r->preserveFormants = checked(kEventPagePreserveFormants);
-  if (r->method == kStretchClassic || r->method == kStretchElastic) {
+  // Only a box the user changed is read: a text read back is no edit (a
+  // length shown to the frame would move a length between frames), and the
+  // pitch box still shows the pitch of the rate before a new length.
+  const bool lengthTyped = ItemText(d, kEventPageNewLength) != r->shownLength;
+  const bool pitchTyped = ItemText(d, kEventPagePitch) != r->shownPitch;
+  if (lengthTyped && (r->method == kStretchClassic || r->method == kStretchElastic)) {
     int64_t length = r->newLength;
-    if (SUCCEEDED(QzTextToNanoTime(&App_TimeFormat, ItemText(d, kEventPageNewLength).c_str(), &length)) &&
+    const QZTIMESETTINGS format = LengthFormat(r->event);
+    if (SUCCEEDED(QzTextToNanoTime(&format, ItemText(d, kEventPageNewLength).c_str(), &length)) &&
         length != r->newLength) {
       const double before = static_cast<double>(r->lengthBefore);
       r->newLength = static_cast<int64_t>(std::clamp<double>(static_cast<double>(length), before / kRateHigh,
                                                              before / kRateLow));
       Recompute(r);
     }
-  } else if (r->method == kStretchLoopTempo && r->loopTempo > 0) {
+  } else if (lengthTyped && r->method == kStretchLoopTempo && r->loopTempo > 0) {
     const double tempo = TextToDoubleDefault(ItemText(d, kEventPageNewLength).c_str(), r->loopTempo * r->rate,
                                              r->loopTempo * kRateLow, r->loopTempo * kRateHigh, QZTEXTNUM_CLAMP);
     if (std::fabs(tempo - r->loopTempo * r->rate) > 1e-9) {
@@ -263,7 +294,7 @@ void ReadAudio(HWND d, AudioPageRecord* r) {
   }
   const double shown = r->lockToStretch ? 12.0 * std::log2(r->rate) : r->pitch;
   const double pitch = TextToDoubleDefault(ItemText(d, kEventPagePitch).c_str(), shown, -1e6, 1e6, QZTEXTNUM_CLAMP);
-  if (std::fabs(pitch - shown) > 5e-4) {
+  if (pitchTyped && std::fabs(pitch - shown) > 5e-4) {
     if (r->lockToStretch) {
       const double rate = EventAudio_RateOfPitch(pitch);
       if (rate != r->rate) {
@@ -334,6 +365,7 @@ HRESULT ApplyAudio(AudioPageRecord* r) {
 void InitAudio(HWND d, AudioPageRecord* r) {
   r->window = d;
   r->filling = true;
+  CentreSheetOnce(d, &r->centre);
   SetDlgItemTextW(d, kEventPageTakeName, r->takeName);
   EnableWindow(GetDlgItem(d, kEventPageTakeName), r->takePresent);
   HWND methods = GetDlgItem(d, kEventPageStretchMethod);
@@ -514,6 +546,7 @@ HRESULT ApplyVideo(VideoPageRecord* r) {
 void InitVideo(HWND d, VideoPageRecord* r) {
   r->window = d;
   r->filling = true;
+  CentreSheetOnce(d, &r->centre);
   SetDlgItemTextW(d, kEventPageTakeName, r->takeName);
   EnableWindow(GetDlgItem(d, kEventPageTakeName), r->takePresent);
   for (const auto& spin : {std::pair<int, int>{kEventPageRateSpin, kEventPageRate},

@@ -136,7 +136,7 @@ double TimecodeRate(const MediaPageRecord* r) {
 }
 
 std::wstring TimecodeText(const MediaPageRecord* r, int64_t time) {
-  QZTIMESETTINGS format = App_TimeFormat;
+  QZTIMESETTINGS format = TimeFormat_ForLength(App_TimeFormat);  // a time in the medium, not on the ruler
   format.timeFormat = r->timeFormat;
   format.frameRate = TimecodeRate(r);
   wchar_t text[64] = {};
@@ -151,7 +151,7 @@ void ShowTimecode(HWND dialog, MediaPageRecord* r) {
 
 void CommitTimecode(HWND dialog, MediaPageRecord* r) {
   if (!r->timecodeDirty) return;
-  QZTIMESETTINGS format = App_TimeFormat;
+  QZTIMESETTINGS format = TimeFormat_ForLength(App_TimeFormat);  // a time in the medium, not on the ruler
   format.timeFormat = r->timeFormat;
   format.frameRate = TimecodeRate(r);
   int64_t time = 0;
@@ -275,9 +275,8 @@ void CommitSize(HWND dialog, StreamPageRecord* s) {
 // format (the one the main ruler shows and publishes) at the project's frame
 // rate; a length is no point on the ruler, so without the ruler's offset.
 QZTIMESETTINGS LengthFormat(const MediaPageRecord* r) {
-  QZTIMESETTINGS format = TimeFormat_Program();
+  QZTIMESETTINGS format = TimeFormat_ForLength(TimeFormat_Program());
   if (r && r->project && r->project->time.frameRate > 0) format.frameRate = r->project->time.frameRate;
-  format.rulerOffset = 0;
   return format;
 }
 

@@ -287,6 +287,94 @@ TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
   EXPECT_EQ(EventProperties_ShowDialog(nullptr, nullptr), E_INVALIDARG);
 }
 
+// The stretch lengths of an audio event's page are lengths: with the ruler
+// starting at 1 h (a ruler offset) a 4 s event played at twice its rate
+// shows 8 s before stretching and itself 4 s long, in the program's time
+// format (not the time-code record's drop-frame code), and a new length
+// typed as 2 s makes it 2 s long at four times the rate (with the pitch
+// locked to the stretch, a new event's setting: the pitch box's old pitch
+// is no edit that takes the length back).
+TEST_F(MediaPropertiesTest, TheStretchLengthsAreShownAndReadWithoutTheRulersOffset) {
+  constexpr int64_t kSecondUnits = 10000000, kHour = 3600 * kSecondUnits;
+  QZMEDIA* tone = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\sounds\\tone.wav", &tone), S_OK);
+  tone->AddStream(kMediaStreamAudio, 20 * kSecondUnits);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecondUnits), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 8 * kSecondUnits;
+  ASSERT_EQ(Event_AddTake(project, event, tone, &pattern, TRUE, TRUE), S_OK);
+  event->rate = 2.0;  // classic stretch (method 0) at twice the rate
+  const QZTIMESETTINGS savedProgram = g_appPrefs.defaultTime, savedProject = project->time;
+  g_appPrefs.defaultTime.timeFormat = kTimeFormatTimeAndFrames;
+  g_appPrefs.defaultTime.rulerOffset = -kHour;
+  project->time.rulerOffset = -kHour;
+  std::wstring before, length;
+  DialogDriver driver({[&](HWND s) {
+                         before = TextOf(s, kEventPageLengthBefore);
+                         length = TextOf(s, kEventPageNewLength);
+                       },
+                       [](HWND s) { TypeInto(s, kEventPageNewLength, L"00:00:02:00", false); },
+                       [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
+  EXPECT_EQ(EventProperties_ShowDialog(nullptr, event), S_OK);
+  EXPECT_FALSE(driver.gaveUp());
+  g_appPrefs.defaultTime = savedProgram;
+  project->time = savedProject;
+  EXPECT_EQ(before, L"00:00:08:00");
+  EXPECT_EQ(length, L"00:00:04:00");
+  QZEVENT* after = *QzList_Item<QZEVENT*>(track->events, 0);
+  EXPECT_DOUBLE_EQ(after->rate, 4.0);
+  EXPECT_EQ(after->length, 2 * kSecondUnits);
+}
+
+// OK on a stretched event's page with nothing typed changes nothing: its
+// lengths, shown to the frame, are not read back as edits, with the pitch
+// locked to the stretch or not. Locking it keeps the rate and shows the
+// pitch the rate gives.
+TEST_F(MediaPropertiesTest, AStretchedEventKeepsItsRateWhenNothingIsTyped) {
+  constexpr int64_t kLength = 40123457;  // 4.0123457 s: between two frames
+  QZMEDIA* tone = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\sounds\\kept.wav", &tone), S_OK);
+  tone->AddStream(kMediaStreamAudio, 4 * kLength);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, kLength), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 2 * kLength;
+  ASSERT_EQ(Event_AddTake(project, event, tone, &pattern, TRUE, TRUE), S_OK);
+  const struct Case {
+    const char* name;
+    bool tied, clickLock;
+  } cases[] = {
+      {"locked", true, false},
+      {"unlocked", false, false},
+      {"locked by a click", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, 0);
+    e->rate = 2.0;
+    e->audio.pitch = 0;
+    e->audio.stretch = c.tied ? QZSTRETCH_F_PITCH_TIED : 0;
+    const int64_t length = e->length;
+    std::wstring pitchShown;
+    DialogDriver driver({[&](HWND s) {
+                           if (c.clickLock) DialogDriver::Click(Page(s), kEventPageLockToStretch);
+                         },
+                         [&](HWND s) { pitchShown = TextOf(s, kEventPagePitch); },
+                         [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
+    EXPECT_EQ(EventProperties_ShowDialog(nullptr, e), S_OK);
+    EXPECT_FALSE(driver.gaveUp());
+    e = *QzList_Item<QZEVENT*>(track->events, 0);
+    EXPECT_EQ(e->rate, 2.0);
+    EXPECT_EQ(e->length, length);
+    if (c.clickLock) EXPECT_EQ(pitchShown, L"12.000") << "the pitch of twice the rate";
+  }
+}
+
 TEST(EventAudioStretch, LengthAndPitchTurnIntoRatesWithinTheirBounds) {
   EXPECT_DOUBLE_EQ(EventAudio_RateOfLength(10, 5), 2.0);
   EXPECT_DOUBLE_EQ(EventAudio_RateOfLength(10, 100), 0.25);  // ten times as long: four at most

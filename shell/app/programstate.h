@@ -76,3 +76,9 @@ extern const wchar_t kVersionText[];      // "Version 10.0c (Build 469)"
 constexpr DWORD kProductVersion = 0x0A0001D5;
 extern const wchar_t kFrameClassName[];   // "Tavro.Class.Frame"
 extern const wchar_t kStartupMutexName[]; // "Tavro.Mutex"
+
+// The one modeless dialog whose keyboard messages the main loop passes
+// through IsDialogMessage (null: none): a docked page, a modeless loop's
+// dialog, the render progress window.
+int App_SetModelessDialog(HWND dialog);
+HWND App_GetModelessDialog();

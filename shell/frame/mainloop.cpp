@@ -46,7 +46,6 @@ UINT g_idleInterval = 0;
 DWORD g_idleDue = 0;
 
 HWND g_hoverWindow = nullptr;
-HWND g_modelessDialog = nullptr;
 
 // 100-ns units in a millisecond.
 constexpr int64_t kTimePerMs = 10000;
@@ -187,7 +186,7 @@ void App_TranslateDispatch(MSG* msg) {
     if (Frame_GetBusyOverlay(nullptr)) StatusBar_PressCancel();
   }
   if (FrameKeys_Translate(msg)) return;
-  if (g_modelessDialog && IsWindow(g_modelessDialog) && IsDialogMessageW(g_modelessDialog, msg)) return;
+  if (HWND modeless = App_GetModelessDialog(); modeless && IsWindow(modeless) && IsDialogMessageW(modeless, msg)) return;
   TranslateMessage(msg);
   DispatchMessageW(msg);
 }
@@ -272,8 +271,3 @@ int App_UiTick(void*) {
 void App_SetHoverWindow(HWND window) { g_hoverWindow = window; }
 HWND App_GetHoverWindow() { return g_hoverWindow; }
 
-int App_SetModelessDialog(HWND dialog) {
-  g_modelessDialog = dialog;
-  return 1;
-}
-HWND App_GetModelessDialog() { return g_modelessDialog; }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "render/deferredrender.h"
+#include "shell/app/programstate.h"  // App_SetModelessDialog
 
 // Runs until WM_QUIT; returns its wParam.
 int App_Run();
@@ -44,9 +45,8 @@ int App_WaitIdleTimer();
 // The one window that wants an emulated WM_MOUSELEAVE (null: none).
 void App_SetHoverWindow(HWND window);
 HWND App_GetHoverWindow();
-// The one modeless dialog whose keyboard messages pass IsDialogMessage (null: none).
-int App_SetModelessDialog(HWND dialog);
-HWND App_GetModelessDialog();
+// The one modeless dialog whose keyboard messages the loop passes through
+// IsDialogMessage: App_SetModelessDialog (shell/app/programstate.h).
 
 // The deferred work of an idle step, while neither the transport plays nor a
 // job or a render runs: the one deferred render request is started, then a

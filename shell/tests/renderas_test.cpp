@@ -14,6 +14,8 @@
 
 #include <commctrl.h>
 
+#include "framework/appprefs.h"
+#include "shell/app/programstate.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/mixer/qzmixer.h"
 #include "model/edit/buses.h"
@@ -337,8 +339,9 @@ TEST_F(RenderAsTest, TwoRendersInARowEachHaveTheirOwnProgressWindowAndResult) {
       EXPECT_FALSE(IsWindow(firstWindow));
       const std::wstring title = ItemText(secondWindow, kRenderDialogTitle);
       EXPECT_NE(std::wstring::npos, title.find(L"second after.wav")) << std::string(title.begin(), title.end());
-      EXPECT_FALSE(Shown(secondWindow, kRenderDialogOpen)) << "not in the completed state of the one before";
-      EXPECT_FALSE(Shown(secondWindow, kRenderDialogOpenFolder));
+      // Not in the completed state of the one before: Open and Open Folder wait greyed.
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondWindow, kRenderDialogOpen)));
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(secondWindow, kRenderDialogOpenFolder)));
     }
     ASSERT_TRUE(PumpUntilIdle());
     secondWindow = RenderJob_ProgressWindow();
@@ -359,6 +362,41 @@ TEST_F(RenderAsTest, TwoRendersInARowEachHaveTheirOwnProgressWindowAndResult) {
     }
   }
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+// While a render runs its window offers "close this dialog when rendering
+// completes" with the stored choice, Open (one file) and Open Folder shown
+// greyed, its keys through the dialog manager; the box ticked then stores
+// the choice and the window goes with the render instead of waiting in its
+// completed state, the keys given back.
+TEST_F(RenderAsTest, TheCloseWhenDoneBoxIsOfferedWhileTheRenderRuns) {
+  constexpr int64_t kFrames = kRate;
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  const bool saved = g_appPrefs.render.closeRenderDialogOnComplete;
+  g_appPrefs.render.closeRenderDialogOnComplete = false;
+  DialogScript script;
+  script.path = TempPath(L"closes when done.wav");
+  EXPECT_EQ(S_OK, RenderAs(&script));
+  HWND window = RenderJob_ProgressWindow();
+  ASSERT_NE(nullptr, window);
+  HWND box = GetDlgItem(window, kRenderDialogCloseWhenDone);
+  EXPECT_TRUE(Shown(window, kRenderDialogCloseWhenDone));
+  EXPECT_TRUE(IsWindowEnabled(box));
+  EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(window, kRenderDialogCloseWhenDone));
+  for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder}) {
+    EXPECT_TRUE(Shown(window, id)) << id;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+  }
+  EXPECT_EQ(App_GetModelessDialog(), window) << "its keys go through the dialog manager";
+  Click(box);
+  EXPECT_TRUE(g_appPrefs.render.closeRenderDialogOnComplete) << "the box stores the choice";
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_FALSE(IsWindow(window)) << "the window went with the render";
+  EXPECT_EQ(nullptr, RenderJob_ProgressWindow());
+  EXPECT_EQ(App_GetModelessDialog(), nullptr) << "the keys given back";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(script.path.c_str())) << "the file was rendered";
+  g_appPrefs.render.closeRenderDialogOnComplete = saved;
+  for (const std::wstring& shown : boxes) ADD_FAILURE() << std::string(shown.begin(), shown.end());
 }
 
 TEST_F(RenderAsTest, CustomMakesATemplateOfTheUsersThatRendersAndIsKeptInTheSettingsStore) {

@@ -100,7 +100,8 @@ LRESULT WindowCallback(JobManager*, Job* job, int code) {
   RenderJobData* data = Job_Data<RenderJobData>(job);
   if (code == JOB_WINDOW_START) {
     if (RenderJobWindow* before = RenderJobWindow::Shown()) DestroyWindow(before->Window());  // one at a time
-    RenderJobWindow::Open(job, &SubjectOf, &data->window);
+    // A render whose caller takes the file on ends without the completed state.
+    RenderJobWindow::Open(job, &SubjectOf, &data->window, data->finished == nullptr, data->passes);
   } else if (code == JOB_WINDOW_TICK) {
     if (data->window) data->window->Update();
   } else if (code == JOB_WINDOW_END) {

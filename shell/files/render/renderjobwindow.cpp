@@ -51,12 +51,13 @@ std::wstring Formatted(UINT id, const std::wstring& a) {
 
 }  // namespace
 
-RenderJobWindow* RenderJobWindow::Open(Job* job, SubjectOf subjectOf, RenderJobWindow** slot) {
+RenderJobWindow* RenderJobWindow::Open(Job* job, SubjectOf subjectOf, RenderJobWindow** slot, bool showsCompleted,
+                                       uint32_t passes) {
   HWND frame = JobManager_GetFrameWindow();
   if (!frame || App_HasFlag(APPF_NO_WINDOW)) return nullptr;
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
   DoneBar_Register(instance);
-  auto* made = new (std::nothrow) RenderJobWindow(job, subjectOf, slot);
+  auto* made = new (std::nothrow) RenderJobWindow(job, subjectOf, slot, showsCompleted, passes);
   if (!made) return nullptr;
   // The window owns the object from WM_INITDIALOG on (a window that fails
   // after it has freed the object as it went); one never made frees it here.
@@ -112,9 +113,18 @@ void RenderJobWindow::Init() {
     SendMessageW(bar, DONEBAR_SETRANGE, 0, 100);
     SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
   }
-  for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
-    ShowWindow(GetDlgItem(window_, id), SW_HIDE);
+  // A render that ends in the completed state offers its "close when done"
+  // box while it runs; Open (one file) and Open Folder wait greyed for the end.
+  const bool open = showsCompleted_ && passes_ == 1;
+  ShowWindow(GetDlgItem(window_, kRenderDialogOpen), open ? SW_SHOW : SW_HIDE);
+  for (int id : {kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
+    ShowWindow(GetDlgItem(window_, id), showsCompleted_ ? SW_SHOW : SW_HIDE);
+  for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder}) EnableWindow(GetDlgItem(window_, id), FALSE);
   RenderDialog_InitCloseWhenDone(window_);
+  // The program's modeless dialog while it is up: its keys (Tab, a button's
+  // letter, Esc for Cancel) go through the dialog manager.
+  previousModeless_ = App_GetModelessDialog();
+  App_SetModelessDialog(window_);
   SetTimer(window_, kRenderJobWindowUpdateTimer, kRenderDialogUpdateMs, nullptr);
 }
 
@@ -147,6 +157,8 @@ INT_PTR RenderJobWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
       return FALSE;
     case WM_DESTROY:
       KillTimer(window_, kRenderJobWindowUpdateTimer);
+      if (App_GetModelessDialog() == window_)
+        App_SetModelessDialog(previousModeless_ && IsWindow(previousModeless_) ? previousModeless_ : nullptr);
       return TRUE;
     default:
       return FALSE;

@@ -21,8 +21,12 @@ class RenderJobWindow {
   typedef const wchar_t* (*SubjectOf)(Job* job);
   // Opens the window of the job over the job manager's frame, and sets
   // `*slot` to it until the window goes (the job's data holds the slot).
-  // Null when there is no frame or the window cannot be made.
-  static RenderJobWindow* Open(Job* job, SubjectOf subjectOf, RenderJobWindow** slot);
+  // A job that will show the completed state (`showsCompleted`) shows its
+  // "close when done" box from the start, Open Folder greyed, and Open greyed
+  // for one pass (`passes`; none for several or not yet known). Null when
+  // there is no frame or the window cannot be made.
+  static RenderJobWindow* Open(Job* job, SubjectOf subjectOf, RenderJobWindow** slot, bool showsCompleted = false,
+                               uint32_t passes = 0);
   // The window shown now (the latest render's), or null.
   static RenderJobWindow* Shown();
 
@@ -36,8 +40,8 @@ class RenderJobWindow {
   void JobEnded();
 
  private:
-  RenderJobWindow(Job* job, SubjectOf subjectOf, RenderJobWindow** slot)
-      : job_(job), subjectOf_(subjectOf), slot_(slot) {}
+  RenderJobWindow(Job* job, SubjectOf subjectOf, RenderJobWindow** slot, bool showsCompleted, uint32_t passes)
+      : job_(job), subjectOf_(subjectOf), slot_(slot), showsCompleted_(showsCompleted), passes_(passes) {}
   ~RenderJobWindow();
   static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -49,7 +53,10 @@ class RenderJobWindow {
   SubjectOf subjectOf_;
   RenderJobWindow** slot_;
   bool* adopted_ = nullptr;  // while Open makes the window: set when the window takes the object
+  bool showsCompleted_;  // the render ends in the completed state unless the box says close
+  uint32_t passes_;
   bool completed_ = false;
+  HWND previousModeless_ = nullptr;  // the program's modeless dialog before this window took the keys
   wchar_t outputPath_[MAX_PATH] = L"";
   // The estimate: the last percent seen and the time elapsed when it came.
   int lastPercent_ = -1;

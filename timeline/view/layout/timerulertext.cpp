@@ -318,6 +318,11 @@ QZTIMESETTINGS TimeFormat_Program() {
   return format;
 }
 
+QZTIMESETTINGS TimeFormat_ForLength(QZTIMESETTINGS format) {
+  format.rulerOffset = 0;
+  return format;
+}
+
 int QzNanoTimeToText(const QZTIMESETTINGS* format, int64_t time, wchar_t* out, size_t capacity) {
   if (!out || capacity == 0) return 0;
   out[0] = 0;

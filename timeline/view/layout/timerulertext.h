@@ -96,6 +96,9 @@ uint32_t TimeFormat_TicksPerBeat(const QZTIMESETTINGS* format);
 // The program's time format (the preferences' default format), which texts
 // outside a project's rulers show: the CD time without the ruler's offset.
 QZTIMESETTINGS TimeFormat_Program();
+// The format for a length or a media time (a span, no point on the ruler):
+// the given format without the ruler's offset.
+QZTIMESETTINGS TimeFormat_ForLength(QZTIMESETTINGS format);
 
 // The label of a timeline time in the format; returns the character count
 // (0 when out is too small, with out holding an empty text).
