@@ -55,6 +55,10 @@ struct Generator {
   int64_t cycleStart = 0;   // the time code's quarter frame that began the run's cycles
   int64_t lastTime = 0;     // where the last running block ended (100 ns)
   int64_t nextTime = 0;     // the clock generator's next clock (100 ns)
+  // What the clocks' exact times carry past nextTime, in 1/carryMilliBpm of a
+  // unit: each clock lies exactly one interval after the one before, so that
+  // the clocks stay on the tempo map however long the run.
+  int64_t clockCarry = 0, carryMilliBpm = 0;
   int64_t startClock = -1;  // the clock the held-back start message waits for (-1: none)
   int64_t startTime = 0;    // that clock's time: the sixteenth the run starts on
 };
@@ -193,6 +197,25 @@ void SendStart(Generator& g, const MidiSyncOutputSettings& settings) {
   g.startClock = -1;
 }
 
+// The next clock one exact interval of the tempo at its tick after the last
+// (an interval at 120 bpm is 208,333 1/3 units: a whole unit each would put
+// the clock that ends a ten-second run 16 us early, inside the run).
+void StepClock(Generator& g) {
+  const int64_t milliBpm = MidiTempo_ClockMilliBpm(g.next * kMidiTicksPerClock);
+  if (milliBpm != g.carryMilliBpm) {
+    if (g.carryMilliBpm > 0)
+      g.clockCarry = std::min<int64_t>(std::llround(double(g.clockCarry) * double(milliBpm) / double(g.carryMilliBpm)),
+                                       milliBpm - 1);
+    else
+      g.clockCarry = 0;
+    g.carryMilliBpm = milliBpm;
+  }
+  const int64_t exact = kMidiClockUnitsAtOneMilliBpm + g.clockCarry;
+  g.nextTime += std::max<int64_t>(exact / milliBpm, 1);
+  g.clockCarry = exact % milliBpm;
+  ++g.next;
+}
+
 // Clocks due in [t0, t1) on the tempo map. A run, and a jump while running
 // (a locate or a loop, after the stop it sends), starts on the first
 // sixteenth-note boundary at or after t0: its song position (when enabled)
@@ -210,6 +233,7 @@ void ClockBlock(Generator& g, const MidiSyncOutputSettings& settings, bool fresh
     const int64_t ticks = std::max<int64_t>(MidiTempo_TimeToTicks(t0), 0);
     g.next = (ticks + kMidiTicksPerClock - 1) / kMidiTicksPerClock;
     g.nextTime = MidiTempo_TicksToTime(g.next * kMidiTicksPerClock);
+    g.clockCarry = 0;
     if (g.startTime < t0 + sample) {
       g.startTime = t0;
       SendStart(g, settings);
@@ -220,8 +244,7 @@ void ClockBlock(Generator& g, const MidiSyncOutputSettings& settings, bool fresh
   while (g.nextTime < t1) {
     if (g.startClock >= 0 && g.next >= g.startClock) SendStart(g, settings);
     if (g.nextTime >= t0) g.output->SendShortAt(QzMidi_ShortMessage(kMidiClockTick, 0, 0), g.nextTime);
-    g.nextTime += std::max<int64_t>(MidiTempo_ClockInterval(g.next * kMidiTicksPerClock), 1);
-    ++g.next;
+    StepClock(g);
   }
 }
 

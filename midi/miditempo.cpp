@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // 120 beats per minute
-constexpr double kUnitsPerMinute = 6e8;
+constexpr double kMilliBpmMicros = 6e10;  // a tempo of 1 us a quarter in thousandths of a beat per minute
 
 struct Step {
   int64_t tick;
@@ -162,10 +162,12 @@ int64_t MidiTempo_NextPointTick(int64_t tick) {
   return it == steps.end() ? -1 : it->tick;
 }
 
-int64_t MidiTempo_ClockInterval(int64_t tick) {
+int64_t MidiTempo_ClockMilliBpm(int64_t tick) {
   int64_t at = tick;
   const int64_t next = MidiTempo_NextPointTick(tick);
   if (next >= 0 && next - tick < kMidiTicksPerClock) at = next;
-  const double bpm = std::round(6e7 / double(MidiTempo_TempoAtTick(at)) * 1000.0) / 1000.0;
-  return int64_t(double(kMidiTicksPerClock) / (bpm * double(kMidiTicksPerQuarter) / kUnitsPerMinute));
+  const uint32_t tempo = std::max<uint32_t>(MidiTempo_TempoAtTick(at), 1);
+  return std::max<int64_t>(std::llround(kMilliBpmMicros / double(tempo)), 1);
 }
+
+int64_t MidiTempo_ClockInterval(int64_t tick) { return kMidiClockUnitsAtOneMilliBpm / MidiTempo_ClockMilliBpm(tick); }

@@ -33,6 +33,10 @@ int64_t MidiTempo_TimeToTicks(int64_t time);
 uint32_t MidiTempo_TempoAtTick(int64_t tick);
 // The tick of the first tempo change after `tick`, -1 when there is none.
 int64_t MidiTempo_NextPointTick(int64_t tick);
-// The time of one MIDI clock at a tick: the tempo there in beats per minute to
-// three decimals; a change less than a clock ahead gives its tempo early.
+// The tempo of the MIDI clock at a tick in thousandths of a beat per minute
+// (the tempo there to three decimals; a change less than a clock ahead gives
+// its tempo early), and the time of one clock at that tempo: exactly
+// kMidiClockUnitsAtOneMilliBpm / that (100 ns), here down to a whole unit.
+constexpr int64_t kMidiClockUnitsAtOneMilliBpm = 25000000000;  // 100 ns: a 24th of a quarter at 0.001 bpm
+int64_t MidiTempo_ClockMilliBpm(int64_t tick);
 int64_t MidiTempo_ClockInterval(int64_t tick);

@@ -121,7 +121,7 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
       {"from three beats in", 15000000, {kMidiSongPosition, 12, 0, kMidiContinue}, 72},
   };
   ASSERT_EQ(S_OK, TransportClient_ToggleMIDIClockOutput());
-  constexpr int64_t kInterval = 208333;  // one clock at 120 beats per minute, in whole units
+  constexpr int64_t kMilliBpm120 = 120000;  // each clock an exact 208,333 1/3 units after the one before
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = clock_.Messages().size();
@@ -145,7 +145,8 @@ TEST_F(TransportSyncTest, TheClockStartsOrContinuesFromTheSongPositionTicksAtThe
     EXPECT_EQ(c.opening, opening);
     int64_t tick = c.firstTick;
     for (; i < sent.size() && sent[i].bytes[0] == kMidiClockTick; ++i, ++tick)
-      ASSERT_EQ(c.start + (tick - c.firstTick) * kInterval, sent[i].time) << "clock " << tick;
+      ASSERT_EQ(c.start + (tick - c.firstTick) * kMidiClockUnitsAtOneMilliBpm / kMilliBpm120, sent[i].time)
+          << "clock " << tick;
     ASSERT_LT(i, sent.size());
     EXPECT_EQ(kMidiStop, sent[i].bytes[0]) << "the stop follows the last clock";
     EXPECT_GE(sent[i].time, sent[i - 1].time);
@@ -164,7 +165,9 @@ TEST_F(TransportSyncTest, TheClockPlaysTheTempoMapAsItIsWhenPlaybackStarts) {
   for (const Sent& s : clock_.Messages())
     if (s.bytes[0] == kMidiClockTick) ticks.push_back(s.time);
   ASSERT_GE(ticks.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(int64_t(i) * 416666, ticks[i]) << "clock " << i << " at 60 beats per minute";
+  constexpr int64_t kMilliBpm60 = 60000;
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(int64_t(i) * kMidiClockUnitsAtOneMilliBpm / kMilliBpm60, ticks[i]) << "clock " << i << " at 60 beats per minute";
   MidiTempo_TakeMap(nullptr);
 }
 

@@ -55,6 +55,7 @@ struct BlockPlan {
   int64_t blockStart = 0, stream = 0, counting = 0;
   uint32_t played = 0;
   double blockSpeed = 1.0;
+  int64_t stopsAt = -1;  // the timeline sample a run reached its end at inside the block (-1: none)
   IQzTransportMonitorSink* monitor = nullptr;
   int64_t monitorSample = 0;
   int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
@@ -845,6 +846,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
       } else if (end >= 0 && whole > 0 && next >= end) {
         next = end;
+        plan->stopsAt = end;
         running_ = false;
       } else if (next < 0) {
         next = 0;
@@ -945,18 +947,23 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
       TellHostPlayState(events.stopStatus, false);
     }
-    SyncBlock(plan.played, plan.counting, plan.blockStart, frames + uint32_t(plan.counting));
+    SyncBlock(plan.played, plan.counting, plan.blockStart, frames + uint32_t(plan.counting), plan.stopsAt);
     PreviewBlock(buffer, frames + uint32_t(plan.counting), taken);
   }
 
   // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
-  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
+  // A run at normal speed that reached its end inside the block ran only up
+  // to that end: the outputs hear no clock or time code for the block's rest.
+  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames, int64_t stopsAt) {
     IQzTransportSyncSink* const sink = sync_.load();
     if (!sink) return;
     const int64_t idleAt = timeline_;
     const double speed = scrub_.load() ? scrubSpeed_.load() : rate_.load();
     if (counting > 0) sink->CountInBlock(blockStart, uint32_t(counting));
-    if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    const int64_t runStart = blockStart + counting;
+    int64_t running = played > counting ? int64_t(played) - counting : 0;
+    if (stopsAt >= 0 && speed == 1.0) running = std::clamp<int64_t>(stopsAt - runStart, 0, running);
+    if (running > 0) sink->SyncBlock(runStart, uint32_t(running), TRUE, speed);
     else if (counting == 0) sink->SyncBlock(idleAt, frames, FALSE, speed);
   }
 

@@ -27,7 +27,13 @@ namespace {
 constexpr uint32_t kTempo120 = 500000, kTempo60 = 1000000, kTempo240 = 250000;
 constexpr int64_t kChangeTo60 = 4 * kMidiTicksPerQuarter;                       // clock 96, 2 s in
 constexpr int64_t kChangeTo240 = kChangeTo60 + 24 * kMidiTicksPerClock + 512;  // half a clock after clock 120
-constexpr int64_t kInterval120 = 208333, kInterval60 = 416666, kInterval240 = 104166;
+constexpr int64_t kInterval120 = 208333, kInterval60 = 416666;
+constexpr int64_t kMilliBpm120 = 120000, kMilliBpm60 = 60000, kMilliBpm240 = 240000;
+
+// Where the clock `clocks` on from one at `from` lies at one tempo.
+int64_t OnTheClockGrid(int64_t from, int64_t clocks, int64_t milliBpm) {
+  return from + clocks * kMidiClockUnitsAtOneMilliBpm / milliBpm;
+}
 
 class MidiClockOnTheTempoMap : public ::testing::Test {
  protected:
@@ -67,12 +73,56 @@ TEST_F(MidiClockOnTheTempoMap, ClocksFollowEveryTempoChangeAndTakeOneLessThanACl
   const std::vector<BYTE> opening = {kMidiSongPosition, 0, 0};
   EXPECT_EQ(opening, clock_.Messages().front().bytes) << "the song position, then continue";
   EXPECT_EQ(kMidiContinue, clock_.Messages()[1].bytes[0]);
-  const int64_t at96 = 96 * kInterval120, at120 = at96 + 24 * kInterval60;
+  // Each clock an exact interval after the one before, down to a whole unit:
+  // clock 96 on the change to 60 at 2 s, clock 120 at 3 s.
+  const int64_t at96 = OnTheClockGrid(0, 96, kMilliBpm120), at120 = OnTheClockGrid(at96, 24, kMilliBpm60);
+  EXPECT_EQ(20000000, at96);
+  EXPECT_EQ(30000000, at120);
   for (int64_t k = 0; k < 130; ++k) {
-    const int64_t expected = k <= 96 ? k * kInterval120 : k <= 120 ? at96 + (k - 96) * kInterval60
-                                                                   : at120 + (k - 120) * kInterval240;
+    const int64_t expected = k <= 96    ? OnTheClockGrid(0, k, kMilliBpm120)
+                             : k <= 120 ? OnTheClockGrid(at96, k - 96, kMilliBpm60)
+                                        : OnTheClockGrid(at120, k - 120, kMilliBpm240);
     ASSERT_EQ(expected, times[size_t(k)]) << "clock " << k;
   }
+}
+
+// A play of ten seconds from bar 2 at 120 sends 480 clocks, a 24th of a beat
+// each, none at the stop; and an hour's clocks stay on the tempo map's grid.
+TEST(MidiClockRunLength, APlayCoversItsBeatsWithNoClockAtItsEndAndAnHourKeepsTheGrid) {
+  const struct {
+    const char* name;
+    int64_t from, seconds;
+  } cases[] = {
+      {"ten seconds from bar 2", 2 * QZTRANSPORT_RATE, 10},
+      {"an hour from the start", 0, 3600},
+  };
+  ASSERT_EQ(S_OK, MidiSync_SetTempo(120.0));
+  CaptureOutput clock;
+  ASSERT_EQ(S_OK, MidiSync_SetOutput(kMidiSyncClock, &clock));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Clear();
+    ASSERT_EQ(S_OK, MidiSync_Start(kMidiSyncClock));
+    MidiSync_OnTransportBlock(nullptr, c.from, QZTRANSPORT_BLOCK, FALSE, 1.0);
+    const int64_t end = c.from + c.seconds * QZTRANSPORT_RATE;
+    for (int64_t at = c.from; at < end; at += QZTRANSPORT_BLOCK)
+      MidiSync_OnTransportBlock(nullptr, at, uint32_t(std::min<int64_t>(QZTRANSPORT_BLOCK, end - at)), TRUE, 1.0);
+    MidiSync_OnTransportBlock(nullptr, end, QZTRANSPORT_BLOCK, FALSE, 1.0);
+    ASSERT_EQ(S_OK, MidiSync_Stop(kMidiSyncClock));
+    std::vector<int64_t> times;
+    int64_t stopAt = -1;
+    for (const Sent& s : clock.Messages()) {
+      if (s.bytes[0] == kMidiClockTick) times.push_back(s.time);
+      if (s.bytes[0] == kMidiStop && stopAt < 0) stopAt = s.time;
+    }
+    EXPECT_EQ(c.seconds * 2 * kMidiClocksPerQuarter, int64_t(times.size())) << "two beats a second, 24 clocks a beat";
+    EXPECT_EQ(Transport_SamplesToTime(end), stopAt) << "the stop where the play ended";
+    const int64_t first = MidiTempo_TimeToTicks(Transport_SamplesToTime(c.from)) / kMidiTicksPerClock;
+    for (size_t k = 0; k < times.size(); ++k)
+      ASSERT_NEAR(double(MidiTempo_TicksToTime((first + int64_t(k)) * kMidiTicksPerClock)), double(times[k]), 1.0)
+          << "clock " << k << " off the tempo map";
+  }
+  MidiSync_Reset();
 }
 
 // A start on a sixteenth sends the song position and the start message and

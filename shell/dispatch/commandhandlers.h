@@ -66,6 +66,9 @@ HRESULT ToolsCommand_RenderInRealTime(CommandCall* call);
 HRESULT PreferenceCommand_Flip(CommandCall* call);
 HRESULT PreferenceCommand_SetGrid(CommandCall* call);
 HRESULT PreferenceCommand_BypassAudioFx(CommandCall* call);
+// Options > Metronome: the audio metronome's clicks on or off (kept in the
+// preferences; the kernel mixer and the control surfaces are told).
+HRESULT PreferenceCommand_Metronome(CommandCall* call);
 // Options > Preferences: the sheet on its first page; the stored block is
 // written at once when a page committed anything.
 HRESULT PreferenceCommand_ShowPreferences(CommandCall* call);

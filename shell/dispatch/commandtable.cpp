@@ -296,7 +296,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_OPTIONS_MUTE_ALL_AUDIO),
     NOT_BUILT(CMD_OPTIONS_MUTE_ALL_VIDEO),
     RUN(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX, PreferenceCommand_BypassAudioFx),
-    NOT_BUILT(CMD_OPTIONS_METRONOME),
+    RUN(CMD_OPTIONS_METRONOME, PreferenceCommand_Metronome),
     RUN(CMD_SYNC_LISTEN_TO_MTC, SyncCommand_ListenToMtc),
     RUN(CMD_SYNC_GENERATE_MTC, SyncCommand_GenerateMtc),
     RUN(CMD_SYNC_GENERATE_MIDI, SyncCommand_GenerateMidiClock),

@@ -13,6 +13,7 @@
 #include "model/core/project.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/metronome.h"
 #include "model/services/timelineview.h"
 #include "shell/app/appservices.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -95,6 +96,10 @@ void RepaintTimeline() {
 }  // namespace
 
 BOOL PreferenceCommands_GetCheck(UINT id, BOOL* checked) {
+  if (id == CMD_OPTIONS_METRONOME) {
+    if (checked) *checked = g_appPrefs.metronomeActive != 0;
+    return TRUE;
+  }
   const FlipRow* row = FindFlip(id);
   if (!row) return FALSE;
   if (checked) *checked = *row->field() != 0;
@@ -138,6 +143,8 @@ HRESULT PreferenceCommand_SetGrid(CommandCall* call) {
 }
 
 HRESULT PreferenceCommand_BypassAudioFx(CommandCall*) { return App_ToggleAudioFxBypass(); }
+
+HRESULT PreferenceCommand_Metronome(CommandCall*) { return Mixer_SetMetronomeActive(g_appPrefs.metronomeActive ? FALSE : TRUE); }
 
 HRESULT PreferenceCommand_ShowPreferences(CommandCall* call) {
   return PreferenceCommand_ShowPage(call && call->frame ? call->frame->frame : Frame_GetWindow(), kPrefsPageGeneral);

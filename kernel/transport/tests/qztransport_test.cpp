@@ -1,8 +1,10 @@
 // The transport length, tempo and offset: stored as set, negative lengths as
 // 0, a tempo of 0 refused; a forward play stops at the length or its own end,
-// whichever comes first.
+// whichever comes first, and the sync outputs hear the run up to that place,
+// not the rest of the block it falls in.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "kernel/mixer/qzplayformat.h"
@@ -71,6 +73,13 @@ namespace {
 struct DiscardedBlocks final : IQzTransportRenderSink {
   void RenderBlock(float*, uint32_t, uint32_t, int64_t, int64_t) override {}
 };
+// Where the sync outputs' running blocks reached.
+struct SyncedRunEnd final : IQzTransportSyncSink {
+  void SyncBlock(int64_t timeline, uint32_t frames, BOOL running, double) override {
+    if (running) end = timeline + int64_t(frames);
+  }
+  std::atomic<int64_t> end{-1};
+};
 
 bool LengthWaitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 30000 && !done(); ++i) Sleep(2);  // a guard against a hang, not a measure of pace
@@ -91,6 +100,7 @@ TEST(QzTransport, AForwardPlayStopsAtTheLengthOrItsOwnEndWhicheverComesFirst) {
       {"from inside, to the length", 250 * kMs, 100 * kMs, QZT_NO_END, 250 * kMs},
       {"an unbounded length leaves the end", QZT_UNBOUNDED_LENGTH, 0, 120 * kMs, 120 * kMs},
       {"started past the length: its own end", 100 * kMs, 200 * kMs, 300 * kMs, 300 * kMs},
+      {"an end inside a block", 300 * kMs, 0, 155 * kMs, 155 * kMs},
       {"unbounded and no end: it runs", QZT_UNBOUNDED_LENGTH, 0, QZT_NO_END, -1},
   };
   const int64_t before = Transport_GetLength();
@@ -98,6 +108,8 @@ TEST(QzTransport, AForwardPlayStopsAtTheLengthOrItsOwnEndWhicheverComesFirst) {
   ASSERT_EQ(S_OK, Transport_Init(&QuietTransportEvents, nullptr, 0, 0, nullptr, nullptr));
   DiscardedBlocks sink;
   Transport_InstallRenderSink(&sink);
+  SyncedRunEnd synced;
+  Transport_InstallSyncSink(&synced);
   IQzInternalTransport* transport = nullptr;
   ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
   for (const auto& c : cases) {
@@ -116,7 +128,9 @@ TEST(QzTransport, AForwardPlayStopsAtTheLengthOrItsOwnEndWhicheverComesFirst) {
     }
     ASSERT_TRUE(LengthWaitFor([] { return !Transport_IsRunning(); }));
     EXPECT_EQ(Transport_TimeToSamples(c.stopsAt), Transport_GetTimelineSample());
+    EXPECT_EQ(Transport_TimeToSamples(c.stopsAt), synced.end.load()) << "where the sync outputs' run ended";
   }
+  Transport_InstallSyncSink(nullptr);
   Transport_InstallRenderSink(nullptr);
   Transport_Cleanup();
   Transport_SetSilentOutputOnly(FALSE);

@@ -2,7 +2,8 @@
 // by mido from what the test prefix's loopback device "Tavro Loopback 1"
 // received. Ten seconds of MIDI clock at 120 bpm from bar 2: the cursor typed
 // at 2 s (Ctrl+G) on a ten-second project, which plays on two seconds past
-// its end; the song position of bar 2, the start, 24 clocks a beat, 20.833 ms
+// its end; the song position of bar 2, the start, 24 clocks a beat (480, none
+// on the stop), 20.833 ms
 // apart on average within 0.1% and at most 2 ms late for 99 of 100 (on a
 // machine with a core to spare), the stop.
 // A minute of time code at 25 fps beside the clock: every quarter-frame cycle
@@ -294,9 +295,11 @@ TEST(MidiSyncRun, TenSecondsOfClockFromBar2HoldTheirSongPositionBeatsAndPace) {
   EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
   EXPECT_EQ(1, stopped) << "no stop after the clocks";
   EXPECT_NEAR(run, kSeconds * 1e6, 0.2e6) << "the run's length";
+  // Twenty beats of 24 clocks: the one that would fall on the stop is not sent
+  // (a follower counting it would run a clock ahead).
+  EXPECT_EQ(kSeconds * 2 * kRunClocksPerBeat, clocks) << "the clocks of ten seconds at 120 bpm";
   // The clocks counted from the start to the stop: as many as the run holds
-  // intervals of the clocks' pace (one more when the stop follows the last
-  // clock at once). The run is counted from where that pace began: a start
+  // intervals of the clocks' pace. The run is counted from where that pace began: a start
   // the scheduler sent a little late shortens the run the messages show, not
   // the clocks the pace gives.
   EXPECT_NEAR((run + startLate) / kRunClockMicros, double(clocks), 1.0)

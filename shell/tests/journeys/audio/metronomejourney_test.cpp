@@ -1,0 +1,157 @@
+// Options > Metronome, chosen with its keys (Alt+O, E): Tools > Render in Real
+// Time of a 44.1 kHz project of silence at 120 bpm in 4/4 then holds the
+// built-in clicks on every beat, the accent on each bar's first beat and the
+// plain click on the others, nothing between: sample for sample what sox
+// makes of the two click files placed on those beats. The switch is kept
+// when the program closes and met again at the next start; chosen once more
+// it is off, and the next render is silent.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/menustate.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/realtimerender.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/midicapture.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kClickNewProjectRate[] = L"10115";   // the rate of a new project
+constexpr wchar_t kClickMetronomeActive[] = L"10350";  // "Metronome Active"
+constexpr uint32_t kClickRate = 44100;                 // the click files' own rate: no resampling
+constexpr int kClickProjectSeconds = 4;
+constexpr int kClickBeatFrames = 22050;  // half a second: a beat at 120 bpm
+constexpr int kClickBeatsPerBar = 4;
+constexpr int kClickBeatsCompared = 7;  // the render's first three and a half seconds
+// Both clicks are 16-bit, as is the render: its rounding, and room for one more step.
+constexpr double kClickRounding = 2.0 / 32768.0;
+constexpr double kClickGainSlack = 0.01;
+constexpr DWORD kClickRenderMs = 60000;
+
+// The click files the program carries as its built-in sounds.
+std::string ClickFile(const char* name) { return std::string(TAVRO_METRONOME_CLICKS) + "/" + name; }
+
+// sox's peer: each beat's click, made stereo and put on its beat, mixed at unit gain.
+bool ClickPeer(const std::wstring& work, const std::wstring& peer) {
+  std::vector<std::string> mix = {"-m"};
+  for (int beat = 0; beat < kClickBeatsCompared; ++beat) {
+    const std::wstring placed = work + L"beat" + std::to_wstring(beat) + L".wav";
+    const char* click = beat % kClickBeatsPerBar == 0 ? "metronome-accent.wav" : "metronome-click.wav";
+    if (RunHostProgram("sox", {ClickFile(click), "-c", "2", "-e", "floating-point", "-b", "32", UnixPath(placed), "pad",
+                               std::to_string(beat * kClickBeatFrames) + "s"},
+                       work) != 0)
+      return false;
+    mix.insert(mix.end(), {"-v", "1", UnixPath(placed)});
+  }
+  mix.insert(mix.end(), {"-e", "floating-point", "-b", "32", UnixPath(peer)});
+  return RunHostProgram("sox", mix, work) == 0;
+}
+
+// The program started on the project, at rest.
+::testing::AssertionResult ClickStarted(RunningProgram& program, const std::wstring& project) {
+  if (!program.Start(L"\"" + project + L"\"") || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << program.Failure();
+  SetForegroundWindow(program.Frame());
+  return ::testing::AssertionSuccess();
+}
+
+// Options > Metronome by its keys.
+void ChooseMetronome(RunningProgram& program) {
+  program.PressKeys({VK_MENU, 'O'});
+  ASSERT_STEP(program.WaitUntil([&] { return InMenu(program); }), program) << "the Options menu did not open";
+  program.PressKeys({'E'});
+  ASSERT_STEP(program.WaitUntil([&] { return !InMenu(program); }), program) << "E chose nothing";
+}
+
+// Tools > Render in Real Time into `file`, played to the project's end; the dialog closed.
+::testing::AssertionResult ClickRendered(RunningProgram& program, const std::wstring& file) {
+  DeleteFileW(file.c_str());
+  if (!ChooseRenderInRealTime(program, file)) return ::testing::AssertionFailure() << program.Failure();
+  HWND done = WaitForRealTimeRenderDone(program, kClickRenderMs);
+  if (!done) return ::testing::AssertionFailure() << "the render's dialog offers no Open: " << program.Failure();
+  program.ClickBoxButton(done, IDCANCEL);
+  if (!program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }))
+    return ::testing::AssertionFailure() << "the render's dialog stayed: " << program.Failure();
+  program.AllowBoxes(false);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MetronomeJourney, OptionsMetronomePutsTheClicksOnEveryBeatOfARenderAndIsKept) {
+  StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"metronome clicks");
+  const std::wstring silence = work + L"silence.wav", project = work + L"clicks.tav";
+  const std::wstring heard = work + L"heard.wav", quiet = work + L"quiet.wav", peer = work + L"peer.wav";
+  ASSERT_EQ(0u, RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "2", UnixPath(silence),
+                                       "trim", "0", std::to_string(kClickProjectSeconds)},
+                               work));
+  StoreNumber(kClickNewProjectRate, kClickRate);
+  StoreNumber(kClickMetronomeActive, 0);
+  MakeProjectOf(L"\"" + silence + L"\"", project);
+  ASSERT_TRUE(ClickPeer(work, peer)) << ReadText(work + L"peer.log");
+
+  {
+    RunningProgram program;
+    ASSERT_TRUE(ClickStarted(program, project));
+    ASSERT_NO_FATAL_FAILURE(ChooseMetronome(program));
+    ASSERT_TRUE(ClickRendered(program, heard));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(1, StoredNumber(kClickMetronomeActive)) << "the switch is kept";
+
+  const Sound render = ReadWave(heard), clicks = ReadWave(peer);
+  ASSERT_EQ(2, render.channels);
+  ASSERT_EQ(kClickRate, render.rate) << "the project is at the new-project rate";
+  ASSERT_EQ(2, clicks.channels);
+  const int64_t frames = int64_t(kClickBeatsCompared) * kClickBeatFrames;
+  ASSERT_GE(render.Frames(), frames) << "the render is shorter than the beats compared";
+  ASSERT_GE(clicks.Frames(), frames - kClickBeatFrames);
+  auto peerAt = [&](int64_t i) { return i < clicks.Frames() * 2 ? double(clicks.samples[size_t(i)]) : 0.0; };
+  double cross = 0, power = 0;
+  for (int64_t i = 0; i < frames * 2; ++i) cross += render.samples[size_t(i)] * peerAt(i), power += peerAt(i) * peerAt(i);
+  ASSERT_GT(power, 0.0);
+  const double gain = cross / power;
+  double worst = 0;
+  int64_t worstAt = 0;
+  for (int64_t i = 0; i < frames * 2; ++i) {
+    const double off = std::fabs(render.samples[size_t(i)] - gain * peerAt(i));
+    if (off > worst) worst = off, worstAt = i / 2;
+  }
+  std::printf("the clicks against sox's: gain %.5f, worst difference %.6f at frame %lld\n", gain, worst,
+              static_cast<long long>(worstAt));
+  EXPECT_NEAR(1.0, gain, kClickGainSlack) << "the clicks at unit gain";
+  EXPECT_LE(worst, kClickRounding) << "off sox's clicks at frame " << worstAt << " (beat " << worstAt / kClickBeatFrames
+                                   << ")";
+
+  // Started again: still on; chosen again, off, and the render silent.
+  {
+    RunningProgram program;
+    ASSERT_TRUE(ClickStarted(program, project));
+    ASSERT_NO_FATAL_FAILURE(ChooseMetronome(program));
+    ASSERT_TRUE(ClickRendered(program, quiet));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_LE(StoredNumber(kClickMetronomeActive), 0) << "switched off and kept (off is the default: not stored)";
+  const Sound silent = ReadWave(quiet);
+  ASSERT_GE(silent.Frames(), frames);
+  float loudest = 0;
+  for (float s : silent.samples) loudest = std::max(loudest, std::fabs(s));
+  EXPECT_LE(loudest, kClickRounding) << "a click with the metronome off";
+}
+
+}  // namespace
+}  // namespace journey
