@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "render/renderestimate.h"
 #include "ui/dialogskinhook.h"
 
 struct Job;
@@ -51,9 +52,7 @@ class RenderJobWindow {
   bool* adopted_ = nullptr;  // while Open makes the window: set when the window takes the object
   bool completed_ = false;
   wchar_t outputPath_[MAX_PATH] = L"";
-  // The estimate: the last percent seen and the time elapsed when it came.
-  int lastPercent_ = -1;
-  int64_t elapsedAtPercent_ = 0;
+  RenderEstimate estimate_;  // the progress seen and when
   DWORD lastUpdate_ = 0;
   bool updatedOnce_ = false;
 };
