@@ -93,6 +93,9 @@ TEST(RenderEstimateJourney, TimeLeftAddsUpToTheRendersLength) {
   ASSERT_EQ(WaitForTheDialogsRender(program, rendered, dialog), "");
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  // Four minutes of DV take most of a gigabyte: neither file is kept.
+  DeleteFileW(rendered.c_str());
+  DeleteFileW(clip.c_str());
 
   // The window's start: the journey's clock less the elapsed time it showed
   // (the latest such, since the window shows whole seconds and updates late).
