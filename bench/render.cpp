@@ -3,8 +3,9 @@
 // playing a wave file, rendered through the render core (all threads) to a
 // template of the writers. Prints frames a second of wall time (from the
 // request to the closed file) and how far the progress window's time
-// estimate (the job's elapsed time over the fraction done) is from the job's
-// real length at every report after the first 10%.
+// estimate (render/renderestimate.h: the pace since the first progress) is
+// from the job's real length at every report after the first 10%, and at the
+// box's updates; beside it the elapsed time over the fraction done.
 // With --serial the video engine runs no render threads, so every frame is
 // rendered on the writer's thread one after another (the way to compare
 // against asking the render threads for frames ahead).
@@ -45,6 +46,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "render/rendercore.h"
+#include "render/renderestimate.h"
+#include "shell/files/render/renderprogressdialog.h"
 #include "shell/startup/programservices.h"
 #include "video/compositing/framescenebuilder.h"
 #include "video/frames/renderservices.h"
@@ -144,22 +147,36 @@ int main(int argc, char** argv) {
   if (reporter) reporter->Release();
   RenderTarget_Free(&target);
   const double frames = std::floor(seconds * rate + 0.5);
-  // The estimate of the progress window: elapsed over the fraction done.
-  double worst = 0, at10 = 0;
+  // The progress boxes' estimate (render/renderestimate.h) had it seen every
+  // report, and at the boxes' updates (the last report before each); beside
+  // it the elapsed time over the fraction done at every report.
+  double worst = 0, at10 = 0, worstUpdates = 0, worstPlain = 0;
+  constexpr double kTicks = 1e7, kBoxUpdateSeconds = kRenderDialogUpdateMs / 1000.0;
+  auto errorOf = [total](int64_t estimate) { return std::fabs(double(estimate) / kTicks - total) / total; };
+  RenderEstimate everyReport, atUpdates;
   for (const auto& [elapsed, fraction] : progress.reports) {
+    const double error = errorOf(RenderEstimate_Total(&everyReport, int64_t(elapsed * kTicks), fraction));
     if (fraction < 0.10 || fraction >= 1.0) continue;
-    const double error = std::fabs(elapsed / fraction - total) / total;
     if (at10 == 0) at10 = error;
     worst = std::max(worst, error);
+    worstPlain = std::max(worstPlain, std::fabs(elapsed / fraction - total) / total);
+  }
+  size_t seen = 0;  // the reports before the update
+  for (double update = kBoxUpdateSeconds; update < total; update += kBoxUpdateSeconds) {
+    while (seen < progress.reports.size() && progress.reports[seen].first <= update) ++seen;
+    const double fraction = seen ? progress.reports[seen - 1].second : 0.0;
+    const double error = errorOf(RenderEstimate_Total(&atUpdates, int64_t(update * kTicks), fraction));
+    if (fraction >= 0.10 && fraction < 1.0) worstUpdates = std::max(worstUpdates, error);
   }
   if (getenv("RENDER_BENCH_REPORTS"))
     for (const auto& [elapsed, fraction] : progress.reports) fprintf(stderr, "%.3f %.2f\n", elapsed, fraction);
   // When the first frames were done: the start-up part of the render's time.
   const double firstAt = progress.reports.empty() ? 0 : progress.reports.front().first;
   const double firstFraction = progress.reports.empty() ? 0 : progress.reports.front().second;
-  printf("render%s %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports, the first at %.2f s, %.1f%%)\n",
-         serial ? " (serial)" : "", templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", whole, frames / whole, at10 * 100,
-         worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
+  printf("render%s %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; elapsed over done worst %.1f%%, at the box's updates worst %.1f%%; "
+         "estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports, the first at %.2f s, %.1f%%)\n",
+         serial ? " (serial)" : "", templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", whole, frames / whole,
+         worstPlain * 100, worstUpdates * 100, at10 * 100, worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
   if (FAILED(hr)) fprintf(stderr, "render failed: 0x%08lx\n", static_cast<unsigned long>(hr));
   Project_Destroy(project, TRUE, TRUE);
   return SUCCEEDED(hr) ? 0 : 1;

@@ -189,4 +189,5 @@ set(TAVRO_UNITY_SKIP
   video/output/stereooutput.cpp
   video/frames/stereopreview.cpp
   video/tests/stereooutput_test.cpp
+  video/tests/kernelthreads_test.cpp
 )

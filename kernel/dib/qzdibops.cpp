@@ -1,6 +1,7 @@
 #include "kernel/dib/qzdibops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -165,8 +166,6 @@ namespace {
 // The gamma 8-bit pictures are encoded with; a gamma of 0 stands for it.
 constexpr double kVideoGamma = 2.222;
 constexpr double kGammaTolerance = 1e-6;
-// A picture of at least this many rows is copied by several threads.
-constexpr int kParallelRows = 64;
 
 double EffectiveGamma(double gamma) { return gamma > 0.0 ? gamma : kVideoGamma; }
 
@@ -298,29 +297,36 @@ bool ReadScaledRowFloat(const CopyJob& j, int y, QZBGRA8* scratch, float* row0, 
 
 // A copy through floats (levels or gamma change, or a floating-point side).
 // Rows are independent: a large picture's rows are shared out among
-// threads, each with scratch rows of its own.
+// threads, each with scratch rows of its own (a plain loop where the
+// thread's kernels get one processor).
 HRESULT CopyInFloat(const CopyJob& j, const FloatConversion& f) {
-  bool failed = false;
-#pragma omp parallel if (j.dh >= kParallelRows)
-  {
-    std::vector<float> row0(static_cast<size_t>(j.sw) * 4), row1(static_cast<size_t>(j.sw) * 4),
-        out(static_cast<size_t>(j.dw) * 4);
-    std::vector<QZBGRA8> scratch(static_cast<size_t>(std::max(j.dw, j.sw)));
-    std::vector<double> powers(f.regamma ? static_cast<size_t>(j.dw) * 3 : 0);
-#pragma omp for schedule(static) reduction(|| : failed)
-    for (int y = 0; y < j.dh; ++y) {
-      bool ok = j.scaled ? ReadScaledRowFloat(j, y, scratch.data(), row0.data(), row1.data(), out.data())
-                         : ReadSourceRowFloat(j, y, out.data(), scratch.data());
-      if (ok) {
-        if (f.expand) QzLevels_StudioToFullFloat(out.data(), j.dw);
-        if (f.regamma) ConvertGammaRow(out.data(), j.dw, f.exponent, powers.data());
-        if (f.compress) QzLevels_FullToStudioFloat(out.data(), j.dw);
-        ok = WriteRowFloat(j.dst.type, j.TargetRow(y), j.d.left, j.dw, out.data(), scratch.data());
-      }
-      failed = failed || !ok;
-    }
-  }
-  return failed ? E_NOTIMPL : S_OK;
+  struct Scratch {
+    std::vector<float> row0, row1, out;
+    std::vector<QZBGRA8> pixels;
+    std::vector<double> powers;
+  };
+  std::atomic<bool> failed{false};
+  QzDib_ForEachRowWith(
+      j.dh,
+      [&](int) {
+        return Scratch{std::vector<float>(static_cast<size_t>(j.sw) * 4),
+                       std::vector<float>(static_cast<size_t>(j.sw) * 4),
+                       std::vector<float>(static_cast<size_t>(j.dw) * 4),
+                       std::vector<QZBGRA8>(static_cast<size_t>(std::max(j.dw, j.sw))),
+                       std::vector<double>(f.regamma ? static_cast<size_t>(j.dw) * 3 : 0)};
+      },
+      [&](Scratch& s, int y) {
+        bool ok = j.scaled ? ReadScaledRowFloat(j, y, s.pixels.data(), s.row0.data(), s.row1.data(), s.out.data())
+                           : ReadSourceRowFloat(j, y, s.out.data(), s.pixels.data());
+        if (ok) {
+          if (f.expand) QzLevels_StudioToFullFloat(s.out.data(), j.dw);
+          if (f.regamma) ConvertGammaRow(s.out.data(), j.dw, f.exponent, s.powers.data());
+          if (f.compress) QzLevels_FullToStudioFloat(s.out.data(), j.dw);
+          ok = WriteRowFloat(j.dst.type, j.TargetRow(y), j.d.left, j.dw, s.out.data(), s.pixels.data());
+        }
+        if (!ok) failed.store(true, std::memory_order_relaxed);
+      });
+  return failed.load() ? E_NOTIMPL : S_OK;
 }
 
 // Unscaled between 8-bit layouts: each row read and written through BGRA.

@@ -1,11 +1,10 @@
 #include "video/compositing/bandcomposite.h"
 
-#include <omp.h>
-
 #include <algorithm>
 
 #include "kernel/dib/qzdibcompositerow.h"
 #include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
@@ -14,8 +13,6 @@ namespace {
 // a band of each layer streaming past it.
 constexpr int64_t kBandBytes = 128 * 1024;
 constexpr int32_t kMostBandRows = 32;
-// Below this many rows the frame is one band on the caller's thread.
-constexpr int32_t kParallelRows = 64;
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr float kOpacityScale = 256.0f;
 
@@ -78,9 +75,10 @@ HRESULT BandComposite_Layers(const BITMAPINFOHEADER* frame, BYTE* pixels, int st
     }
   };
   // A thread whose kernels get one processor (a render thread's share) runs
-  // the bands itself: a parallel region of one thread still makes and frees
-  // its team's semaphores, system calls at every frame.
-  if (height < kParallelRows || omp_get_max_threads() <= 1) {
+  // the bands itself, and so does a small frame: a parallel region of one
+  // thread still makes and frees its team's semaphores, system calls at
+  // every frame.
+  if (QzDib_RowThreads(height) <= 1) {
     for (int32_t b = 0; b < bands; ++b) composite(b);
     return failure;
   }

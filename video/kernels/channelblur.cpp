@@ -1,12 +1,12 @@
 #include "video/kernels/channelblur.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
+
+#include "kernel/dib/qzdibrowloop.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ int32_t RadiusOf(double size) { return size > 0.0 ? static_cast<int32_t>(std::fl
 template <typename T, typename W, typename Acc>
 void BlurRows(const T* in, T* out, int32_t w, int32_t h, const std::vector<W>& weights, int32_t r) {
   const W* wt = weights.data();
-#pragma omp parallel for schedule(static)
-  for (int32_t y = 0; y < h; ++y) {
+  QzDib_ForEachRow(h, [&](int32_t y) {
     const T* src = in + static_cast<size_t>(y) * w;
     T* dst = out + static_cast<size_t>(y) * w;
     for (int32_t x = 0; x < w; ++x) {
@@ -37,37 +36,34 @@ void BlurRows(const T* in, T* out, int32_t w, int32_t h, const std::vector<W>& w
         dst[x] = static_cast<T>(sum);
       }
     }
-  }
+  });
 }
 
 // One pass along columns: out[y][x] = sum of w[k] in[y + k][x], the inner loop over x.
 template <typename T, typename W, typename Acc>
 void BlurColumns(const T* in, T* out, int32_t w, int32_t h, const std::vector<W>& weights, int32_t r) {
   const W* wt = weights.data();
-#pragma omp parallel
-  {
-    std::vector<Acc> sums(static_cast<size_t>(w));
-#pragma omp for schedule(static)
-    for (int32_t y = 0; y < h; ++y) {
-      std::fill(sums.begin(), sums.end(), Acc(0));
-      Acc* s = sums.data();
-      const int32_t k0 = std::max(-r, -y);
-      const int32_t k1 = std::min(r, h - 1 - y);
-      for (int32_t k = k0; k <= k1; ++k) {
-        const Acc weight = static_cast<Acc>(wt[k + r]);
-        const T* src = in + static_cast<size_t>(y + k) * w;
-        for (int32_t x = 0; x < w; ++x) s[x] += weight * static_cast<Acc>(src[x]);
-      }
-      T* dst = out + static_cast<size_t>(y) * w;
-      for (int32_t x = 0; x < w; ++x) {
-        if constexpr (std::is_integral_v<T>) {
-          dst[x] = static_cast<T>((s[x] + kHalfUnit) >> kWeightShift);
-        } else {
-          dst[x] = static_cast<T>(s[x]);
+  QzDib_ForEachRowWith(
+      h, [&](int) { return std::vector<Acc>(static_cast<size_t>(w)); },
+      [&](std::vector<Acc>& sums, int32_t y) {
+        std::fill(sums.begin(), sums.end(), Acc(0));
+        Acc* s = sums.data();
+        const int32_t k0 = std::max(-r, -y);
+        const int32_t k1 = std::min(r, h - 1 - y);
+        for (int32_t k = k0; k <= k1; ++k) {
+          const Acc weight = static_cast<Acc>(wt[k + r]);
+          const T* src = in + static_cast<size_t>(y + k) * w;
+          for (int32_t x = 0; x < w; ++x) s[x] += weight * static_cast<Acc>(src[x]);
         }
-      }
-    }
-  }
+        T* dst = out + static_cast<size_t>(y) * w;
+        for (int32_t x = 0; x < w; ++x) {
+          if constexpr (std::is_integral_v<T>) {
+            dst[x] = static_cast<T>((s[x] + kHalfUnit) >> kWeightShift);
+          } else {
+            dst[x] = static_cast<T>(s[x]);
+          }
+        }
+      });
 }
 
 template <typename T, typename W, typename Acc>

@@ -1,13 +1,12 @@
 // The weighted cross-fade and the fade to a colour, rows split among the
 // OpenMP threads with a static schedule (on a thread whose kernels get one
 // processor, a plain loop).
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "kernel/dib/qzdibprepare.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "video/kernels/kernelrows.h"
 #include "video/kernels/kernels.h"
@@ -30,18 +29,11 @@ int FixedWeight(double weight) {
   return static_cast<int>(std::clamp(fixed, -1073741824.0, 1073741824.0));
 }
 
-// rowAt(r) for r in [first, last). A render thread's kernels get one
-// processor each: there the rows run in a plain loop, since a parallel region
-// of one thread still makes and frees its team's semaphores, round trips to
-// the system at every call.
+// rowAt(r) for r in [first, last) (kernel/dib/qzdibrowloop.h: a plain loop
+// where the thread's kernels get one processor).
 template <typename RowAt>
 void ForEachRow(int64_t first, int64_t last, const RowAt& rowAt) {
-  if (omp_get_max_threads() <= 1) {
-    for (int64_t r = first; r < last; ++r) rowAt(r);
-    return;
-  }
-#pragma omp parallel for schedule(static)
-  for (int64_t r = first; r < last; ++r) rowAt(r);
+  QzDib_ForEachRow(last - first, [&](int64_t r) { rowAt(first + r); });
 }
 
 }  // namespace

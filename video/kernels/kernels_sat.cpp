@@ -4,11 +4,10 @@
 // bands' rows at once. 8-bit sums are whole numbers far below 2^53, so the
 // table is exactly the one a single sequential pass writes; float sums may
 // differ from a sequential pass by rounding only.
-#include <omp.h>
-
 #include <algorithm>
 #include <vector>
 
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "video/kernels/kernelrows.h"
 #include "video/kernels/kernels.h"
@@ -30,7 +29,7 @@ void Prepare(tQZRGBADOUBLE* table, ptrdiff_t tableStride, const Pixel* pixels, p
   auto tableRow = [&](int r) {
     return reinterpret_cast<double*>(reinterpret_cast<uint8_t*>(table) + r * tableStride);
   };
-  const int bands = std::clamp(std::min(omp_get_max_threads(), height / kMinBandRows), 1, height);
+  const int bands = std::clamp(std::min(QzDib_TeamThreads(), height / kMinBandRows), 1, height);
   if (bands == 1) {
     std::vector<double> above(n, 0.0);
     rows(tableRow(0), tableStride, pixelRow(0), pixelStride, width, height, above.data());

@@ -1,13 +1,12 @@
 #include "video/kernels/polyfill.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
@@ -347,7 +346,7 @@ HRESULT TexturedPolygon_Fill(const BITMAPINFOHEADER* dstHeader, void* dstPixels,
   if (o.y1 <= o.y0 || o.x1 < o.x0) return S_OK;
   // One accumulation row per thread.
   const int cells = o.x1 - o.x0 + 2;
-  const int threads = std::max(1, omp_get_max_threads());
+  const int threads = QzDib_RowThreads(o.y1 - o.y0);
   std::vector<float> rows;
   try {
     rows.resize(static_cast<size_t>(cells) * threads);
@@ -355,13 +354,14 @@ HRESULT TexturedPolygon_Fill(const BITMAPINFOHEADER* dstHeader, void* dstPixels,
     return E_OUTOFMEMORY;
   }
   float* const base = rows.data();
-#pragma omp parallel for schedule(static)
-  for (int j = o.y0; j < o.y1; ++j) {
-    float* acc = base + static_cast<size_t>(cells) * omp_get_thread_num();
-    if (floats)
-      FillRow<true>(dst, tex, map, o, j, acc);
-    else
-      FillRow<false>(dst, tex, map, o, j, acc);
-  }
+  QzDib_ForEachRowWith(
+      o.y1 - o.y0, [&](int worker) { return base + static_cast<size_t>(cells) * worker; },
+      [&](float* acc, int offset) {
+        const int j = o.y0 + offset;
+        if (floats)
+          FillRow<true>(dst, tex, map, o, j, acc);
+        else
+          FillRow<false>(dst, tex, map, o, j, acc);
+      });
   return S_OK;
 }

@@ -1,12 +1,11 @@
 #include "video/layers/layershadow.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+#include "kernel/dib/qzdibrowloop.h"
 #include "video/kernels/channelblur.h"
 
 namespace {
@@ -89,8 +88,8 @@ int32_t Black8(int32_t black, int32_t alpha) { return (black * alpha + kTable8Ma
 void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
            const uint8_t* table, const uint8_t colour[4], int32_t mode, int32_t blackCode) {
   const int32_t ca = colour[kLayerShadowAlpha];
-#pragma omp parallel for schedule(static)
-  for (int32_t v = area.v0; v < area.v1; ++v) {
+  QzDib_ForEachRow(area.v1 - area.v0, [&](int32_t offset) {
+    const int32_t v = area.v0 + offset;
     uint8_t* d = PixelAt<uint8_t>(dst, area.u0, v);
     const uint8_t* s = PixelAt<uint8_t>(caster, area.u0, v);
     const uint8_t* k = cut ? PixelAt<uint8_t>(*cut, area.u0, v) : nullptr;
@@ -126,14 +125,14 @@ void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage*
         d[kLayerShadowAlpha] = static_cast<uint8_t>(std::max<int32_t>(d[kLayerShadowAlpha], a));
       }
     }
-  }
+  });
 }
 
 void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
                const uint16_t* table, const float colour[4], int32_t mode, float blackLevel) {
   const float ca = colour[kLayerShadowAlpha];
-#pragma omp parallel for schedule(static)
-  for (int32_t v = area.v0; v < area.v1; ++v) {
+  QzDib_ForEachRow(area.v1 - area.v0, [&](int32_t offset) {
+    const int32_t v = area.v0 + offset;
     float* d = PixelAt<float>(dst, area.u0, v);
     const float* s = PixelAt<float>(caster, area.u0, v);
     const float* k = cut ? PixelAt<float>(*cut, area.u0, v) : nullptr;
@@ -170,7 +169,7 @@ void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedIm
         d[kLayerShadowAlpha] = std::max(d[kLayerShadowAlpha], a);
       }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
 
@@ -117,8 +118,7 @@ void Stereo3D_CancelCrosstalk(const StereoImage& left, const StereoImage& right,
   const int bits = Bits(left);
   const int32_t width = Width(left), rows = Rows(left);
   const double c = amount;
-#pragma omp parallel for schedule(static)
-  for (int32_t y = 0; y < rows; ++y) {
+  QzDib_ForEachRow(rows, [&](int32_t y) {
     BYTE* a = Row(left, y);
     BYTE* b = Row(right, y);
     for (int32_t x = 0; x < width; ++x) {
@@ -141,7 +141,7 @@ void Stereo3D_CancelCrosstalk(const StereoImage& left, const StereoImage& right,
         }
       }
     }
-  }
+  });
 }
 
 HRESULT Stereo3D_LineAlternate(const StereoImage& left, const StereoImage& right, const StereoImage& dst,
@@ -151,12 +151,11 @@ HRESULT Stereo3D_LineAlternate(const StereoImage& left, const StereoImage& right
   const size_t length = static_cast<size_t>(Bits(left)) * Width(left) / 8;
   const bool rightFirst = parity == (rows & 1);
   const int32_t pairs = (rows + 1) / 2;
-#pragma omp parallel for schedule(static)
-  for (int32_t k = 0; k < pairs; ++k) {
+  QzDib_ForEachRow(pairs, [&](int32_t k) {
     const int32_t y = 2 * k;
     std::memcpy(Row(dst, y), Row(rightFirst ? right : left, y), length);
     if (y + 1 < rows) std::memcpy(Row(dst, y + 1), Row(rightFirst ? left : right, y), length);
-  }
+  });
   return S_OK;
 }
 
@@ -166,8 +165,7 @@ HRESULT Stereo3D_Checkerboard(const StereoImage& left, const StereoImage& right,
   const int32_t rows = Rows(left), width = Width(left);
   const int n = Bits(left) / 8;
   const int32_t effective = (parity ^ (rows & 1)) & 1;
-#pragma omp parallel for schedule(static)
-  for (int32_t y = 0; y < rows; ++y) {
+  QzDib_ForEachRow(rows, [&](int32_t y) {
     const bool rightEven = (y & 1) == effective;
     BYTE* d = Row(dst, y);
     const BYTE* l = Row(left, y);
@@ -176,7 +174,7 @@ HRESULT Stereo3D_Checkerboard(const StereoImage& left, const StereoImage& right,
       const bool fromRight = ((x & 1) == 0) == rightEven;
       std::memcpy(d + n * x, (fromRight ? r : l) + n * x, n);
     }
-  }
+  });
   return S_OK;
 }
 
@@ -189,8 +187,7 @@ HRESULT Stereo3D_ApplyMatrix(const StereoImage& left, const StereoImage& right, 
   // Channels in memory: B, G, R (, A); matrix rows red, green, blue.
   constexpr int kRed = 2, kGreen = 1, kBlue = 0;
   const int channel[3] = {kRed, kGreen, kBlue};
-#pragma omp parallel for schedule(static)
-  for (int32_t y = 0; y < rows; ++y) {
+  QzDib_ForEachRow(rows, [&](int32_t y) {
     const BYTE* lrow = Row(left, y);
     const BYTE* rrow = Row(right, y);
     BYTE* drow = Row(dst, y);
@@ -219,13 +216,17 @@ HRESULT Stereo3D_ApplyMatrix(const StereoImage& left, const StereoImage& right, 
         const double* k = &m[row * kRowDoubles];
         double v = offset;
         for (int i = 0; i < 6; ++i) v += k[i] * in[i];
-        if (bits == 128) reinterpret_cast<float*>(drow)[4 * x + channel[row]] = static_cast<float>(v);
-        else drow[(bits / 8) * x + channel[row]] = Byte(v);
+        if (bits == 128)
+          reinterpret_cast<float*>(drow)[4 * x + channel[row]] = static_cast<float>(v);
+        else
+          drow[(bits / 8) * x + channel[row]] = Byte(v);
       }
-      if (bits == 128) reinterpret_cast<float*>(drow)[4 * x + 3] = static_cast<float>(alpha);
-      else if (bits == 32) drow[4 * x + 3] = Byte(alpha);
+      if (bits == 128)
+        reinterpret_cast<float*>(drow)[4 * x + 3] = static_cast<float>(alpha);
+      else if (bits == 32)
+        drow[4 * x + 3] = Byte(alpha);
     }
-  }
+  });
   return S_OK;
 }
 

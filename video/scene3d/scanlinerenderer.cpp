@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/base/qzrefcounted.h"
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "video/scene3d/scenegraph.h"
 #include "video/scene3d/surfaceshader.h"
@@ -533,7 +534,7 @@ HRESULT CQzScanlineRenderer::Render(void* pixels, int32_t width, int32_t height,
   // scene rarely cost the same. Small pictures are one band; large ones use
   // the whole team, the same team the pixel kernels use.
   constexpr int32_t kParallelRows = 128;
-  const int threads = rows >= kParallelRows ? std::max(1, omp_get_max_threads()) : 1;
+  const int threads = rows >= kParallelRows ? QzDib_TeamThreads() : 1;
   const int bands = threads == 1 ? 1 : std::min(rows / 4, threads * kBandsPerThread);
   HRESULT result = S_OK;
   if (bands <= 1) {

@@ -1,13 +1,12 @@
 #include "video/sources/frameaccumulator.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "kernel/dib/qzdibrowloop.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
@@ -151,8 +150,7 @@ HRESULT FrameAccumulator_Add(FrameAccumulator* acc, const BITMAPINFOHEADER* head
   const FrameAccumulatorRows src = FrameAccumulatorDescribe(header, pixels, stride);
   const int width = acc->width;
   float* image = acc->image;
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < acc->height; ++y) {
+  QzDib_ForEachRow(acc->height, [&](int y) {
     float* out = image + static_cast<size_t>(y) * width * 4;
     const BYTE* in = src.row(y);
     if (pixelType == QZPIXEL_RGBAFLOAT) {
@@ -166,7 +164,7 @@ HRESULT FrameAccumulator_Add(FrameAccumulator* acc, const BITMAPINFOHEADER* head
     } else {
       for (int i = 0; i < width * 4; ++i) out[i] += w * in[i];
     }
-  }
+  });
   tap->timesAdded += 1;
   return S_OK;
 }
@@ -185,14 +183,13 @@ HRESULT FrameAccumulator_Finish(FrameAccumulator* acc, const BITMAPINFOHEADER* h
   const FrameAccumulatorRows dst = FrameAccumulatorDescribe(header, pixels, stride);
   const int width = acc->width;
   const float* image = acc->image;
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < acc->height; ++y) {
+  QzDib_ForEachRow(acc->height, [&](int y) {
     const float* in = image + static_cast<size_t>(y) * width * 4;
     BYTE* out = const_cast<BYTE*>(dst.row(y));
     if (pixelType == QZPIXEL_RGBAFLOAT) {
       float* o = reinterpret_cast<float*>(out);
       for (int i = 0; i < width * 4; ++i) o[i] = scale ? in[i] * f : in[i];
-      continue;
+      return;
     }
     const int channels = pixelType == QZPIXEL_BGR24 ? 3 : 4;
     for (int x = 0; x < width; ++x)
@@ -200,7 +197,7 @@ HRESULT FrameAccumulator_Finish(FrameAccumulator* acc, const BITMAPINFOHEADER* h
         const double v = scale ? static_cast<double>(in[4 * x + c]) * factor : in[4 * x + c];
         out[channels * x + c] = static_cast<BYTE>(std::clamp(std::lround(v + kFrameTolerance), 0L, 255L));
       }
-  }
+  });
   return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/text/qzlang.h"
+#include "render/renderestimate.h"
 #include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
@@ -24,7 +25,6 @@ constexpr UINT kRenderAsTitle = 17407;
 constexpr UINT kRenderCancelled = 1895;
 constexpr int kRenderHelpTopic = 99045;
 constexpr UINT_PTR kRenderJobWindowUpdateTimer = 1;
-constexpr double kRenderJobWindowEstimateFloor = 0.04;
 
 // The one window shown (the frame keeps one render progress window).
 RenderJobWindow* g_shown = nullptr;
@@ -185,13 +185,7 @@ void RenderJobWindow::Update() {
   const double all = std::max<double>(1.0, double(jobs));
   const double overall = std::min(1.0, (double(jobsDone) * 100.0 + percent) / (all * 100.0));
   const int64_t elapsed = int64_t(doneTime) * 10000 + (busy ? int64_t(now - started) * 10000 : 0);
-  if (percent != lastPercent_) {
-    lastPercent_ = percent;
-    elapsedAtPercent_ = elapsed;
-  }
-  const int64_t total = overall < kRenderJobWindowEstimateFloor ? int64_t(double(elapsed) / kRenderJobWindowEstimateFloor)
-                        : overall < 1.0         ? int64_t(double(elapsedAtPercent_) / overall)
-                                                : 0;
+  const int64_t total = RenderEstimate_Total(&estimate_, elapsed, overall);
   SetDlgItemTextW(window_, kRenderDialogElapsed, RenderJobWindowTimeText(elapsed).c_str());
   SetDlgItemTextW(window_, kRenderDialogRemaining, RenderJobWindowTimeText(std::max<int64_t>(0, total - elapsed)).c_str());
   SendMessageW(GetDlgItem(window_, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);

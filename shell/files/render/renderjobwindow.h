@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "render/renderestimate.h"
 #include "ui/dialogskinhook.h"
 
 struct Job;
@@ -58,9 +59,7 @@ class RenderJobWindow {
   bool completed_ = false;
   HWND previousModeless_ = nullptr;  // the program's modeless dialog before this window took the keys
   wchar_t outputPath_[MAX_PATH] = L"";
-  // The estimate: the last percent seen and the time elapsed when it came.
-  int lastPercent_ = -1;
-  int64_t elapsedAtPercent_ = 0;
+  RenderEstimate estimate_;  // the progress seen and when
   DWORD lastUpdate_ = 0;
   bool updatedOnce_ = false;
 };

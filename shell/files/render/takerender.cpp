@@ -35,6 +35,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "render/renderestimate.h"
 #include "render/rendertemplates.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
@@ -69,7 +70,6 @@ constexpr UINT kRenderingTitle = 16156;
 constexpr UINT kProgressDialog = 166;
 constexpr UINT_PTR kUpdateTimer = 1;
 constexpr UINT kUpdateMs = 950;
-constexpr double kEstimateFloor = 0.04;
 constexpr int32_t kChannelsBoth = 1000;
 constexpr int32_t kFolderNewTake = 14;
 // The effect tail: processed silence after the event until a block comes out
@@ -85,9 +85,7 @@ volatile LONG g_running = 0;
 HWND g_progress = nullptr;
 CQzDialogSkinHook g_progressSkin;  // the skin's look of the progress window and its bar
 Job* g_progressJob = nullptr;
-// The estimate's memory: the last percent seen and the time elapsed when it came.
-int g_progressPercent = -1;
-int64_t g_progressElapsedAtPercent = 0;
+RenderEstimate g_progressEstimate;  // the progress seen and when
 
 std::wstring FileNameOf(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -431,13 +429,7 @@ void UpdateProgress(HWND dialog) {
   JobManager_GetStatus(nullptr, &percent, &started, nullptr, nullptr, nullptr, nullptr);
   const int64_t elapsed = int64_t(GetTickCount() - started);
   const double fraction = percent / 100.0;
-  if (percent != g_progressPercent) {
-    g_progressPercent = percent;
-    g_progressElapsedAtPercent = elapsed;
-  }
-  const int64_t total = fraction < kEstimateFloor ? int64_t(elapsed / kEstimateFloor)
-                        : fraction < 1.0         ? int64_t(double(g_progressElapsedAtPercent) / fraction)
-                                                 : elapsed;
+  const int64_t total = RenderEstimate_Total(&g_progressEstimate, elapsed, fraction);
   SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
   SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(elapsed).c_str());
   SetDlgItemTextW(dialog, kRenderDialogRemaining, TimeText(std::max<int64_t>(0, total - elapsed)).c_str());
@@ -486,8 +478,7 @@ LRESULT ProgressCallback(JobManager*, Job* job, int code) {
     HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
     DoneBar_Register(instance);
     g_progressJob = job;
-    g_progressPercent = -1;
-    g_progressElapsedAtPercent = 0;
+    g_progressEstimate = RenderEstimate{};
     g_progress = CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, ProgressProc, 0);
     if (g_progress) {
       Window_PlaceAtFreePosition(g_progress);

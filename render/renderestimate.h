@@ -1,0 +1,24 @@
+#pragma once
+// The time estimate of a render's progress boxes (the render job's window,
+// the take render's box): the whole render's time from the time elapsed and
+// the fraction done, as a box sees them at its updates. The time before the
+// first progress the box sees (the sources opened, the writer started, the
+// first frames rendered ahead) is not taken as a share of every frame: the
+// rest goes at the pace of the progress since then. Before a second
+// progress is seen, the elapsed time over the fraction done.
+#include <cstdint>
+
+// Below this fraction done the estimate is the elapsed time over it.
+constexpr double kRenderEstimateFloor = 0.04;
+
+struct RenderEstimate {
+  double lastFraction = -1.0;
+  int64_t elapsedAtLast = 0;    // when lastFraction was first seen
+  double firstFraction = -1.0;  // the first fraction past 0 seen
+  int64_t elapsedAtFirst = 0;
+};
+
+// The whole render's estimated time (in the elapsed time's units) at
+// `elapsed` with `fraction` of it done (0 to 1); the elapsed time once all
+// is done.
+int64_t RenderEstimate_Total(RenderEstimate* estimate, int64_t elapsed, double fraction);
