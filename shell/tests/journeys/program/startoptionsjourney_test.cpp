@@ -1,8 +1,9 @@
-// The command line from a response file (tavro.exe @FILE): the file's
-// UTF-16 text is the line, its files opened and its outputs made; a response
-// file that is not there is told in a box and nothing of the line runs. And
-// a script queued on the command line (-QUESCRIPT) runs once the program is
-// up, with the arguments given before it.
+// Command-line options a user gives at start: a response file (tavro.exe
+// @FILE), whose UTF-16 text is the line, its files opened and its outputs
+// made, one that is not there told in a box with nothing of the line run; a
+// script queued with -QUESCRIPT, run once the program is up with the
+// arguments given before it; and -OPENPROJ, which opens the project that
+// made a rendered file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 
 #include "model/core/track.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -89,6 +91,52 @@ TEST(QueuedScriptJourney, AScriptQueuedOnTheCommandLineRunsOnceTheProgramIsUpWit
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(saved) && ReadProject(saved).title == L"queued at start"; }))
       << "the queued script did not save; " << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// -OPENPROJ with a rendered file opens the project that made it (the link a
+// render leaves beside its output); a file that names no project is told, by
+// its name, and nothing of the line runs.
+TEST(OpenLinkedProjectJourney, TheRenderedFileOpensItsProjectAndAFileWithoutOneIsTold) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
+  const std::wstring work = WorkFolder(L"open linked project");
+  const std::wstring tone = MediaFolder() + L"tone.wav", project = work + L"maker.tav";
+  const std::wstring rendered = work + L"rendered.wav", unlinked = work + L"unlinked.wav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  ASSERT_TRUE(CopyFileW(tone.c_str(), rendered.c_str(), FALSE) && CopyFileW(tone.c_str(), unlinked.c_str(), FALSE));
+  ASSERT_TRUE(WriteProjectLinkBeside(rendered, project));
+
+  const std::wstring opened = work + L"opened.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"-OPENPROJ:" + QuotedArgument(rendered) + L" -SAVEAS:" + QuotedArgument(opened) +
+                              L" -EXIT"))
+        << program.Failure();
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  const ProjectSeen seen = ReadProject(opened);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, tone), 1) << "the project that made the rendered file";
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, rendered), 0) << "the rendered file itself was opened";
+
+  const std::wstring never = work + L"never.tav";
+  RunningProgram program;
+  std::vector<std::wstring> told;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    told.push_back(text);
+    return IDOK;
+  });
+  ASSERT_TRUE(program.Start(L"-OPENPROJ:" + QuotedArgument(unlinked) + L" -SAVEAS:" + QuotedArgument(never)))
+      << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return !told.empty() || program.OpenBox() != nullptr; })) << program.Failure();
+  if (told.empty()) {
+    HWND box = program.OpenBox();
+    told.push_back(program.BoxText(box));
+    program.ClickBoxButton(box, IDOK);
+  }
+  EXPECT_NE(told.front().find(L"unlinked.wav"), std::wstring::npos) << Narrow(told.front());
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_FALSE(FileExists(never)) << "the line's save ran though its file names no project";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
