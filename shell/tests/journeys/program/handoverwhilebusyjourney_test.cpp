@@ -23,7 +23,7 @@ constexpr const char* kHandOverWhileBusyScript =
     "var p = Tavro.Project;\r\n"
     "p.Summary(0) = 'computing still';\r\n"
     "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n"
-    "var until = new Date().getTime() + 25000, turns = 0;\r\n"
+    "var until = new Date().getTime() + 15000, turns = 0;\r\n"
     "while (new Date().getTime() < until) ++turns;\r\n";
 
 // A message the frame's thread takes at once when it looks at its messages.
