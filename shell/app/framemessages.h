@@ -21,6 +21,7 @@ enum : UINT {
   DOCK_MSG_FRAME_MOVED = 1867,        // to tool windows: wParam 0, lParam the frame's new client position
   FRAME_MSG_NEXT_STARTUP_COMMAND = 1933,
   FRAME_MSG_HANDED_OVER_LINE = 1935,  // runs the next command line another instance handed over
+  FRAME_MSG_LISTENED_LINE = 1939,     // takes in the lines the hand-over listener kept (shell/frame/handoverlistener.h)
 };
 
 // A function run on the GUI thread by FRAME_MSG_RUN_ON_GUI.

@@ -6,6 +6,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/app/splashscreen.h"
 #include "kernel/base/qzservice.h"
@@ -71,7 +72,10 @@ HRESULT CommonTail(CommandCall* call, HRESULT result) {
   }
   if (FAILED(result) || result == kShownSuccess) {
     Splash_Close();
-    QzErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, call->errorContext, result, call->extraText,
+    // Owned by the frame: the user answers it before the frame takes clicks,
+    // keys or handed-over lines again.
+    HWND owner = call->frame ? call->frame->frame : nullptr;
+    QzErrorHandler_MsgBox(owner, MB_ICONEXCLAMATION, call->errorContext, result, call->extraText,
                           fromPending ? QZERRBOX_PENDING : 0);
   }
   return result;

@@ -355,6 +355,8 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
       case CMDOPT_RESPONSE_FILE:
         result = ReadResponseFile(item.value.c_str(), depth);
         if (FAILED(result)) {
+          // The box names the response file that could not be read.
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
           *position = items.size();
           OpenList_Free(openList);
           return result;

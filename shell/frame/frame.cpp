@@ -44,6 +44,7 @@
 #include "shell/frame/frameactivation.h"
 #include "shell/frame/framekeys.h"
 #include "shell/frame/handedoverlines.h"
+#include "shell/frame/handoverlistener.h"
 #include "shell/frame/framenotices.h"
 #include "shell/frame/framedocks.h"
 #include "shell/app/menuimages.h"
@@ -236,6 +237,8 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   FrameKeys_Load(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
+  // Without it a hand-over goes to the frame itself, answered once this thread looks at its messages.
+  HandOverListener_Start(window, kHandOverAnswerLimitMs);
   AudioEngineHost_SetNotifyWindow(window);
   FrameMedia_Attach(window);
   return 0;
@@ -409,6 +412,7 @@ void OnClose(FrameContext* context) {
 }
 
 void OnDestroy(FrameContext* context) {
+  HandOverListener_Stop(context->frame);
   KillTimer(context->frame, FRAME_TIMER_KEEP_IDLE);
   CrashRecovery_DeleteOwnCopy();
   Frame_RevokeDropTarget(context);
@@ -559,6 +563,11 @@ std::optional<LRESULT> OnProgramMessage(FrameContext* context, HWND window, UINT
     case FRAME_MSG_HANDED_OVER_LINE:
       ReportCommandLineResult(window, HandedOverLines_RunNext(window));
       return 0;
+    case FRAME_MSG_LISTENED_LINE: {
+      std::wstring line;
+      while (HandOverListener_TakeLine(&line)) HandedOverLines_Keep(window, line.c_str());
+      return 0;
+    }
     case FRAME_MSG_ACTIVATED:
       Frame_OnActivationFollowUp(context, wParam);
       return 0;

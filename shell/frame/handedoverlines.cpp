@@ -5,12 +5,17 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/frame/commandline.h"
+#include "shell/frame/modalloop.h"
 #include "shell/jobs/jobmanager.h"
 
 namespace {
 
 std::deque<std::wstring> g_lines;
 bool g_running = false;  // a kept line runs now
+
+// A modal window has the user (a dialog or box owned by the frame disables
+// it; the program's own modal loops name their window).
+bool UserIsInModalWindow(HWND frame) { return !IsWindowEnabled(frame) || App_GetModalWindow() != nullptr; }
 
 }  // namespace
 
@@ -25,7 +30,7 @@ HRESULT HandedOverLines_RunNext(HWND frame) {
     KillTimer(frame, FRAME_TIMER_HANDOVER_AGAIN);
     return S_FALSE;
   }
-  if (g_running || JobManager_IsWaiting()) {
+  if (g_running || JobManager_IsWaiting() || UserIsInModalWindow(frame)) {
     SetTimer(frame, FRAME_TIMER_HANDOVER_AGAIN, kJobTimerIntervalMs, nullptr);  // it comes again
     return S_FALSE;
   }

@@ -12,10 +12,12 @@
 // notify window takes in messages sent meanwhile), or while another kept line
 // runs, waits for the frame's retry timer: run there, its own wait would sit
 // inside that wait, and lines that kept coming kept the outer wait (and any
-// close) from ever ending. The lines run one at a time, in the order handed
-// over (GUI thread only).
+// close) from ever ending. So does one that comes while a modal dialog or box
+// of the program is open: run inside its loop, the line saved, opened or
+// closed projects behind the dialog's back. The lines run one at a time, in
+// the order handed over (GUI thread only).
 void HandedOverLines_Keep(HWND frame, const wchar_t* line);
 // The frame's posted message and retry timer: runs the next kept line unless
-// a command waits or a line runs. Returns the line's result, or S_FALSE when
+// a command waits, a line runs or a modal window is open. Returns the line's result, or S_FALSE when
 // nothing was run.
 HRESULT HandedOverLines_RunNext(HWND frame);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzlongwait.h"
 #include "kernel/fileio/systemdecoders/decodedstream.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
@@ -261,6 +262,8 @@ HRESULT AskChecker(const std::wstring& program, const wchar_t* path) {
   std::memcpy(request.data(), &guard, sizeof(guard));
   std::memcpy(request.data() + sizeof(guard), &chars, sizeof(chars));
   std::memcpy(request.data() + 2 * sizeof(uint32_t), path, chars * sizeof(wchar_t));
+  // Bounded: the checker's start, the request and the answer each have their time.
+  const QzLongWaitScope bounded;
   EnterCriticalSection(CheckerLock());
   HRESULT answer = S_OK;
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -2,6 +2,7 @@
 
 #include <mferror.h>
 
+#include "kernel/base/qzlongwait.h"
 #include "kernel/fileio/systemdecoders/decodedstream.h"
 
 #include <memory>
@@ -70,7 +71,12 @@ HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs) {
     delete job;
     return HRESULT_FROM_WIN32(GetLastError());
   }
-  if (WaitForSingleObject(g->done, timeoutMs) != WAIT_OBJECT_0) {
+  DWORD waited;
+  {
+    const QzLongWaitScope bounded;  // by the guard's time
+    waited = WaitForSingleObject(g->done, timeoutMs);
+  }
+  if (waited != WAIT_OBJECT_0) {
     InterlockedIncrement(&g_abandonedCalls);
     return QZ_E_DECODERSTALLED;
   }

@@ -223,11 +223,20 @@ void PeaksOfMediaOnTheCommandLine(const std::wstring& media, const std::wstring&
   const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
   const std::wstring clip = Copy(media + L"clip.mp4", work, L"clip.mp4");
   const std::vector<std::wstring> peaks = {work + L"tone.qzk", work + L"camera.qzk", work + L"clip.qzk"};
+  bool noticeAnswered = false;
   RunningProgram program;
-  AnswerProxyNotice(program);
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool notice = text.find(L"audio proxy") != std::wstring::npos;
+    noticeAnswered = noticeAnswered || notice;
+    return notice ? IDOK : 0;
+  });
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(tone) + L" " + Quoted(camera) + L" " + Quoted(clip)));
   for (const std::wstring& peak : peaks)
     EXPECT_TRUE(program.WaitUntil([&] { return FileExists(peak); })) << Narrow(peak) << ": " << program.Failure();
+  // The clip's proxy notice comes a moment after its open: the user answers
+  // it before handing a line over (a line handed over waits while it is up).
+  constexpr DWORD kProxyNoticeWaitMs = 5000;
+  program.WaitUntil([&] { return noticeAnswered; }, kProxyNoticeWaitMs);
   const std::wstring saved = work + L"started.tav";
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
