@@ -9,7 +9,12 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzrenderinterfaces.h"
-#include "scripting/render/renderoptions.h"
+
+// A script's choices for a render beside its path and range (read from the
+// script's options object by scripting/render/renderoptions.h).
+struct ScriptRenderOptions {
+  bool stretchToFrame = false;  // the video fills the output's frame, whatever its shape (no bars)
+};
 
 struct QZPROJECT;
 

@@ -9,9 +9,7 @@
 
 #include <oaidl.h>
 
-struct ScriptRenderOptions {
-  bool stretchToFrame = false;
-};
+#include "scripting/scriptprogram.h"
 
 // The options the object names (null: every default). A property the
 // object does not have keeps its default; one it has that is no truth
