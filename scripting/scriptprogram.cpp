@@ -14,7 +14,7 @@ struct QuietScriptProgram final : IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override {}
   HWND FrameWindow() override { return nullptr; }
-  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_UNEXPECTED; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t, const ScriptRenderOptions&) override { return E_UNEXPECTED; }
   HRESULT NewProject(bool) override { return E_UNEXPECTED; }
   // No one to ask: the text stays.
   int AskSaveScript(const wchar_t*) override { return IDCANCEL; }

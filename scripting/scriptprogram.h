@@ -10,6 +10,12 @@
 
 #include "kernel/fileio/qzrenderinterfaces.h"
 
+// A script's choices for a render beside its path and range (read from the
+// script's options object by scripting/render/renderoptions.h).
+struct ScriptRenderOptions {
+  bool stretchToFrame = false;  // the video fills the output's frame, whatever its shape (no bars)
+};
+
 struct QZPROJECT;
 
 class IScriptProgram {
@@ -29,9 +35,10 @@ class IScriptProgram {
   // The main frame's window, or null.
   virtual HWND FrameWindow() = 0;
   // The current project rendered into the file through the template (the
-  // caller's), over [start, start + length) when the length is not 0;
-  // returns once the render has ended, with its result.
-  virtual HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length) = 0;
+  // caller's), over [start, start + length) when the length is not 0, with
+  // the script's choices; returns once the render has ended, with its result.
+  virtual HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length,
+                         const ScriptRenderOptions& options) = 0;
   // A new, empty project in place of the current one; `ask`: the user is
   // asked first about unsaved changes. S_OK made, 1 when the user kept the
   // current project, or the failure.

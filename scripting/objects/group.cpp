@@ -21,12 +21,13 @@ enum : DISPID {
   kDelete,
   kGroupAddEvent,
   kRemoveEvent,
+  kMemberType,
 };
 
 constexpr ScriptMember kGroupMembersId[] = {
     {L"MemberCount", kGroupMemberCount}, {L"MemberTrackId", kMemberTrackId}, {L"MemberEventId", kMemberEventId},
     {L"Create", kCreate},           {L"Delete", kDelete},               {L"AddEvent", kGroupAddEvent},
-    {L"RemoveEvent", kRemoveEvent},
+    {L"RemoveEvent", kRemoveEvent},     {L"MemberType", kMemberType},
 };
 
 // The project change word's bit for the event groups.
@@ -55,7 +56,7 @@ const ScriptMember* ScriptGroupObject::Members(int* count) const {
   return kGroupMembersId;
 }
 
-HRESULT ScriptGroupObject::Member(bool wantTrack, const ScriptArgs& args, VARIANT* result) {
+HRESULT ScriptGroupObject::Member(MemberPart part, const ScriptArgs& args, VARIANT* result) {
   QZPROJECT* project = nullptr;
   QZEVENTGROUP* group = nullptr;
   HRESULT hr = FindGroup(args, &project, &group);
@@ -68,7 +69,14 @@ HRESULT ScriptGroupObject::Member(bool wantTrack, const ScriptArgs& args, VARIAN
       Project_FindEventById(project, nullptr, EventIdentity_Low(identity), EventIdentity_High(identity));
   // A member whose event went.
   if (!event || !event->track) return E_UNEXPECTED;
-  return wantTrack ? ScriptResult_Long(result, event->track->id) : ScriptResult_EventId(result, identity);
+  switch (part) {
+    case MemberPart::Track:
+      return ScriptResult_Long(result, event->track->id);
+    case MemberPart::Type:
+      return ScriptResult_Long(result, static_cast<LONG>(event->type));
+    default:
+      return ScriptResult_EventId(result, identity);
+  }
 }
 
 HRESULT ScriptGroupObject::CreateGroup(VARIANT* result) {
@@ -138,9 +146,11 @@ HRESULT ScriptGroupObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return ScriptResult_Long(result, MemberCount(group));
     }
     case kMemberTrackId:
-      return Member(true, args, result);
+      return Member(MemberPart::Track, args, result);
     case kMemberEventId:
-      return Member(false, args, result);
+      return Member(MemberPart::Event, args, result);
+    case kMemberType:
+      return Member(MemberPart::Type, args, result);
     case kCreate:
       return CreateGroup(result);
     case kDelete:

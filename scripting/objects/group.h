@@ -1,7 +1,7 @@
 // The group object scripts reach as Tavro.Group: the event groups of the
 // current project (events that move and edit together), named by their
 // group id: creating and deleting groups, adding and removing events, and
-// walking the members.
+// walking the members (each one's track id, event id and event type).
 #pragma once
 
 #include "scripting/objectbase.h"
@@ -16,7 +16,9 @@ class ScriptGroupObject final : public ScriptObject {
 
  private:
   explicit ScriptGroupObject(ScriptRoot* root) : ScriptObject(root) {}
-  HRESULT Member(bool wantTrack, const ScriptArgs& args, VARIANT* result);
+  // What a member names: its track's id, its event's id or its event's type.
+  enum class MemberPart { Track, Event, Type };
+  HRESULT Member(MemberPart part, const ScriptArgs& args, VARIANT* result);
   HRESULT CreateGroup(VARIANT* result);
   HRESULT Delete(const ScriptArgs& args);
   HRESULT AddOrRemove(bool add, const ScriptArgs& args, VARIANT* result);

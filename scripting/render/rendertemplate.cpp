@@ -9,6 +9,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/render/renderer.h"
+#include "scripting/render/renderoptions.h"
 #include "scripting/render/templatefile.h"
 #include "scripting/scriptprogram.h"
 
@@ -141,8 +142,9 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
 }
 
 // The current project rendered through the template into the file, over
-// [start, start + length) when a length is given; the call returns once
-// the render has ended.
+// [start, start + length) when a length is given, with the choices of the
+// options object when one is given; the call returns once the render has
+// ended.
 HRESULT ScriptTemplateObject::Render(const ScriptArgs& args) {
   BSTR path = nullptr;
   HRESULT hr = args.Text(0, &path);
@@ -153,6 +155,14 @@ HRESULT ScriptTemplateObject::Render(const ScriptArgs& args) {
   if (args.Has(1) && FAILED(hr = args.Int64(1, &start))) return hr;
   if (args.Has(2) && FAILED(hr = args.Int64(2, &length))) return hr;
   if (buffer.Empty() || start < 0 || length < 0) return E_INVALIDARG;
+  ScriptRenderOptions options;
+  if (!args.IsNothing(3)) {
+    IDispatch* object = nullptr;
+    if (FAILED(hr = args.Object(3, &object))) return hr;
+    hr = ScriptRenderOptions_Read(object, &options);
+    object->Release();
+    if (FAILED(hr)) return hr;
+  }
   if (!ScriptPath_CurrentProject()) return E_FAIL;
-  return ScriptProgram().Render(buffer.Text(), format_, start, length);
+  return ScriptProgram().Render(buffer.Text(), format_, start, length, options);
 }

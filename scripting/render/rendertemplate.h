@@ -1,7 +1,9 @@
 // Render template objects: one render template (format class, audio and
 // video settings, name) held as the object's own copy, made by the renderer
 // object (Tavro.Renderer.Template(class, index)). Scripts read its settings
-// and render the current project through it (Render(path, start, length)),
+// and render the current project through it (Render(path, start, length,
+// options): options an object of the script's whose StretchToFrame fills
+// the output's frame with the video, scripting/render/renderoptions.h),
 // keep it as a file (SaveToFile(path), read back by the renderer's
 // TemplateFromFile) or as one of the user's templates under a new name
 // (SaveAsCustom(name, description)), or have the user customise it in the

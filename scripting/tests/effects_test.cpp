@@ -555,6 +555,40 @@ TEST_F(ScriptEffectsTest, TheRendererListsTheManagersClassesAndTemplateZeroIsThe
       L"fails(function () { t0.Render(''); }, 0x80070057, 'no path');\n"));
 }
 
+// A render's options object: its StretchToFrame reaches the program's
+// render as the script wrote it, left out (or no object, null) it is off;
+// a value that is no truth value, or an options argument that is no
+// object, is refused before anything renders.
+TEST_F(ScriptEffectsTest, ARendersOptionsObjectChoosesTheStretchAndBadOptionsAreRefused) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  struct ClearManager {
+    ~ClearManager() { QzFileIOMgr_SetInstance(nullptr); }
+  } clearManager;
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var t = Tavro.Renderer.Template(Tavro.Renderer.Find('.avi'), 0), E_NOTIMPL = 0x80004001;\n"
+      L"fails(function () { t.Render('C:\\\\on.avi', 0, 0, { StretchToFrame: true }); }, E_NOTIMPL, 'on');\n"
+      L"fails(function () { t.Render('C:\\\\off.avi', 0, 0, { StretchToFrame: false }); }, E_NOTIMPL, 'off');\n"
+      L"fails(function () { t.Render('C:\\\\one.avi', 0, 0, { StretchToFrame: 1 }); }, E_NOTIMPL, 'a number');\n"
+      L"fails(function () { t.Render('C:\\\\unnamed.avi', 0, 0, { Other: true }); }, E_NOTIMPL, 'not named');\n"
+      L"fails(function () { t.Render('C:\\\\null.avi', 0, 0, null); }, E_NOTIMPL, 'null');\n"
+      L"fails(function () { t.Render('C:\\\\none.avi'); }, E_NOTIMPL, 'no options');\n"
+      L"fails(function () { t.Render('C:\\\\text.avi', 0, 0, { StretchToFrame: 'no' }); }, 0x80020005, 'a text');\n"
+      L"fails(function () { t.Render('C:\\\\plain.avi', 0, 0, true); }, 0x80020005, 'no object');\n"));
+  const struct {
+    const wchar_t* path;
+    bool stretch;
+  } kAsked[] = {{L"C:\\on.avi", true},       {L"C:\\off.avi", false},  {L"C:\\one.avi", true},
+                {L"C:\\unnamed.avi", false}, {L"C:\\null.avi", false}, {L"C:\\none.avi", false}};
+  ASSERT_EQ(program_.renders.size(), std::size(kAsked));
+  for (size_t i = 0; i < std::size(kAsked); ++i) {
+    EXPECT_EQ(program_.renders[i].path, kAsked[i].path);
+    EXPECT_EQ(program_.renders[i].options.stretchToFrame, kAsked[i].stretch) << scripttest::Narrow(kAsked[i].path);
+  }
+}
+
 // A class template kept as a file reads back as the same template; one
 // saved as the user's under a new name joins its class's templates (a
 // built-in template's name is refused); a file that is no template is

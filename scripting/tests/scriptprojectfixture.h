@@ -44,7 +44,11 @@ class StandInProgram final : public IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override {}
   HWND FrameWindow() override { return frame; }
-  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
+  // Each render asked for is recorded with the script's choices; it answers E_NOTIMPL.
+  HRESULT Render(const wchar_t* path, const QZTEMPLATE*, int64_t, int64_t, const ScriptRenderOptions& options) override {
+    renders.push_back({path ? path : L"", options});
+    return E_NOTIMPL;
+  }
   int AskSaveScript(const wchar_t*) override { return IDCANCEL; }
   HRESULT NewProject(bool) override { return E_NOTIMPL; }
   // The layout and help asks are recorded; the layout answers `layoutResult`.
@@ -69,6 +73,11 @@ class StandInProgram final : public IScriptProgram {
   std::vector<std::wstring> layoutPaths;
   HWND helpOwner = nullptr;
   std::vector<int> helpTopics;
+  struct RenderAsked {
+    std::wstring path;
+    ScriptRenderOptions options;
+  };
+  std::vector<RenderAsked> renders;
 };
 
 class ScriptProjectTest : public ::testing::Test {

@@ -59,7 +59,7 @@ class FakeProgram final : public IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override { ++runsEnded; }
   HWND FrameWindow() override { return frame; }
-  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t, const ScriptRenderOptions&) override { return E_NOTIMPL; }
   int AskSaveScript(const wchar_t*) override { return IDCANCEL; }
   HRESULT NewProject(bool) override { return E_NOTIMPL; }
   HWND frame = nullptr;

@@ -819,7 +819,7 @@ class MappingProgram final : public IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override {}
   HWND FrameWindow() override { return nullptr; }
-  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t) override { return E_NOTIMPL; }
+  HRESULT Render(const wchar_t*, const QZTEMPLATE*, int64_t, int64_t, const ScriptRenderOptions&) override { return E_NOTIMPL; }
   HRESULT NewProject(bool) override { return E_NOTIMPL; }
   int AskSaveScript(const wchar_t*) override { return IDNO; }
   HRESULT ShowMultichannelBuses(HWND owner, QZPROJECT* shown) override {

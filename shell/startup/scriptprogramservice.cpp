@@ -60,7 +60,8 @@ class ShellScriptProgram final : public IScriptProgram {
   void AfterRun() override { App_FlushPendingRefresh(); }
   HWND FrameWindow() override { return Frame_GetWindow(); }
   // As the command line's render: the render job, waited for.
-  HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length) override {
+  HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length,
+                 const ScriptRenderOptions& options) override {
     QZPROJECT* project = App_CurrentProject;
     if (!project || !format) return E_FAIL;
     RenderTarget target;
@@ -74,6 +75,7 @@ class ShellScriptProgram final : public IScriptProgram {
       target.start = start;
       target.length = length;
       target.multichannelRouting = Render_ProjectRoutesBuses(project);  // the project's switch
+      target.stretchToFrame = options.stretchToFrame ? 1 : 0;
       hr = target.format ? RenderJob_Start(project, &target, TRUE) : E_OUTOFMEMORY;
     }
     RenderTarget_Free(&target);
