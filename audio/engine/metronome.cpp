@@ -144,6 +144,10 @@ struct BuiltClicks {
 BuiltClicks g_built = {0, 0};
 
 const QZTIMESETTINGS* ActiveTime() { return App_CurrentProject ? &App_CurrentProject->time : &App_TimeFormat; }
+// The current project's tempo map when it holds points, else null (one tempo throughout).
+const QZTEMPOMAP* ActiveMap() {
+  return App_CurrentProject && App_CurrentProject->tempoMap.points ? &App_CurrentProject->tempoMap : nullptr;
+}
 
 }  // namespace
 
@@ -156,6 +160,7 @@ HRESULT Metronome_Create(Metronome** out) {
 void Metronome_Destroy(Metronome** metronome) {
   if (!metronome || !*metronome) return;
   FreeClicks(*metronome);
+  MetronomeBeats_Free(&(*metronome)->beats);
   App_FreeZeroed(*metronome);
   *metronome = nullptr;
 }
@@ -273,7 +278,7 @@ HRESULT Metronome_RebuildBuffers(Metronome* m, const QZTIMESETTINGS* time, HMODU
   m->beatLength = int32_t(measure / time->beatsPerMeasure);
   m->beatRemainder = int32_t(measure % time->beatsPerMeasure);
   m->measureLength = time->beatsPerMeasure * m->beatLength;
-  if (m->beatLength <= 0) {
+  if (m->beatLength <= 0 || FAILED(MetronomeBeats_SetConstant(&m->beats, time->tempo))) {
     if (active) *active = 0;
     return S_FALSE;
   }
@@ -308,6 +313,14 @@ void Metronome_Rebuild() {
   // A block still being mixed finds the clicks taken and plays none.
   AcquireSRWLockExclusive(&g_clicksLock);
   Metronome_RebuildBuffers(m, time, GetModuleHandleW(nullptr), &g_appPrefs.metronomeClicks, &g_appPrefs.metronomeActive);
+  // The beats follow the tempo map's points; without memory for them the clicks keep one tempo.
+  if (const QZTEMPOMAP* map = ActiveMap(); map && m->beatLength > 0) {
+    MetronomeBeats mapped = {};
+    if (SUCCEEDED(MetronomeBeats_TakeMap(&mapped, time->tempo, map))) {
+      MetronomeBeats_Free(&m->beats);
+      m->beats = mapped;
+    }
+  }
   g_built.tempo = time->tempo;
   g_built.beats = time->beatsPerMeasure;
   ReleaseSRWLockExclusive(&g_clicksLock);
@@ -342,40 +355,46 @@ int32_t MixClicks(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMATEX* 
     m->measureLength = time->beatsPerMeasure * m->beatLength;
     m->clickFormat = ClickFormat(node->nSamplesPerSec);
   }
-  const int64_t beat = m->beatLength, measure = m->measureLength;
-  if (beat <= 0 || measure <= 0) return METRONOME_NO_CLICKS;
-  if (loop && loop->looping && loop->length < beat && position >= loop->start &&
+  if (m->beatLength <= 0 || m->measureLength <= 0) return METRONOME_NO_CLICKS;
+  if (loop && loop->looping && loop->length < m->beatLength && position >= loop->start &&
       position < loop->start + loop->length)
     return METRONOME_NO_CLICKS;
 
-  const uint32_t channels = node->nChannels;
+  if (m->beats.count <= 0) return METRONOME_NO_CLICKS;
+
+  const uint32_t channels = node->nChannels, rate = node->nSamplesPerSec;
   auto* out = static_cast<float*>(buffer);
   QzAudio_FillSilence(out, QZSAMPLE_FLOAT32, uint32_t(frames), channels);
-  const int64_t rulerSamples = QzRoundNearestInt64(double(time->rulerOffset) * node->nSamplesPerSec /
-                                                   kTimeUnitsPerSecond);
-  int64_t phase = position - rulerSamples;
-  int32_t left = frames;
-  while (left > 0) {
-    const bool accent = FloorMod(phase, measure) < beat;
-    const int64_t offset = FloorMod(phase, beat);
-    const int32_t segment = int32_t(std::min<int64_t>(beat - offset, left));
+  // Measure 1 begins at the ruler offset, which may fall between samples.
+  const double rulerSamples = double(time->rulerOffset) * rate / kTimeUnitsPerSecond;
+  const int64_t end = position + frames;
+  // The beat whose click may still sound at the buffer's first frame.
+  int64_t beat = MetronomeBeats_BeatAt(&m->beats, (double(position) - rulerSamples) / rate);
+  while (MetronomeBeats_Sample(&m->beats, beat, rulerSamples, rate) > position) --beat;
+  while (MetronomeBeats_Sample(&m->beats, beat + 1, rulerSamples, rate) <= position) ++beat;
+  int64_t start = MetronomeBeats_Sample(&m->beats, beat, rulerSamples, rate);
+  while (start < end) {
+    const int64_t next = MetronomeBeats_Sample(&m->beats, beat + 1, rulerSamples, rate);
+    const bool accent = FloorMod(beat, time->beatsPerMeasure) == 0;
     const float* click = accent ? m->accentClick : m->normalClick;
     const int32_t clickFrames = accent ? m->accentFrames : m->normalFrames;
-    if (offset < clickFrames) {
-      const uint32_t n = uint32_t(std::min<int64_t>(segment, clickFrames - offset));
-      const float* from = click + offset * kClickChannels;
+    // A click sounds from its beat until it ends or the next beat begins.
+    const int64_t from = std::max(start, position), to = std::min({start + clickFrames, next, end});
+    if (from < to) {
+      const uint32_t n = uint32_t(to - from);
+      const float* in = click + (from - start) * kClickChannels;
+      float* at = out + size_t(from - position) * channels;
       if (channels == kClickChannels) {
-        QzAudio_Copy(out, QZSAMPLE_FLOAT32, from, QZSAMPLE_FLOAT32, n, kClickChannels, 1.0f);
+        QzAudio_Copy(at, QZSAMPLE_FLOAT32, in, QZSAMPLE_FLOAT32, n, kClickChannels, 1.0f);
       } else if (channels == 1) {
-        QzAudio_ChannelChangeAvg(out, from, QZSAMPLE_FLOAT32, n, kClickChannels);
+        QzAudio_ChannelChangeAvg(at, in, QZSAMPLE_FLOAT32, n, kClickChannels);
       } else {
-        QzAudio_MixChannels(out, channels, 0, from, kClickChannels, 0, n, 1.0f);
-        QzAudio_MixChannels(out, channels, 1, from, kClickChannels, 1, n, 1.0f);
+        QzAudio_MixChannels(at, channels, 0, in, kClickChannels, 0, n, 1.0f);
+        QzAudio_MixChannels(at, channels, 1, in, kClickChannels, 1, n, 1.0f);
       }
     }
-    phase += segment;
-    out += size_t(segment) * channels;
-    left -= segment;
+    ++beat;
+    start = next;
   }
   return frames;
 }
@@ -392,6 +411,16 @@ int32_t Metronome_Mix(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMAT
 
 void Metronome_OnTimeChanged() {
   const QZTIMESETTINGS* time = ActiveTime();
-  if (!AudioEngine_Current() || (time->tempo == g_built.tempo && time->beatsPerMeasure == g_built.beats)) return;
-  Metronome_Rebuild();
+  CQZAudio5Engine* engine = AudioEngine_Current();
+  if (!engine) return;
+  bool same = time->tempo == g_built.tempo && time->beatsPerMeasure == g_built.beats;
+  // A tempo point added, moved or changed on the map moves the beats after it.
+  const Metronome* m = engine->GetMetronome();
+  const QZTEMPOMAP* map = ActiveMap();
+  if (same && m && map) {
+    MetronomeBeats now = {};
+    if (SUCCEEDED(MetronomeBeats_TakeMap(&now, time->tempo, map))) same = MetronomeBeats_Same(&now, &m->beats);
+    MetronomeBeats_Free(&now);
+  }
+  if (!same) Metronome_Rebuild();
 }

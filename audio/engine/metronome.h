@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "audio/engine/metronomebeats.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 
@@ -31,6 +32,10 @@ struct Metronome {
   int32_t beatLength;     // samples per beat at the click rate
   int32_t beatRemainder;  // measure mod beats per measure at 44,100 Hz
   WAVEFORMATEX clickFormat;
+  // Where the beats fall: each click starts on the sample nearest its beat's
+  // exact time, so the measure's remainder over whole-sample beats is spread
+  // over the beats in place of a grid of whole samples that drifts.
+  MetronomeBeats beats;
 };
 
 using MetronomeClickPrefs = AppMetronomeClickPrefs;
@@ -46,7 +51,8 @@ HRESULT Metronome_Create(Metronome** out);
 // Frees both clicks and the object; clears the pointer.
 void Metronome_Destroy(Metronome** metronome);
 
-// Re-derives the beat grid from the time settings and reloads both clicks:
+// Re-derives the beat lengths and the beats' times (one tempo throughout)
+// from the time settings and reloads both clicks:
 // the files when the preferences ask for them (a file that gives no click has
 // its path cleared; both failing turns the built-in clicks on for good), the
 // resources of `resources` for a click still missing. Without any click the
@@ -55,7 +61,8 @@ void Metronome_Destroy(Metronome** metronome);
 HRESULT Metronome_RebuildBuffers(Metronome* metronome, const QZTIMESETTINGS* time, HMODULE resources,
                                  MetronomeClickPrefs* prefs, int32_t* active);
 // The engine's metronome rebuilt from the current project's time settings
-// (the program-wide ones without a project); playback and preview stop first.
+// (the program-wide ones without a project), its beats following the tempo
+// points of the project's tempo map; playback and preview stop first.
 void Metronome_Rebuild();
 // Rebuilds when the active tempo or beats per measure differ from those the
 // clicks were built for (the tempo or time signature changed).

@@ -1,7 +1,7 @@
 // The metronome follows tempo and meter changes: a change of the current
-// project's tempo map rebuilds the clicks' beat grid from its time settings,
-// stopping the playback that runs; a reload that changes nothing leaves
-// playback alone.
+// project's tempo map rebuilds the clicks' beats from its time settings and
+// its tempo points, stopping the playback that runs; a reload that changes
+// nothing leaves playback alone.
 #include <gtest/gtest.h>
 
 #include "audio/audioenginemodelservice.h"
@@ -71,6 +71,25 @@ TEST_F(MetronomeRebuildTest, ATempoOrMeterChangeRebuildsTheBeatGridAndStopsPlayb
   EXPECT_NE(nullptr, Clicks()->normalClick);
   EXPECT_NE(nullptr, Clicks()->accentClick);
   EXPECT_TRUE(WaitStopped()) << "the rebuild stopped playback first";
+}
+
+TEST_F(MetronomeRebuildTest, ATempoPointOnTheMapMovesTheBeatsAfterIt) {
+  ASSERT_EQ(1, Clicks()->beats.count) << "one tempo throughout";
+  Play();
+  // 100 bpm from beat 8 (4 s at 120 bpm): beat 9 is 0.6 s after it.
+  constexpr int64_t kPointBeat = 8;
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&project_->tempoMap, kPointBeat * kTempoMapDivision, 600000, 0, 0, 0));
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, FALSE));
+  ASSERT_EQ(2, Clicks()->beats.count);
+  EXPECT_DOUBLE_EQ(4.0, MetronomeBeats_Seconds(&Clicks()->beats, kPointBeat));
+  EXPECT_DOUBLE_EQ(4.6, MetronomeBeats_Seconds(&Clicks()->beats, kPointBeat + 1));
+  EXPECT_DOUBLE_EQ(3.5, MetronomeBeats_Seconds(&Clicks()->beats, kPointBeat - 1)) << "the beats before keep 120 bpm";
+  EXPECT_TRUE(WaitStopped()) << "the rebuild stopped playback first";
+
+  Play();
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, FALSE));  // the same map again
+  ASSERT_TRUE(WaitBlocks(5));
+  EXPECT_TRUE(Playing()) << "an unchanged map leaves playback alone";
 }
 
 }  // namespace

@@ -64,7 +64,10 @@ WAVEFORMATEX NodeFormat(uint32_t rate, uint16_t channels = 2) {
   return f;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// The sample beat `k` starts on: the nearest to its exact time, measure 1 at `ruler` samples.
+int64_t ExactBeatSample(double tempo, uint32_t rate, double ruler, int64_t k) {
+  return std::llround(ruler + double(k) * 60.0 * rate / tempo);
+}
 
 class MetronomeTest : public ::testing::Test {
  protected:
@@ -99,11 +102,14 @@ class MetronomeTest : public ::testing::Test {
     }
     return out;
   }
-  // What frame `phase` of the grid sounds, from the metronome's own clicks.
-  float Expected(int64_t phase, int channel) const {
-    const int64_t beat = m->beatLength, bpm = m->measureLength / m->beatLength;
-    const int64_t index = FloorDiv(phase, beat), offset = phase - index * beat;
-    const bool accent = ((index % bpm) + bpm) % bpm == 0;
+  // What sample `at` sounds, from the metronome's own clicks: each beat's
+  // click from the sample nearest its exact time, cut at the next beat.
+  float Expected(const QZTIMESETTINGS& t, uint32_t rate, int64_t at, int channel) const {
+    const double ruler = double(t.rulerOffset) * rate / kMetronomeSecond;
+    int64_t k = int64_t(std::floor((at - ruler) * t.tempo / (60.0 * rate))) + 1;
+    while (ExactBeatSample(t.tempo, rate, ruler, k) > at) --k;
+    const int64_t offset = at - ExactBeatSample(t.tempo, rate, ruler, k);
+    const bool accent = ((k % t.beatsPerMeasure) + t.beatsPerMeasure) % t.beatsPerMeasure == 0;
     const float* click = accent ? m->accentClick : m->normalClick;
     const int32_t frames = accent ? m->accentFrames : m->normalFrames;
     return offset < frames ? click[offset * 2 + channel] : 0.0f;
@@ -135,6 +141,8 @@ TEST_F(MetronomeTest, TheGridFollowsTempoAndSignature) {
   }
 }
 
+// Beats of a whole number of samples keep the grid; the others start on the
+// sample nearest each beat's exact time (97 bpm: 27,278.35 samples a beat).
 TEST_F(MetronomeTest, ClicksLandOnEveryBeatSampleExactly) {
   struct Case {
     const char* name;
@@ -154,6 +162,8 @@ TEST_F(MetronomeTest, ClicksLandOnEveryBeatSampleExactly) {
       {"48 kHz node, 5/4 at 111", 111.0, 5, kMetronomeSecond / 3, 48000, 2, 1234, {480, 1023}},
       {"mono node", 120.0, 4, 0, 44100, 1, 0, {300, 2000}},
       {"four-channel node", 90.0, 4, 0, 44100, 4, 10, {1500}},
+      {"3/4 at 97, beats between samples", 97.0, 3, 0, 44100, 2, 3, {999, 4096}},
+      {"4/4 at 130, ruler offset between samples", 130.0, 4, kMetronomeSecond / 7, 44100, 2, 0, {2048}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,11 +180,9 @@ TEST_F(MetronomeTest, ClicksLandOnEveryBeatSampleExactly) {
       const double exact = int64_t(c.beats * 60.0 * c.nodeRate / c.tempo) / double(c.beats);
       EXPECT_EQ(int32_t(std::ceil(exact - 1e-9)), m->beatLength);
     }
-    const int64_t ruler = int64_t(double(c.rulerOffset) * c.nodeRate / kMetronomeSecond + 0.5);
     int mismatches = 0;
     for (int32_t f = 0; f < total && mismatches < 5; ++f) {
-      const int64_t phase = c.position + f - ruler;
-      const float l = Expected(phase, 0), r = Expected(phase, 1);
+      const float l = Expected(t, c.nodeRate, c.position + f, 0), r = Expected(t, c.nodeRate, c.position + f, 1);
       for (int ch = 0; ch < c.channels; ++ch) {
         const float want = c.channels == 1 ? 0.5f * (l + r) : ch == 0 ? l : ch == 1 ? r : 0.0f;
         const float got = out[size_t(f) * c.channels + ch];
@@ -197,6 +205,77 @@ TEST_F(MetronomeTest, AccentOpensEachMeasureAtThePositionsOfTheBeats) {
   for (int64_t at : {22050, 44100, 66150, 110250}) EXPECT_EQ(normalFirst, out[size_t(at) * 2]) << at;
   EXPECT_EQ(0.0f, out[size_t(22049) * 2]);
   EXPECT_EQ(0.0f, out[size_t(kClickFrames) * 2]);
+}
+
+// Where the clicks of a long run start: the first frame of each is its
+// click's first (at the node's rate) and the frame before is silent.
+class MetronomeLongRunTest : public MetronomeTest {
+ protected:
+  void ExpectClickAt(const QZTIMESETTINGS& t, const WAVEFORMATEX& node, int64_t beat, int64_t start) {
+    const int64_t from = start - 100;
+    std::vector<float> out = Mix(t, node, from, 200, {64});
+    const float first = beat % t.beatsPerMeasure == 0 ? m->accentClick[0] : m->normalClick[0];
+    ASSERT_NE(0.0f, first);
+    EXPECT_EQ(0.0f, out[size_t(start - 1 - from) * 2]) << "beat " << beat << " starts early, before " << start;
+    EXPECT_EQ(first, out[size_t(start - from) * 2]) << "beat " << beat << " does not start at " << start;
+  }
+};
+
+TEST_F(MetronomeLongRunTest, TheTenthMinutesBeatsStayOnTheirExactTimes) {
+  // At 130 bpm a beat is 20,353.85 samples at 44.1 kHz and 22,153.85 at 48 kHz:
+  // whole-sample beats drift by 1,100 and 200 samples over ten minutes.
+  struct Case {
+    uint32_t rate;
+    int64_t beat;
+  } cases[] = {{44100, 1300}, {44100, 1301}, {44100, 1302}, {48000, 1300}, {48000, 1303}, {44100, 7}};
+  const QZTIMESETTINGS t = Time(130.0, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Build(t);
+    ExpectClickAt(t, NodeFormat(c.rate), c.beat, ExactBeatSample(130.0, c.rate, 0.0, c.beat));
+  }
+  Build(t);
+  ExpectClickAt(t, NodeFormat(44100), 1300, 26460000);  // beat 1,300 is ten minutes exactly
+}
+
+TEST_F(MetronomeLongRunTest, BeatsAfterATempoPointFollowItsTempo) {
+  // 130 bpm to beat 8, then 120 bpm (500,000 microseconds a quarter).
+  constexpr int64_t kChangeBeat = 8;
+  QZTEMPOMAP map = {};
+  ASSERT_EQ(S_OK, TempoMap_Init(&map, 461538, 0, kMeter44));
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&map, kChangeBeat * kTempoMapDivision, 500000, 0, 0, 0));
+  const QZTIMESETTINGS t = Time(130.0, 4, kMetronomeSecond / 3);
+  const double change = kChangeBeat * 60.0 / 130.0;
+  for (uint32_t rate : {44100u, 48000u}) {
+    SCOPED_TRACE(rate);
+    Build(t);
+    ASSERT_EQ(S_OK, MetronomeBeats_TakeMap(&m->beats, 130.0, &map));
+    ASSERT_EQ(2, m->beats.count);
+    const double ruler = rate / 3.0;
+    for (int64_t beat : {int64_t(1), kChangeBeat - 1}) ExpectClickAt(t, NodeFormat(rate), beat, ExactBeatSample(130.0, rate, ruler, beat));
+    for (int64_t after : {0, 1, 5, 1200}) {
+      const int64_t beat = kChangeBeat + after;
+      ExpectClickAt(t, NodeFormat(rate), beat, std::llround(ruler + (change + after * 0.5) * rate));
+    }
+  }
+  TempoMap_Destroy(&map);
+}
+
+TEST(MetronomeBeatsTest, TheBeatAtATimeIsTheLastThatHasBegun) {
+  MetronomeBeats beats = {};
+  EXPECT_EQ(E_INVALIDARG, MetronomeBeats_SetConstant(&beats, 0.0));
+  EXPECT_EQ(E_INVALIDARG, MetronomeBeats_SetConstant(&beats, std::nan("")));
+  EXPECT_EQ(0, beats.count);
+  ASSERT_EQ(S_OK, MetronomeBeats_SetConstant(&beats, 130.0));
+  const double beat = 60.0 / 130.0;
+  struct Case {
+    double seconds;
+    int64_t beat;
+  } cases[] = {{0.0, 0}, {beat * 0.5, 0}, {beat, 1}, {beat * 1300, 1300}, {beat * 1300 - 1e-6, 1299}, {-1e-9, -1},
+               {-beat * 3, -3}};
+  for (const Case& c : cases) EXPECT_EQ(c.beat, MetronomeBeats_BeatAt(&beats, c.seconds)) << c.seconds;
+  MetronomeBeats_Free(&beats);
+  EXPECT_EQ(nullptr, beats.steps);
 }
 
 TEST_F(MetronomeTest, NothingIsMixedWhenSilenceIsCalledFor) {

@@ -20,6 +20,8 @@ void StoreNumber(const wchar_t* name, DWORD value);
 void DeleteStored(const wchar_t* name);
 // A stored time (100-ns units, as the preferences of times are kept).
 void StoreTime(const wchar_t* name, int64_t value);
+// A stored double (8 bytes, as the preferences of tempos and rates are kept).
+void StoreDouble(const wchar_t* name, double value);
 void StoreText(const wchar_t* name, const wchar_t* text);
 // A stored text of the settings key, or empty when it is not there.
 std::wstring StoredText(const wchar_t* name);

@@ -1,0 +1,45 @@
+// Where the metronome's beats fall: the exact time of every beat from the
+// time at which measure 1 begins, over the tempo in force at each beat (one
+// tempo throughout, or the tempo points of the project's tempo map, a beat
+// being a quarter of the map). Each beat's click starts on the sample nearest
+// that exact time, worked out for the beat itself and never summed from the
+// beats before it, so clicks keep to the tempo over any length of playback
+// whatever the rate divides into.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/core/tempomap.h"
+
+// From `beat` on (until the next step) a beat lasts `secondsPerBeat`; the
+// step's first beat falls `seconds` after measure 1 begins.
+struct MetronomeTempoStep {
+  double beat;
+  double seconds;
+  double secondsPerBeat;
+};
+
+struct MetronomeBeats {
+  MetronomeTempoStep* steps;  // sorted by beat; steps[0] starts at beat 0
+  int32_t count;
+};
+
+// One tempo (beats per minute) throughout. E_INVALIDARG for a tempo that is
+// not positive and finite, E_OUTOFMEMORY; `beats` is left empty on failure.
+HRESULT MetronomeBeats_SetConstant(MetronomeBeats* beats, double tempo);
+// The tempo before the map's first tempo point is `tempo` (the project's
+// tempo, which also holds at tick 0); each tempo point of the map after tick 0 starts a step.
+HRESULT MetronomeBeats_TakeMap(MetronomeBeats* beats, double tempo, const QZTEMPOMAP* map);
+void MetronomeBeats_Free(MetronomeBeats* beats);
+// Whether both place every beat alike (the same steps).
+bool MetronomeBeats_Same(const MetronomeBeats* a, const MetronomeBeats* b);
+
+// Seconds from measure 1 to beat `beat` (negative beats count back at the first tempo).
+double MetronomeBeats_Seconds(const MetronomeBeats* beats, int64_t beat);
+// The last beat at or before `seconds` from measure 1.
+int64_t MetronomeBeats_BeatAt(const MetronomeBeats* beats, double seconds);
+// The sample (at `rate`) on which beat `beat` starts, measure 1 beginning at
+// `rulerSamples` (exact, possibly between samples): the nearest to the beat's time.
+int64_t MetronomeBeats_Sample(const MetronomeBeats* beats, int64_t beat, double rulerSamples, uint32_t rate);
