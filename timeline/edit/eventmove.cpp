@@ -340,6 +340,19 @@ uint32_t NudgeChecksum(TrackViewContext* ctx) {
   return Crc32(crc, words, sizeof(words));
 }
 
+// What must stay the same between two row nudges that form one undo step:
+// a row nudge leaves the starts as they were, so the events' tracks count
+// too (an undo of the nudge and another edit give back the same starts and
+// the same step count, but not the tracks the nudge left the events on).
+uint32_t RowNudgeChecksum(TrackViewContext* ctx) {
+  uint32_t crc = NudgeChecksum(ctx);
+  for (int i = 0, count = TrackView_GetSelectedEventCount(ctx); i < count; ++i) {
+    const int32_t row = EventMoveRowOf(ctx, TrackView_SelectedEventAt(ctx, i)->track);
+    crc = Crc32(crc, &row, sizeof(row));
+  }
+  return crc;
+}
+
 
 // One event of a move by an offset and rows: where it goes.
 struct MoveAcross {
@@ -855,7 +868,7 @@ HRESULT TrackView_NudgeEventsToRow(TrackViewContext* ctx, int rowOffset) {
   // the rows of both moved at once.
   int rows = rowOffset;
   if (g_appPrefs.editing.lockEnvelopesToEvents && timeline->rowNudgeChecksum != 0 &&
-      timeline->rowNudgeChecksum == NudgeChecksum(ctx)) {
+      timeline->rowNudgeChecksum == RowNudgeChecksum(ctx)) {
     UndoJobWindows_ReleaseTargets();
     int32_t undone = 0;
     if (SUCCEEDED(Undo_RunSteps(ctx->project, kCmdEditUndo, 1, &undone)) && undone == 1) {
@@ -867,7 +880,7 @@ HRESULT TrackView_NudgeEventsToRow(TrackViewContext* ctx, int rowOffset) {
   // last of them a new track of that kind is added.
   const HRESULT hr = TrackView_MoveEventsByMapper(ctx, 0, rows, TRUE);
   timeline->nudgeRows = rows;
-  timeline->rowNudgeChecksum = hr == S_OK ? NudgeChecksum(ctx) : 0;
+  timeline->rowNudgeChecksum = hr == S_OK ? RowNudgeChecksum(ctx) : 0;
   return hr;
 }
 

@@ -5,7 +5,9 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/envelope.h"
 #include "model/core/eventgroups.h"
+#include "model/edit/eventedit.h"
 #include "model/edit/ripple.h"
+#include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
@@ -459,6 +461,36 @@ TEST_F(EventAreaTest, RowNudgesSkipTracksOfAnotherKindAddATrackBelowTheLastAndMe
     c = EventOf(1, 0);
     v = EventOf(2, 0);
   }
+}
+
+// A row nudge joins the step of the one before only while that step is the
+// newest: after an undo of the nudge and another edit (the step count and the
+// event's start the same again) the next nudge is a step of its own, and the
+// other edit stays.
+TEST_F(EventAreaTest, ARowNudgeAfterAnUndoAndAnotherEditKeepsThatEdit) {
+  g_appPrefs.editing.lockEnvelopesToEvents = 1;
+  Click(Mid(a), RowY(0));
+  const int steps = UndoSteps();
+  Key(VK_NUMPAD2);
+  ASSERT_EQ(a->track, Track(1));
+  Undo();
+  TrackView_SyncSelectedEvents(ctx);
+  a = EventOf(0, 0);
+  ASSERT_EQ(a->track, Track(0));
+  // Another edit, of an event not selected.
+  ASSERT_EQ(UndoBegin(project, kUndoOpMoveEvent, nullptr), S_OK);
+  ASSERT_EQ(UndoRecordTrack(project, Track(2), kUndoKindEventList, 0), S_OK);
+  ASSERT_EQ(Event_Move(project, v, 7 * kSecond, nullptr, FALSE), S_OK);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  ASSERT_EQ(UndoSteps(), steps + 1);
+  Key(VK_NUMPAD2);
+  TrackView_SyncSelectedEvents(ctx);
+  QZEVENT* moved = TrackView_SelectedEventAt(ctx, 0);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->track, Track(1)) << "one row down from where the undo left it";
+  EXPECT_EQ(EventOf(2, 0)->start, 7 * kSecond) << "the other edit undone by the nudge";
+  EXPECT_EQ(UndoSteps(), steps + 2);
 }
 
 // The keypad's 2 and 8 while an event is dragged carry the pointer to the
