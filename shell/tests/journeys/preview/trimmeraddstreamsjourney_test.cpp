@@ -253,8 +253,15 @@ void FitRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved, co
   // The command has run once the strip's start box editor comes (keys are
   // taken in order, the box's answer first); Escape closes the editor.
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
-  program.Click(strip, at);
-  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "the strip has no focus";
+  // A click that came while the box's loop was still ending went to a
+  // disabled frame: click again, as a user would, until the strip has the focus.
+  ASSERT_STEP(program.WaitUntil([&] {
+                if (program.FocusWindow() == strip) return true;
+                program.Click(strip, at);
+                return program.WaitUntil([&] { return program.FocusWindow() == strip; }, 3000);
+              }),
+              program)
+      << "the strip has no focus";
   program.PressKeysHere({VK_CONTROL, 'G'});
   ASSERT_STEP(program.WaitUntil([&] { return EditorIn(strip) != nullptr; }), program) << "no start box editor";
   HWND edit = EditorIn(strip);
