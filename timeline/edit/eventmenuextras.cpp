@@ -160,7 +160,10 @@ void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu) {
   if (!inserts && !timeSelection) return;
   if (GetMenuItemCount(menu) > 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   // An empty event over the time selection (the default length at the cursor without one).
-  if (inserts) AppendMenuW(menu, MF_STRING, CMD_INSERT_EMPTY_EVENT, L"Insert Empty Event");
+  // Its letter E is Select Event to End's in an event's menu.
+  const bool letterTaken = GetMenuState(menu, CMD_EDIT_SELECT_EVENT_TO_END, MF_BYCOMMAND) != static_cast<UINT>(-1);
+  if (inserts)
+    AppendMenuW(menu, MF_STRING, CMD_INSERT_EMPTY_EVENT, letterTaken ? L"Insert Empty Event" : L"Insert &Empty Event");
   if (timeSelection) AppendMenuW(menu, MF_STRING, kCmdZoomToSelection, L"&Zoom Selection");
 }
 
