@@ -36,6 +36,7 @@
 #include "kernel/ui/tests/layoutcheck.h"
 #include "persistence/undocommands.h"
 #include "ui/skinlook.h"
+#include "kernel/tests/menuletters.h"
 
 namespace {
 
@@ -475,6 +476,30 @@ void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
   }
 }
+
+// The media menu over a still, a sound, both, and nothing selected gives
+// every item of a popup (and of its submenus) a letter of its own.
+TEST_F(PoolTest, EachPopupsItemsOfTheMediaMenuHaveLettersOfTheirOwn) {
+  Import(Png(L"letters.png", 64, 48));
+  Import(Wav(L"letters.wav"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  const struct {
+    const char* name;
+    int row;  // -1: all rows, -2: none
+  } cases[] = {{"first", 0}, {"second", 1}, {"both", -1}, {"none", -2}};
+  for (const auto& c : cases) {
+    ListView_SetItemState(pool->grid, -1, 0, LVIS_SELECTED);
+    if (c.row != -2) ListView_SetItemState(pool->grid, c.row, LVIS_SELECTED, LVIS_SELECTED);
+    HMENU menu = MediaPool_BuildMediaMenu(pool);
+    ASSERT_NE(menu, nullptr) << c.name;
+    for (const std::string& clash : menuletters::Clashes(menu, std::string("media menu, ") + c.name))
+      ADD_FAILURE() << clash;
+    DestroyMenu(menu);
+  }
+}
+
 
 TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   QZMEDIA* still = Import(Png(L"turn.png", 64, 48));

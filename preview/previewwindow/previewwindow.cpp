@@ -427,7 +427,7 @@ HMENU VideoPreview_BuildContextMenu(bool debug) {
          p.optimalPlayback != 0, !p.scaleToFit);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, kPreviewCmdToggleToolbar, 16854, L"Show &Toolbar", p.showToolbar != 0);
-  Append(menu, kPreviewCmdToggleStatusBar, 16875, L"Show Status &Bar", p.showStatusBar != 0);
+  Append(menu, kPreviewCmdToggleStatusBar, 16875, L"Show Stat&us Bar", p.showStatusBar != 0);
   Append(menu, kPreviewCmdToggleTransportBar, 21361, L"Show Tra&nsport Bar", p.showTransportBar != 0);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, kPreviewCmdPreferencesVideo, 18419, L"&Video Preview Preferences...", false);

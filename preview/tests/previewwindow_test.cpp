@@ -35,6 +35,7 @@
 #include "video/frames/renderservices.h"
 #include "video/buffers/imagebuffer.h"
 #include "video/buffers/imagebufferpool.h"
+#include "kernel/tests/menuletters.h"
 
 namespace {
 
@@ -357,6 +358,18 @@ TEST_F(PreviewWindowTest, ContextMenuHasTheDebugItemsOnlyWithCtrl) {
       << "optimal playback is grayed without scale to fit";
   DestroyMenu(plain);
   DestroyMenu(debug);
+}
+
+// Each item of the menu, with the debug items too, has a letter of its own
+// in its popup.
+TEST_F(PreviewWindowTest, EachPopupsItemsHaveLettersOfTheirOwn) {
+  for (const bool debug : {false, true}) {
+    HMENU menu = VideoPreview_BuildContextMenu(debug);
+    ASSERT_NE(menu, nullptr);
+    for (const std::string& clash : menuletters::Clashes(menu, debug ? "preview with Ctrl" : "preview"))
+      ADD_FAILURE() << clash;
+    DestroyMenu(menu);
+  }
 }
 
 // The quality button names the quality and size ("Good (Auto)") each time the

@@ -80,6 +80,7 @@
 #include "ui/tests/dialogdriver.h"
 #include "ui/tests/hiddencontrols.h"
 #include "video/tests/framefixtures.h"
+#include "kernel/tests/menuletters.h"
 
 namespace {
 
@@ -982,6 +983,29 @@ TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) 
 // toolbar does not show at first) runs its command when clicked, the layout
 // is stored and the toolbar made again shows it; Reset in the dialog goes
 // back to the buttons the dialog opened with.
+// The strip's menu over each row, the image editor set, gives every item of
+// a popup (and of its submenus) a letter of its own.
+TEST_F(TrimmerTest, EachPopupsItemsHaveLettersOfTheirOwn) {
+  Open();
+  struct ImageEditor final : ITrimmerShell {
+    BOOL OpenAudioEditor(const wchar_t*, int64_t, int64_t, uint32_t) override { return FALSE; }
+    BOOL OpenImageEditor(const wchar_t*) override { return FALSE; }
+    BOOL HasImageEditor() override { return TRUE; }
+  } shell;
+  Trimmer_InstallShell(&shell);
+  for (const int type : {3, 2}) {
+    const int row = Trimmer_RowOfType(pane, type);
+    ASSERT_GE(row, 0);
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    ASSERT_NE(menu, nullptr);
+    for (const std::string& clash : menuletters::Clashes(menu, type == 3 ? "video row" : "audio row"))
+      ADD_FAILURE() << clash;
+    DestroyMenu(menu);
+  }
+  Trimmer_InstallShell(nullptr);
+}
+
+
 class TrimmerToolbarTest : public TrimmerTest {
  protected:
   static constexpr int kAvailableList = 201;  // the system dialog's lists and buttons

@@ -16,6 +16,7 @@
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/mixer/qzrealtimerender.h"
 #include "kernel/vocabulary/commandids.h"
+#include "shell/app/programstate.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
@@ -282,6 +283,8 @@ TEST_F(RealTimeRenderTest, TheRenderIsRefusedWhileItCannotRunAndACancelledChoice
   EXPECT_EQ(1u, boxes.size());
 }
 
+// Cancel stops the play and deletes the file; while the dialog is up it is
+// the program's modeless dialog (its keys), and gives the keys back.
 TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
   ASSERT_NE(nullptr, ToneTrack(8 * int64_t(kRate)));
   const std::wstring path = TempPath(L"cancelled.wav");
@@ -289,8 +292,10 @@ TEST_F(RealTimeRenderTest, CancelInTheDialogStopsPlaybackAndDeletesTheFile) {
   ASSERT_TRUE(PumpBlocks(20));
   HWND dialog = RealTimeRenderDialog_Get();
   ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(App_GetModelessDialog(), dialog) << "its keys go through the dialog manager";
   SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(App_GetModelessDialog(), nullptr) << "the keys given back";
   EXPECT_FALSE(HostMixer_HasRealTimeRender());
   EXPECT_FALSE(HostMixer_IsRealTimeRendering());
   ASSERT_TRUE(Pump([] { return Stopped(); }));

@@ -24,6 +24,7 @@ CQzDialogSkinHook g_skin;  // the skin's look of the dialog and its bar
 DWORD g_startTick = 0;
 bool g_completed = false;
 wchar_t g_path[MAX_PATH] = L"";
+HWND g_previousModeless = nullptr;  // the program's modeless dialog before this one took the keys
 
 std::wstring FileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -64,6 +65,11 @@ INT_PTR CALLBACK RealTimeRenderDialogDialogProc(HWND dialog, UINT message, WPARA
       SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(0).c_str());
       SetDlgItemTextW(dialog, kRenderDialogRemaining, L"");
       SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
+      // The program's modeless dialog while it is up: its keys (Tab, a
+      // button's letter, Esc for Cancel or Close) go through the dialog
+      // manager.
+      g_previousModeless = App_GetModelessDialog();
+      App_SetModelessDialog(dialog);
       return TRUE;
     }
     case WM_TIMER:
@@ -87,6 +93,8 @@ INT_PTR CALLBACK RealTimeRenderDialogDialogProc(HWND dialog, UINT message, WPARA
       return TRUE;
     case WM_DESTROY:
       KillTimer(dialog, kUpdateTimer);
+      if (App_GetModelessDialog() == dialog)
+        App_SetModelessDialog(g_previousModeless && IsWindow(g_previousModeless) ? g_previousModeless : nullptr);
       if (g_dialog == dialog) g_dialog = nullptr;
       return TRUE;
     default:

@@ -66,21 +66,21 @@ constexpr MenuItem kGroupItems[] = {
     {kCmdDissolveGroup, L"&Clear"},
 };
 constexpr MenuItem kMediaItems[] = {
-    {kCmdSelectInMediaPool, L"Select in Project &Media"}, {kCmdOpenInTrimmer, L"Open in T&rimmer"},
-    {kCmdOpenParentInTrimmer, L"Open Pare&nt Media in Trimmer"}, {0, nullptr},
+    {kCmdSelectInMediaPool, L"Select in Pro&ject Media"}, {kCmdOpenInTrimmer, L"&Open in Trimmer"},
+    {kCmdOpenParentInTrimmer, L"Open Parent Media in Trimmer"}, {0, nullptr},
 };
-constexpr MenuItem kAudioSwitchItems[] = {{kCmdNormalize, L"&Normalize"}, {kCmdInvertPhase, L"&Invert Phase"}};
+constexpr MenuItem kAudioSwitchItems[] = {{kCmdNormalize, L"Normalize"}, {kCmdInvertPhase, L"&Invert Phase"}};
 constexpr MenuItem kVideoSwitchItems[] = {
-    {kCmdVideoMaintainAspect, L"Maintain Aspect &Ratio"}, {kCmdReduceFlicker, L"Reduce Interlace &Flicker"}};
+    {kCmdVideoMaintainAspect, L"Maintain Aspect Ratio"}, {kCmdReduceFlicker, L"Reduce Interlace &Flicker"}};
 constexpr MenuItem kResampleItems[] = {
     {kCmdVideoSmartResample, L"&Smart Resample"}, {kCmdVideoForceResample, L"&Force Resample"},
     {kCmdVideoDisableResample, L"&Disable Resample"}};
 constexpr MenuItem kPropertiesItems[] = {{0, nullptr}, {kCmdProperties, L"P&roperties..."}};
 constexpr MenuItem kTakeItems[] = {
-    {CMD_EDIT_TAKE_CHOOSE_ACTIVE, L"C&hoose Active Take..."}, {CMD_EDIT_TAKE_NEXT_TAKE, L"Ne&xt Take"}, {CMD_EDIT_TAKE_PREVIOUS_TAKE, L"Pre&vious Take"},
+    {CMD_EDIT_TAKE_CHOOSE_ACTIVE, L"C&hoose Active Take..."}, {CMD_EDIT_TAKE_NEXT_TAKE, L"Ne&xt Take"}, {CMD_EDIT_TAKE_PREVIOUS_TAKE, L"Previo&us Take"},
     {CMD_EDIT_TAKE_DELETE_ACTIVE, L"Delete Active Take"}, {CMD_EDIT_TAKE_DELETE, L"Delete Takes..."}, {0, nullptr},
     {CMD_EVENT_RENAME, L"Re&name"}, {CMD_EDIT_TAKE_RENAME_ACTIVE, L"Rename Active Take"}, {0, nullptr},
-    {CMD_EVENT_CREATE_SUBCLIP, L"Create S&ubclip"}, {CMD_EVENT_REVERSE, L"&Reverse"},
+    {CMD_EVENT_CREATE_SUBCLIP, L"Create Su&bclip"}, {CMD_EVENT_REVERSE, L"Re&verse"},
     {CMD_EVENT_SYNC_BY_MOVING, L"Synchronize with Grouped Events by Moving"}, {CMD_EVENT_SYNC_BY_SLIPPING, L"Synchronize with Grouped Events by Slipping"},
 };
 constexpr MenuItem kPitchItems[] = {
@@ -90,7 +90,7 @@ constexpr MenuItem kPitchItems[] = {
 };
 constexpr MenuItem kVideoItems[] = {
     {CMD_EVENT_COLOUR_FIRST, L"Event Colour &1..."}, {CMD_EVENT_COLOUR_FIRST + 1, L"Event Colour &2..."}, {CMD_EVENT_COLOUR_LAST, L"Event Colour &3..."},
-    {kCmdStabilize, L"St&abilize Media..."},
+    {kCmdStabilize, L"Stabilize Media..."},
 };
 constexpr MenuItem kTrackItems[] = {
     {CMD_EDIT_PASTE, L"&Paste"}, {0, nullptr}, {CMD_INSERT_AUDIO_TRACK, L"Insert &Audio Track"}, {CMD_INSERT_VIDEO_TRACK, L"Insert &Video Track"}};
@@ -193,7 +193,7 @@ void AddFadeTypeMenu(TrackViewContext* ctx, HMENU menu, QZEVENT* event) {
   if (!curves) return;
   const wchar_t* title = QzGetString(nullptr, IDS_FADE_TYPE_MENU);
   InsertMenuW(menu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(curves),
-              title && *title ? title : L"Fade &Type");
+              title && *title ? title : L"Fade T&ype");
   InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 
@@ -201,7 +201,7 @@ constexpr UINT kCmdConvertToCut = CMD_EDIT_CONVERT_TRANSITION_TO_CUT;
 constexpr UINT kCmdFirstTransitionSlot = CMD_INSERT_TRANSITION_1;
 constexpr int kItemChars = 460;
 enum : UINT {
-  IDS_TRANSITION_MENU = 1992,         // "Transitio&n"
+  IDS_TRANSITION_MENU = 1992,         // "Trans&ition"
   IDS_TRANSITION_PROPERTIES = 1993,   // "Transition Proper&ties..."
   IDS_INSERT = 17419,                 // "Insert %s" (a standard transition)
   IDS_INSERT_RECENT = 17420,          // the same for a recent one
@@ -258,7 +258,7 @@ void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, 
               hasTransition ? EventContextMenuText(IDS_CHANGE_TO_OTHER, L"Change to &Other...") : EventContextMenuText(IDS_INSERT_OTHER, L"Insert &Other..."));
   CleanSeparators(popup);
   UINT at = fadeMenuFirst ? 1 : 0;
-  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), EventContextMenuText(IDS_TRANSITION_MENU, L"Transitio&n"));
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), EventContextMenuText(IDS_TRANSITION_MENU, L"Trans&ition"));
   InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING,
               place == kTransitionEdgeOut ? kCmdTransitionOutProperties : kCmdTransitionInProperties,
               EventContextMenuText(IDS_TRANSITION_PROPERTIES, L"Transition Proper&ties..."));
@@ -411,16 +411,16 @@ void AddEditorItems(TrackViewContext* ctx, HMENU menu, bool video) {
   ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
   if (video) {
     if (editors && editors->HasImageEditor() && TrackView_GetSelectedEventCount(ctx) == 1)
-      AppendMenuW(menu, MF_STRING, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, L"Open in &Image Editor");
+      AppendMenuW(menu, MF_STRING, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, L"Open in Image Editor");
     return;
   }
   const int kind = editors ? editors->AudioEditorKind() : -1;
-  const wchar_t* open = kind == 1   ? EventContextMenuText(IDS_AUDIO_EDITOR_KIND1, L"&Open in Audio Editor")
-                        : kind == 2 ? EventContextMenuText(IDS_AUDIO_EDITOR_KIND2, L"&Open in Audio Editor")
-                                    : EventContextMenuText(IDS_AUDIO_EDITOR, L"&Open in Audio Editor");
-  const wchar_t* copy = kind == 1   ? EventContextMenuText(IDS_AUDIO_EDITOR_COPY_KIND1, L"Open &Copy in Audio Editor")
-                        : kind == 2 ? EventContextMenuText(IDS_AUDIO_EDITOR_COPY_KIND2, L"Open &Copy in Audio Editor")
-                                    : EventContextMenuText(IDS_AUDIO_EDITOR_COPY, L"Open &Copy in Audio Editor");
+  const wchar_t* open = kind == 1   ? EventContextMenuText(IDS_AUDIO_EDITOR_KIND1, L"Open in Audio Editor")
+                        : kind == 2 ? EventContextMenuText(IDS_AUDIO_EDITOR_KIND2, L"Open in Audio Editor")
+                                    : EventContextMenuText(IDS_AUDIO_EDITOR, L"Open in Audio Editor");
+  const wchar_t* copy = kind == 1   ? EventContextMenuText(IDS_AUDIO_EDITOR_COPY_KIND1, L"Open Copy in Audio Editor")
+                        : kind == 2 ? EventContextMenuText(IDS_AUDIO_EDITOR_COPY_KIND2, L"Open Copy in Audio Editor")
+                                    : EventContextMenuText(IDS_AUDIO_EDITOR_COPY, L"Open Copy in Audio Editor");
   AppendMenuW(menu, MF_STRING, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, open);
   AppendMenuW(menu, MF_STRING, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, copy);
 }
@@ -443,16 +443,16 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
     Append(menu, kTakeItems);
     if (HMENU streams = CreatePopupMenu()) {
       AppendMenuW(streams, MF_STRING, kCmdStreamPlaceholder, L"Stream");
-      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(streams), L"S&treams");
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(streams), L"Streams");
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     if (video) {
       Append(menu, kVideoItems);
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       Append(menu, kVideoSwitchItems);
-      AppendPopup(menu, kResampleItems, L"Resa&mple");
+      AppendPopup(menu, kResampleItems, L"Resample");
     } else {
-      AppendPopup(menu, kPitchItems, L"&Pitch Shift");
+      AppendPopup(menu, kPitchItems, L"Pitch Shi&ft");
       Append(menu, kAudioSwitchItems);
     }
     EventMenu_AddEventItems(ctx, menu, hit.event);

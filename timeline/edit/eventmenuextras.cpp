@@ -33,7 +33,7 @@ struct Mapping {
 constexpr Mapping kMappings[] = {
     {kCmdChannelsDisableLeft, QZCHANNELS_RIGHT, L"Disable &Left"},
     {kCmdChannelsDisableLeft + 1, QZCHANNELS_LEFT, L"Disable &Right"},
-    {kCmdChannelsDisableLeft + 2, QZCHANNELS_RIGHT_MONO, L"&Right to Both"},
+    {kCmdChannelsDisableLeft + 2, QZCHANNELS_RIGHT_MONO, L"Ri&ght to Both"},
     {kCmdChannelsDisableLeft + 3, QZCHANNELS_LEFT_MONO, L"L&eft to Both"},
     {kCmdChannelsDisableLeft + 4, QZCHANNELS_COMBINED, L"&Combine"},
     {kCmdChannelsDisableLeft + 5, QZCHANNELS_SWAPPED, L"&Swap"},
@@ -132,17 +132,17 @@ void EventMenu_AddEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* c
       AppendMenuW(channels, MF_SEPARATOR, 0, nullptr);
     }
     for (const Mapping& m : kMappings) AppendMenuW(channels, MF_STRING, m.id, m.text);
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(channels), L"C&hannels");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(channels), L"Channels");
     return;
   }
   if (HMENU envelopes = CreatePopupMenu()) {
     AppendMenuW(envelopes, MF_STRING, kCmdEventTransitionEnvelope, L"&Transition Progress");
     AppendMenuW(envelopes, MF_STRING, kCmdEventColourFadeEnvelope, L"&Fade to Color");
     AppendMenuW(envelopes, MF_STRING, kCmdEventVelocityEnvelope, L"&Velocity");
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), L"Insert/Remove &Envelope");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), L"Insert/Remove Envelope");
   }
   const MediaStream* video = VideoStreamOf(clicked);
-  if (video && video->frameRate == 0) AppendMenuW(menu, MF_STRING, kCmdRedEyeReduction, L"Red-&Eye Reduction...");
+  if (video && video->frameRate == 0) AppendMenuW(menu, MF_STRING, kCmdRedEyeReduction, L"Red-Eye Reduction...");
 }
 
 void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu) {
@@ -160,7 +160,10 @@ void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu) {
   if (!inserts && !timeSelection) return;
   if (GetMenuItemCount(menu) > 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   // An empty event over the time selection (the default length at the cursor without one).
-  if (inserts) AppendMenuW(menu, MF_STRING, CMD_INSERT_EMPTY_EVENT, L"Insert &Empty Event");
+  // Its letter E is Select Event to End's in an event's menu.
+  const bool letterTaken = GetMenuState(menu, CMD_EDIT_SELECT_EVENT_TO_END, MF_BYCOMMAND) != static_cast<UINT>(-1);
+  if (inserts)
+    AppendMenuW(menu, MF_STRING, CMD_INSERT_EMPTY_EVENT, letterTaken ? L"Insert Empty Event" : L"Insert &Empty Event");
   if (timeSelection) AppendMenuW(menu, MF_STRING, kCmdZoomToSelection, L"&Zoom Selection");
 }
 

@@ -107,8 +107,8 @@ HMENU EnvelopeList_BuildContextMenu(EnvelopeList* list, int x, int y, EnvelopeMe
   int64_t selectionStart = 0, selectionLength = 0;
   EnvelopeList_GetTimeSelection(list, &selectionStart, &selectionLength);
   const bool selectedRange = run || selectionLength > 0;
-  Append(menu, kCmdEnvelopeSelectAll, run ? L"Select &None" : L"Select &All");
-  Append(menu, kCmdEnvelopeFlip, selectedRange ? L"Flip Selected Points" : L"Fl&ip All Points");
+  Append(menu, kCmdEnvelopeSelectAll, run ? L"Sele&ct None" : L"Sele&ct All");
+  Append(menu, kCmdEnvelopeFlip, selectedRange ? L"Flip Selected Points" : L"Flip All Poi&nts");
   Append(menu, kCmdEnvelopeThin, selectedRange ? L"Thin Selected Points" : L"Thin All Poin&ts");
   Append(menu, kCmdEnvelopeReset, L"&Reset All");
   if (IsEffectEnvelope(e)) Append(menu, kCmdEnvelopeProperties, L"&Properties...");

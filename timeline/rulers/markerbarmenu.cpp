@@ -67,12 +67,12 @@ constexpr MenuText kMarkerMenuTexts[] = {
     {kCmdZoomSelection, 46904, L"&Zoom Selection"},
     {kCmdSelectView, 46905, L"Set Selection to &View"},
     {kCmdRenderToNewTrack, 46906, L"Render to &New Track..."},
-    {kCmdPrerenderVideo, 46907, L"Selectively Prerender &Video..."},
+    {kCmdPrerenderVideo, 46907, L"Selectively Prerender Vi&deo..."},
     {kCmdCleanPrerenderedVideo, 46908, L"&Clean Up Prerendered Video..."},
     {kCmdQuantizeToFrames, 46909, L"&Quantize to Frames"},
     {kCmdEnableSnapping, 46910, L"Enable &Snapping"},
     {kCmdSnapToGrid, 46911, L"Snap to &Grid"},
-    {kCmdSnapToMarkers, 46912, L"Snap to &Markers"},
+    {kCmdSnapToMarkers, 46912, L"Snap to Mar&kers"},
     {kCmdSnapToAllEvents, 46913, L"Snap to &All Events"},
     {CMD_OPTIONS_SNAP_TO_RULER_MARKS, 46914, L"&Ruler Marks"},
     {CMD_OPTIONS_SNAP_TO_FRAMES, 46915, L"&Frames"},
@@ -246,7 +246,7 @@ HMENU MarkerBar_BuildMenu(TrackViewContext* ctx, TrackViewPane* pane, uint32_t p
     if (markers) Gray(markers, kCmdDeleteMarkersInSelection, !selection);
     AppendAll(menu, {kMenuSeparator, kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers,
                      kCmdSnapToAllEvents});
-    HMENU grid = AppendSubmenu(menu, IDS_GRID_SUBMENU, L"Grid &Spacing",
+    HMENU grid = AppendSubmenu(menu, IDS_GRID_SUBMENU, L"Gr&id Spacing",
                                {CMD_OPTIONS_SNAP_TO_RULER_MARKS, CMD_OPTIONS_SNAP_TO_MINUTES, CMD_OPTIONS_SNAP_TO_SECONDS, CMD_OPTIONS_SNAP_TO_MILLISECONDS, CMD_OPTIONS_SNAP_TO_FRAMES, kMenuSeparator, CMD_OPTIONS_SNAP_TO_MEASURES, CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, CMD_OPTIONS_SNAP_TO_8TH_NOTES, CMD_OPTIONS_SNAP_TO_8TH_NOTE_TRIPLETS,
                                 CMD_OPTIONS_SNAP_TO_16TH_NOTES, CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, CMD_OPTIONS_SNAP_TO_32ND_NOTES, CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS});
     for (const GridItem& g : kGridItems)

@@ -33,6 +33,7 @@
 #include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/controls/colourhsl.h"
+#include "kernel/tests/menuletters.h"
 
 namespace edit_test {
 namespace {
@@ -129,6 +130,33 @@ class EnvelopeToolMenuTest : public MainTimelineTest {
  private:
   EnvelopeDrawSettings savedColours_;
 };
+
+// The envelope tool's menus over an audio track, a video track, a video
+// event with and without a fade, and below the tracks give every item of a
+// popup (and of its submenus) a letter of its own.
+TEST_F(EnvelopeToolMenuTest, EachPopupsItemsHaveLettersOfTheirOwn) {
+  Make();
+  QZEVENT* faded = AddEvent(1, 2 * kSecond, 4 * kSecond);
+  faded->fade.fadeIn = kSecond;
+  AddEvent(1, 10 * kSecond, 4 * kSecond);
+  MainTimeline_InvalidateEvents(ctx);
+  const struct {
+    const char* name;
+    int x, y;
+  } spots[] = {
+      {"audio track", X(5 * kSecond), RowInside(0)},      {"video track", X(8 * kSecond), RowInside(1)},
+      {"faded video event", X(3 * kSecond), RowInside(1)}, {"video event", X(12 * kSecond), RowInside(1)},
+      {"no track", X(5 * kSecond), BelowTracks()},
+  };
+  for (const auto& spot : spots) {
+    int kind = -1;
+    HMENU menu = MenuAt(spot.x, spot.y, &kind);
+    ASSERT_NE(menu, nullptr) << spot.name;
+    for (const std::string& clash : menuletters::Clashes(menu, spot.name)) ADD_FAILURE() << clash;
+    DestroyMenu(menu);
+  }
+}
+
 
 TEST_F(EnvelopeToolMenuTest, TheMenuFollowsWhatLiesUnderTheClick) {
   Make();

@@ -33,6 +33,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "kernel/tests/menuletters.h"
 
 namespace strip_test_menu {
 // Runs `open` (which opens a popup menu) while a chooser types the keys into it.
@@ -442,6 +443,26 @@ TEST_F(EnvelopeToolTest, ADraggedPointShowsItsValueUntilLetGo) {
   EXPECT_EQ(strip_input::VisibleToolTip(), nullptr);
 }
 
+// The point's and the line's menus give every item of a popup (and of its
+// submenus) a letter of its own.
+TEST_F(EnvelopeToolTest, EachPopupsItemsOfThePointAndLineMenusHaveLettersOfTheirOwn) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 1.0f}, {10 * kSecond, 1.0f}});
+  const int y = YOf(e, 1.0f);
+  const struct {
+    const char* name;
+    int x;
+  } spots[] = {{"point", X(5 * kSecond)}, {"line", X(7 * kSecond)}};
+  for (const auto& spot : spots) {
+    EnvelopeMenuKind kind = kEnvelopeMenuNone;
+    int32_t target = -1;
+    HMENU menu = EnvelopeList_BuildContextMenu(List(), spot.x, y, &kind, &target);
+    ASSERT_NE(menu, nullptr) << spot.name;
+    for (const std::string& clash : menuletters::Clashes(menu, spot.name)) ADD_FAILURE() << clash;
+    DestroyMenu(menu);
+  }
+}
+
+
 TEST_F(EnvelopeToolTest, TheRightButtonMenuOfAPointRunsItsCommandAsOneUndoStep) {
   Envelope* e = MakeWithVolume({{0, 1.0f}, {5 * kSecond, 1.0f}, {10 * kSecond, 1.0f}});
   const int x = X(5 * kSecond), y = YOf(e, 1.0f);
@@ -513,10 +534,10 @@ TEST_F(EnvelopeToolTest, TheLineMenuNamesTheRangeFlipAndThinWorkOn) {
     int32_t runFirst, runCount;               // the selected points (-1: none)
     const wchar_t *selectAll, *flip, *thin;
   } cases[] = {
-      {"neither", 0, 0, -1, 0, L"Select &All", L"Fl&ip All Points", L"Thin All Poin&ts"},
-      {"a time selection", 1 * kSecond, 4 * kSecond, -1, 0, L"Select &All", L"Flip Selected Points",
+      {"neither", 0, 0, -1, 0, L"Sele&ct All", L"Flip All Poi&nts", L"Thin All Poin&ts"},
+      {"a time selection", 1 * kSecond, 4 * kSecond, -1, 0, L"Sele&ct All", L"Flip Selected Points",
        L"Thin Selected Points"},
-      {"selected points", 0, 0, 1, 2, L"Select &None", L"Flip Selected Points", L"Thin Selected Points"},
+      {"selected points", 0, 0, 1, 2, L"Sele&ct None", L"Flip Selected Points", L"Thin Selected Points"},
   };
   Envelope* e = MakeWithVolume({{0, 1.0f}, {2 * kSecond, 0.5f}, {4 * kSecond, 1.5f}, {8 * kSecond, 1.0f}});
   // The line between the last two points, away from them.

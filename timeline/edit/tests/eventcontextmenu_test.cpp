@@ -11,6 +11,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "kernel/tests/fakeerrorbox.h"
+#include "kernel/tests/menuletters.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -795,6 +796,49 @@ TEST_F(EventMenuTest, TheEditorItemsFollowTheConfiguredEditors) {
   EXPECT_NE(GetMenuState(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
   EXPECT_EQ(GetMenuState(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
   DestroyMenu(menu);
+  TrackView_InstallExternalEditors(nullptr);
+}
+
+// Every item of the event area's menus has a letter of its own within its
+// popup (a repeated letter runs only the first item that has it): an audio
+// event with its takes, channels and editors, a video event beside another
+// (fade, transition and image editor items), an empty track's area, each
+// with a time selection and the empty event's insert. Properties has its
+// letter among them.
+TEST_F(EventMenuTest, EachPopupsItemsHaveLettersOfTheirOwn) {
+  MenuEditors editors;
+  TrackView_InstallExternalEditors(&editors);
+  RecordingInserts inserts;
+  ITrackEventInserts* insertsBefore = TrackCommands_InstallEventInserts(&inserts);
+  QZEVENT* picture = AddEvent(1, kSecond, 2 * kSecond);
+  AddEvent(1, 2 * kSecond + kSecond / 2, 2 * kSecond);
+  TrackView_SetCursorAndSelection(ctx, kSecond, 4 * kSecond, 0);
+  const struct {
+    const char* name;
+    QZEVENT* selected;
+    int x, y;
+  } cases[] = {
+      {"audio event", a, X(2 * kSecond), RowY(0)},
+      {"video event", picture, X(kSecond + kSecond / 10), RowY(1)},
+      {"video overlap", picture, X(2 * kSecond + kSecond / 2 + kSecond / 4), RowY(1)},
+      {"track area", nullptr, X(8 * kSecond), RowY(0)},
+  };
+  for (const auto& c : cases) {
+    TrackView_ClearSelection(ctx);
+    if (c.selected) TrackView_AddToSelection(ctx, c.selected);
+    ctx->menuPoint = POINT{c.x, c.y};
+    TrackView_HitTest(ctx, c.x, c.y);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr) << c.name;
+    for (const std::string& clash : menuletters::Clashes(menu, c.name)) ADD_FAILURE() << clash;
+    wchar_t text[64] = {};
+    if (c.selected) {
+      GetMenuStringW(menu, CMD_EVENT_PROPERTIES, text, 64, MF_BYCOMMAND);
+      EXPECT_EQ(menuletters::LetterOf(text), L'r') << c.name;
+    }
+    DestroyMenu(menu);
+  }
+  TrackCommands_InstallEventInserts(insertsBefore);
   TrackView_InstallExternalEditors(nullptr);
 }
 

@@ -44,6 +44,7 @@
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/paint/drawhelpers.h"
+#include "kernel/tests/menuletters.h"
 #include "timeline/view/paint/fadecurves.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "ui/controls/colorpicker.h"
@@ -556,6 +557,37 @@ TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {
   DestroyMenu(fx);
   EXPECT_EQ(TrackHeader_CreateFxMenu(nullptr), nullptr);
 }
+
+// The track list's menus give every item of a popup (and of its submenus)
+// a letter of its own: an audio and a video track's header, the list below
+// the last track, and the header buttons' menus of each track.
+TEST_F(TrackHeaderMenusTest, EachPopupsItemsHaveLettersOfTheirOwn) {
+  Counts(3, 30);
+  for (const int row : {0, 1}) {
+    QZTRACK* track = Track(row);
+    const std::string kind = track->type == QZTRACK_VIDEO ? "video track " : "audio track ";
+    const std::pair<std::string, HMENU> menus[] = {
+        {"header", TrackMenus_Build(ctx, kTrackMenuHeader, track)},
+        {"below the tracks", TrackMenus_Build(ctx, kTrackMenuNoTrack, nullptr)},
+        {"speed", TrackMenus_Build(ctx, kTrackMenuDefaultSpeed, track)},
+        {"envelopes", TrackHeader_CreateEnvelopeMenu(ctx, track, TRUE)},
+        {"video envelopes", TrackHeader_CreateVideoEnvelopeMenu(ctx, track)},
+        {"automation", TrackHeader_CreateAutomationMenu(track)},
+        {"output", TrackHeader_CreateOutputBusMenu(ctx, track, FALSE)},
+        {"input", TrackHeader_CreateOutputBusMenu(ctx, track, TRUE)},
+        {"pan law", TrackHeader_CreatePanModelMenu(track)},
+        {"pan", TrackHeader_CreatePanMenu(track)},
+        {"effects", TrackHeader_CreateFxMenu(track)},
+        {"multipurpose", TrackHeader_CreateMultipurposeMenu(ctx, track, TRUE)},
+    };
+    for (const auto& [name, menu] : menus) {
+      if (!menu) continue;
+      for (const std::string& clash : menuletters::Clashes(menu, kind + name)) ADD_FAILURE() << clash;
+      DestroyMenu(menu);
+    }
+  }
+}
+
 
 TEST_F(TrackHeaderMenusTest, KeyframeLanesShowBesideTheHeaderAndItsButtonTogglesThem) {
   QZTRACK* video = Track(1);

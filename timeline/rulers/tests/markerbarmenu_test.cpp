@@ -18,6 +18,7 @@
 #include "timeline/view/layout/trimmerview.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
+#include "kernel/tests/menuletters.h"
 
 namespace {
 
@@ -100,6 +101,31 @@ TEST_F(MarkerBarMenuTest, EachSpotGetsItsMenu) {
   HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), kBarPartMarker, marker);
   EXPECT_EQ(Ids(menu), std::vector<UINT>{kCmdGoToMarker});
   DestroyMenu(menu);
+}
+
+// Each spot's menu, with and without a time selection, gives every item of
+// a popup (and of its submenus) a letter of its own.
+TEST_F(MarkerBarMenuTest, EachPopupsItemsHaveLettersOfTheirOwn) {
+  _qzmarker* marker = Add(2);
+  _qzmarker* region = Add(4, 2);
+  const struct {
+    const char* name;
+    uint32_t part;
+    const _qzmarker* hovered;
+  } spots[] = {
+      {"marker", kBarPartMarker, marker},         {"region start", kBarPartRegionStart, region},
+      {"region end", kBarPartRegionEnd, region},  {"loop strip", kBarPartLoopBody, nullptr},
+      {"elsewhere", kBarPartNone, nullptr},       {"segment", kBarPartSegmentBody, nullptr},
+  };
+  for (const bool selection : {false, true}) {
+    TrackView_SetCursorAndSelection(ctx, kSecond, selection ? 2 * kSecond : 0, 0);
+    for (const auto& spot : spots) {
+      HMENU menu = MarkerBar_BuildMenu(ctx, Bar(), spot.part, spot.hovered);
+      if (!menu) continue;
+      for (const std::string& clash : menuletters::Clashes(menu, spot.name)) ADD_FAILURE() << clash;
+      DestroyMenu(menu);
+    }
+  }
 }
 
 // The trimmer's strip shows one media: its menus select the whole media and

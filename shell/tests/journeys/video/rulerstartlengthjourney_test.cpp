@@ -279,7 +279,7 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   // The event clicked (selected, with no time selection), its context menu
   // right-clicked on its body, and Properties chosen: the last item (after
   // it come only a fade's curves, for a click in a fade, and the items of a
-  // time selection). Its letter is taken by Open in Trimmer before it.
+  // time selection).
   HWND strip = program.FindChild(kRulerStartLengthStripClass);
   ASSERT_NE(strip, nullptr);
   RECT button{};
