@@ -332,25 +332,6 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The Media Properties sheet is a dialog window as an error box is: while
-// it is open the program's waits let dialogs be (a wait that finds one
-// before what it waits for would stop there, as it does for a box), and
-// the setting the journey had comes back once it closes.
-class GeneratedColourJourneySheetOpen {
- public:
-  explicit GeneratedColourJourneySheetOpen(RunningProgram& program)
-      : program_(program), allowed_(program.BoxesAllowed()) {
-    program_.AllowBoxes(true);
-  }
-  ~GeneratedColourJourneySheetOpen() { program_.AllowBoxes(allowed_); }
-  GeneratedColourJourneySheetOpen(const GeneratedColourJourneySheetOpen&) = delete;
-  GeneratedColourJourneySheetOpen& operator=(const GeneratedColourJourneySheetOpen&) = delete;
-
- private:
-  RunningProgram& program_;
-  const bool allowed_;
-};
-
 // The medium clicked in the Project Media window and its media menu's
 // Properties run, a length typed into the sheet's length box and OK clicked,
 // as a user does: false with what went wrong.
@@ -365,7 +346,7 @@ testing::AssertionResult GeneratedColourJourneyLengthInSheet(RunningProgram& pro
   program.Click(list, at);
   if (!program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
     return testing::AssertionFailure() << "the click focused no medium";
-  const GeneratedColourJourneySheetOpen sheetOpen(program);
+  const SheetOpen sheetOpen(program);
   PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
   HWND sheet = nullptr, box = nullptr;
   if (!program.WaitUntil([&] {
@@ -544,7 +525,7 @@ TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
   program.Click(list, at);
   ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }));
   {
-    const GeneratedColourJourneySheetOpen sheetOpen(program);
+    const SheetOpen sheetOpen(program);
     PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
     HWND sheet = nullptr, box = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
