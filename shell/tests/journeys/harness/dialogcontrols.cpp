@@ -65,6 +65,12 @@ HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) 
   return search.found;
 }
 
+SheetOpen::SheetOpen(RunningProgram& program) : program_(program), allowed_(program.BoxesAllowed()) {
+  program_.AllowBoxes(true);
+}
+
+SheetOpen::~SheetOpen() { program_.AllowBoxes(allowed_); }
+
 HWND FindPropertiesSheet(const RunningProgram& program) {
   struct Look {
     DWORD process;

@@ -20,6 +20,22 @@ HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className);
 // The program's shown properties sheet (a dialog whose title holds
 // "Properties"), or null.
 HWND FindPropertiesSheet(const RunningProgram& program);
+// A properties sheet is a dialog window as an error box is: while one is
+// open (from before the command that opens it until it has closed) the
+// program's waits let dialogs be, where a wait whose first look found the
+// sheet before what it waits for would stop there as it does for a box.
+// The program's setting comes back when this goes.
+class SheetOpen {
+ public:
+  explicit SheetOpen(RunningProgram& program);
+  ~SheetOpen();
+  SheetOpen(const SheetOpen&) = delete;
+  SheetOpen& operator=(const SheetOpen&) = delete;
+
+ private:
+  RunningProgram& program_;
+  const bool allowed_;
+};
 // The text of a combo box's item, empty when there is none.
 // (The system carries the text across the processes, as it does for the
 // standard controls' messages.)

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/tests/journeys/harness/dialogcontrols.h"
@@ -50,6 +51,7 @@ TEST(TrimmerMenuJourney, MediaPropertiesOfTheStripsMenuShowsTheFilesSheet) {
   HWND strip = nullptr;
   ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerMenu"), L"tone.wav", &strip));
 
+  auto sheetOpen = std::make_unique<SheetOpen>(program);
   ASSERT_STEP(PickFromMenu(program, strip, 'R'), program) << "no menu on the Trimmer's strip";  // Media P&roperties...
   HWND sheet = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (sheet = FindPropertiesSheet(program)) != nullptr; }), program)
@@ -64,6 +66,7 @@ TEST(TrimmerMenuJourney, MediaPropertiesOfTheStripsMenuShowsTheFilesSheet) {
   PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
   ASSERT_STEP(program.WaitUntil([&] { return FindPropertiesSheet(program) == nullptr; }), program)
       << "the sheet stayed after Cancel";
+  sheetOpen.reset();
   HWND pane = program.FindChild(kTrimmerPaneClass);
   EXPECT_GT(SendMessageW(GetDlgItem(pane, kTrimmerHistoryCombo), CB_GETCURSEL, 0, 0), 0)
       << "the file left the Trimmer";

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboa
   EXPECT_TRUE(program.WaitUntil([&] { return shown(false); }, 5000))
       << "of no alpha type the still is shown as it is, not over the checkerboard: " << psnr << " dB";
 
+  auto sheetOpen = std::make_unique<SheetOpen>(program);
   PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
   HWND sheet = nullptr, alpha = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
@@ -121,7 +123,8 @@ TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboa
   GetClientRect(ok, &r);
   program.Click(ok, POINT{r.right / 2, r.bottom / 2});
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }))
-      << "the sheet stayed after OK";
+      << "the sheet stayed after OK; " << program.Failure();
+  sheetOpen.reset();
   EXPECT_TRUE(program.WaitUntil([&] { return shown(true); }, 10000))
       << "the thumbnail against ffmpeg's composition over the checkerboard: " << psnr << " dB";
 

@@ -258,7 +258,7 @@ testing::AssertionResult GeneratedColourJourneyTypeInto(RunningProgram& program,
   program.Click(box, POINT{r.right / 2, r.bottom / 2});
   TypeOverField(text);
   if (!program.WaitUntil([&] { return WindowText(box) == text; }))
-    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box));
+    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box)) << "; " << program.Failure();
   HWND timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
   if (!timeline) return testing::AssertionFailure() << "no timeline";
   GetClientRect(timeline, &r);
@@ -346,6 +346,7 @@ testing::AssertionResult GeneratedColourJourneyLengthInSheet(RunningProgram& pro
   program.Click(list, at);
   if (!program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
     return testing::AssertionFailure() << "the click focused no medium";
+  const SheetOpen sheetOpen(program);
   PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
   HWND sheet = nullptr, box = nullptr;
   if (!program.WaitUntil([&] {
@@ -368,7 +369,7 @@ testing::AssertionResult GeneratedColourJourneyLengthInSheet(RunningProgram& pro
   if (shown.find(L';') != std::wstring::npos && frames != std::wstring::npos) typed[frames] = L';';
   TypeOverField(typed);
   if (!program.WaitUntil([&] { return WindowText(box) == typed; }))
-    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box));
+    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box)) << "; " << program.Failure();
   if (width > 0) {
     HWND side = FindControl(sheet, kMediaPageWidth);
     if (!side) return testing::AssertionFailure() << "the sheet has no width box";
@@ -376,14 +377,15 @@ testing::AssertionResult GeneratedColourJourneyLengthInSheet(RunningProgram& pro
     program.Click(side, POINT{r.right / 2, r.bottom / 2});
     TypeOverField(std::to_wstring(width));
     if (!program.WaitUntil([&] { return WindowText(side) == std::to_wstring(width); }))
-      return testing::AssertionFailure() << "the width box holds " << Narrow(WindowText(side));
+      return testing::AssertionFailure() << "the width box holds " << Narrow(WindowText(side)) << "; "
+                                         << program.Failure();
   }
   HWND ok = GetDlgItem(sheet, IDOK);
   if (!ok) return testing::AssertionFailure() << "the sheet has no OK button";
   GetClientRect(ok, &r);
   program.Click(ok, POINT{r.right / 2, r.bottom / 2});
   if (!program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }))
-    return testing::AssertionFailure() << "the sheet stayed after OK";
+    return testing::AssertionFailure() << "the sheet stayed after OK; " << program.Failure();
   return testing::AssertionSuccess();
 }
 
@@ -522,22 +524,25 @@ TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
   })) << "the Project Media window does not show the medium; " << program.Failure();
   program.Click(list, at);
   ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }));
-  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
-  HWND sheet = nullptr, box = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    sheet = FindPropertiesSheet(program);
-    box = sheet ? FindControl(sheet, kMediaPageLength) : nullptr;
-    return box && IsWindowVisible(box) && !WindowText(box).empty();
-  })) << "Media Properties showed no length; " << program.Failure();
-  // The ruler's format as the project saved it (a new project takes the program's).
-  QZTIMESETTINGS ruler = made.time;
-  ruler.rulerOffset = 0;
-  wchar_t text[64] = {};
-  QzNanoTimeToText(&ruler, kSecond, text, 64);
-  EXPECT_EQ(WindowText(box), text) << "the ruler's format code is " << made.time.timeFormat;
-  EXPECT_EQ(WindowText(box), L"00:00:01:00") << "a new project's ruler shows time and frames";
-  PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }));
+  {
+    const SheetOpen sheetOpen(program);
+    PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
+    HWND sheet = nullptr, box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      sheet = FindPropertiesSheet(program);
+      box = sheet ? FindControl(sheet, kMediaPageLength) : nullptr;
+      return box && IsWindowVisible(box) && !WindowText(box).empty();
+    })) << "Media Properties showed no length; " << program.Failure();
+    // The ruler's format as the project saved it (a new project takes the program's).
+    QZTIMESETTINGS ruler = made.time;
+    ruler.rulerOffset = 0;
+    wchar_t text[64] = {};
+    QzNanoTimeToText(&ruler, kSecond, text, 64);
+    EXPECT_EQ(WindowText(box), text) << "the ruler's format code is " << made.time.timeFormat;
+    EXPECT_EQ(WindowText(box), L"00:00:01:00") << "a new project's ruler shows time and frames";
+    PostMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }));
+  }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -43,6 +43,9 @@ constexpr wchar_t kEdgeWindowStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kEdgeWindowLabel[] = L"Video Event FX";
 constexpr wchar_t kEdgeWindowShowsWipe[] = L"Video Event FX: Soft Wipe";
 constexpr wchar_t kEdgeWindowStandardSecondMetric[] = L"11237";  // "Standard Transition 2"
+constexpr wchar_t kEdgeWindowStandardFirstMetric[] = L"11236";   // "Standard Transition 1"
+constexpr wchar_t kEdgeWindowAlignmentMetric[] = L"11235";       // "Default Transition Alignment"
+constexpr wchar_t kEdgeWindowLengthMetric[] = L"10367";          // "Default Transition Size"
 // Where an earlier version kept "Standard Transition 2" (the stereoscopic switch's
 // id), and the mark that a store has the transitions at their own ids.
 constexpr wchar_t kEdgeWindowEarlierStandardSecondMetric[] = L"11206";
@@ -157,19 +160,24 @@ bool EdgeWindowSavedWithWipe(RunningProgram& program, const std::wstring& saved)
 
 // The test plug-ins for the program, and the second standard transition
 // stored as their wipe, both taken back afterwards.
+// The journeys read the keys' transitions as the program's defaults make
+// them (the plain crossfade, centred on the cut, of the default length: the
+// first event then ends inside the second): a store an earlier run left
+// with another alignment or length would have the keys move the second
+// event, or make no overlap. The store comes back as it was.
 struct EdgeWindowSettings {
   EdgeWindowSettings() {
     const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
     folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+    for (const wchar_t* metric : {kEdgeWindowStandardFirstMetric, kEdgeWindowAlignmentMetric, kEdgeWindowLengthMetric})
+      DeleteStored(metric);
     StoreText(kEdgeWindowStandardSecondMetric, kEdgeWindowWipeId);
   }
-  ~EdgeWindowSettings() {
-    DeleteStored(kEdgeWindowStandardSecondMetric);
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
-  }
+  ~EdgeWindowSettings() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
   EdgeWindowSettings(const EdgeWindowSettings&) = delete;
   EdgeWindowSettings& operator=(const EdgeWindowSettings&) = delete;
+  const StoreSnapshot store;  // taken before the changes above, put back after the journey
   std::wstring folder;
 };
 
@@ -310,6 +318,24 @@ struct EdgeWindowOverlap {
   RECT row{};                 // the event area of the video row
 };
 
+// What the program shows when the keys made no overlap, so that a failure
+// tells a lost key (the keys elsewhere, the cursor away from the cut) from an
+// edit that moved the other event (a stored alignment at the cut's end) or
+// none (a stored transition length of nothing).
+std::string EdgeWindowOverlapState(RunningProgram& program, HWND strip, int64_t cut, LONG first, LONG second) {
+  LONG now[2] = {-1, -1};
+  for (int item = 0; item < 2; ++item) {
+    RECT r{item, 0, 0, 0};
+    if (program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &r)) now[item] = (r.left + r.right) / 2;
+  }
+  return "the keys go to " + std::string(program.FocusWindow() == strip ? "the timeline" : "another window") +
+         ", the cursor stands at " + std::to_string(EdgeWindowPreviewCursor(program)) + " (the cut at " +
+         std::to_string(cut) + "), the FX buttons at x " + std::to_string(now[0]) + " and " + std::to_string(now[1]) +
+         " (before: " + std::to_string(first) + " and " + std::to_string(second) + "); stored alignment " +
+         std::to_string(StoredNumber(kEdgeWindowAlignmentMetric)) + ", length " + std::to_string(StoredNumber(kEdgeWindowLengthMetric)) +
+         ", first transition '" + Narrow(StoredText(kEdgeWindowStandardFirstMetric)) + "'";
+}
+
 // The program on the project with the edit cursor at the cut, the view
 // zoomed in round it, and Insert.Transition1 (numeric /) typed: a plain
 // crossfade makes the first event end inside the second.
@@ -371,7 +397,7 @@ void CrossfadeAtTheCut(RunningProgram& program, const std::wstring& saved, HWND*
   program.PressKeys({VK_DIVIDE});
   LONG moved = first;
   ASSERT_STEP(program.WaitUntil([&] { return centreOf(0, &moved) && moved > first; }), program)
-      << "Insert.Transition1 made no overlap at the cut";
+      << "Insert.Transition1 made no overlap at the cut: " << EdgeWindowOverlapState(program, strip, cut, first, second);
   // The overlap runs from the second event's start (its end less the clip's
   // two seconds) to the first event's end.
   LONG secondAfter = 0;
