@@ -626,8 +626,8 @@ TEST_F(TrimmerPlaybackTest, PlayWhileTheStripPlaysStopsItWhenPlayIsAToggle) {
     if (c.stops) {
       ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; }))
           << "the second Play did not stop the play";
-      if (c.cursorWherePlayReached)
-        EXPECT_GT(pane_->ctx->cursor, kStart + kSecondUnits / 2);
+      if (c.cursorWherePlayReached)  // the frame the play had reached
+        EXPECT_GE(pane_->ctx->cursor, TrackView_QuantizeToFrame(pane_->ctx, kStart + kSecondUnits / 2));
       else
         EXPECT_EQ(pane_->ctx->cursor, kStart);
     } else {

@@ -521,8 +521,10 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
         // The box may be the window waited for, made since the look above.
         if (done()) return true;
         const std::wstring text = BoxText(box);
-        // A box still being made has no text yet: it is judged once it has one.
-        if (text.empty() && GetTickCount() - start <= timeoutMs) continue;
+        // A box still being made has no text yet, or only its title (its
+        // message and buttons come after): it is judged once it has them.
+        const bool made = text.find(L" | ") != std::wstring::npos;
+        if (!made && GetTickCount() - start <= timeoutMs) continue;
         if (const int button = answer_ ? answer_(text) : 0) {
           ClickBoxButton(box, button);
           while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
