@@ -7,6 +7,7 @@
 
 #include "controlsurface/controlsurface.h"
 #include "framework/appprefs.h"
+#include "kernel/tests/menuletters.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockareas.h"
 #include "shell/docking/dockframe.h"
@@ -94,6 +95,7 @@ TEST_F(DockFrameTest, SystemMenuItemsFollowTheWindowState) {
     w->flags = c.flags;
     HMENU menu = DockWindow_BuildSystemMenu(w);
     ASSERT_NE(menu, nullptr);
+    for (const std::string& clash : menuletters::Clashes(menu, c.name)) ADD_FAILURE() << clash;
     const MenuItem items[] = {ItemOf(menu, kDockSysFloatToggle), ItemOf(menu, kDockSysAllowDocking),
                               ItemOf(menu, kDockSysToolbarStyle)};
     const MenuItem wanted[] = {c.floatItem, c.allowItem, c.toolbarItem};

@@ -15,6 +15,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "kernel/base/qzmetric.h"
+#include "kernel/tests/menuletters.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
@@ -480,6 +481,13 @@ TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheD
     ASSERT_NE(nullptr, formats);
     EXPECT_EQ(mode != kTimeDisplayPosition, (formatsState & MF_GRAYED) != 0);
     EXPECT_NE(0u, stateOf(formats, kCmdRulerFormatFirst + kTimeFormatTime) & MF_CHECKED);
+    // Every item of the menu's own is reached by a letter of its own.
+    for (const std::string& clash : menuletters::Clashes(menu, "time display")) ADD_FAILURE() << clash;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[128] = L"";
+      if (GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION) > 0)
+        EXPECT_NE(menuletters::LetterOf(text), 0) << menuletters::PlainText(text) << " has no letter";
+    }
     DestroyMenu(menu);
   }
   TimeDisplay_SetMode(pane, kTimeDisplayPosition);

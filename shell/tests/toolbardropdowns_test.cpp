@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/tests/menuletters.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "persistence/undobuffer.h"
@@ -318,6 +319,7 @@ TEST_F(ToolbarDropDownTest, TheAutoRippleMenuChecksTheCurrentModeAndKeepsTheOneC
     ASSERT_EQ(FrameToolbar_SetRippleMode(c.current), S_OK);
     HMENU menu = FrameToolbar_BuildRippleModeMenu(frame);
     ASSERT_NE(menu, nullptr);
+    for (const std::string& clash : menuletters::Clashes(menu, "ripple modes")) ADD_FAILURE() << clash;
     ASSERT_EQ(GetMenuItemCount(menu), kRippleModeCount);
     for (int i = 0; i < kRippleModeCount; ++i) {
       EXPECT_EQ(GetMenuItemID(menu, i), kRippleModeCommands[i]);

@@ -479,12 +479,12 @@ HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const bool skinText = (g_timeDisplayPrefs.textColor & kTimeDisplaySkinColor) != 0;
   const bool skinBackground = (g_timeDisplayPrefs.backgroundColor & kTimeDisplaySkinColor) != 0;
-  AppendMenuW(menu, MF_STRING | (skinText ? MF_CHECKED : 0), kTimeDisplayCommandDefaultText, L"Default Text Color");
-  AppendMenuW(menu, MF_STRING | (skinText ? 0 : MF_CHECKED), kTimeDisplayCommandChooseText, L"Text Color...");
+  AppendMenuW(menu, MF_STRING | (skinText ? MF_CHECKED : 0), kTimeDisplayCommandDefaultText, L"&Default Text Color");
+  AppendMenuW(menu, MF_STRING | (skinText ? 0 : MF_CHECKED), kTimeDisplayCommandChooseText, L"Te&xt Color...");
   AppendMenuW(menu, MF_STRING | (skinBackground ? MF_CHECKED : 0), kTimeDisplayCommandDefaultBackground,
-              L"Default Background Color");
+              L"Default Bac&kground Color");
   AppendMenuW(menu, MF_STRING | (skinBackground ? 0 : MF_CHECKED), kTimeDisplayCommandChooseBackground,
-              L"Background Color...");
+              L"&Background Color...");
   // The modes, and each colour's two items, are choices of one: their checks are bullets.
   MENUITEMINFOW radio{sizeof(radio)};
   radio.fMask = MIIM_FTYPE;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/tests/menuletters.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
@@ -446,6 +447,7 @@ class TrimmerRulerTest : public TimeRulerTest {
   }
   std::vector<UINT> MenuIds() {
     HMENU menu = TimeRuler_CreateFormatMenu(ctx);
+    for (const std::string& clash : menuletters::Clashes(menu, "ruler formats")) ADD_FAILURE() << clash;
     std::vector<UINT> ids;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
     checked.clear();

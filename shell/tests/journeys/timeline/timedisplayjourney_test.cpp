@@ -177,14 +177,13 @@ std::wstring Colours(RunningProgram& program, HWND strip) {
   return text;
 }
 
-// Background Color... from the box's menu (right-click, the last item), and
-// the picker it opens.
+// Background Color... from the box's menu (right-click, then its letter B),
+// and the picker it opens.
 HWND OpenBackgroundColor(RunningProgram& program, HWND strip) {
   program.AllowBoxes(true);
   program.RightClick(strip, POINT{60, 18});
   program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; });
-  program.PressKeysHere({VK_UP});
-  program.PressKeysHere({VK_RETURN});
+  program.PressKeysHere({'B'});
   HWND picker = nullptr;
   program.WaitUntil([&] { return (picker = program.FindOwnWindow(kBackgroundColorTitle)) != nullptr && IsWindowVisible(picker); });
   return picker;
@@ -233,11 +232,11 @@ TEST(TimeDisplayJourney, TheBackgroundColourPickerShowsEachColourAtOnceAndCancel
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(picker); }));
   EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) > 20; }))
       << "OK keeps it; the box holds " << Narrow(Colours(program, strip));
-  // Default Background Color (the second item from the end) gives the skin's
-  // colour back, which the journeys after this one meet.
+  // Default Background Color (its letter K) gives the skin's colour back,
+  // which the journeys after this one meet.
   program.RightClick(strip, POINT{60, 18});
   program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; });
-  for (WORD key : {VK_UP, VK_UP, VK_RETURN}) program.PressKeysHere({key});
+  program.PressKeysHere({'K'});
   EXPECT_TRUE(program.WaitUntil([&] { return PixelsOf(program, strip, kMagenta) == 0; }));
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
