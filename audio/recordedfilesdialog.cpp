@@ -395,7 +395,8 @@ INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<R
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), builder.Template(), owner, DialogProc, LPARAM(&state));
 }
 
-HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files) {
+HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files,
+                            HWND owner) {
   if (!project) return E_POINTER;
   (void)folder;  // each file is renamed in its own folder, the recorded-files folder it was made in
   HRESULT renamed = S_FALSE;
@@ -403,7 +404,7 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
     if (file.discard) continue;
     const HRESULT hr = RenameRecorded(project, file);
     if (FAILED(hr)) {
-      QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONEXCLAMATION, IDS_RECORDEDFILES_RENAMEFAILED, hr,
+      QzErrorHandler_MsgBox(owner, MB_OK | MB_ICONEXCLAMATION, IDS_RECORDEDFILES_RENAMEFAILED, hr,
                             file.path.c_str(), 0);
       renamed = hr;
     } else if (hr == S_OK && renamed == S_FALSE) {
@@ -441,7 +442,7 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
     if (SUCCEEDED(QzAudioPeak_PeakFilePath(file->path.c_str(), peakPath, MAX_PATH))) DeleteFileW(peakPath);
     if (!DeleteFileW(file->path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
       hr = HRESULT_FROM_WIN32(GetLastError());
-      QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONEXCLAMATION, 0, hr, file->path.c_str(), 0);
+      QzErrorHandler_MsgBox(owner, MB_OK | MB_ICONEXCLAMATION, 0, hr, file->path.c_str(), 0);
     }
   }
   return hr;
@@ -476,7 +477,7 @@ class DialogOffer final : public IRecordedFilesOffer {
     const int result = RecordedFilesDialog_Run(owner, folder, &files);
     ControlSurface_NotifyModalDialog(0);
     if (result <= 0) return;
-    RecordedFiles_Apply(project, folder, files);  // it tells of each file it could not change
+    RecordedFiles_Apply(project, folder, files, owner);  // it tells of each file it could not change
   }
 };
 DialogOffer g_dialogOffer;

@@ -71,8 +71,10 @@ HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& curre
 // from the drive. The takes go with the recording that made them, in no
 // undo step of their own: undo brings back no take of a file that is gone
 // (the next undo is the recording's). S_FALSE when nothing was renamed or
-// discarded.
-HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files);
+// discarded. The boxes that tell of a file that could not change are owned by
+// `owner`, the window the dialog was shown over.
+HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files,
+                            HWND owner);
 
 // What the program offers after each recording session (installed into the
 // recorder at start-up): while "show after each recording session" is on,

@@ -15,6 +15,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/hostmixer.h"
 #include "model/services/recordinputs.h"
+#include "model/services/toolwindows.h"
 #include "model/services/transport.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -81,7 +82,9 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
     return ArmMidi(project, track, arm);
   }
   if (track->type != QZTRACK_AUDIO) {
-    QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONWARNING, IDS_RECORD_ARM_NOT_AUDIO, E_INVALIDARG, nullptr, 0);
+    // Over the frame, which stays disabled while the box shows.
+    QzErrorHandler_MsgBox(ToolWindows_GetMainFrame(), MB_OK | MB_ICONWARNING, IDS_RECORD_ARM_NOT_AUDIO, E_INVALIDARG,
+                          nullptr, 0);
     return S_FALSE;
   }
   const uint32_t flags = arm ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;

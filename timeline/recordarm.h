@@ -48,7 +48,7 @@ HRESULT RecordArm_EnsureFolder(QZPROJECT* project);
 // Arms or disarms an audio or MIDI track for recording (track flag 0x80) and
 // reports the change to the control surfaces. A MIDI track is armed only
 // while the host mixer has an enabled MIDI input port (else S_FALSE, no box).
-// Other tracks get an error box and 1.
+// Other tracks get an error box over the main frame and S_FALSE.
 // Arming an audio track first makes sure of the record folder
 // (RecordArm_EnsureFolder); its cancel is QZ_E_CANCELLED with the track left
 // as it was and no error box.

@@ -186,7 +186,7 @@ TEST_F(RecordedFilesDialogTest, DeletingSelectedFilesRemovesFilesAndTakesBeyondU
   EXPECT_TRUE(files_[2].discard);
   EXPECT_TRUE(Exists(files_[1].path)) << "the dialog itself changes no file";
 
-  ASSERT_EQ(S_OK, RecordedFiles_Apply(project_, folder_.c_str(), files_));
+  ASSERT_EQ(S_OK, RecordedFiles_Apply(project_, folder_.c_str(), files_, nullptr));
   EXPECT_EQ(0, steps_.steps) << "no undo step brings back a take of a deleted file";
   EXPECT_EQ(0, steps_.depth);
   EXPECT_TRUE(steps_.events.empty());
@@ -216,7 +216,7 @@ TEST_F(RecordedFilesDialogTest, NoAnswerAndCancelLoseNothing) {
   EXPECT_EQ(1u, boxes_.shown.size());
   EXPECT_EQ(3u, left.size());
   for (const RecordedFile& file : files_) EXPECT_FALSE(file.discard);
-  EXPECT_EQ(S_FALSE, RecordedFiles_Apply(project_, folder_.c_str(), files_));
+  EXPECT_EQ(S_FALSE, RecordedFiles_Apply(project_, folder_.c_str(), files_, nullptr));
   EXPECT_EQ(0, steps_.steps);
   for (const RecordedFile& file : files_) EXPECT_TRUE(Exists(file.path));
   EXPECT_EQ(2, Event_GetTakeCount(voiceEvent_));
@@ -228,7 +228,7 @@ TEST_F(RecordedFilesDialogTest, DeleteAllClosesTheDialogAndDiscardsEveryFile) {
   g_script = {[](HWND d) { Press(d, kRecordedFilesDeleteAll); }};
   EXPECT_EQ(IDCANCEL, Run());
   for (const RecordedFile& file : files_) EXPECT_TRUE(file.discard);
-  ASSERT_EQ(S_OK, RecordedFiles_Apply(project_, folder_.c_str(), files_));
+  ASSERT_EQ(S_OK, RecordedFiles_Apply(project_, folder_.c_str(), files_, nullptr));
   EXPECT_EQ(0, steps_.steps) << "no undo step of its own";
   for (const RecordedFile& file : files_) EXPECT_FALSE(Exists(file.path));
   EXPECT_EQ(0, TracksEvents(0));
@@ -275,7 +275,7 @@ TEST_F(RecordedFilesDialogTest, RenamingKeepsTheRecordedExtensionAndRefusesTaken
 }
 
 // A rename the project cannot follow (the file under its new name does not
-// open as media) is told in a box and undone: the file keeps its name and
+// open as media) is told in a box over the dialog's owner and undone: the file keeps its name and
 // peak file, and the takes their media.
 TEST_F(RecordedFilesDialogTest, ARenameThatCannotBeFollowedLeavesTheFileAndTakesAsTheyWere) {
   g_script = {
@@ -285,8 +285,14 @@ TEST_F(RecordedFilesDialogTest, ARenameThatCannotBeFollowedLeavesTheFileAndTakes
   EXPECT_EQ(IDOK, Run());
   ASSERT_EQ(L"Lead.wav", files_[0].name);
   boxes_.shown.clear();
-  EXPECT_TRUE(FAILED(RecordedFiles_Apply(project_, folder_.c_str(), files_)));
+  boxes_.owners.clear();
+  HWND frame = CreateWindowExW(0, L"Static", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(FAILED(RecordedFiles_Apply(project_, folder_.c_str(), files_, frame)));
+  DestroyWindow(frame);
   EXPECT_EQ(1u, boxes_.shown.size());
+  EXPECT_EQ(std::vector<HWND>{frame}, boxes_.owners) << "the box is owned by the window the dialog was shown over";
   EXPECT_TRUE(Exists(files_[0].path));
   EXPECT_TRUE(Exists(Peak(files_[0])));
   EXPECT_FALSE(Exists(folder_ + L"\\Lead.wav"));

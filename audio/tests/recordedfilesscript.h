@@ -20,12 +20,14 @@ namespace recordedfiles {
 
 // Answers the boxes the dialog asks and counts them.
 struct Boxes final : IQzErrorBox {
-  int Show(HWND, const wchar_t*, const wchar_t* text, UINT style) override {
+  int Show(HWND owner, const wchar_t*, const wchar_t* text, UINT style) override {
     shown.push_back(text ? text : L"");
+    owners.push_back(owner);
     return (style & MB_YESNO) ? answer : IDOK;
   }
   int answer = IDYES;
   std::vector<std::wstring> shown;
+  std::vector<HWND> owners;
 };
 
 // The steps a test plays into the modal dialog, one per timer tick of its loop.

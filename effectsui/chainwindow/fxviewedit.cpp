@@ -272,7 +272,7 @@ HRESULT InsertAsOneStep(FxViewRecord* v, const CLSID* classes, const FxViewDropS
     QzErrorHandler_DetailsAddString(error, QzFormat(added ? FxText(IDS_FX_SOME_ADDED, L"%d plug-ins were added.")
                                                           : FxText(IDS_FX_NONE_ADDED, L"No plug-in was added."),
                                                     added).c_str());
-    QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, 0, error, nullptr, 0);
+    QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, error, nullptr, 0);
   }
   if (added) AfterStructuralEdit(v, position);
   return added ? (error == S_OK ? S_OK : S_FALSE) : error;

@@ -202,6 +202,7 @@ TEST_F(FxChainTest, ADropPastTheLimitInsertsWhatFitsAndReportsTheRestOnce) {
   EXPECT_EQ(State().current, 1);  // the first inserted becomes current
   EXPECT_EQ(boxes.boxes, 1);
   EXPECT_NE(boxes.text.find(L"2 plug-ins were added"), std::wstring::npos) << boxes.text;
+  EXPECT_EQ(boxes.owner, GetParent(State().client)) << "the box is owned by the chain window dropped on";
   EXPECT_EQ(Steps(), 1);
   EXPECT_EQ(NewestStep(), L"Add Gain");
   Undo();

@@ -76,14 +76,16 @@ class BoxCounter final : public IQzErrorBox {
  public:
   BoxCounter() { old_ = QzErrorHandler_InstallBox(this); }
   ~BoxCounter() { QzErrorHandler_InstallBox(old_); }
-  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+  int Show(HWND owner, const wchar_t*, const wchar_t* text, UINT) override {
     ++boxes;
     this->text = text ? text : L"";
+    this->owner = owner;
     return answer;
   }
   int boxes = 0;
   int answer = IDOK;
   std::wstring text;
+  HWND owner = nullptr;  // the last box's
 
  private:
   IQzErrorBox* old_ = nullptr;

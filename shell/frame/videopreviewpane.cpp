@@ -81,8 +81,9 @@ class ProgramDialogs final : public IPreviewProgram {
   }
   HRESULT ShowPreferences(HWND owner, int32_t pageKey) override {
     FrameContext* context = Frame_GetContext();
-    const HRESULT hr = PreferenceCommand_ShowPage(context && context->frame ? context->frame : owner, pageKey);
-    if (FAILED(hr)) QzErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+    HWND shownOver = context && context->frame ? context->frame : owner;
+    const HRESULT hr = PreferenceCommand_ShowPage(shownOver, pageKey);
+    if (FAILED(hr)) QzErrorHandler_MsgBox(shownOver, MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
     return hr;
   }
   void AddSnapshotToMedia(const wchar_t* path) override { VideoPreviewPane_SnapshotToMedia(path); }

@@ -97,13 +97,15 @@ class ScopedBoxCounter {
   }
   int boxes = 0;
   std::wstring text;
+  HWND owner = nullptr;  // the last box's
 
  private:
   struct CountingBox final : IQzErrorBox {
-    int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    int Show(HWND owner, const wchar_t*, const wchar_t* text, UINT) override {
       if (current_) {
         ++current_->boxes;
         current_->text = text ? text : L"";
+        current_->owner = owner;
       }
       return IDOK;
     }

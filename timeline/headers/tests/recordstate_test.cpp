@@ -17,6 +17,7 @@
 #include "ui/tests/dialogdriver.h"
 #include "timeline/headers/recordarmview.h"
 #include "model/services/recordinputs.h"
+#include "model/tests/servicefakes.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheadermenus.h"
@@ -389,6 +390,21 @@ TEST_F(RecordStateTest, MidiTracksArmWithAnInputPortAndDisarmAllTakesEveryTrack)
   midi->type = QZTRACK_AUDIO;
   RecordArm_InstallMidiArming(nullptr);
   ModelServices_SetHostMixer(savedMixer);
+}
+
+// A track that records nothing (a video track) is refused in a box owned by
+// the main frame, so that the frame is disabled under it; the track stays
+// disarmed.
+TEST_F(RecordStateTest, ArmingAVideoTrackIsRefusedInABoxOverTheFrame) {
+  QZTRACK* video = Track(1);
+  video->type = QZTRACK_VIDEO;
+  FakeToolWindows frame(window);
+  ScopedBoxCounter boxes;
+  EXPECT_EQ(RecordArm_SetTrack(project, video, TRUE), S_FALSE);
+  EXPECT_FALSE(Armed(1));
+  EXPECT_EQ(boxes.boxes, 1);
+  EXPECT_EQ(boxes.owner, window);
+  video->type = QZTRACK_AUDIO;
 }
 
 // Recording with no audio track armed: the folder is asked for, a new audio

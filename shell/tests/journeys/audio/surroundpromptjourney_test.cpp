@@ -50,6 +50,10 @@ void PromptOpenAndSave(const std::wstring& file, const std::wstring& project, in
   maker.AnswerBoxes([&](const std::wstring& text) {
     if (text.find(kPromptQuestion) != std::wstring::npos) {
       ++*asked;
+      // The question is asked over the frame, which takes no input under it.
+      HWND box = maker.OpenBox();
+      EXPECT_TRUE(maker.Frame() && GetWindow(box, GW_OWNER) == maker.Frame()) << "the question has no owner";
+      EXPECT_FALSE(maker.Frame() && IsWindowEnabled(maker.Frame())) << "the frame takes input under the question";
       return answer;
     }
     return 0;

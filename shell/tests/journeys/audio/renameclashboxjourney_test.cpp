@@ -1,0 +1,127 @@
+// A rename that fails after the Recorded Files dialog closes. A track records
+// the test signal (Ctrl+R, then Esc), the take is given a new name in the
+// dialog, and before Done a file of that name turns up in the record folder:
+// the rename cannot be carried out. The box that says so is owned by the
+// frame, which stays disabled under it until it is answered; then the take
+// still plays the recorded file under its old name, and the file that was
+// in the way is as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/recordedfilesdialog.h"
+#include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/testsignalproject.h"
+
+namespace journey {
+namespace {
+
+constexpr DWORD kRenameClashTakeMs = 2000;  // how long the take records
+constexpr wchar_t kRenameClashName[] = L"Clash take";
+constexpr char kRenameClashBytes[] = "a file the user keeps here";
+
+std::wstring RenameClashQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+bool RenameClashExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string RenameClashRead(const std::wstring& path) {
+  std::string bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(h, nullptr));
+  DWORD got = 0;
+  if (!bytes.empty() && !ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  CloseHandle(h);
+  return bytes;
+}
+
+bool RenameClashWrite(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+void RenameClashClick(RunningProgram& program, HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  ASSERT_NE(button, nullptr) << id;
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+TEST(RenameClashBoxJourney, TheFailedRenameIsToldInABoxOwnedByTheFrame) {
+  const std::wstring work = WorkFolder(L"rename clash box");
+  const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(RenameClashQuoted(armed))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  TrackViewArm track;
+  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+  program.Click(track.view, track.arm);
+  program.PressKeys({VK_CONTROL, 'R'});
+  program.WaitUntil([] { return false; }, kRenameClashTakeMs);
+  program.PressKeys({VK_ESCAPE});
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }))
+      << program.Failure() << " (no Recorded Files dialog after the take)";
+  program.AllowBoxes(true);
+  std::wstring folder = WindowText(GetDlgItem(dialog, kRecordedFilesFolder));
+  ASSERT_FALSE(folder.empty()) << "the dialog shows no record folder";
+  if (folder.back() != L'\\') folder += L'\\';
+  // The folder as this side reads it: the program shows a Windows path.
+  const std::wstring inTheWay = folder + kRenameClashName + L".wav";
+
+  ASSERT_NO_FATAL_FAILURE(RenameClashClick(program, dialog, kRecordedFilesRename));
+  HWND list = GetDlgItem(dialog, kRecordedFilesList);
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetEditControl(list) != nullptr; })) << "no label edit";
+  TypeOverField(kRenameClashName);
+  TapKeys({VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetEditControl(list) == nullptr; })) << program.Failure();
+  ASSERT_TRUE(RenameClashWrite(inTheWay, kRenameClashBytes)) << Narrow(inTheWay);
+  ASSERT_NO_FATAL_FAILURE(RenameClashClick(program, dialog, IDOK));
+
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog) && (box = program.OpenBox()) != nullptr; }))
+      << program.Failure() << " (no box told of the failed rename)";
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"Renaming the file failed"), std::wstring::npos) << Narrow(text);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), program.Frame()) << "the box is not owned by the frame";
+  EXPECT_FALSE(IsWindowEnabled(program.Frame())) << "the frame takes input under the box";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_TRUE(IsWindowEnabled(program.Frame())) << "the frame stays disabled after the box";
+
+  ASSERT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
+  const ProjectSeen seen = ReadProject(armed);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  ASSERT_EQ(seen.events.size(), 1u) << "the take is kept";
+  const std::wstring& recorded = seen.events[0].mediaPath;
+  EXPECT_NE(recorded, inTheWay) << "the take reads the file that was in the way";
+  EXPECT_TRUE(RenameClashExists(recorded)) << Narrow(recorded);
+  EXPECT_EQ(RenameClashRead(inTheWay), kRenameClashBytes) << "the file in the way was changed";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(inTheWay.c_str());
+}
+
+}  // namespace
+}  // namespace journey
