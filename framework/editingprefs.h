@@ -68,7 +68,8 @@ struct AppEditingPrefs {
   int32_t showWaveforms = 1;          // metric 10021
   int32_t showEventButtons = 1;       // metric 10422
   int32_t showFadeLengths = 0;        // metric 10843
-  int32_t showEnvelopes = 1;          // metrics 10098 and 10023
+  int32_t showEnvelopes = 1;          // the tracks' envelope lines, metric 10098
+  int32_t showEventEnvelopes = 1;     // the events' envelope layer, metric 10023
   int32_t showEventMediaMarkers = 1;  // metric 10682
   int32_t showMediaMarkerLabels = 1;  // metric 10887
   int32_t showEdgeFramesInEdits = 1;  // metric 10628

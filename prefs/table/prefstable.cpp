@@ -193,6 +193,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.showEventButtons), PREF_BOOL, 10422},
     {nullptr, PREF_AT(editing.showFadeLengths), PREF_BOOL, 10843},
     {nullptr, PREF_AT(editing.showEnvelopes), PREF_BOOL, 10098},
+    {nullptr, PREF_AT(editing.showEventEnvelopes), PREF_BOOL, 10023},
     {nullptr, PREF_AT(editing.showEventMediaMarkers), PREF_BOOL, 10682},
     {nullptr, PREF_AT(editing.showMediaMarkerLabels), PREF_BOOL, 10887},
     {nullptr, PREF_AT(editing.showEdgeFramesInEdits), PREF_BOOL, 10628},

@@ -182,6 +182,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10422, AT(editing.showEventButtons), kRuleI32, 0, 1},
     {nullptr, 10843, AT(editing.showFadeLengths), kRuleI32, 0, 1},
     {nullptr, 10098, AT(editing.showEnvelopes), kRuleI32, 0, 1},
+    {nullptr, 10023, AT(editing.showEventEnvelopes), kRuleI32, 0, 1},
     {nullptr, 10079, AT(editing.trackListWidth), kRuleI32, 0, 16384},
     {nullptr, 10531, AT(editing.trackListMinimized), kRuleI32, 0, 1},
     {nullptr, 10132, AT(editing.commandBarShown), kRuleI32, 0, 1},

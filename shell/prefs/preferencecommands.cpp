@@ -127,6 +127,8 @@ HRESULT PreferenceCommand_Flip(CommandCall* call) {
   if (!row) return E_INVALIDARG;
   int32_t* field = row->field();
   *field = *field ? 0 : 1;
+  // Show Envelopes shows or hides the events' envelopes with the tracks'.
+  if (call->id == CMD_VIEW_SHOW_ENVELOPES) g_appPrefs.editing.showEventEnvelopes = *field;
   if (row->repaintTimeline) RepaintTimeline();
   // The trimmer draws its media's markers over its rows while snapping to markers.
   if (call->id == CMD_OPTIONS_SNAP_TO_MARKERS)

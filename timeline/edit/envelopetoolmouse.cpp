@@ -629,11 +629,14 @@ struct ShownList {
 // transition-out progress envelopes (while that side has a fade), then the
 // event's own.
 int ShownListsOf(QZTRACK* track, QZEVENT* event, ShownList* out) {
+  // Envelopes the view hides (View > Show Envelopes, or the stored switch of
+  // the events' or the tracks' alone) take no clicks.
   if (track) {
+    if (!g_appPrefs.editing.showEnvelopes) return 0;
     out[0] = {&track->envelopes, kPartTrackEnvelope};
     return 1;
   }
-  if (!event) return 0;
+  if (!event || !g_appPrefs.editing.showEventEnvelopes) return 0;
   int n = 0;
   if (event->track && event->track->type == QZTRACK_VIDEO) {
     if (event->video.fadeInChain && event->fade.fadeIn > 0)

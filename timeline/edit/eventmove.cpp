@@ -442,6 +442,28 @@ HRESULT CarryEnvelopes(QZPROJECT* project, const std::vector<MoveAcross>& plan, 
   return FAILED(hr) ? hr : applied;
 }
 
+// The keyframes of a video track under the moved events that stay on it go
+// with them (a drag within the row moves them step by step; a move in one go
+// moves them here, while the events still lie where they were).
+HRESULT CarryKeyframes(const std::vector<MoveAcross>& plan, int64_t offset) {
+  if (offset == 0) return S_OK;
+  std::vector<QZTRACK*> tracks;
+  for (const MoveAcross& m : plan)
+    if (m.target == m.source && m.source->type == QZTRACK_VIDEO &&
+        std::find(tracks.begin(), tracks.end(), m.source) == tracks.end())
+      tracks.push_back(m.source);
+  HRESULT hr = S_OK;
+  for (QZTRACK* track : tracks) {
+    for (const MoveAcross& m : plan)
+      if (m.source == track && m.target == track) m.event->flags |= kEventMoving;
+    hr = TrackKeyframes_FollowMove(track, offset);
+    for (const MoveAcross& m : plan)
+      if (m.source == track) m.event->flags &= ~kEventMoving;
+    if (FAILED(hr)) break;
+  }
+  return FAILED(hr) ? hr : S_OK;
+}
+
 // Auto ripple: the events after the gap on the source tracks (on every track
 // in the ripple mode of all tracks) move up to close it, as the ripple mode
 // of the auto ripple button says; the moved events stay where they landed.
@@ -731,6 +753,7 @@ HRESULT TrackView_MoveEventsByMapper(TrackViewContext* ctx, int64_t offset, int 
   }
   const MoveGap gap = across && g_appPrefs.editing.autoRipple ? GapLeftBy(plan) : MoveGap{};
   if (SUCCEEDED(hr) && g_appPrefs.editing.lockEnvelopesToEvents) hr = CarryEnvelopes(project, plan, offset);
+  if (SUCCEEDED(hr) && g_appPrefs.editing.lockEnvelopesToEvents) hr = CarryKeyframes(plan, offset);
   for (const MoveAcross& m : plan) {
     if (FAILED(hr)) break;
     hr = m.target == m.source ? Event_Move(project, m.event, m.event->start + offset, nullptr, FALSE)

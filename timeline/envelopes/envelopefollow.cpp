@@ -398,6 +398,25 @@ void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BO
   }
 }
 
+HRESULT TrackKeyframes_FollowMove(QZTRACK* track, int64_t offset) {
+  if (!track) return E_POINTER;
+  if (offset == 0 || track->type != QZTRACK_VIDEO || !Track_HasKeyframeRows(track, 0)) return S_FALSE;
+  EnvelopeTimeRanges ranges;
+  HRESULT hr = EnvelopeFollow_BuildRanges(&ranges, track, g_envelopeSectionSettings.followType, kFollowMoving);
+  if (FAILED(hr) || ranges.empty()) return FAILED(hr) ? hr : S_FALSE;
+  if (!VideoDataCanBeRecorded(track)) return S_FALSE;
+  // The shift a drag makes step by step, made once: the keyframes the moved
+  // ones pass over go, as at a drag's end.
+  const std::vector<KeyframeTimeRange> keyRanges = KeyframeRangesOf(ranges);
+  const int count = static_cast<int>(keyRanges.size());
+  hr = Track_SelectKeyframesInRanges(track, keyRanges.data(), count);
+  if (SUCCEEDED(hr)) hr = Track_ShiftKeyframes(track, offset, keyRanges.data(), count);
+  const HRESULT finished = Track_FinishKeyframeShift(track, FAILED(hr));
+  if (SUCCEEDED(hr) && FAILED(finished)) hr = finished;
+  Project_SetChanged(track->project, kChangeEffectEnvelopes);
+  return FAILED(hr) ? hr : S_OK;
+}
+
 HRESULT EnvelopeMoves_Create(QZPROJECT* project, HGLOBAL* block) {
   if (!block) return E_POINTER;
   *block = nullptr;

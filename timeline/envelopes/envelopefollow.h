@@ -53,6 +53,11 @@ bool TrackEnvelopes_IsFollowing(const QZTRACK* track);
 // by `offset` (a follow is begun on the first step and its envelopes are
 // recorded into the open undo step); `end` finishes every follow.
 void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BOOL cancel);
+// A move in one go (not a drag) of events that stay on their video track:
+// the track's keyframes under the moving events (marked by the caller) go
+// along by `offset`, recorded into the open undo step. S_FALSE when the
+// track has nothing to carry or the undo store could not keep its data.
+HRESULT TrackKeyframes_FollowMove(QZTRACK* track, int64_t offset);
 
 // Moves between tracks: one entry per project track.
 struct EnvelopeMoveEntry {

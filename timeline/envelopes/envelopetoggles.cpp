@@ -131,7 +131,7 @@ BOOL Envelope_IsTypeVisible(int32_t key, const Envelope* envelope) {
 void Envelope_SetTypeVisible(QZPROJECT* project, int32_t key, BOOL show) {
   int bit = 0;
   if (uint32_t* mask = MaskOf(key, &bit)) *mask = show ? (*mask | (1u << bit)) : (*mask & ~(1u << bit));
-  if (show) g_appPrefs.editing.showEnvelopes = 1;  // shows both event and track envelopes
+  if (show) g_appPrefs.editing.showEnvelopes = g_appPrefs.editing.showEventEnvelopes = 1;  // event and track envelopes
   MarkChanged(project);
 }
 

@@ -80,7 +80,7 @@ void TrackView_DrawEventEnvelopeSpan(TrackViewContext* ctx, int64_t start, int64
 
 void TrackView_PaintEventEnvelopes(TrackViewContext* ctx, HDC dc, const RECT* clip, VisibleItemList* list) {
   const EventPaintSettings& s = g_eventPaintSettings;
-  if (!ctx || !dc || !list || !g_appPrefs.editing.showEnvelopes) return;
+  if (!ctx || !dc || !list || !g_appPrefs.editing.showEventEnvelopes) return;
   for (int i = 0; i < list->count; ++i) {
     const VisibleItem& item = list->items[i];
     if (!IsPiece(item) || !item.view) continue;

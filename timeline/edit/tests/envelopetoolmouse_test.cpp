@@ -322,6 +322,37 @@ TEST_F(EnvelopeToolTest, TheHitTestNamesTheShownEnvelopeUnderThePointer) {
   EXPECT_EQ(std::wstring(ctx->tooltipText), std::wstring(L"Transition progress at ") + time + L" is 100%");
 }
 
+// An envelope the view hides is no hit, though its list keeps the place it
+// was last drawn at: the tracks' and the events' switches each hide their own.
+TEST_F(EnvelopeToolTest, AnEnvelopeTheViewHidesTakesNoHit) {
+  MakeWithVolume({{0, 0.5f}}, {2, 2});
+  QZEVENT* clip = AddEvent(1, 2 * kSecond, 6 * kSecond);
+  ASSERT_NE(clip, nullptr);
+  const tQZENVELOPE_PT ramp[] = {{0, 0.25f, 1, {}, 0}, {6 * kSecond, 1.0f, 1, {}, 0}};
+  ASSERT_EQ(EnvelopeList_Add(&clip->envelopes, clip->start, clip->length, 0.0f, 2.0f, 1.0f, kEnvVolume, 2, ramp), S_OK);
+  TrackView_SetEditTool(ctx, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();  // drawn once with both shown
+  POINT point{};
+  EnvelopeList_PointToPixel(&clip->envelopes, EnvelopeList_At(&clip->envelopes, 0), 1, reinterpret_cast<int*>(&point.x),
+                            reinterpret_cast<int*>(&point.y), TRUE);
+  const POINT rowLine = {X(6 * kSecond), EnvelopeList_ValueToY(List(0), EnvelopeList_At(List(0), 0), 0.5f)};
+  const struct {
+    const char* name;
+    int32_t trackShown, eventShown;
+  } cases[] = {{"both shown", 1, 1}, {"events' hidden", 1, 0}, {"tracks' hidden", 0, 1}, {"both hidden", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.editing.showEnvelopes = c.trackShown;
+    g_appPrefs.editing.showEventEnvelopes = c.eventShown;
+    Mouse(WM_MOUSEMOVE, rowLine.x, rowLine.y);
+    EXPECT_EQ((ctx->hitCode & kPartClassMask) == kPartTrackEnvelope, c.trackShown != 0);
+    Mouse(WM_MOUSEMOVE, point.x, point.y);
+    EXPECT_EQ((ctx->hitCode & kPartClassMask) == kPartEventEnvelope, c.eventShown != 0);
+  }
+  g_appPrefs.editing.showEnvelopes = g_appPrefs.editing.showEventEnvelopes = 1;
+}
+
 // A press on a transition's progress line with the normal tool edits it as
 // one undo step, leaving the event where it is.
 TEST_F(EnvelopeToolTest, TheNormalToolDragsATransitionsProgressLine) {

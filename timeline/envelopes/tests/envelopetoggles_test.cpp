@@ -65,12 +65,13 @@ TEST_F(EnvelopeTogglesTest, EachKeyRangeHasItsMaskAndShowingTurnsEnvelopesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    g_appPrefs.editing.showEnvelopes = 0;
+    g_appPrefs.editing.showEnvelopes = g_appPrefs.editing.showEventEnvelopes = 0;
     EXPECT_FALSE(Envelope_IsTypeVisible(c.key, nullptr));
     Envelope_SetTypeVisible(project, c.key, TRUE);
     EXPECT_EQ(*c.mask, 1u << c.bit);
     EXPECT_TRUE(Envelope_IsTypeVisible(c.key, nullptr));
     EXPECT_EQ(g_appPrefs.editing.showEnvelopes, 1);
+    EXPECT_EQ(g_appPrefs.editing.showEventEnvelopes, 1);
     Envelope_SetTypeVisible(project, c.key, FALSE);
     EXPECT_EQ(*c.mask, 0u);
   }

@@ -101,10 +101,13 @@ TEST_F(EventAreaEnvelopesTest, TrackAndEventEnvelopesAreDrawnWhereTheirListsSayT
       {"both shown", 0, true, true},
       {"scrolled into the event", 3 * kSecond, true, true},
       {"envelopes off", 0, false, false},
+      {"the events' envelopes off", 0, true, false},
+      {"the tracks' envelopes off", 0, false, true},
   };
   for (const Case& k : cases) {
     TrackView_SetVisibleRange(ctx, k.visibleStart, 10 * kSecond, kRangeKeepFollowing);
-    g_appPrefs.editing.showEnvelopes = k.trackShown && k.eventShown;
+    g_appPrefs.editing.showEnvelopes = k.trackShown;
+    g_appPrefs.editing.showEventEnvelopes = k.eventShown;
     Forget(&audio->envelopes);
     Forget(&clip->envelopes);
     PaintBitmap bitmap(kClientWidth, kClientHeight);
