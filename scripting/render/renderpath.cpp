@@ -4,6 +4,7 @@
 
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "render/rendermediapath.h"
 
 HRESULT ScriptRender_CheckPath(const QZPROJECT* project, const wchar_t* path, wchar_t* whole) {
   if (!path || !whole) return E_POINTER;
@@ -22,10 +23,8 @@ HRESULT ScriptRender_CheckPath(const QZPROJECT* project, const wchar_t* path, wc
       (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)))
     hr = E_INVALIDARG;  // a folder: no file name to write
   if (SUCCEEDED(hr) && project) {
-    const wchar_t* own = Project_GetFilePath(project);
-    QZMEDIA* played = nullptr;
-    if (own && own[0] && lstrcmpiW(own, whole) == 0) hr = E_INVALIDARG;  // the project would be lost
-    else if (project->mediaList.FindByPath(whole, &played) == S_OK) hr = E_INVALIDARG;  // what the project plays
+    if (Render_PathsNameSameFile(Project_GetFilePath(project), whole)) hr = E_INVALIDARG;  // the project would be lost
+    else if (Render_PathIsProjectMedia(project, whole)) hr = E_INVALIDARG;  // what the project plays
   }
   if (FAILED(hr)) whole[0] = L'\0';
   return hr;

@@ -633,7 +633,7 @@ TEST_F(ScriptEffectsTest, ARendersChoicesReachTheProgramAndItsAnswerIsTheScripts
 
 // The path a render writes is checked before anything renders: empty, too
 // long for a path, a folder, the project's own file or a media file the
-// project plays are refused with E_INVALIDARG (the file is not touched); a
+// project plays (however either path is spelt) are refused with E_INVALIDARG (the file is not touched); a
 // relative path is made whole, and a negative length renders the whole
 // project while a negative start is refused.
 TEST_F(ScriptEffectsTest, ARenderRefusesAPathItMayNotWriteAndMakesARelativeOneWhole) {
@@ -663,6 +663,9 @@ TEST_F(ScriptEffectsTest, ARenderRefusesAPathItMayNotWriteAndMakesARelativeOneWh
       L"fails(function () { t.Render(tmp); }, BAD, 'a folder');\n"
       L"fails(function () { t.Render(tmp + 'render path own.tav'); }, BAD, 'the project itself');\n"
       L"fails(function () { t.Render('C:\\\\NOWHERE\\\\Played.avi'); }, BAD, 'a media file of the project');\n"
+      L"Tavro.Media.Add('C:\\\\nowhere\\\\\\\\twice.avi');\n"
+      L"fails(function () { t.Render('C:\\\\nowhere\\\\twice.avi'); }, BAD, 'a media file kept with a doubled separator');\n"
+      L"fails(function () { t.Render('C:\\\\nowhere\\\\..\\\\nowhere\\\\played.avi'); }, BAD, 'a media file by a longer way');\n"
       L"fails(function () { t.Render('C:\\\\x.avi', -1, 0); }, BAD, 'a negative start');\n"
       L"check(t.Render('C:\\\\whole.avi', 10, -5) == 4, 'a negative length');\n"
       L"check(t.Render('relative.avi') == 4, 'a relative path');\n"
