@@ -33,6 +33,9 @@ class IScriptProgram {
   virtual void BeginBusy() = 0;
   virtual void EndBusy() = 0;
   virtual void WaitForJobs() = 0;
+  // The running background job (a render not waited for, a save) cancelled
+  // as its progress window's Cancel does; false when no job runs.
+  virtual bool CancelRunningJob() { return false; }
   // A run ended: the pending refresh reaches the views.
   virtual void AfterRun() = 0;
   // The main frame's window, or null.

@@ -62,6 +62,7 @@ class ShellScriptProgram final : public IScriptProgram {
     if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   }
   void AfterRun() override { App_FlushPendingRefresh(); }
+  bool CancelRunningJob() override { return JobManager_CancelCurrent() != nullptr; }
   HWND FrameWindow() override { return Frame_GetWindow(); }
   // As the command line's render: the render job with its progress window,
   // waited for unless the script said not to. The loop region is Render

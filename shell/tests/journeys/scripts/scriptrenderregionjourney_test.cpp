@@ -5,7 +5,10 @@
 // argument unused) with the project's path in the file, then frames 18 to
 // 27 without waiting (the render's status says started; WaitForJobs waits
 // for it). Each file holds its span's frames, matching ffmpeg's decode of
-// the clip (PSNR); only the first names the project. Paths the render may
+// the clip (PSNR); only the first names the project. A third render, of the
+// whole project over a file that is there, is cancelled by the script while
+// it runs (CancelBackgroundJob, as the progress window's Cancel): the file
+// is left as it was. Paths the render may
 // not write are refused with E_INVALIDARG before anything renders: one of
 // 260 characters, the clip the project plays (left as it was), none.
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@ const std::vector<int> kRangeCheckedFrames = {0, 4, 9};
 // there; a frame of another span gives about 22 dB).
 constexpr double kRegionMinPsnr = 32.0;
 constexpr wchar_t kRegionProjectName[] = L"region source.tav";
+constexpr char kRegionKeptBytes[] = "the file a cancelled render leaves as it was";
 
 constexpr const char* kRegionScript =
     "var P = Tavro.Project, R = Tavro.Renderer, a = Tavro.Arguments.split('|'), S = 10000000;\r\n"
@@ -49,6 +53,13 @@ constexpr const char* kRegionScript =
     "  var started = ntsc.Render(a[1], Math.round(+a[5] * frame), Math.round(+a[6] * frame), { Wait: false });\r\n"
     "  check(started == 2, 'the range started: ' + started);\r\n"
     "  Tavro.WaitForJobs();\r\n"
+    "  var queued = ntsc.Render(a[8], 0, 0, { Wait: false }), cancelled = false;\r\n"
+    "  check(queued == 2, 'the whole project started: ' + queued);\r\n"
+    "  for (var until = new Date().getTime() + 10000; !cancelled && new Date().getTime() < until;)\r\n"
+    "    cancelled = Tavro.CancelBackgroundJob();\r\n"
+    "  check(cancelled, 'a running render to cancel');\r\n"
+    "  Tavro.WaitForJobs();\r\n"
+    "  check(!Tavro.CancelBackgroundJob(), 'nothing left to cancel');\r\n"
     "  var long = a[1].substring(0, a[1].lastIndexOf('\\\\') + 1);\r\n"
     "  while (long.length < 256) long += 'x';\r\n"
     "  long += '.avi';\r\n"
@@ -77,16 +88,19 @@ TEST(ScriptRenderRegionJourney, AScriptRendersTheLoopRegionAndARangeItDoesNotWai
   const std::string clipBefore = RegionFileBytes(clip);
   const std::wstring made = work + kRegionProjectName, saved = work + L"rendered.tav";
   const std::wstring region = work + L"region.avi", range = work + L"range.avi", script = work + L"region.js";
+  const std::wstring cancelled = work + L"cancelled.avi";
   for (const std::wstring& old : {saved, region, range}) DeleteFileW(old.c_str());
+  std::ofstream(cancelled.c_str(), std::ios::binary | std::ios::trunc) << kRegionKeptBytes;
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kRegionScript));
   const std::wstring arguments = region + L"|" + range + L"|" + clip + L"|" + std::to_wstring(kRegionFirstFrame) +
                                  L"|" + std::to_wstring(kRegionFrames) + L"|" + std::to_wstring(kRangeFirstFrame) +
-                                 L"|" + std::to_wstring(kRangeFrames) + L"|" + saved;
+                                 L"|" + std::to_wstring(kRangeFrames) + L"|" + saved + L"|" + cancelled;
   ASSERT_NO_FATAL_FAILURE(RunRenderingScriptUntilSaved(made, script, arguments, saved));
   ProjectSeen seen;
   ASSERT_TRUE(ReadScriptSavedProject(saved, &seen));
   EXPECT_EQ(RegionFileBytes(clip), clipBefore) << "the clip the project plays is as it was";
+  EXPECT_EQ(RegionFileBytes(cancelled), kRegionKeptBytes) << "the cancelled render's file is as it was";
 
   const struct {
     const std::wstring& file;
