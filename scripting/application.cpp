@@ -59,6 +59,7 @@ enum : DISPID {
   kSetPostRunActions,
   kPostRunActions,
   kVideoMotion,
+  kCancelBackgroundJob,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -92,6 +93,7 @@ constexpr ScriptMember kMembers[] = {
     {L"SetPostRunActions", kSetPostRunActions},
     {L"PostRunActions", kPostRunActions},
     {L"VideoMotion", kVideoMotion},
+    {L"CancelBackgroundJob", kCancelBackgroundJob},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -336,6 +338,8 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     case kWaitForJobs:
       ScriptProgram().WaitForJobs();
       return S_OK;
+    case kCancelBackgroundJob:  // as the progress window's Cancel: whether a job was running to cancel
+      return ScriptResult_Bool(result, ScriptProgram().CancelRunningJob());
     case kWriteOutput: {
       BSTR text = nullptr;
       if (args.Has(0) && FAILED(args.Text(0, &text))) return DISP_E_TYPEMISMATCH;

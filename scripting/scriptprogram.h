@@ -14,6 +14,9 @@
 // script's options object by scripting/render/renderoptions.h).
 struct ScriptRenderOptions {
   bool stretchToFrame = false;  // the video fills the output's frame, whatever its shape (no bars)
+  bool loopRegionOnly = false;  // the timeline's time selection in place of the call's range (none: the whole project)
+  bool embedProjectPath = false;  // the file names the project it was rendered from (a saved project's only)
+  bool wait = true;             // the call returns once the render has ended; off: once it is queued
 };
 
 struct QZPROJECT;
@@ -30,13 +33,18 @@ class IScriptProgram {
   virtual void BeginBusy() = 0;
   virtual void EndBusy() = 0;
   virtual void WaitForJobs() = 0;
+  // The running background job (a render not waited for, a save) cancelled
+  // as its progress window's Cancel does; false when no job runs.
+  virtual bool CancelRunningJob() { return false; }
   // A run ended: the pending refresh reaches the views.
   virtual void AfterRun() = 0;
   // The main frame's window, or null.
   virtual HWND FrameWindow() = 0;
-  // The current project rendered into the file through the template (the
-  // caller's), over [start, start + length) when the length is not 0, with
-  // the script's choices; returns once the render has ended, with its result.
+  // The current project rendered into the file (a whole path the caller
+  // checked) through the template (the caller's), over [start, start +
+  // length) when the length is not 0, with the script's choices; with
+  // `options.wait` returns once the render has ended, with its result
+  // (QZ_E_CANCELLED when the user cancelled it), else once it is queued.
   virtual HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length,
                          const ScriptRenderOptions& options) = 0;
   // A new, empty project in place of the current one; `ask`: the user is

@@ -2,7 +2,17 @@
 
 namespace {
 
-constexpr wchar_t kStretchToFrame[] = L"StretchToFrame";
+// Each choice the object may name and the option it sets.
+struct ScriptRenderChoice {
+  const wchar_t* name;
+  bool ScriptRenderOptions::*option;
+};
+constexpr ScriptRenderChoice kScriptRenderChoices[] = {
+    {L"StretchToFrame", &ScriptRenderOptions::stretchToFrame},
+    {L"LoopRegionOnly", &ScriptRenderOptions::loopRegionOnly},
+    {L"EmbedProjectPath", &ScriptRenderOptions::embedProjectPath},
+    {L"Wait", &ScriptRenderOptions::wait},
+};
 
 // The object's property of that name as a truth value; S_FALSE (and `out`
 // untouched) when the object has no such property.
@@ -38,6 +48,12 @@ HRESULT ScriptRenderOptions_Read(IDispatch* object, ScriptRenderOptions* options
   if (!options) return E_POINTER;
   *options = ScriptRenderOptions{};
   if (!object) return S_OK;
-  const HRESULT hr = ReadTruth(object, kStretchToFrame, &options->stretchToFrame);
-  return FAILED(hr) ? hr : S_OK;
+  for (const ScriptRenderChoice& choice : kScriptRenderChoices) {
+    const HRESULT hr = ReadTruth(object, choice.name, &(options->*choice.option));
+    if (FAILED(hr)) {
+      *options = ScriptRenderOptions{};
+      return hr;
+    }
+  }
+  return S_OK;
 }

@@ -1,8 +1,14 @@
 // The choices a script hands a render beside its path and range: an object
 // of the script's own (a JScript object, a VBScript class instance) whose
 // properties name them, as the Render As dialog's boxes do:
-//   StretchToFrame  the video fills the output's frame, whatever its shape
-//                   (no black bars); off when the object does not name it.
+//   StretchToFrame    the video fills the output's frame, whatever its shape
+//                     (no black bars); off when the object does not name it.
+//   LoopRegionOnly    the timeline's time selection is rendered, not the
+//                     call's range (no selection: the whole project); off.
+//   EmbedProjectPath  the file names the project it was rendered from (a
+//                     project never saved has no path to name); off.
+//   Wait              the call returns once the render has ended; on. Off:
+//                     once the render is queued (Tavro.WaitForJobs waits).
 #pragma once
 
 #include <windows.h>

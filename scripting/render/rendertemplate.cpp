@@ -6,10 +6,12 @@
 #include <new>
 
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/vocabulary/results.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/render/renderer.h"
 #include "scripting/render/renderoptions.h"
+#include "scripting/render/renderpath.h"
 #include "scripting/render/templatefile.h"
 #include "scripting/scriptprogram.h"
 
@@ -108,7 +110,7 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
       return FAILED(hr) ? hr : ScriptResult_Text(result, text);
     }
     case kRender:
-      return Render(args);
+      return Render(args, result);
     case kSaveToFile:
     case kSaveAsCustom: {
       BSTR text = nullptr;
@@ -142,19 +144,22 @@ HRESULT ScriptTemplateObject::Call(DISPID id, WORD flags, const ScriptArgs& args
 }
 
 // The current project rendered through the template into the file, over
-// [start, start + length) when a length is given, with the choices of the
-// options object when one is given; the call returns once the render has
-// ended.
-HRESULT ScriptTemplateObject::Render(const ScriptArgs& args) {
+// [start, start + length) when a length above 0 is given (a negative one:
+// the whole project), with the choices of the options object when one is
+// given. The result is the render's status: complete, cancelled by the user,
+// or started (the options did not wait); a failure is the call's error.
+HRESULT ScriptTemplateObject::Render(const ScriptArgs& args, VARIANT* result) {
   BSTR path = nullptr;
   HRESULT hr = args.Text(0, &path);
   if (FAILED(hr)) return hr;
   const BstrBuffer buffer(path);
+  const bool cut = path && SysStringLen(path) >= MAX_PATH;  // the buffer keeps the first 3,999 characters only
   SysFreeString(path);
   int64_t start = 0, length = 0;
   if (args.Has(1) && FAILED(hr = args.Int64(1, &start))) return hr;
   if (args.Has(2) && FAILED(hr = args.Int64(2, &length))) return hr;
-  if (buffer.Empty() || start < 0 || length < 0) return E_INVALIDARG;
+  if (buffer.Empty() || cut || start < 0) return E_INVALIDARG;
+  if (length < 0) length = 0;
   ScriptRenderOptions options;
   if (!args.IsNothing(3)) {
     IDispatch* object = nullptr;
@@ -163,6 +168,13 @@ HRESULT ScriptTemplateObject::Render(const ScriptArgs& args) {
     object->Release();
     if (FAILED(hr)) return hr;
   }
-  if (!ScriptPath_CurrentProject()) return E_FAIL;
-  return ScriptProgram().Render(buffer.Text(), format_, start, length, options);
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  wchar_t whole[MAX_PATH] = L"";
+  if (FAILED(hr = ScriptRender_CheckPath(project, buffer.Text(), whole))) return hr;
+  hr = ScriptProgram().Render(whole, format_, start, length, options);
+  if (hr == QZ_E_CANCELLED) return ScriptResult_Long(result, kScriptRenderCancelled);
+  if (FAILED(hr)) return hr;
+  if (hr == QZ_S_NOTRUN) return ScriptResult_Long(result, kScriptRenderFailed);  // nothing to render: no file
+  return ScriptResult_Long(result, options.wait ? kScriptRenderComplete : kScriptRenderStarted);
 }

@@ -22,6 +22,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -587,6 +588,96 @@ TEST_F(ScriptEffectsTest, ARendersOptionsObjectChoosesTheStretchAndBadOptionsAre
     EXPECT_EQ(program_.renders[i].path, kAsked[i].path);
     EXPECT_EQ(program_.renders[i].options.stretchToFrame, kAsked[i].stretch) << scripttest::Narrow(kAsked[i].path);
   }
+}
+
+// A render's other choices reach the program as the options object names
+// them (Wait on unless named), and its answer becomes the script's status:
+// complete, started when not waited for, cancelled by the user (no error);
+// nothing to render is a failed status, any other failure the script's error.
+TEST_F(ScriptEffectsTest, ARendersChoicesReachTheProgramAndItsAnswerIsTheScriptsStatus) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  struct ClearManager {
+    ~ClearManager() { QzFileIOMgr_SetInstance(nullptr); }
+  } clearManager;
+  struct {
+    const wchar_t* options;
+    HRESULT answer;
+    const wchar_t* outcome;  // the status, or the error the script catches
+    bool loop, embed, wait;
+  } const kCases[] = {
+      {L"{}", S_OK, L"4", false, false, true},
+      {L"{ Wait: false }", S_OK, L"2", false, false, false},
+      {L"{ LoopRegionOnly: true, EmbedProjectPath: 1 }", S_OK, L"4", true, true, true},
+      {L"{ Wait: true, LoopRegionOnly: false }", QZ_E_CANCELLED, L"5", false, false, true},
+      {L"null", QZ_S_NOTRUN, L"6", false, false, true},
+      {L"{ EmbedProjectPath: true }", E_ACCESSDENIED, L"error 80070005", false, true, true},
+  };
+  for (const auto& c : kCases) {
+    program_.renders.clear();
+    program_.renderResult = c.answer;
+    ASSERT_NO_FATAL_FAILURE(RunScript(
+        L"var t = Tavro.Renderer.Template(Tavro.Renderer.Find('.avi'), 0), seen;\n"
+        L"try { seen = '' + t.Render('C:\\\\out.avi', 0, 0, " + std::wstring(c.options) + L"); }\n"
+        L"catch (e) { seen = 'error ' + (e.number >>> 0).toString(16); }\n"
+        L"check(seen == '" + std::wstring(c.outcome) + L"', 'the outcome: ' + seen);\n"));
+    ASSERT_EQ(program_.renders.size(), 1u) << Narrow(c.options);
+    const ScriptRenderOptions& asked = program_.renders[0].options;
+    EXPECT_EQ(asked.loopRegionOnly, c.loop) << Narrow(c.options);
+    EXPECT_EQ(asked.embedProjectPath, c.embed) << Narrow(c.options);
+    EXPECT_EQ(asked.wait, c.wait) << Narrow(c.options);
+  }
+}
+
+// The path a render writes is checked before anything renders: empty, too
+// long for a path, a folder, the project's own file or a media file the
+// project plays (however either path is spelt) are refused with E_INVALIDARG (the file is not touched); a
+// relative path is made whole, and a negative length renders the whole
+// project while a negative start is refused.
+TEST_F(ScriptEffectsTest, ARenderRefusesAPathItMayNotWriteAndMakesARelativeOneWhole) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  struct ClearManager {
+    ~ClearManager() { QzFileIOMgr_SetInstance(nullptr); }
+  } clearManager;
+  program_.renderResult = S_OK;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring own = std::wstring(temp) + L"render path own.tav";
+  lstrcpynW(project->path, own.c_str(), MAX_PATH);
+  project->untitled = FALSE;
+  std::wstring escapedTemp;
+  for (const wchar_t* c = temp; *c; ++c) escapedTemp += *c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, *c);
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var t = Tavro.Renderer.Template(Tavro.Renderer.Find('.avi'), 0), BAD = 0x80070057, tmp = '" + escapedTemp + L"';\n"
+      L"Tavro.Media.Add('C:\\\\nowhere\\\\played.avi');\n"
+      L"var long = 'C:\\\\'; while (long.length < 256) long += 'a'; long += '.avi';\n"
+      L"fails(function () { t.Render(''); }, BAD, 'no path');\n"
+      L"fails(function () { t.Render(long); }, BAD, 'a path of 260 characters');\n"
+      L"fails(function () { t.Render(tmp); }, BAD, 'a folder');\n"
+      L"fails(function () { t.Render(tmp + 'render path own.tav'); }, BAD, 'the project itself');\n"
+      L"fails(function () { t.Render('C:\\\\NOWHERE\\\\Played.avi'); }, BAD, 'a media file of the project');\n"
+      L"Tavro.Media.Add('C:\\\\nowhere\\\\\\\\twice.avi');\n"
+      L"fails(function () { t.Render('C:\\\\nowhere\\\\twice.avi'); }, BAD, 'a media file kept with a doubled separator');\n"
+      L"fails(function () { t.Render('C:\\\\nowhere\\\\..\\\\nowhere\\\\played.avi'); }, BAD, 'a media file by a longer way');\n"
+      L"fails(function () { t.Render('C:\\\\x.avi', -1, 0); }, BAD, 'a negative start');\n"
+      L"check(t.Render('C:\\\\whole.avi', 10, -5) == 4, 'a negative length');\n"
+      L"check(t.Render('relative.avi') == 4, 'a relative path');\n"
+      L"check(t.Render(long.substring(0, 255) + '.avi') == 4, 'a path of 259 characters');\n"));
+  project->untitled = TRUE;
+  ASSERT_EQ(program_.renders.size(), 3u);
+  EXPECT_EQ(program_.renders[0].path, L"C:\\whole.avi");
+  EXPECT_EQ(program_.renders[0].start, 10);
+  EXPECT_EQ(program_.renders[0].length, 0) << "the whole project";
+  EXPECT_EQ(program_.renders[1].path, std::wstring(current) + (current[wcslen(current) - 1] == L'\\' ? L"" : L"\\") +
+                                          L"relative.avi");
+  EXPECT_EQ(program_.renders[2].path.size(), size_t(MAX_PATH - 1));
 }
 
 // A class template kept as a file reads back as the same template; one

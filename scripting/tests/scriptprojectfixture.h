@@ -44,10 +44,12 @@ class StandInProgram final : public IScriptProgram {
   void WaitForJobs() override {}
   void AfterRun() override {}
   HWND FrameWindow() override { return frame; }
-  // Each render asked for is recorded with the script's choices; it answers E_NOTIMPL.
-  HRESULT Render(const wchar_t* path, const QZTEMPLATE*, int64_t, int64_t, const ScriptRenderOptions& options) override {
-    renders.push_back({path ? path : L"", options});
-    return E_NOTIMPL;
+  // Each render asked for is recorded with its range and the script's
+  // choices; it answers `renderResult`.
+  HRESULT Render(const wchar_t* path, const QZTEMPLATE*, int64_t start, int64_t length,
+                 const ScriptRenderOptions& options) override {
+    renders.push_back({path ? path : L"", options, start, length});
+    return renderResult;
   }
   int AskSaveScript(const wchar_t*) override { return IDCANCEL; }
   HRESULT NewProject(bool) override { return E_NOTIMPL; }
@@ -73,9 +75,11 @@ class StandInProgram final : public IScriptProgram {
   std::vector<std::wstring> layoutPaths;
   HWND helpOwner = nullptr;
   std::vector<int> helpTopics;
+  HRESULT renderResult = E_NOTIMPL;
   struct RenderAsked {
     std::wstring path;
     ScriptRenderOptions options;
+    int64_t start = 0, length = 0;
   };
   std::vector<RenderAsked> renders;
 };

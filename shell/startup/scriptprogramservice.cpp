@@ -1,5 +1,8 @@
 #include "shell/startup/scriptprogramservice.h"
 
+#include <cwchar>
+
+#include "audio/transportoperations.h"
 #include "effectsui/plugintree/pluginlists.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/writers/renderformat.h"
@@ -12,6 +15,8 @@
 #include "shell/app/questionbox.h"
 #include "shell/app/refresh.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/timelineview.h"
 #include "persistence/projectfile.h"
 #include "shell/files/projectfilejobs.h"
 #include "shell/files/render/multichannelbusdialog.h"
@@ -58,12 +63,18 @@ class ShellScriptProgram final : public IScriptProgram {
     if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   }
   void AfterRun() override { App_FlushPendingRefresh(); }
+  bool CancelRunningJob() override { return JobManager_CancelCurrent() != nullptr; }
   HWND FrameWindow() override { return Frame_GetWindow(); }
-  // As the command line's render: the render job, waited for.
+  // As the command line's render: the render job with its progress window,
+  // waited for unless the script said not to. The loop region is Render
+  // As's: the timeline's time selection.
   HRESULT Render(const wchar_t* path, const QZTEMPLATE* format, int64_t start, int64_t length,
                  const ScriptRenderOptions& options) override {
     QZPROJECT* project = App_CurrentProject;
-    if (!project || !format) return E_FAIL;
+    if (!project || !format || !path) return E_FAIL;
+    if (wcslen(path) >= MAX_PATH) return E_INVALIDARG;
+    App_FlushPendingRefresh();  // the script's changes reach the project's views first
+    if (options.loopRegionOnly) Timeline_GetTimeSelection(&start, &length);
     RenderTarget target;
     RenderTarget_Init(&target);
     HRESULT hr = ScriptRender_FindClass(format->classId, &target.fileClass);
@@ -76,7 +87,11 @@ class ShellScriptProgram final : public IScriptProgram {
       target.length = length;
       target.multichannelRouting = Render_ProjectRoutesBuses(project);  // the project's switch
       target.stretchToFrame = options.stretchToFrame ? 1 : 0;
-      hr = target.format ? RenderJob_Start(project, &target, TRUE) : E_OUTOFMEMORY;
+      const wchar_t* projectPath = Project_GetFilePath(project);
+      const bool titled = projectPath && projectPath[0];
+      target.linkMode = options.embedProjectPath && titled ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
+      if (target.format) TransportClient_StopAll(FALSE, FALSE, TRUE);  // nothing plays or records while it renders
+      hr = target.format ? RenderJob_Start(project, &target, options.wait ? TRUE : FALSE) : E_OUTOFMEMORY;
     }
     RenderTarget_Free(&target);
     return hr;

@@ -12,6 +12,7 @@
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "render/multichanneltemplatecheck.h"
+#include "render/rendermediapath.h"
 #include "render/rendertemplates.h"
 #include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/render/templateeditor.h"
@@ -268,8 +269,7 @@ void DeleteChosen(HWND dialog, DialogState* s) {
 bool AgreedToPath(HWND dialog, const DialogState* s, const wchar_t* path) {
   wchar_t full[MAX_PATH] = L"";
   const DWORD n = GetFullPathNameW(path, MAX_PATH, full, nullptr);
-  QZMEDIA* used = nullptr;
-  if (n == 0 || n >= MAX_PATH || s->project->mediaList.FindByPath(full, &used) != S_OK) return true;
+  if (n == 0 || n >= MAX_PATH || !Render_PathIsProjectMedia(s->project, full)) return true;
   wchar_t question[MAX_PATH + 160] = L"";
   swprintf(question, std::size(question), kAskOverMedia, full);
   return QzErrorHandler_ShowText(dialog, nullptr, question, kAskOverMediaStyle) == IDOK;
