@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ constexpr double kFxPresetFullScale = 255.0;
 constexpr int kFxPresetRampWidth = 720, kFxPresetRampHeight = 480;  // make_levels_media.sh
 constexpr int kFxPresetBodyLeftOfButton = 12;
 constexpr int kFxPresetTextChars = 200;
+constexpr DWORD kFxPresetFocusWaitMs = 2000;
 
 std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -236,13 +238,24 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
 
   // The mix row's value box (the page makes its rows again as the plug-in's values change).
   auto mixEdit = [&] { return FxPresetControlOf(fx, kVfxIdFirstParam); };
+  // A box of the window clicked until it has the keyboard (the window comes
+  // to the front first, which a click given while it comes may miss).
+  auto clickInto = [&](const std::function<HWND()>& box) {
+    return program.WaitUntil([&] {
+      SetForegroundWindow(floating);
+      program.Click(box(), FxPresetMiddle(box()));
+      return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
+    });
+  };
   // A value typed into the mix row (Enter applies it).
   auto typeMix = [&](const wchar_t* text) {
-    SetForegroundWindow(floating);
-    program.Click(mixEdit(), FxPresetMiddle(mixEdit()));
+    ASSERT_TRUE(clickInto(mixEdit)) << "the mix row does not take the keyboard";
     TypeOverField(text);
+    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(mixEdit()) == text; }), program)
+        << "the mix row holds " << testing::PrintToString(FxPresetControlText(mixEdit()));
     TapKeys({VK_RETURN});
   };
+  auto presetBox = [&] { return presetEdit; };
   ASSERT_NE(mixEdit(), nullptr) << "the window shows no mix row";
   typeMix(L"0.25");
   ASSERT_STEP(program.WaitUntil(shows(kFxPresetSavedMix)), program)
@@ -250,9 +263,9 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
       << " root " << floating << " frame " << program.Frame();
 
   // Saved under a name typed into the preset box: a file in the user's documents.
-  SetForegroundWindow(floating);
-  program.Click(presetEdit, FxPresetMiddle(presetEdit));
+  ASSERT_TRUE(clickInto(presetBox)) << "the preset box does not take the keyboard";
   TypeOverField(kFxPresetName);
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(presetEdit) == kFxPresetName; }), program);
   program.Click(save, FxPresetMiddle(save));
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(setting.presetFile); }), program)
       << "Save wrote no preset file " << testing::PrintToString(setting.presetFile);
@@ -266,8 +279,7 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
       << "the second mix typed does not show; the row holds " << testing::PrintToString(FxPresetControlText(mixEdit()));
 
   // Up in the preset box: the defaults; Down: the saved preset again.
-  SetForegroundWindow(floating);
-  program.Click(presetEdit, FxPresetMiddle(presetEdit));
+  ASSERT_TRUE(clickInto(presetBox)) << "the preset box does not take the keyboard";
   TapKeys({VK_UP});
   ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "(Default) did not bring the defaults back";
   EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetDefaultName);
