@@ -10,9 +10,9 @@
 // Cooked render states (CreateCooked) are CVideoPluginCookedPlume
 // (plumeengine/cookedplume.h).
 //
-// Not here: the parameter window (the .NET bridge and the plug-in's own
-// window), presets other than the default, and the take-over of old filter
-// records.
+// The plug-in's own parameter window is made through its window interact
+// (plumeengine/plumeinteract.cpp). Not here: the .NET bridge's parameter
+// page.
 #pragma once
 
 #include <windows.h>
