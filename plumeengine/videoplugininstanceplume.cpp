@@ -17,6 +17,7 @@
 #include "plumeengine/plumeprojectformat.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
+#include "plumeengine/windowthreadcourier.h"
 
 namespace {
 
@@ -40,6 +41,21 @@ PlumeFrameImage FrameOf(const VideoFxImage& image, int64_t time) {
   frame.extension = image.extension;
   frame.time = time;
   return frame;
+}
+
+// Run on the window's thread for an instance freed elsewhere with its window open.
+void DisposeWindowAndFree(void* data) {
+  auto* plugin = static_cast<CPlumePlugIn*>(data);
+  plugin->user_interface_open = 0;
+  plugin->DisposeInteractWindow();
+  delete plugin;
+}
+
+// Clears the caller's pointer to the instance, if it still names it (the
+// window's thread may read it while a worker frees the instance).
+void ClearShownBy(CVideoPluginInstance** shownBy, CVideoPluginInstance* instance) {
+  if (shownBy == nullptr) return;
+  InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(shownBy), nullptr, instance);
 }
 
 }  // namespace
@@ -100,7 +116,12 @@ CVideoPluginInstancePlume::CVideoPluginInstancePlume(const CVideoPluginInstanceP
 }
 
 CVideoPluginInstancePlume::~CVideoPluginInstancePlume() {
-  // A window left open goes with the instance (an undo may free an instance whose window is shown).
+  // A window left open goes with the instance (an undo may free an instance
+  // whose window is shown); freed on a worker, on the window's own thread.
+  if (ownWindow_ && plugin_ != nullptr && !WindowThreadCourier_OnItsThread(courier_)) {
+    ClearShownBy(shownBy_, this);
+    if (WindowThreadCourier_Hand(courier_, &DisposeWindowAndFree, plugin_)) return;
+  }
   DestroyUI();
   delete plugin_;
 }
@@ -144,6 +165,7 @@ HRESULT CVideoPluginInstancePlume::CreateUI(HWND parent, int kind, LPARAM extra)
     return hr;
   }
   ownWindow_ = true;
+  courier_ = WindowThreadCourier_Create();
   shownBy_ = reinterpret_cast<CVideoPluginInstance**>(extra);
   minSize_ = least;
   preferredSize_ = preferred;
@@ -154,8 +176,10 @@ HRESULT CVideoPluginInstancePlume::DestroyUI() {
   if (!ownWindow_ || plugin_ == nullptr) return S_OK;
   plugin_->user_interface_open = 0;
   ownWindow_ = false;
-  if (shownBy_ && *shownBy_ == this) *shownBy_ = nullptr;
+  ClearShownBy(shownBy_, this);
   shownBy_ = nullptr;
+  WindowThreadCourier_Destroy(courier_);
+  courier_ = nullptr;
   return plugin_->DisposeInteractWindow();
 }
 

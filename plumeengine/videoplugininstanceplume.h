@@ -10,9 +10,9 @@
 // Cooked render states (CreateCooked) are CVideoPluginCookedPlume
 // (plumeengine/cookedplume.h).
 //
-// Not here: the parameter window (the .NET bridge and the plug-in's own
-// window), presets other than the default, and the take-over of old filter
-// records.
+// The plug-in's own parameter window is made through its window interact
+// (plumeengine/plumeinteract.cpp). Not here: the .NET bridge's parameter
+// page.
 #pragma once
 
 #include <windows.h>
@@ -58,7 +58,9 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   // kind 0, the generic parameter page, has no view here (E_NOTIMPL). The
   // extra word, when not 0, is the address of the caller's pointer to the
   // instance whose window it shows: the instance clears it when the window
-  // closes, also when the instance goes with its window open.
+  // closes, also when the instance goes with its window open. Freed on
+  // another thread than the window's, the instance hands its plug-in object
+  // to the window's thread, which disposes of the window and frees it there.
   BOOL HasUI() const override { return ownWindow_ ? TRUE : FALSE; }
   int GetUIKindCount() override;
   HRESULT CreateUI(HWND parent, int kind, LPARAM extra) override;
@@ -167,6 +169,7 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   uint32_t flags_ = 0;
   bool ownWindow_ = false;  // the plug-in's own window is open
   CVideoPluginInstance** shownBy_ = nullptr;
+  HWND courier_ = nullptr;  // the window's thread's courier (plumeengine/windowthreadcourier.h)
   SIZE minSize_{};
   SIZE preferredSize_{};
   std::vector<PlumeKeyframeSummary> summary_;

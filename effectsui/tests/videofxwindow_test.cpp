@@ -299,17 +299,26 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   EXPECT_EQ(Render(kVideoFxWindowSecond), InvertExpected(0.5));
 }
 
+// Each change also tells the views showing the picture (the project's
+// change word), a change joined to the step before too.
 TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueDoesNot) {
   OpenOnEvent();
+  volatile LONG changes = 0;
+  volatile LONG* const kept = project->changeWordPtr;
+  project->changeWordPtr = &changes;
   CVideoPluginInstance* instance = Chain()->GetAt(0);
   const int32_t start = instance->revision;
   Type(MixEdit(), L"0.25");
   EXPECT_EQ(instance->revision, start + 1);
+  EXPECT_NE(InterlockedExchange(&changes, 0) & QZCHANGE_EVENT_CONTENT, 0);
   Type(MixEdit(), L"0.5");  // joins the step before, but changes the plug-in
   EXPECT_EQ(instance->revision, start + 2);
+  EXPECT_NE(InterlockedExchange(&changes, 0) & QZCHANGE_EVENT_CONTENT, 0) << "the joined change tells no view";
   Type(MixEdit(), L"half");
   EXPECT_EQ(instance->revision, start + 2);
+  EXPECT_EQ(InterlockedExchange(&changes, 0) & QZCHANGE_EVENT_CONTENT, 0);
   EXPECT_DOUBLE_EQ(MixAt(kVideoFxWindowSecond), 0.5);
+  project->changeWordPtr = kept;
 }
 
 TEST_F(VideoFxWindowTest, ACaptionDoubleClickSizesTheWindowToItsPage) {

@@ -21,6 +21,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/videofx/qzfxpackage.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
@@ -38,6 +39,9 @@ constexpr UINT IDS_VFX_NO_HELP = 16091;
 constexpr UINT IDS_VFX_PRESET_NO_SAVE = 16092;
 constexpr UINT IDS_VFX_PRESET_NO_DELETE = 16093;
 constexpr UINT IDS_VFX_UNTITLED = 17539;
+// The project change a plug-in's changed value makes: the views that show
+// the owner's picture (the Video Preview among them) draw it again.
+constexpr uint32_t kVideoFxPictureChanged = QZCHANGE_EVENT_CONTENT;
 
 
 // The newest parameter-change step begun here: later changes of the same
@@ -259,10 +263,13 @@ HRESULT VideoFxView_EndUndo(BOOL unchanged) {
   if (!v->undoOpen) return S_FALSE;
   v->undoOpen = false;
   QZPROJECT* project = VideoFxOwner_Project(v->owner);
-  // A change joined to the step before is a change of the plug-in all the same.
+  // A change joined to the step before is a change of the plug-in all the
+  // same: the views that show its picture draw it again (a joined change
+  // records nothing, which would have told them).
   if (!unchanged)
     if (CVideoPluginInstance* instance = VideoFxView_Current(v)) Revision_Bump(instance->revision);
   if (!unchanged) VideoFxOwner_AfterEdit(v->owner);
+  if (!unchanged) Project_SetChanged(project, kVideoFxPictureChanged);
   if (g_merging) {
     g_merging = false;
     return S_OK;

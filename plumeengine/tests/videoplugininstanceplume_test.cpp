@@ -531,6 +531,57 @@ TEST_F(PlumeOwnWindowTest, ThePlugInsWindowIsMadePlacedShownAndDisposedOf) {
   EXPECT_EQ(Panel(), nullptr);
 }
 
+namespace {
+
+constexpr DWORD kWorkerFreeWaitMs = 10000;
+
+DWORD WINAPI FreeInstanceOnWorker(void* instance) {
+  delete static_cast<CVideoPluginInstance*>(instance);
+  return 0;
+}
+
+void ReadMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+}  // namespace
+
+// Freed on a worker (a job's steps, a render holding the chain's last copy)
+// while the window's thread waits for the worker without reading messages:
+// the worker does not wait for the window's thread, and the window goes on
+// its own thread once that reads its messages again.
+TEST_F(PlumeOwnWindowTest, AnInstanceFreedOnAWorkerDisposesOfItsWindowOnTheWindowsThread) {
+  CVideoPluginInstance* instance = Make(L"{Plume:net.tavro.test.panel}");
+  ASSERT_NE(instance, nullptr);
+  CVideoPluginInstance* shownBy = nullptr;
+  ASSERT_EQ(instance->CreateUI(parent_, kPlumeUIKindOwnWindow, reinterpret_cast<LPARAM>(&shownBy)), S_OK);
+  shownBy = instance;
+  ASSERT_EQ(instance->ShowUI(), S_OK);
+  ASSERT_NE(Panel(), nullptr);
+
+  HANDLE worker = CreateThread(nullptr, 0, &FreeInstanceOnWorker, instance, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  const DWORD waited = WaitForSingleObject(worker, kWorkerFreeWaitMs);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the worker freeing the instance waited for the window's thread";
+  while (WaitForSingleObject(worker, 0) == WAIT_TIMEOUT) {  // let a held worker finish
+    ReadMessages();
+    Sleep(1);
+  }
+  CloseHandle(worker);
+  EXPECT_EQ(shownBy, nullptr);
+
+  ReadMessages();
+  EXPECT_EQ(Panel(), nullptr) << "the plug-in's window stayed after its instance was freed";
+  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TavroWindowThreadCourier", nullptr), nullptr);
+  // The plug-in makes one window at a time: a new instance's window opens again.
+  std::unique_ptr<CVideoPluginInstance> next(Make(L"{Plume:net.tavro.test.panel}"));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->CreateUI(parent_, kPlumeUIKindOwnWindow, 0), S_OK);
+  EXPECT_NE(Panel(), nullptr);
+  EXPECT_EQ(next->DestroyUI(), S_OK);
+}
+
 TEST_F(PlumeOwnWindowTest, APlugInWithoutAWindowMakesNone) {
   std::unique_ptr<CVideoPluginInstance> invert(Make(kInvertId));
   ASSERT_NE(invert, nullptr);

@@ -1,0 +1,313 @@
+// An effect's presets as the user keeps them in the Video Event FX window:
+// the test plug-ins' invert (a filter whose "mix" blends the picture with
+// its negative) is dropped on the ramp's event and the event's FX button
+// opens the window on it. The mix typed as 0.25 shows in the Video Preview
+// as that blend of ffmpeg's decode of the ramp; the name typed in the preset
+// box and Save keep it as a preset file in the user's documents (its value
+// read back from the file); the mix typed as 0.75 shows that blend. The
+// preset box's Up key picks "(Default)" (the plug-in's defaults: the whole
+// negative) and Down the saved preset, which brings the mix of 0.25 back on
+// the page and in the preview. Delete with the name in the box removes the
+// file and the name from the list; Edit > Undo takes the preset's load back
+// (one step); the project is closed without saving.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effectsui/videofx/videofxwindow.h"
+#include "kernel/vocabulary/commandids.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kFxPresetStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kFxPresetWindowLabel[] = L"Video Event FX";
+constexpr wchar_t kFxPresetShowsInvert[] = L"Video Event FX: Invert";
+constexpr wchar_t kFxPresetInvertId[] = L"{Plume:net.tavro.test.invert}";
+constexpr wchar_t kFxPresetName[] = L"Journey Quarter";
+constexpr wchar_t kFxPresetDefaultName[] = L"(Default)";
+constexpr wchar_t kFxPresetUserFolder[] = L"\\OFX Presets\\net.tavro.test.invert\\Filter\\";
+constexpr double kFxPresetSavedMix = 0.25, kFxPresetOtherMix = 0.75, kFxPresetDefaultMix = 1.0;
+constexpr double kFxPresetMatchAboveDb = 30.0;  // the preview against the blend of ffmpeg's decode
+constexpr double kFxPresetFullScale = 255.0;
+constexpr int kFxPresetRampWidth = 720, kFxPresetRampHeight = 480;  // make_levels_media.sh
+constexpr int kFxPresetBodyLeftOfButton = 12;
+constexpr int kFxPresetTextChars = 200;
+constexpr DWORD kFxPresetFocusWaitMs = 2000;
+
+std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The engine's frame the preview shows at the cursor, as cells; empty until it shows one.
+PictureCells FxPresetFrame(RunningProgram& program) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
+  return CellsOfPicture(engine, head.width, head.height);
+}
+
+// The invert's blend of a picture's cells with their negative.
+PictureCells FxPresetBlend(const PictureCells& plain, double mix) {
+  PictureCells out = plain;
+  for (double& c : out) c += mix * (kFxPresetFullScale - 2.0 * c);
+  return out;
+}
+
+// The cells of the inner rows: the outer ones take in any bars beside the picture.
+PictureCells FxPresetInner(const PictureCells& cells) {
+  constexpr size_t kRow = kPictureCellGrid * 3;
+  if (cells.size() < 3 * kRow) return {};
+  return PictureCells(cells.begin() + kRow, cells.end() - kRow);
+}
+
+struct FxPresetSearch {
+  DWORD process;
+  HWND fx;
+};
+
+BOOL CALLBACK FxPresetChild(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<FxPresetSearch*>(p);
+  wchar_t text[kFxPresetTextChars] = {};
+  GetWindowTextW(w, text, kFxPresetTextChars);
+  if (std::wstring(text).rfind(kFxPresetWindowLabel, 0) == 0 && IsWindowVisible(w)) {
+    s->fx = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FxPresetTop(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<FxPresetSearch*>(p);
+  DWORD process = 0;
+  GetWindowThreadProcessId(w, &process);
+  if (process != s->process) return TRUE;
+  if (!FxPresetChild(w, p)) return FALSE;
+  EnumChildWindows(w, &FxPresetChild, p);
+  return s->fx == nullptr;
+}
+
+HWND FxPresetWindow(const RunningProgram& program) {
+  FxPresetSearch search{GetProcessId(program.Process()), nullptr};
+  EnumWindows(&FxPresetTop, reinterpret_cast<LPARAM>(&search));
+  return search.fx;
+}
+
+std::wstring FxPresetText(HWND w) {
+  wchar_t text[kFxPresetTextChars] = {};
+  if (w) GetWindowTextW(w, text, kFxPresetTextChars);
+  return text;
+}
+
+// What a control of the program holds (its caption is not its text in another process).
+std::wstring FxPresetControlText(HWND w) {
+  wchar_t text[kFxPresetTextChars] = {};
+  if (w) SendMessageW(w, WM_GETTEXT, kFxPresetTextChars, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+struct FxPresetControl {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FxPresetById(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<FxPresetControl*>(p);
+  if (GetDlgCtrlID(w) != s->id || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// A control of the window by its id, among all its descendants.
+HWND FxPresetControlOf(HWND fx, int id) {
+  FxPresetControl search{id, nullptr};
+  if (fx) EnumChildWindows(fx, &FxPresetById, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+POINT FxPresetMiddle(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  return POINT{r.right / 2, r.bottom / 2};
+}
+
+// The test plug-ins where the program looks for OpenFX plug-ins, and the
+// journey's preset file gone before and after.
+struct FxPresetSetting {
+  FxPresetSetting() {
+    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+    plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+    wchar_t documents[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
+      presetFile = std::wstring(documents) + kFxPresetUserFolder + kFxPresetName + L".xml";
+    DeleteFileW(presetFile.c_str());
+  }
+  ~FxPresetSetting() {
+    DeleteFileW(presetFile.c_str());
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  }
+  std::wstring plugIns;
+  std::wstring presetFile;
+};
+
+// The value of the "mix" parameter the preset file keeps; -1 without one.
+double FxPresetFileMix(const std::wstring& path) {
+  std::string file;
+  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), in)) > 0;) file.append(chunk, n);
+    fclose(in);
+  }
+  const size_t param = file.find("<OfxParamTypeDouble name=\"mix\">");
+  if (param == std::string::npos) return -1.0;
+  const std::string open = "<OfxParamValue>";
+  const size_t value = file.find(open, param);
+  return value == std::string::npos ? -1.0 : std::atof(file.c_str() + value + open.size());
+}
+
+TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsValuesBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const FxPresetSetting setting;
+  ASSERT_TRUE(FileExists(setting.plugIns + L"\\invert.ofx"));
+  ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
+  const StoreSnapshot settings;  // the window layout the program keeps at its exit
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const PictureCells decoded =
+      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPreset"));
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.PressKeys({VK_HOME});
+  PictureCells plain;
+  ASSERT_STEP(program.WaitUntil([&] { return !(plain = FxPresetFrame(program)).empty(); }), program);
+  EXPECT_GT(CellsPsnr(FxPresetInner(plain), FxPresetInner(decoded)), kFxPresetMatchAboveDb)
+      << "the preview does not show the ramp as ffmpeg decodes it";
+  // What the preview shows at a mix: the blend of ffmpeg's decode.
+  auto shows = [&](double mix) {
+    return [&program, &decoded, mix] {
+      const PictureCells now = FxPresetFrame(program);
+      return !now.empty() &&
+             CellsPsnr(FxPresetInner(now), FxPresetInner(FxPresetBlend(decoded, mix))) > kFxPresetMatchAboveDb;
+    };
+  };
+
+  HWND strip = program.FindChild(kFxPresetStripClass);
+  ASSERT_NE(strip, nullptr);
+  RECT button{0, 0, 0, 0};  // the event's FX button
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button)) << "the ramp's event shows no FX button";
+  const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  const POINT body{button.left - kFxPresetBodyLeftOfButton, centre.y};
+  IDataObject* invert = EffectDrag(kFxPresetInvertId, L"Invert", kVideoFxKindEffect);
+  ASSERT_NE(invert, nullptr);
+  EXPECT_EQ(program.DropData(strip, body, invert), S_OK) << program.Failure();
+  invert->Release();
+  ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "the dropped invert shows no negative";
+
+  SetForegroundWindow(program.Frame());
+  program.Click(strip, centre);
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetText(FxPresetWindow(program)) == kFxPresetShowsInvert; }), program)
+      << "the event's FX button opened no window on its invert";
+  const HWND fx = FxPresetWindow(program);
+  const HWND presets = FxPresetControlOf(fx, kVfxIdPresets);
+  const HWND save = FxPresetControlOf(fx, kVfxIdSavePreset);
+  const HWND remove = FxPresetControlOf(fx, kVfxIdDeletePreset);
+  ASSERT_TRUE(FxPresetControlOf(fx, kVfxIdFirstParam) && presets && save && remove) << "the window shows no mix row or preset row";
+  const HWND presetEdit = FindWindowExW(presets, nullptr, L"Edit", nullptr);
+  ASSERT_NE(presetEdit, nullptr);
+  const HWND floating = GetAncestor(fx, GA_ROOT);
+
+  // The mix row's value box (the page makes its rows again as the plug-in's values change).
+  auto mixEdit = [&] { return FxPresetControlOf(fx, kVfxIdFirstParam); };
+  // A box of the window clicked until it has the keyboard (the window comes
+  // to the front first, which a click given while it comes may miss).
+  auto clickInto = [&](const std::function<HWND()>& box) {
+    return program.WaitUntil([&] {
+      SetForegroundWindow(floating);
+      program.Click(box(), FxPresetMiddle(box()));
+      return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
+    });
+  };
+  // A value typed into the mix row (Enter applies it).
+  auto typeMix = [&](const wchar_t* text) {
+    ASSERT_TRUE(clickInto(mixEdit)) << "the mix row does not take the keyboard";
+    TypeOverField(text);
+    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(mixEdit()) == text; }), program)
+        << "the mix row holds " << testing::PrintToString(FxPresetControlText(mixEdit()));
+    TapKeys({VK_RETURN});
+  };
+  auto presetBox = [&] { return presetEdit; };
+  ASSERT_NE(mixEdit(), nullptr) << "the window shows no mix row";
+  typeMix(L"0.25");
+  ASSERT_STEP(program.WaitUntil(shows(kFxPresetSavedMix)), program)
+      << "the mix typed does not show; the row holds " << testing::PrintToString(FxPresetControlText(mixEdit()))
+      << " root " << floating << " frame " << program.Frame();
+
+  // Saved under a name typed into the preset box: a file in the user's documents.
+  ASSERT_TRUE(clickInto(presetBox)) << "the preset box does not take the keyboard";
+  TypeOverField(kFxPresetName);
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(presetEdit) == kFxPresetName; }), program);
+  program.Click(save, FxPresetMiddle(save));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(setting.presetFile); }), program)
+      << "Save wrote no preset file " << testing::PrintToString(setting.presetFile);
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetFileMix(setting.presetFile) == kFxPresetSavedMix; }), program)
+      << "the preset file keeps the mix " << FxPresetFileMix(setting.presetFile);
+  EXPECT_EQ(SendMessageW(presets, CB_GETCOUNT, 0, 0), 2) << "the list shows the default and the saved preset";
+  EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetName);
+
+  typeMix(L"0.75");
+  ASSERT_STEP(program.WaitUntil(shows(kFxPresetOtherMix)), program)
+      << "the second mix typed does not show; the row holds " << testing::PrintToString(FxPresetControlText(mixEdit()));
+
+  // Up in the preset box: the defaults; Down: the saved preset again.
+  ASSERT_TRUE(clickInto(presetBox)) << "the preset box does not take the keyboard";
+  TapKeys({VK_UP});
+  ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "(Default) did not bring the defaults back";
+  EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetDefaultName);
+  TapKeys({VK_DOWN});
+  ASSERT_STEP(program.WaitUntil(shows(kFxPresetSavedMix)), program) << "the preset did not bring its mix back";
+  EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetName);
+  ASSERT_STEP(program.WaitUntil([&] { return std::wcstod(FxPresetControlText(mixEdit()).c_str(), nullptr) == kFxPresetSavedMix; }),
+              program)
+      << "the mix row shows " << testing::PrintToString(FxPresetControlText(mixEdit()));
+
+  // Deleted by its name in the box (the preset shown): the file and the list entry go.
+  program.Click(remove, FxPresetMiddle(remove));
+  ASSERT_STEP(program.WaitUntil([&] { return !FileExists(setting.presetFile); }), program)
+      << "Delete left the preset file";
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(presets, CB_GETCOUNT, 0, 0) == 1; }))
+      << "the list still names the deleted preset";
+
+  // The load was one undo step: undone, the defaults it replaced.
+  const size_t beforeUndo = program.Notices().size();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "Undo did not take the preset's load back";
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
