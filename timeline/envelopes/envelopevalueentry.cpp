@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "kernel/audio/qzparamtext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
@@ -97,7 +98,16 @@ HRESULT EnvelopeEntry_ParseValue(const Envelope* e, const wchar_t* text, float* 
       break;
     }
     case EnvelopeEntryUnit::kPercent: read = number / kPercentPerUnit; break;
-    case EnvelopeEntryUnit::kParameter: break;
+    case EnvelopeEntryUnit::kParameter: {
+      // A class that shows its parameter in a range of its own (the box
+      // opened with that text) is typed in that range.
+      QZPARAMSHOWN shown{};
+      if ((e->paramType == 0 || e->paramType == 1) && e->paramIndex >= 0 &&
+          SUCCEEDED(QzPlugIn_GetClassParamShown(e->classId, static_cast<DWORD>(e->paramIndex), &shown)) &&
+          shown.own && shown.maximum != shown.minimum)
+        read = (number - shown.minimum) / (static_cast<double>(shown.maximum) - shown.minimum);
+      break;
+    }
   }
   *value = static_cast<float>(std::clamp(read, static_cast<double>(e->minimum), static_cast<double>(e->maximum)));
   return S_OK;

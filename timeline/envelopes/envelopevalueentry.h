@@ -1,7 +1,8 @@
 // "Set Value..." of the envelope point menu: the point's value typed in an
 // in-place box over the click, in the unit the envelope is read in (dB for
 // gains, percent for the other built-in envelopes and the pan plug-in,
-// the plug-in's own number for other effect parameters).
+// the plug-in's own number for other effect parameters, in the range its
+// class shows when it gives one).
 #pragma once
 
 #include <windows.h>
