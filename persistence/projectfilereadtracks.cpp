@@ -124,7 +124,13 @@ HRESULT ReadTrackItem(ProjectFileReadContext& c, const ChunkIOEntry& e, QZTRACK*
     return WalkList(c, e.size, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& item) {
       return IsList(item, kListEvent) ? ReadEvent(c, item.size, track) : S_OK;
     });
-  if (IsList(e, kListTrackEnvelopes)) return ProjectFileReader_ReadEnvelopeBlock(c, e.size, &track->envelopes);
+  if (IsList(e, kListTrackEnvelopes)) {
+    const HRESULT hr = ProjectFileReader_ReadEnvelopeBlock(c, e.size, &track->envelopes);
+    // A track has no end: files written while new tracks' lists kept length
+    // 0 would draw every later point at the track's start.
+    if (SUCCEEDED(hr) && track->envelopes.length <= 0) track->envelopes.length = kEnvelopeEndless;
+    return hr;
+  }
   if (track->type == QZTRACK_AUDIO) {
     if (IsList(e, kListAudioTrackData)) return ReadSingleChunkList(c, e.size, kChunkAudioTrackData, track, nullptr);
     if (IsList(e, kListTrackAudioGraph)) {

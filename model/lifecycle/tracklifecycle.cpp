@@ -93,6 +93,7 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   track->tag = QZTRACK_TAG;
   track->project = project;
   EnvelopeList_Init(&track->envelopes, track);
+  track->envelopes.length = kEnvelopeEndless;  // a track's automation has no end
   track->type = type;
   track->height = type == QZTRACK_VIDEO ? g_appPrefs.defaultVideoTrackHeight : g_appPrefs.defaultAudioTrackHeight;
   track->colorIndex = list ? list->count % 255 : 0;
@@ -322,6 +323,7 @@ HRESULT Track_CreateDetached(QZTRACK** out, QZPROJECT* project, int type, int /*
   track->tag = QZTRACK_TAG;
   track->project = project;
   track->type = type;
+  track->envelopes.length = kEnvelopeEndless;
   track->callbacks = &track->callbackRecord;
   HRESULT hr = QzList_CreateEx(&track->events, sizeof(void*), 0, 16, QZLIST_F_ZEROED);
   if (FAILED(hr)) {

@@ -123,6 +123,9 @@ TEST_F(TrackTest, NewTracksTakeTheirDefaults) {
   EXPECT_EQ(audio->displayNumber, 1);
   EXPECT_EQ(video->displayNumber, 2);
   EXPECT_EQ(video->colorIndex, 1);
+  // A track's automation has no end: its points show and move at any time.
+  EXPECT_EQ(audio->envelopes.length, kEnvelopeEndless);
+  EXPECT_EQ(video->envelopes.length, kEnvelopeEndless);
   EXPECT_NE(project->changeWord & (QZCHANGE_TRACK_LIST | QZCHANGE_MUTE_SOLO | QZCHANGE_TRACK_EVENTS), 0);
 }
 
@@ -267,6 +270,7 @@ TEST_F(TrackTest, DetachedTracksGoToTheRemovedList) {
   QZTRACK* track = nullptr;
   ASSERT_EQ(Track_CreateDetached(&track, project, QZTRACK_AUDIO, 0, L"trim"), S_OK);
   EXPECT_EQ(track->id, 0);
+  EXPECT_EQ(track->envelopes.length, kEnvelopeEndless);
   EXPECT_EQ(project->tracks->count, 0);
   ASSERT_EQ(Project_KeepRemovedTrack(project, track), S_OK);
   EXPECT_NE(track->flags & QZTRACK_F_REMOVED, 0u);

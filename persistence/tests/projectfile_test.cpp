@@ -625,6 +625,31 @@ TEST_F(ProjectFileTest, EventsOutOfStartOrderSaveAsTheyOpen) {
   EXPECT_EQ(*(third + 1), twin->identity);
 }
 
+// Files written while a new track's envelope list kept length 0 (every
+// later point was drawn at the track's start) open with lists that have no
+// end; the points keep their times.
+TEST_F(ProjectFileTest, TrackEnvelopesStoredWithNoLengthOpenWithoutAnEnd) {
+  Decorate(project, 1, 1);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  tQZENVELOPE_PT points[2]{};
+  points[0].value = 1.0f;
+  points[1].time = 7 * kSecond;
+  points[1].value = 0.5f;
+  EnvelopeList_Clear(&track->envelopes);
+  ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 2.0f, 1.0f, kEnvVolume, 2, points), S_OK);
+  ASSERT_EQ(track->envelopes.length, 0);
+  const std::wstring path = Path(L"nolength.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  ASSERT_TRUE(SUCCEEDED(ReadBytes(ReadAll(path))));
+  ASSERT_EQ(opened.size(), 1u);
+  QZTRACK* read = *QzList_Item<QZTRACK*>(opened.front()->tracks, 0);
+  EXPECT_EQ(read->envelopes.length, kEnvelopeEndless);
+  const Envelope* volume = EnvelopeList_Find(&read->envelopes, kEnvVolume);
+  ASSERT_NE(volume, nullptr);
+  ASSERT_EQ(Envelope_PointCount(volume), 2);
+  EXPECT_EQ(Envelope_Points(volume)[1].time, 7 * kSecond);
+}
+
 // A mutation run over a table of seeds: every file answers, and every one
 // that opens holds only what the model can hold (model/tests/projectinvariants.h).
 TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {

@@ -147,6 +147,11 @@ TEST_F(CommandLineFiles, AMissingFileFailsAndKeepsTheProject) {
   EXPECT_EQ(Run(L"\"" + tempFolder + L"no such \u00fc.tav\""), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(App_CurrentProject, before);
   EXPECT_EQ(App_CurrentProject->markers->count, 1);
+  // The failure's detail names the file, for the box of whoever ran the
+  // line; taken here, it is left for no later box.
+  const std::vector<std::wstring> details = QzErrorHandler_DetailsTake();
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_NE(details[0].find(L"no such \u00fc.tav"), std::wstring::npos);
 }
 
 TEST_F(CommandLineFiles, EachFileWithItsSaveAsFormsOneGroup) {

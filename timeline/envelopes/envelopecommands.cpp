@@ -12,6 +12,7 @@
 #include "model/services/timelineview.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
+#include "timeline/envelopes/envelopevalueentry.h"
 #include "timeline/view/layout/trackviewcursor.h"
 
 namespace {
@@ -145,6 +146,7 @@ int Envelope_RunPointCommand(EnvelopeList* list, UINT command, Envelope* e, int3
     case kCmdEnvelopeDefault: return exists ? SetValue(e, index, e->defaultValue) : 0;
     case kCmdEnvelopeMinimum: return exists ? SetValue(e, index, e->minimum) : 0;
     case kCmdEnvelopeFlip: return Envelope_FlipPointValue(e, index);
+    case kCmdEnvelopeSetValue: return exists ? Envelope_EnterPointValue(list, e, index, x, y) : 0;
     case kCmdEnvelopeDelete:
       if (!exists) return 0;
       if (EnvelopeList_PointSelected(list, e, index)) return Envelope_DeleteSelectedPoints(list, e) > 0;

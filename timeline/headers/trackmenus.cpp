@@ -19,6 +19,8 @@
 #include "timeline/headers/trackmenuitems.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
@@ -82,6 +84,11 @@ void Enable(HMENU menu, UINT command, bool on) {
 }
 void Check(HMENU menu, UINT command, bool on) {
   CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Each item with a key in the key maps shows its key's name.
+void AddKeyNames(HMENU menu) {
+  if (menu) Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);
 }
 
 HMENU BuildGroupMenu() {
@@ -174,11 +181,13 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
     }
     if (mark) CheckMenuRadioItem(menu, kCmdNormalRateQuarter, kCmdNormalRateTwo, mark, MF_BYCOMMAND);
     SetMenuDefaultItem(menu, kCmdNormalRateOne, FALSE);
+    AddKeyNames(menu);
     return menu;
   }
   if (kind == kTrackMenuGroup) {
     HMENU menu = BuildGroupMenu();
     TrackList_PrepareGroupMenu(ctx, menu);
+    AddKeyNames(menu);
     return menu;
   }
   HMENU menu = CreatePopupMenu();
@@ -196,6 +205,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
       TrackList_PrepareGroupMenu(ctx, group);
       AppendSub(menu, group, kCmdTrackGroupMenu, IDS_MENU_TRACK_GROUP);
     }
+    AddKeyNames(menu);
     return menu;
   }
   Append(menu, kCmdRenameTrack, IDS_MENU_RENAME);
@@ -238,6 +248,7 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   if (state == kAutomationRead) mark = kCmdAutomationRead;
   else if (state == kAutomationWrite) mark = writeMode == kWriteModeLatch ? kCmdAutomationLatch : kCmdAutomationTouch;
   CheckMenuRadioItem(menu, kCmdAutomationOff, kCmdAutomationLatch, mark, MF_BYCOMMAND);
+  AddKeyNames(menu);
   return menu;
 }
 

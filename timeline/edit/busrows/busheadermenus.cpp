@@ -15,7 +15,9 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
+#include "ui/keymap/shortcuttext.h"
 #include "ui/renameinplace.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
@@ -332,6 +334,8 @@ int BusHeader_ShowContextMenuFor(TrackViewContext* ctx, STrackViewBusContext* co
   if (strips)
     for (const StripWidthItem& item : kStripWidthItems) AppendMenuW(menu, MF_STRING, item.command, BusHeaderMenusText(item.text));
   AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, BusHeaderMenusText(IDS_DELETE_BUS));
+  // Each item with a key in the key maps shows its key's name.
+  Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);
   const UINT chosen = Track(ctx, menu, screen);
   DestroyMenu(menu);
   if (!chosen) return 0;

@@ -589,6 +589,40 @@ TEST_F(TrackHeaderMenusTest, EachPopupsItemsHaveLettersOfTheirOwn) {
 }
 
 
+// The header's context menu, opened with the right button, names the keys
+// of its commands beside them (the default key map's Ctrl+Q for an audio
+// track; no key for renaming).
+TEST_F(TrackHeaderMenusTest, TheHeaderMenuShowsTheKeysOfItsCommands) {
+  Relayout();
+  std::wstring insertAudio, rename;
+  std::atomic<bool> read{false};
+  std::thread reader([&] {
+    constexpr DWORD kReadWaitMs = 20000;
+    const DWORD deadline = GetTickCount() + kReadWaitMs;
+    while (GetTickCount() < deadline) {
+      if (HWND window = OwnVisiblePopupMenu()) {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, kCmdInsertAudioTrack, text, 128, MF_BYCOMMAND);
+        insertAudio = text;
+        GetMenuStringW(menu, kCmdRenameTrack, text, 128, MF_BYCOMMAND);
+        rename = text;
+        read = true;
+        PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        return;
+      }
+      Sleep(2);
+    }
+  });
+  RightClick(HeaderPoint(0));
+  reader.join();
+  ASSERT_TRUE(read) << "no menu opened";
+  const std::wstring key = L"\bCtrl+Q";
+  ASSERT_GT(insertAudio.size(), key.size());
+  EXPECT_EQ(insertAudio.substr(insertAudio.size() - key.size()), key);
+  EXPECT_EQ(rename.find(L'\b'), std::wstring::npos);
+}
+
 TEST_F(TrackHeaderMenusTest, KeyframeLanesShowBesideTheHeaderAndItsButtonTogglesThem) {
   QZTRACK* video = Track(1);
   ASSERT_NE(video->video.fxChain, nullptr);

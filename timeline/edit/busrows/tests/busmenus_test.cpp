@@ -151,6 +151,23 @@ TEST_F(BusMenusTest, TheContextMenusOutputSubmenuRoutesToABus) {
   }
 }
 
+// The bus header's context menu names the keys of its commands beside them:
+// the default key map's Shift+V of the volume envelope (in the envelopes
+// submenu), none for deleting the bus.
+TEST_F(BusMenusTest, TheContextMenuShowsTheKeysOfItsCommands) {
+  MenuPicker pick(0);
+  RightClick(Centre(Header(Bus(0)).nameBox));
+  ASSERT_TRUE(pick.Shown());
+  const ShownItem* volume = pick.Find(CMD_INSERT_ENVELOPE_TRACK_VOLUME);
+  ASSERT_NE(volume, nullptr);
+  const std::wstring key = L"\bShift+V";
+  ASSERT_GT(volume->text.size(), key.size());
+  EXPECT_EQ(volume->text.substr(volume->text.size() - key.size()), key);
+  const ShownItem* remove = pick.Find(CMD_TOOLS_AUDIO_REMOVE_FX);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->text.find(L'\b'), std::wstring::npos);
+}
+
 // The mixer's preferences bound what the output submenu offers a bus: with
 // "Max level of Bus indirection" below 2, or bus-to-bus assignments off, bus
 // A may feed the master and the ports, and no other bus.

@@ -1,0 +1,192 @@
+// A volume envelope's point given its value by typing: the user right-clicks
+// the track's volume line and chooses Add Point, right-clicks the new point
+// (past the event's end: a track's automation has no end, and the point
+// shows where it was added) and chooses Set Value..., types -6 in the box
+// that opens over it and presses Enter. Saved with Ctrl+S, the project's point holds the gain of
+// -6.0 dB (10^(-60/200)) and the first point stays at unity. A text that
+// holds no number shows the error box and leaves the point as it was.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/core/envelope.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/menustate.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/tooltips.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
+
+namespace journey {
+namespace {
+
+#define VALUE_JOURNEY_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kValueJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr DWORD kValueJourneyMenuWaitMs = 5000;
+constexpr DWORD kValueJourneyRestMs = 1000;
+constexpr int kValueJourneyHoverStep = 3;
+constexpr int kValueJourneyIntoTheBand = 3;
+constexpr int kValueJourneyTrackListWidth = 250;  // the track list's default width, left of the events
+constexpr int kValueJourneyIntoTheEvent = 40;     // pixels into the two-second event  // from the first hovered row to within the point's box
+
+std::wstring ValueJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+ULONGLONG ValueJourneyWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The first track's volume points as the saved file holds them.
+struct ValueJourneyPoints {
+  HRESULT opened = E_FAIL;
+  bool present = false;
+  std::vector<float> values;
+};
+
+ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
+  ValueJourneyPoints seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  if (QZTRACK* track = Project_GetTrackAt(project, 0)) {
+    if (Envelope* e = EnvelopeList_Find(&track->envelopes, kEnvVolume)) {
+      seen.present = true;
+      for (int32_t i = 0; i < Envelope_PointCount(e); ++i) seen.values.push_back(Envelope_Points(e)[i].value);
+    }
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+bool ValueJourneySave(RunningProgram& program, const std::wstring& saved, ValueJourneyPoints* seen) {
+  const ULONGLONG before = ValueJourneyWriteTime(saved);
+  program.PressKeys({VK_CONTROL, 'S'});
+  return program.WaitUntil([&] {
+    if (ValueJourneyWriteTime(saved) == before) return false;
+    *seen = ValueJourneyRead(saved);
+    return SUCCEEDED(seen->opened);
+  });
+}
+
+// The user rests the pointer down the column until the tooltip of the line
+// or of a point on it shows; the row where it showed first, or -1.
+int ValueJourneyFindTheLine(RunningProgram& program, HWND strip, int x, int from, int to) {
+  for (int y = from; y <= to; y += kValueJourneyHoverStep) {
+    if (RestAndReadToolTip(program, strip, POINT{x, y}, kValueJourneyRestMs).rfind(L"Volume", 0) == 0) return y;
+    RestAndReadToolTip(program, strip, POINT{x + 1, y}, 0);
+  }
+  return -1;
+}
+
+// The keyboard is in the in-place box (a rich edit control of the program).
+bool ValueJourneyBoxHasTheKeys(RunningProgram& program) {
+  const GUITHREADINFO info = FrameThreadInfo(program);
+  wchar_t name[32] = {};
+  if (info.hwndFocus) GetClassNameW(info.hwndFocus, name, 32);
+  return _wcsnicmp(name, L"RichEdit", 8) == 0;
+}
+
+// Right click at the point, the menu's item chosen by its mnemonic.
+bool ValueJourneyChoose(RunningProgram& program, HWND strip, POINT at, WORD mnemonic) {
+  SetForegroundWindow(program.Frame());
+  program.RightClick(strip, at);
+  if (!program.WaitUntil([] { return MenuOpen(); }, kValueJourneyMenuWaitMs)) return false;
+  TapKeys({mnemonic});
+  return program.WaitUntil([] { return !MenuOpen(); }, kValueJourneyMenuWaitMs);
+}
+
+TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
+  const std::wstring media = MediaFolder();
+  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"EnvelopeValueJourney");
+  const std::wstring tone = work + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  const std::wstring saved = work + L"value.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
+  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
+  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+
+  // Shift+V on the first track puts its volume envelope on it.
+  program.PressKeys({VK_MENU, '0'});
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_SHIFT, 'V'});
+  ValueJourneyPoints seen;
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_TRUE(seen.present) << "Shift+V put no volume envelope on the track";
+  ASSERT_EQ(seen.values.size(), 1u);
+
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int x = client.right / 2;
+  const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  ASSERT_GE(found, 0) << "no row of the column shows the volume line's tooltip";
+  // Past the event's end: a track's envelope has no end, so its point is
+  // drawn (and right-clicked) where it was added.
+  const POINT at{x, found + kValueJourneyIntoTheBand};
+
+  // Add Point on the line's menu.
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, at, 'A')) << "the line's menu did not open or close";
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.values.size(), 2u) << "Add Point added no point";
+  EXPECT_FLOAT_EQ(seen.values[1], 1.0f) << "the new point does not carry the line's value";
+
+  // Set Value... on the point's menu: -6 typed over the box's text.
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, at, 'V')) << "the point's menu did not open or close";
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return ValueJourneyBoxHasTheKeys(program); }), program);
+  TypeOverField(L"-6");
+  TapKeys({VK_RETURN});
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return !ValueJourneyBoxHasTheKeys(program); }), program);
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.values.size(), 2u);
+  EXPECT_FLOAT_EQ(seen.values[0], 1.0f) << "the first point moved";
+  EXPECT_NEAR(seen.values[1], std::pow(10.0, -60.0 / 200.0), 1e-5) << "the point is not at -6.0 dB";
+  const float typed = seen.values[1];
+
+  // A text with no number: the error box, and the point keeps its value.
+  // The point is lower now: the user finds it again.
+  const int lowered = ValueJourneyFindTheLine(program, strip, x, found, client.bottom - 12);
+  ASSERT_GT(lowered, found) << "the point at -6 dB shows no lower than at unity";
+  program.AllowBoxes(true);
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, POINT{x, lowered + kValueJourneyIntoTheBand}, 'V'));
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return ValueJourneyBoxHasTheKeys(program); }), program);
+  TypeOverField(L"loud");
+  TapKeys({VK_RETURN});
+  HWND box = nullptr;
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  EXPECT_NE(program.BoxText(box).find(L"loud"), std::wstring::npos)
+      << "the box does not name the text: " << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+  program.AllowBoxes(false);
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.values.size(), 2u);
+  EXPECT_FLOAT_EQ(seen.values[1], typed) << "a text with no number changed the point";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
