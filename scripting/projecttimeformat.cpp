@@ -13,6 +13,7 @@
 #include "scripting/rootview.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/layout/trackviewtypes.h"
+#include "model/core/tempomapstart.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ HRESULT ScriptProjectObject::SetTimeFormat(const ScriptArgs& args) {
   time.tempo = tempo;
   time.beatsPerMeasure = static_cast<uint16_t>(beats);
   time.beatNoteValue = static_cast<uint16_t>(note);
+  Project_TempoMapFollowTime(project);
   if (project == App_CurrentProject) {
     FxTempoHost_SyncWithProject(&project->tempoMap);
     // The main timeline's rulers show it, and it becomes the program's time display format.

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "audio/engine/audiomixer.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/graph/formatstages.h"
 #include "audio/engine/peakstreamreader.h"
@@ -274,7 +275,7 @@ namespace {
 int32_t ReadLocked(SingleStream& s, float* buffer, int64_t position, int32_t frames, double speed) {
   const size_t frameBytes = s.output.nBlockAlign ? s.output.nBlockAlign : sizeof(float) * 2;
   std::memset(buffer, 0, size_t(frames) * frameBytes);
-  if (!s.chain || !(speed >= MEDIAPREVIEW_SPEED_LOWER && speed <= MEDIAPREVIEW_SPEED_UPPER) || speed == 0)
+  if (!s.chain || !AudioMixer_SpeedInBounds(speed) || speed == 0)
     return frames;
   ConverterRequest request;
   PreviewChain_SetupParams(s.project, s.stream, 0, nullptr, &s.output, &s.preview, &request);

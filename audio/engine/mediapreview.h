@@ -39,11 +39,11 @@ struct PreviewChainPrefs {
 };
 extern PreviewChainPrefs g_previewChainPrefs;
 
-// The preview chain's disk use bits, the event stream's, and the preview's speed bounds.
+// The preview chain's disk use bits and the event stream's. A preview is
+// heard at the speeds the timeline's mix is ("Audio playback speed lower
+// bound" .. "Audio playback speed upper bound", AudioMixer_SpeedInBounds).
 constexpr uint32_t DISKUSE_MEDIA_PREVIEW = 2;
 constexpr uint32_t DISKUSE_EVENT_STREAM = 4;
-constexpr double MEDIAPREVIEW_SPEED_LOWER = -4.0;  // "Audio playback speed lower bound"
-constexpr double MEDIAPREVIEW_SPEED_UPPER = 4.0;   // "Audio playback speed upper bound"
 constexpr int32_t MEDIAPREVIEW_READAHEAD_BLOCKS = 10;
 
 // The request of the preview chain over `stream` (its serial `serial`) into

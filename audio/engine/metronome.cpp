@@ -36,11 +36,6 @@ T ReadLe(const uint8_t* p) {
   return v;
 }
 
-int64_t FloorMod(int64_t v, int64_t length) {
-  const int64_t r = v % length;
-  return r < 0 ? r + length : r;
-}
-
 float* AllocFrames(size_t frames) {
   return static_cast<float*>(App_AllocZeroed(std::max<size_t>(frames, 1) * kClickChannels * sizeof(float)));
 }
@@ -375,7 +370,7 @@ int32_t MixClicks(Metronome* m, const QZTIMESETTINGS* time, const WAVEFORMATEX* 
   int64_t start = MetronomeBeats_Sample(&m->beats, beat, rulerSamples, rate);
   while (start < end) {
     const int64_t next = MetronomeBeats_Sample(&m->beats, beat + 1, rulerSamples, rate);
-    const bool accent = FloorMod(beat, time->beatsPerMeasure) == 0;
+    const bool accent = MetronomeBeats_IsAccent(&m->beats, beat, time->beatsPerMeasure);
     const float* click = accent ? m->accentClick : m->normalClick;
     const int32_t clickFrames = accent ? m->accentFrames : m->normalFrames;
     // A click sounds from its beat until it ends or the next beat begins.

@@ -5,6 +5,7 @@
 // preview chain's request, the single-event stream and the speed bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "audio/previewvideo.h"
 #include "audio/transportpreview.h"
 #include "audio/transportresume.h"
+#include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/mixer/qzmixersettings.h"
 #include "kernel/vocabulary/results.h"
@@ -503,6 +505,25 @@ TEST_F(EnginePreviewTest, ASpeedOutsideTheBoundsIsSilenceAndAnUnchangedRequestKe
   ASSERT_EQ(480, MediaPreview_Read(out.data(), 500, 480, 2.0));
   EXPECT_EQ(2, MediaPreview_GetBuildCount());
   EXPECT_EQ(2.0, MediaPreview_GetRequest().pitchFactor);
+
+  // The stored bounds hold the preview as they hold the mix: past an upper
+  // bound of 1.5 twice the speed is silence, and a lower bound of -1 keeps
+  // -2 out; within them it plays.
+  struct BoundsKept {
+    float upper = g_appPrefs.audioSpeedUpperBound, lower = g_appPrefs.audioSpeedLowerBound;
+    ~BoundsKept() { g_appPrefs.audioSpeedUpperBound = upper, g_appPrefs.audioSpeedLowerBound = lower; }
+  } kept;
+  g_appPrefs.audioSpeedUpperBound = 1.5f;
+  g_appPrefs.audioSpeedLowerBound = -1.0f;
+  for (double speed : {2.0, -2.0, 1.6}) {
+    std::fill(out.begin(), out.end(), 1.0f);
+    EXPECT_EQ(480, MediaPreview_Read(out.data(), 500, 480, speed));
+    for (int i = 0; i < 2 * 480; ++i) ASSERT_EQ(0.0f, out[i]) << "speed " << speed << " sample " << i;
+  }
+  std::fill(out.begin(), out.end(), 0.0f);
+  ASSERT_EQ(480, MediaPreview_Read(out.data(), 500, 480, 1.5));
+  EXPECT_NE(0.0f, *std::max_element(out.begin(), out.begin() + 2 * 480, [](float a, float b) { return std::fabs(a) < std::fabs(b); }))
+      << "the bound itself plays";
 
   // Without a stream the preview lets its reader go and plays silence.
   ASSERT_EQ(S_OK, MediaPreview_Open(nullptr, nullptr, &format, nullptr));

@@ -92,4 +92,19 @@ TEST_F(MetronomeRebuildTest, ATempoPointOnTheMapMovesTheBeatsAfterIt) {
   EXPECT_TRUE(Playing()) << "an unchanged map leaves playback alone";
 }
 
+TEST_F(MetronomeRebuildTest, AMeterPointOnTheMapMovesTheAccentsAfterIt) {
+  ASSERT_EQ(0, Clicks()->beats.meterCount) << "one meter throughout";
+  Play();
+  // 3/4 from beat 8: the accent on beats 8 and 11, no longer on 12.
+  constexpr int64_t kPointBeat = 8;
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&project_->tempoMap, kPointBeat * kTempoMapDivision, 0, 0, 0, Meter_Make(3, 4)));
+  ASSERT_EQ(S_OK, TempoMap_Recompute(&project_->tempoMap, FALSE));
+  ASSERT_EQ(1, Clicks()->beats.meterCount);
+  EXPECT_EQ(1, Clicks()->beats.count) << "a meter point leaves the tempo alone";
+  for (int64_t beat : {int64_t(4), kPointBeat, kPointBeat + 3})
+    EXPECT_TRUE(MetronomeBeats_IsAccent(&Clicks()->beats, beat, project_->time.beatsPerMeasure)) << beat;
+  EXPECT_FALSE(MetronomeBeats_IsAccent(&Clicks()->beats, kPointBeat + 4, project_->time.beatsPerMeasure));
+  EXPECT_TRUE(WaitStopped()) << "the rebuild stopped playback first";
+}
+
 }  // namespace

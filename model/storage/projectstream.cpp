@@ -16,6 +16,7 @@
 #include "model/automation/videobusautomation.h"
 #include "model/video/videocontext.h"
 #include "framework/streampeek.h"
+#include "model/core/tempomapstart.h"
 
 namespace {
 
@@ -277,6 +278,7 @@ void Apply(QZPROJECT* project, StagedRecord& staged) {
     project->metadata->MoveItemsFrom(staged.metadata);
   }
   project->time = h.time;
+  Project_TempoMapFollowTime(project);  // the map starts at the file's tempo and meter
   project->eventIdentityCounter = h.eventIdentityCounter;
   project->prerenderedCounter = h.prerenderedCounter;
   project->audioEngineSetting = h.audioEngineSetting;

@@ -261,6 +261,82 @@ TEST_F(MetronomeLongRunTest, BeatsAfterATempoPointFollowItsTempo) {
   TempoMap_Destroy(&map);
 }
 
+// The accent under the tempo map's meter points: the project's 4/4 up to the
+// first meter point, then each measure of the point's meter opens on its
+// first beat (a beat being a quarter of the map).
+TEST(MetronomeBeatsTest, TheAccentFollowsTheMeterPointsOfTheMap) {
+  struct Point {
+    int64_t quarterEighths;  // where, in eighths of a beat
+    uint32_t meter;          // 0: a tempo point only
+  };
+  struct Case {
+    const char* what;
+    std::vector<Point> points;
+    std::vector<int64_t> accents, normals;
+  } cases[] = {
+      {"no meter point", {}, {-4, 0, 4, 8, 12}, {-1, 1, 3, 9, 11}},
+      {"3/4 from measure 3", {{8 * 8, Meter_Make(3, 4)}}, {0, 4, 8, 11, 14, 302}, {9, 10, 12, 13, 15}},
+      {"4/4 again inside measure 2", {{6 * 8, Meter_Make(4, 4)}}, {0, 4, 6, 10, 14}, {5, 7, 8, 12}},
+      {"7/8: measures of three and a half beats", {{8 * 8, Meter_Make(7, 8)}}, {8, 12, 15, 19}, {9, 11, 14, 16}},
+      {"a meter point between beats", {{6 * 8 + 4, Meter_Make(2, 4)}}, {0, 4, 7, 9, 11}, {5, 6, 8, 10}},
+      {"3/4 then 5/4", {{8 * 8, Meter_Make(3, 4)}, {14 * 8, Meter_Make(5, 4)}}, {8, 11, 14, 19, 24}, {12, 13, 15, 20}},
+      {"a tempo point only", {{8 * 8, 0}}, {0, 4, 8, 12}, {9, 10, 11}},
+      {"the project's meter holds at measure 1", {{0, Meter_Make(3, 4)}}, {0, 4, 8}, {3, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZTEMPOMAP map = {};
+    ASSERT_EQ(S_OK, TempoMap_Init(&map, 500000, 0, kMeter44));
+    for (const Point& p : c.points) {
+      const int64_t tick = p.quarterEighths * kTempoMapDivision / 8;
+      ASSERT_EQ(S_OK, TempoMap_SetPoint(&map, tick, p.meter ? 0 : 400000, 0, 0, p.meter));
+    }
+    MetronomeBeats beats = {};
+    ASSERT_EQ(S_OK, MetronomeBeats_TakeMap(&beats, 120.0, &map));
+    for (int64_t beat : c.accents) EXPECT_TRUE(MetronomeBeats_IsAccent(&beats, beat, 4)) << "beat " << beat;
+    for (int64_t beat : c.normals) EXPECT_FALSE(MetronomeBeats_IsAccent(&beats, beat, 4)) << "beat " << beat;
+    MetronomeBeats again = {};
+    ASSERT_EQ(S_OK, MetronomeBeats_TakeMap(&again, 120.0, &map));
+    EXPECT_TRUE(MetronomeBeats_Same(&beats, &again));
+    MetronomeBeats_Free(&again);
+    MetronomeBeats_Free(&beats);
+    TempoMap_Destroy(&map);
+  }
+}
+
+TEST(MetronomeBeatsTest, AMovedMeterPointPlacesTheAccentsAnew) {
+  QZTEMPOMAP map = {};
+  ASSERT_EQ(S_OK, TempoMap_Init(&map, 500000, 0, kMeter44));
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&map, 8 * kTempoMapDivision, 0, 0, 0, Meter_Make(3, 4)));
+  MetronomeBeats before = {}, after = {};
+  ASSERT_EQ(S_OK, MetronomeBeats_TakeMap(&before, 120.0, &map));
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&map, 8 * kTempoMapDivision, 0, 0, 0, Meter_Make(5, 4)));
+  ASSERT_EQ(S_OK, MetronomeBeats_TakeMap(&after, 120.0, &map));
+  EXPECT_FALSE(MetronomeBeats_Same(&before, &after)) << "a changed meter must rebuild the clicks";
+  EXPECT_TRUE(MetronomeBeats_IsAccent(&after, 13, 4));
+  EXPECT_FALSE(MetronomeBeats_IsAccent(&after, 11, 4));
+  MetronomeBeats_Free(&before);
+  MetronomeBeats_Free(&after);
+  TempoMap_Destroy(&map);
+}
+
+TEST_F(MetronomeTest, TheAccentFallsOnTheFirstBeatOfEachMeasureOfTheMap) {
+  // 120 bpm in 4/4, 3/4 from beat 8: the accent at beats 8, 11 and 14, the plain click at 12.
+  QZTEMPOMAP map = {};
+  ASSERT_EQ(S_OK, TempoMap_Init(&map, 500000, 0, kMeter44));
+  ASSERT_EQ(S_OK, TempoMap_SetPoint(&map, 8 * kTempoMapDivision, 0, 0, 0, Meter_Make(3, 4)));
+  const QZTIMESETTINGS t = Time(120.0, 4);
+  Build(t);
+  ASSERT_EQ(S_OK, MetronomeBeats_TakeMap(&m->beats, 120.0, &map));
+  const WAVEFORMATEX node = NodeFormat(44100);
+  constexpr int64_t kBeat = 22050;
+  std::vector<float> out = Mix(t, node, 0, int32_t(15 * kBeat), {4410});
+  const float accentFirst = -1.0f / 32768, normalFirst = 1.0f / 32768;
+  for (int64_t beat : {0, 4, 8, 11, 14}) EXPECT_EQ(accentFirst, out[size_t(beat * kBeat) * 2]) << "beat " << beat;
+  for (int64_t beat : {7, 9, 10, 12, 13}) EXPECT_EQ(normalFirst, out[size_t(beat * kBeat) * 2]) << "beat " << beat;
+  TempoMap_Destroy(&map);
+}
+
 TEST(MetronomeBeatsTest, TheBeatAtATimeIsTheLastThatHasBegun) {
   MetronomeBeats beats = {};
   EXPECT_EQ(E_INVALIDARG, MetronomeBeats_SetConstant(&beats, 0.0));

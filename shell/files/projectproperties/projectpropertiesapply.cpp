@@ -30,6 +30,7 @@
 #include "shell/files/projectproperties/projectpropertiessheet.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/layout/maintimelinestate.h"
+#include "model/core/tempomapstart.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ bool ApplyRuler(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     project->time = time;
+    Project_TempoMapFollowTime(project);
   }
   if (project == App_CurrentProject) {
     RulerFollowsProject(project);

@@ -5,6 +5,10 @@
 // makes of the two click files placed on those beats. The switch is kept
 // when the program closes and met again at the next start; chosen once more
 // it is off, and the next render is silent.
+//
+// A script run on the open project from the command line makes its meter 3/4
+// (the tempo kept): the next render puts the accent on every third beat,
+// sample for sample what sox makes of the clicks on those beats.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +28,8 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+#include "shell/app/framemessages.h"
 
 namespace journey {
 namespace {
@@ -45,12 +51,13 @@ constexpr DWORD kClickRenderMs = 60000;
 // The click files the program carries as its built-in sounds.
 std::string ClickFile(const char* name) { return std::string(TAVRO_METRONOME_CLICKS) + "/" + name; }
 
-// sox's peer: each beat's click, made stereo and put on its beat, mixed at unit gain.
-bool ClickPeer(const std::wstring& work, const std::wstring& peer) {
+// sox's peer: each beat's click, made stereo and put on its beat, mixed at
+// unit gain; the accent on the first of every `beatsPerBar`.
+bool ClickPeer(const std::wstring& work, const std::wstring& peer, int beatsPerBar = kClickBeatsPerBar) {
   std::vector<std::string> mix = {"-m"};
   for (int beat = 0; beat < kClickBeatsCompared; ++beat) {
     const std::wstring placed = work + L"beat" + std::to_wstring(beat) + L".wav";
-    const char* click = beat % kClickBeatsPerBar == 0 ? "metronome-accent.wav" : "metronome-click.wav";
+    const char* click = beat % beatsPerBar == 0 ? "metronome-accent.wav" : "metronome-click.wav";
     if (RunHostProgram("sox", {ClickFile(click), "-c", "2", "-e", "floating-point", "-b", "32", UnixPath(placed), "pad",
                                std::to_string(beat * kClickBeatFrames) + "s"},
                        work) != 0)
@@ -91,28 +98,8 @@ void ChooseMetronome(RunningProgram& program) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(MetronomeJourney, OptionsMetronomePutsTheClicksOnEveryBeatOfARenderAndIsKept) {
-  StoreSnapshot store;
-  const std::wstring work = WorkFolder(L"metronome clicks");
-  const std::wstring silence = work + L"silence.wav", project = work + L"clicks.tav";
-  const std::wstring heard = work + L"heard.wav", quiet = work + L"quiet.wav", peer = work + L"peer.wav";
-  ASSERT_EQ(0u, RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "2", UnixPath(silence),
-                                       "trim", "0", std::to_string(kClickProjectSeconds)},
-                               work));
-  StoreNumber(kClickNewProjectRate, kClickRate);
-  StoreNumber(kClickMetronomeActive, 0);
-  MakeProjectOf(L"\"" + silence + L"\"", project);
-  ASSERT_TRUE(ClickPeer(work, peer)) << ReadText(work + L"peer.log");
-
-  {
-    RunningProgram program;
-    ASSERT_TRUE(ClickStarted(program, project));
-    ASSERT_NO_FATAL_FAILURE(ChooseMetronome(program));
-    ASSERT_TRUE(ClickRendered(program, heard));
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  }
-  EXPECT_EQ(1, StoredNumber(kClickMetronomeActive)) << "the switch is kept";
-
+// The render's first beats against sox's peer, sample for sample at unit gain.
+void ClickExpectPeer(const std::wstring& heard, const std::wstring& peer) {
   const Sound render = ReadWave(heard), clicks = ReadWave(peer);
   ASSERT_EQ(2, render.channels);
   ASSERT_EQ(kClickRate, render.rate) << "the project is at the new-project rate";
@@ -136,6 +123,32 @@ TEST(MetronomeJourney, OptionsMetronomePutsTheClicksOnEveryBeatOfARenderAndIsKep
   EXPECT_NEAR(1.0, gain, kClickGainSlack) << "the clicks at unit gain";
   EXPECT_LE(worst, kClickRounding) << "off sox's clicks at frame " << worstAt << " (beat " << worstAt / kClickBeatFrames
                                    << ")";
+}
+
+TEST(MetronomeJourney, OptionsMetronomePutsTheClicksOnEveryBeatOfARenderAndIsKept) {
+  StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"metronome clicks");
+  const std::wstring silence = work + L"silence.wav", project = work + L"clicks.tav";
+  const std::wstring heard = work + L"heard.wav", quiet = work + L"quiet.wav", peer = work + L"peer.wav";
+  ASSERT_EQ(0u, RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "2", UnixPath(silence),
+                                       "trim", "0", std::to_string(kClickProjectSeconds)},
+                               work));
+  StoreNumber(kClickNewProjectRate, kClickRate);
+  StoreNumber(kClickMetronomeActive, 0);
+  MakeProjectOf(L"\"" + silence + L"\"", project);
+  ASSERT_TRUE(ClickPeer(work, peer)) << ReadText(work + L"peer.log");
+
+  {
+    RunningProgram program;
+    ASSERT_TRUE(ClickStarted(program, project));
+    ASSERT_NO_FATAL_FAILURE(ChooseMetronome(program));
+    ASSERT_TRUE(ClickRendered(program, heard));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(1, StoredNumber(kClickMetronomeActive)) << "the switch is kept";
+
+  ASSERT_NO_FATAL_FAILURE(ClickExpectPeer(heard, peer));
+  const int64_t frames = int64_t(kClickBeatsCompared) * kClickBeatFrames;
 
   // Started again: still on; chosen again, off, and the render silent.
   {
@@ -151,6 +164,43 @@ TEST(MetronomeJourney, OptionsMetronomePutsTheClicksOnEveryBeatOfARenderAndIsKep
   float loudest = 0;
   for (float s : silent.samples) loudest = std::max(loudest, std::fabs(s));
   EXPECT_LE(loudest, kClickRounding) << "a click with the metronome off";
+}
+
+// Sets the open project's meter to 3/4, keeping its ruler format and tempo, measure 1 at the start.
+constexpr const char* kClickThreeFourScript =
+    "var p = Tavro.Project;\r\n"
+    "p.SetTimeFormat(p.TimeFormat, 0, p.Tempo, 3, 4);\r\n";
+constexpr int kClickThreeFour = 3;
+
+TEST(MetronomeMeterJourney, AMeterOfThreeSetByAScriptPutsTheAccentOnEveryThirdBeat) {
+  StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"metronome meter");
+  const std::wstring silence = work + L"silence.wav", project = work + L"meter.tav", script = work + L"three four.js";
+  const std::wstring heard = work + L"heard.wav", peer = work + L"peer.wav";
+  ASSERT_EQ(0u, RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "2", UnixPath(silence),
+                                       "trim", "0", std::to_string(kClickProjectSeconds)},
+                               work));
+  StoreNumber(kClickNewProjectRate, kClickRate);
+  StoreNumber(kClickMetronomeActive, 0);
+  MakeProjectOf(L"\"" + silence + L"\"", project);
+  ASSERT_TRUE(ClickPeer(work, peer, kClickThreeFour));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kClickThreeFourScript));
+
+  StoreNumber(kClickMetronomeActive, 1);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_EQ(nullptr, program.OpenBox()) << "the script failed: " << Narrow(program.BoxText(program.OpenBox()));
+    SetForegroundWindow(program.Frame());
+    ASSERT_TRUE(ClickRendered(program, heard));
+    // The meter changed the project: closed without saving it.
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_NO_FATAL_FAILURE(ClickExpectPeer(heard, peer));
 }
 
 }  // namespace

@@ -247,18 +247,40 @@ std::vector<VstTimeLine> ReadVstTimeLog(const std::wstring& path, int* unanswere
   return lines;
 }
 
+// The project a VST time journey plays: made of a tone, then (with a script)
+// given a tempo and a meter, its bars the answers must follow.
+struct VstTimeProject {
+  const char* script;  // run on the tone project from the command line; null: the new project as made
+  double tempo;
+  int numerator;
+};
+
+// Sets 90 bpm in 3/4 and saves the project where the run's arguments say.
+constexpr const char* kVstThreeFourScript =
+    "var p = Tavro.Project;\r\n"
+    "p.SetTimeFormat(p.TimeFormat, 0, 90, 3, 4);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
 // A VST effect on a track asks the host for the time while the project
 // plays from its start (Space): every answer says it plays, at the
 // transport's place within the play's range, with the position in quarters
-// at the project's tempo of 120 beats a minute, the bar start before it in
-// 4/4, and the rate of the project's sound.
-TEST(VstJourney, AnEffectAskingForTheTimeWhilePlayingGetsTheTransportsPlaceAndTempo) {
-  const std::wstring work = WorkFolder(L"vst time");
+// at the project's tempo, the bar start before it in the project's meter,
+// and the rate of the project's sound.
+void ExpectVstTimeWhilePlaying(const std::wstring& workName, const VstTimeProject& kind) {
+  const std::wstring work = WorkFolder(workName);
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", timed = work + L"timed.tav";
+  const std::wstring script = work + L"time.js", scripted = work + L"scripted.tav";
   const std::wstring log = work + L"time.log";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 2, 1000, made));
+  std::wstring played = made;
+  if (kind.script) {
+    DeleteFileW(scripted.c_str());
+    ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kind.script));
+    ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, scripted, scripted));
+    played = scripted;
+  }
   const StoredVstFoldersForTheJourney stored(TestVstFolder());
-  ASSERT_EQ(S_OK, PutTestVstOnFirstAudioTrack(made, timed));
+  ASSERT_EQ(S_OK, PutTestVstOnFirstAudioTrack(played, timed));
   ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kTimeLogVariable, log.c_str()));
   RunningProgram program;
   const bool started = program.Start(VstQuoted(timed));
@@ -288,6 +310,7 @@ TEST(VstJourney, AnEffectAskingForTheTimeWhilePlayingGetsTheTransportsPlaceAndTe
   EXPECT_EQ(0, unanswered) << "a time request went unanswered";
   ASSERT_FALSE(lines.empty());
   constexpr int kPlayingBit = 1 << 1, kAsked = testgainvst::kTimeFieldsAsked;
+  const double quartersPerSecond = kind.tempo / 60.0;
   double last = -1;
   int playing = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -300,14 +323,25 @@ TEST(VstJourney, AnEffectAskingForTheTimeWhilePlayingGetsTheTransportsPlaceAndTe
     EXPECT_GE(l.sample, last) << "the place moves on";
     EXPECT_LE(l.sample, 2.0 * kVstJourneyRate + 2 * kVstJourneyRate) << "within the play";
     last = l.sample;
-    EXPECT_NEAR(l.sample / l.rate * 2.0, l.quarters, 1e-3) << "two quarters a second";
-    EXPECT_DOUBLE_EQ(120.0, l.tempo);
-    EXPECT_DOUBLE_EQ(4.0 * std::floor(l.quarters / 4.0 + 1e-9), l.barStart);
-    EXPECT_EQ(4, l.numerator);
+    EXPECT_NEAR(l.sample / l.rate * quartersPerSecond, l.quarters, 1e-3) << "the quarters at the project's tempo";
+    EXPECT_DOUBLE_EQ(kind.tempo, l.tempo);
+    EXPECT_DOUBLE_EQ(kind.numerator * std::floor(l.quarters / kind.numerator + 1e-9), l.barStart);
+    EXPECT_EQ(kind.numerator, l.numerator);
     EXPECT_EQ(4, l.denominator);
   }
   EXPECT_GT(playing, 10) << "answers while playing";
   EXPECT_GE(last, double(kVstJourneyRate)) << "the last answer is a second or more in";
+}
+
+// A new project at 120 beats a minute in 4/4.
+TEST(VstJourney, AnEffectAskingForTheTimeWhilePlayingGetsTheTransportsPlaceAndTempo) {
+  ExpectVstTimeWhilePlaying(L"vst time", {nullptr, 120.0, 4});
+}
+
+// A project a script saved at 90 bpm in 3/4, opened: its own tempo and bars,
+// not the new-project ones it was made with.
+TEST(VstMeterJourney, AnEffectInAProjectSavedAt90BpmIn3of4GetsItsTempoAndBars) {
+  ExpectVstTimeWhilePlaying(L"vst time meter", {kVstThreeFourScript, 90.0, 3});
 }
 
 }  // namespace
