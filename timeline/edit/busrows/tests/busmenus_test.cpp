@@ -365,6 +365,42 @@ LRESULT CALLBACK FadeDialogHook(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(g_fadeDialogHook, code, wparam, lparam);
 }
 
+// The bus rows' menus, each read as it shows: the context menus of a bus, the
+// master, an input bus and the video output row, and the output, input,
+// automation and slider mode buttons' menus give a letter to one item of a
+// popup only (the bus and port names are the user's and carry none).
+TEST_F(BusMenusTest, TheBusRowsMenusGiveEachLetterToOneItem) {
+  MixerChannel* input = AddInputBus();
+  ASSERT_NE(input, nullptr);
+  MixerChannel* a = Bus(0);
+  const struct {
+    const char* name;
+    RECT at;
+    bool button;
+  } cases[] = {
+      {"bus context menu", Header(a).nameBox, false},
+      {"master context menu", Header(Master()).nameBox, false},
+      {"input bus context menu", Header(input).nameBox, false},
+      {"video output row's menu", BusRows_State(ctx)->video.nameBox, false},
+      {"output button", Header(a).output, true},
+      {"input button", Header(input).input, true},
+      {"automation button", Header(a).automation, true},
+      {"slider mode button", Header(a).modeButton, true},
+  };
+  int read = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Shown(c.at)) continue;
+    MenuPicker pick(0);
+    if (c.button) ClickButton(c.at);
+    else RightClick(Centre(c.at));
+    if (!pick.Shown()) continue;
+    ++read;
+    for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << c.name << " " << clash;
+  }
+  EXPECT_GE(read, 5) << "most of the menus showed";
+}
+
 // The video output row's menu > Fade colours > Top opens the colour picker
 // on the output's top fade colour: each colour tried is the output's at once
 // (the preview told); Cancel gives the old colour back, OK keeps the new one
