@@ -197,8 +197,13 @@ TEST_F(BusMenusTest, TheSurroundMastersOutputMenuRoutesOnePair) {
   ClickButton(Header(master).output);
   ASSERT_TRUE(pick.Found());
   int pairs = 0;
-  for (const ShownItem& item : pick.Items()) pairs += item.submenu && item.depth == 0 ? 1 : 0;
+  for (const ShownItem& item : pick.Items()) {
+    if (!item.submenu || item.depth != 0) continue;
+    ++pairs;
+    EXPECT_NE(menuletters::LetterOf(item.text.c_str()), 0) << "a pair's submenu has a letter";
+  }
   EXPECT_EQ(pairs, 3);
+  for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << clash;
   EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x30), wanted);
   EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x3), front) << "the front pair stays";
   EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0xC), centre) << "centre and LFE stay";
