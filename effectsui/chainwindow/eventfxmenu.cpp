@@ -19,11 +19,11 @@ HMENU AudioEvent_BuildFxMenu(const QZEVENT* event) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   const UINT chain = event && AudioEvent_PlugInCount(&event->audio) > 0 ? MF_ENABLED : MF_GRAYED;
-  AppendMenuW(menu, MF_STRING | chain, kCmdEventFxBypassAll, FxText(18100, L"Bypass All"));
-  AppendMenuW(menu, MF_STRING | chain, kCmdEventFxEnableAll, FxText(18101, L"Enable All"));
-  AppendMenuW(menu, MF_STRING | chain, kCmdEventFxRemoveAll, FxText(18102, L"Remove All"));
+  AppendMenuW(menu, MF_STRING | chain, kCmdEventFxBypassAll, kEventFxMenuBypassAllText);
+  AppendMenuW(menu, MF_STRING | chain, kCmdEventFxEnableAll, kEventFxMenuEnableAllText);
+  AppendMenuW(menu, MF_STRING | chain, kCmdEventFxRemoveAll, kEventFxMenuRemoveAllText);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kCmdEventFxChooser, FxText(18103, L"Plug-In Chooser..."));
+  AppendMenuW(menu, MF_STRING, kCmdEventFxChooser, kEventFxMenuChooserText);
   return menu;
 }
 
@@ -38,7 +38,7 @@ HRESULT AudioEvent_RunFxMenuCommand(HWND, QZEVENT* event, UINT command) {
       // Every plug-in of the chain changes: one step records the event before.
       FxView_CommitChainUndo();
       const bool bypass = command == kCmdEventFxBypassAll;
-      UndoBegin(project, kUndoOpEventFxBypass, FxText(bypass ? 18116 : 18117, bypass ? L"Bypass All Event FX" : L"Enable All Event FX"));
+      UndoBegin(project, kUndoOpEventFxBypass, bypass ? L"Bypass All Event FX" : L"Enable All Event FX");
       UndoRecordEvent(project, event, kUndoKindEvent, 0);
       if (AudioEvent_SetAllBypassed(&event->audio, bypass ? TRUE : FALSE) > 0) UndoMarkModified(project);
       UndoEnd(project, FALSE);
@@ -48,7 +48,7 @@ HRESULT AudioEvent_RunFxMenuCommand(HWND, QZEVENT* event, UINT command) {
     case kCmdEventFxRemoveAll:
       AudioEngine_HoldTrack(event->track, 1);
       FxView_CommitChainUndo();
-      UndoBegin(project, kUndoOpEventFxRemoveAll, FxText(18118, L"Remove All Event FX"));
+      UndoBegin(project, kUndoOpEventFxRemoveAll, L"Remove All Event FX");
       UndoRecordEvent(project, event, kUndoKindEvent, 0);
       AudioEvent_ClearFx(&event->audio);
       UndoMarkModified(project);

@@ -19,6 +19,13 @@ enum : UINT {
 };
 constexpr int32_t kUndoOpEventFxRemoveAll = 1100;
 
+// The texts of a chain's menu (the event badge's and the Video FX chain
+// button's), each with a letter of its own.
+constexpr wchar_t kEventFxMenuBypassAllText[] = L"&Bypass All";
+constexpr wchar_t kEventFxMenuEnableAllText[] = L"&Enable All";
+constexpr wchar_t kEventFxMenuRemoveAllText[] = L"&Remove All";
+constexpr wchar_t kEventFxMenuChooserText[] = L"Plug-In &Chooser...";
+
 // Runs one command of the badge's menu on the event.
 HRESULT AudioEvent_RunFxMenuCommand(HWND owner, QZEVENT* event, UINT command);
 // Builds the badge's menu (the chain commands greyed for an empty chain); the caller destroys it.

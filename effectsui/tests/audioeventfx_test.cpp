@@ -5,6 +5,8 @@
 #include "effectsui/chainwindow/eventfxmenu.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/tests/fxchainfixture.h"
+#include "effectsui/videofx/videofxchainmenu.h"
+#include "kernel/tests/menuletters.h"
 
 namespace fx_test {
 namespace {
@@ -77,6 +79,24 @@ TEST_F(AudioEventFxTest, TheBadgeMenuGreysTheChainCommandsOfAnEmptyChain) {
     for (UINT id : {kCmdEventFxBypassAll, kCmdEventFxEnableAll, kCmdEventFxRemoveAll})
       EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0, count == 0) << id;
     EXPECT_EQ(GetMenuState(menu, kCmdEventFxChooser, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+  }
+}
+
+// The chain menus, the event badge's and the Video FX chain button's (the
+// same items), reach every item by a letter of its own.
+TEST_F(AudioEventFxTest, TheChainMenusGiveEveryItemALetterOfItsOwn) {
+  Fill(event, 1);
+  const std::pair<const char*, HMENU> menus[] = {{"event FX badge menu", AudioEvent_BuildFxMenu(event)},
+                                                 {"Video FX chain menu", VideoFxChainMenu_Build(nullptr)}};
+  for (const auto& [name, menu] : menus) {
+    ASSERT_NE(menu, nullptr) << name;
+    for (const std::string& clash : menuletters::Clashes(menu, name)) ADD_FAILURE() << clash;
+    for (UINT id : {kCmdEventFxBypassAll, kCmdEventFxEnableAll, kCmdEventFxRemoveAll, kCmdEventFxChooser}) {
+      wchar_t text[64] = {};
+      GetMenuStringW(menu, id, text, 64, MF_BYCOMMAND);
+      EXPECT_NE(menuletters::LetterOf(text), 0) << name << ": " << menuletters::PlainText(text) << " has no letter";
+    }
     DestroyMenu(menu);
   }
 }

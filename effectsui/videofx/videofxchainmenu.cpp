@@ -38,11 +38,11 @@ HMENU VideoFxChainMenu_Build(const VideoFxTarget* target) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   const UINT any = chain && chain->Count() > 0 ? MF_ENABLED : MF_GRAYED;
-  AppendMenuW(menu, MF_STRING | any, kCmdEventFxBypassAll, FxText(18100, L"Bypass All"));
-  AppendMenuW(menu, MF_STRING | any, kCmdEventFxEnableAll, FxText(18101, L"Enable All"));
-  AppendMenuW(menu, MF_STRING | any, kCmdEventFxRemoveAll, FxText(18102, L"Remove All"));
+  AppendMenuW(menu, MF_STRING | any, kCmdEventFxBypassAll, kEventFxMenuBypassAllText);
+  AppendMenuW(menu, MF_STRING | any, kCmdEventFxEnableAll, kEventFxMenuEnableAllText);
+  AppendMenuW(menu, MF_STRING | any, kCmdEventFxRemoveAll, kEventFxMenuRemoveAllText);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kCmdEventFxChooser, FxText(18103, L"Plug-In Chooser..."));
+  AppendMenuW(menu, MF_STRING, kCmdEventFxChooser, kEventFxMenuChooserText);
   return menu;
 }
 

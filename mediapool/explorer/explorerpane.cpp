@@ -96,6 +96,7 @@ constexpr UINT kCmdOpenInImageEditor = CMD_EXPLORER_ADD_TO_PROJECT + 5;
 // Open types of media files (Explorer_ClassifyFile): with no stream known,
 // audio, video, both; a project.
 constexpr int kTypeMedia = 2, kTypeAudio = 3, kTypeVideo = 4, kTypeAudioVideo = 5, kTypeProject = 6;
+constexpr UINT kExplorerViewCount = 5;  // tree, region, summary, details, all files
 // The audio editor item's texts by the configured editor's kind.
 constexpr UINT IDS_OPEN_IN_AUDIO_EDITOR_KIND1 = 16401, IDS_OPEN_IN_AUDIO_EDITOR_KIND2 = 16402,
                IDS_OPEN_IN_AUDIO_EDITOR = 16403;
@@ -305,10 +306,13 @@ UINT ShowMenu(Pane* p, HMENU menu, POINT at) {
   return ExplorerPane_TrackMenu(menu, at);
 }
 
+// The views under the items of the item, folder and region menus: letters
+// those items leave free.
 void AppendViews(Pane* p, HMENU menu) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  const wchar_t* names[] = {L"&Tree View", L"&Region View", L"&Summary View", L"&Details", L"&All Files"};
-  for (UINT i = 0; i < 5; ++i) AppendMenuW(menu, MF_STRING, CMD_EXPLORER_VIEW_FIRST + i, names[i]);
+  const wchar_t* names[kExplorerViewCount] = {L"Tree &View", L"Re&gion View", L"&Summary View", L"Detai&ls",
+                                              L"All Fil&es"};
+  for (UINT i = 0; i < kExplorerViewCount; ++i) AppendMenuW(menu, MF_STRING, CMD_EXPLORER_VIEW_FIRST + i, names[i]);
   Explorer_CheckViewMenu(p->control, menu);
 }
 
@@ -478,8 +482,10 @@ bool RunBoundCommand(Pane* p, UINT command) {
 void ViewsMenu(Pane* p, POINT at) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  const wchar_t* names[] = {L"&Tree View", L"&Region View", L"&Summary View", L"&Details", L"&All Files"};
-  for (UINT i = 0; i < 5; ++i) AppendMenuW(menu, MF_STRING, CMD_EXPLORER_VIEW_FIRST + i, names[i]);
+  // Summary's letter is U: the control's Search below has the S.
+  const wchar_t* names[kExplorerViewCount] = {L"&Tree View", L"&Region View", L"S&ummary View", L"&Details",
+                                              L"&All Files"};
+  for (UINT i = 0; i < kExplorerViewCount; ++i) AppendMenuW(menu, MF_STRING, CMD_EXPLORER_VIEW_FIRST + i, names[i]);
   Explorer_CheckViewMenu(p->control, menu);
   // The control's list views and its search; the menu's own Details item stands for the control's.
   QzExplorer_AppendViewItems(p->control, menu);

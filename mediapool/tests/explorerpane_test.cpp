@@ -19,6 +19,7 @@
 #include "kernel/ui/qzexpstoragefs.h"
 #include "kernel/ui/tests/hiddenextensions.h"
 #include "kernel/ui/tests/layoutcheck.h"
+#include "kernel/tests/menuletters.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
@@ -111,8 +112,11 @@ struct MenuSeen {
 };
 MenuSeen g_menu;
 
+// Every menu the pane shows (the item, background, folder tree, region and
+// views menus) gives each letter to one item of its popup.
 UINT TrackMenu(HMENU menu, POINT) {
   ++g_menu.shown;
+  for (const std::string& clash : menuletters::Clashes(menu, "Explorer menu")) ADD_FAILURE() << clash;
   g_menu.items.clear();
   g_menu.texts.clear();
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {

@@ -30,6 +30,7 @@ constexpr int kAllPrograms = -1;
 constexpr int kDrumProgramImage = 93, kProgramImage = 95;
 constexpr int kCellTextChars = 260;
 constexpr wchar_t kNoGroupText[] = L"None";
+constexpr wchar_t kNoGroupMenuText[] = L"N&one";  // the group menu's (Rename Group has the N)
 constexpr wchar_t kAskToSave[] = L"You have edited one or more MIDI devices.\nDo you want to save all changes?";
 
 // Items of the row and group menus.
@@ -640,7 +641,7 @@ class DeviceEditor final : public CQzDialog {
     if (index < 0) return;
     const int32_t current = device->Patch(index)->group;
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING | MFT_RADIOCHECK | (current < 0 ? MF_CHECKED : 0), kMenuNoGroup, kNoGroupText);
+    AppendMenuW(menu, MF_STRING | MFT_RADIOCHECK | (current < 0 ? MF_CHECKED : 0), kMenuNoGroup, kNoGroupMenuText);
     for (int32_t g = 0; g < device->GroupCount(); ++g)
       AppendMenuW(menu, MF_STRING | MFT_RADIOCHECK | (g == current ? MF_CHECKED : 0), kMenuFirstGroup + g,
                   device->Group(g)->c_str());

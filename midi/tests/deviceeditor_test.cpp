@@ -8,9 +8,11 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "midi/devices/deviceeditor.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/tests/menuletters.h"
 #include "midi/devices/devicefilecommands.h"
 #include "midi/devices/devicemanager.h"
 #include "midi/tests/deviceequality.h"
@@ -337,8 +339,13 @@ void RightClickCell(HWND list, int row, int column) {
 }
 
 // Picks the n-th item of the open menu (separators skipped) with the keys.
+std::vector<std::string> g_menuClashes;  // the letters the menus picked from give twice
+
 void PickMenuItem(int n) {
   HWND menu = FindWindowW(L"#32768", nullptr);
+  for (const std::string& clash :
+       menuletters::Clashes(reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0)), "row menu"))
+    g_menuClashes.push_back(clash);
   for (int i = 0; i < n; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
 }
@@ -433,6 +440,7 @@ TEST_F(DeviceEditorTest, TheProgramCommandsAreReachedFromTheKeyboard) {
 
 TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {
   MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  g_menuClashes.clear();
   DialogDriver driver({
       [&](HWND dialog) { RightClickCell(GetDlgItem(dialog, kDeviceEditorPrograms), 1, 0); },
       [&](HWND) { PickMenuItem(3); },  // Rename, Delete, Drum Kit
@@ -458,6 +466,7 @@ TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {
   const std::string saved = ReadBytes(paths_[0]);
   EXPECT_NE(std::string::npos, saved.find("<group name=\"Leads\">"));
   EXPECT_NE(std::string::npos, saved.find("<value>2147483649</value>"));
+  for (const std::string& clash : g_menuClashes) ADD_FAILURE() << clash;
 }
 
 // Answers the question box as the test says and remembers what it asked.

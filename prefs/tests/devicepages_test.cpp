@@ -17,6 +17,7 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "kernel/tests/debuglines.h"
+#include "kernel/tests/menuletters.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "prefs/pages/audiodevicepage.h"
 #include "prefs/pages/pagevalues.h"
@@ -810,6 +811,60 @@ TEST_F(DevicePagesTest, AnInputsThruToMenuRoutesItThroughAnOutputAndLetsItGo) {
   EXPECT_EQ(inputLetGo, L"(auto)");
   EXPECT_EQ(routed, L"In A") << "chosen a third time, the route stood at OK";
   EXPECT_EQ(notRouted, L"");
+}
+
+// The popup menu showing now; null when none shows.
+HMENU ShownMenu() {
+  HWND window = FindWindowW(L"#32768", nullptr);
+  return window && IsWindowVisible(window) ? reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
+}
+
+// The MIDI page's right-click menus, an input's device menu and its thru
+// menu: each item a letter of its own (Reset and the Output submenu; the
+// numbered ports their numbers), read as they show and closed with Escape.
+TEST_F(DevicePagesTest, TheMidiPagesMenusGiveTheirItemsLettersOfTheirOwn) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out A"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out B"));
+  ASSERT_EQ(S_OK, engine->AddMidiPort(FALSE, 1, FALSE, nullptr, L"In A"));
+  live->midiDriverType = 1;
+  live->engine.midiOutEnabled[0] = live->engine.midiOutEnabled[1] = 1;
+  live->engine.midiInEnabled[0] = 1;
+  std::vector<std::string> clashes;
+  std::vector<std::wstring> shown;  // the menus' own items (not their submenus')
+  int menusRead = 0;
+  auto inputs = [](HWND sheet) { return GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_MIDI_INPUTS); };
+  auto read = [&](const char* name) {
+    return [&, name](HWND) {
+      if (HMENU menu = ShownMenu()) {
+        ++menusRead;
+        for (const std::string& clash : menuletters::Clashes(menu, name)) clashes.push_back(clash);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+          wchar_t text[128] = {};
+          GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+          shown.push_back(text);
+        }
+      }
+      PressKeys({VK_ESCAPE});  // a second one would cancel the sheet
+    };
+  };
+  Open(kPrefsPageMidi, {
+      [&](HWND sheet) {
+        SetForegroundWindow(sheet);
+        RightClickCell(inputs(sheet), 0, 1);
+      },
+      read("input device menu"),
+      [&](HWND sheet) { RightClickCell(inputs(sheet), 0, 2); },
+      read("input thru menu"),
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
+  });
+  HostMixer_Shutdown();
+  engine->Release();
+  EXPECT_EQ(menusRead, 2);
+  for (const std::string& clash : clashes) ADD_FAILURE() << clash;
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"&Reset", L"&Output", L"&1 Out A", L"&2 Out B"}));
 }
 
 }  // namespace

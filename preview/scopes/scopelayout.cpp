@@ -17,11 +17,24 @@ struct ModeItem {
   int32_t command;
   const wchar_t* text;
 };
-constexpr ModeItem kVectorModes[] = {{kScopeModeVectorNormal, L"Normal"}, {kScopeModeVectorZoomed, L"Zoomed"}};
-constexpr ModeItem kWaveModes[] = {{kScopeModeWaveLuma, L"Luminance"}, {kScopeModeWaveComposite, L"Composite"}};
-constexpr ModeItem kHistModes[] = {{kScopeModeHistLuma, L"Luminance"}, {kScopeModeHistRed, L"Red"},
-                                   {kScopeModeHistGreen, L"Green"},    {kScopeModeHistBlue, L"Blue"},
-                                   {kScopeModeHistAlpha, L"Alpha"},    {kScopeModeHistAll, L"Luminance/R/G/B"}};
+// The mode menus' items, each with a letter of its own; the box shows the
+// chosen one's text without its mark.
+constexpr ModeItem kVectorModes[] = {{kScopeModeVectorNormal, L"&Normal"}, {kScopeModeVectorZoomed, L"&Zoomed"}};
+constexpr ModeItem kWaveModes[] = {{kScopeModeWaveLuma, L"&Luminance"}, {kScopeModeWaveComposite, L"&Composite"}};
+constexpr ModeItem kHistModes[] = {{kScopeModeHistLuma, L"&Luminance"}, {kScopeModeHistRed, L"&Red"},
+                                   {kScopeModeHistGreen, L"&Green"},    {kScopeModeHistBlue, L"&Blue"},
+                                   {kScopeModeHistAlpha, L"&Alpha"},    {kScopeModeHistAll, L"L&uminance/R/G/B"}};
+
+// A menu text without its letter's mark ("&&" stays one "&"), at most
+// `room` - 1 characters.
+void CopyWithoutMark(wchar_t* to, const wchar_t* text, size_t room) {
+  size_t n = 0;
+  for (const wchar_t* p = text; *p && n + 1 < room; ++p) {
+    if (*p == L'&' && *++p == 0) break;
+    to[n++] = *p;
+  }
+  to[n] = 0;
+}
 
 RECT Clip(const RECT& r, const RECT& to) {
   RECT out;
@@ -76,8 +89,10 @@ HRESULT ScopePanel_Init(ScopePanel* panel, ScopeKind kind, HDC measure) {
     }
     for (int i = 0; i < count; ++i) {
       AppendMenuW(popup, MF_STRING, items[i].command, items[i].text);
+      wchar_t shown[64] = {};
+      CopyWithoutMark(shown, items[i].text, 64);
       SIZE s{};
-      GetTextExtentPoint32W(measure, items[i].text, static_cast<int>(wcslen(items[i].text)), &s);
+      GetTextExtentPoint32W(measure, shown, static_cast<int>(wcslen(shown)), &s);
       panel->widestItem.cx = std::max(panel->widestItem.cx, s.cx);
       panel->widestItem.cy = std::max(panel->widestItem.cy, s.cy);
     }
@@ -85,7 +100,7 @@ HRESULT ScopePanel_Init(ScopePanel* panel, ScopeKind kind, HDC measure) {
     panel->menu = bar;
     panel->menuPosition = 0;
     panel->modeCommand = items[0].command;
-    wcsncpy(panel->modeText, items[0].text, 63);
+    CopyWithoutMark(panel->modeText, items[0].text, 64);
     panel->modeLength = static_cast<int32_t>(wcslen(panel->modeText));
     GetTextExtentPoint32W(measure, panel->modeText, panel->modeLength, &panel->modeExtent);
   }
@@ -108,7 +123,7 @@ bool ScopePanel_SetMode(ScopePanel* panel, int32_t command) {
     if (static_cast<int32_t>(GetMenuItemID(popup, i)) != command) continue;
     wchar_t text[64] = {};
     GetMenuStringW(popup, i, text, 64, MF_BYPOSITION);
-    wcsncpy(panel->modeText, text, 63);
+    CopyWithoutMark(panel->modeText, text, 64);
     panel->modeLength = static_cast<int32_t>(wcslen(panel->modeText));
     panel->menuPosition = i;
     panel->modeCommand = command;

@@ -1,10 +1,14 @@
 // The bar above the script editor's output pane, as the user drags it:
 // mouse messages sent to a real editor in a parent window, then the output
-// pane's height read from its window.
+// pane's height read from its window; and the template button's menu.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "kernel/tests/menuletters.h"
 #include "scripting/editor/outputsplitter.h"
 #include "scripting/editor/scripteditor.h"
 
@@ -132,6 +136,39 @@ TEST_F(OutputSplitterTest, ADoubleClickOnTheBarSwitchesBetweenTheLeastAndTheMost
   DragBar(-50);
   Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Bar());
   EXPECT_EQ(OutputHeight(), least);
+}
+
+std::vector<std::string> g_templateMenuClashes;
+int g_templateMenuItems = -1;
+
+// Runs inside the menu's loop: reads the open popup and closes it.
+void CALLBACK ReadTemplateMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+  if (!menu) return;  // not open yet: the next tick looks again
+  KillTimer(nullptr, timer);
+  g_templateMenuItems = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+    if (!menuletters::LetterOf(text)) g_templateMenuClashes.push_back(menuletters::PlainText(text) + " has no letter");
+    ++g_templateMenuItems;
+  }
+  for (const std::string& clash : menuletters::Clashes(menu, "template menu")) g_templateMenuClashes.push_back(clash);
+  EndMenu();
+}
+
+// The template button's menu (one item for each language) gives each
+// language a letter of its own.
+TEST_F(OutputSplitterTest, TheTemplateButtonsMenuGivesEachLanguageALetterOfItsOwn) {
+  g_templateMenuClashes.clear();
+  g_templateMenuItems = -1;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ReadTemplateMenu);
+  SendMessageW(editor_, WM_COMMAND, MAKEWPARAM(IDC_SCRIPT_TEMPLATE, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(editor_, IDC_SCRIPT_TEMPLATE)));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(g_templateMenuItems, 3) << "the menu opened with its three languages";
+  for (const std::string& clash : g_templateMenuClashes) ADD_FAILURE() << clash;
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/tests/menuletters.h"
 #include "preview/scopes/scopesdialog.h"
 #include "preview/scopes/scopeswindow.h"
 #include "preview/scopes/tests/scopetestutil.h"
@@ -237,7 +239,26 @@ TEST_F(ScopesWindowTest, ModeCommandsRedrawTheirPanelOnly) {
   EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeHistogramKind]), kScopeModeHistAll);
   EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeVectorscope]), kScopeModeVectorZoomed);
   EXPECT_STREQ(w->panels[kScopeWaveform].modeText, L"Composite");
+  EXPECT_STREQ(w->panels[kScopeHistogramKind].modeText, L"Luminance/R/G/B") << "the box shows no letter's mark";
   EXPECT_FALSE(ScopePanel_SetMode(&w->panels[kScopeWaveform], kScopeModeWaveComposite));
+}
+
+// Each mode menu gives every item a letter of its own.
+TEST_F(ScopesWindowTest, TheModeMenusGiveEveryItemALetterOfItsOwn) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ChooseLayout(w, 7);
+  for (ScopeKind kind : {kScopeVectorscope, kScopeWaveform, kScopeHistogramKind}) {
+    HMENU popup = w->panels[kind].menu ? GetSubMenu(w->panels[kind].menu, 0) : nullptr;
+    ASSERT_NE(popup, nullptr) << kind;
+    const std::string name = "scope mode menu " + std::to_string(kind);
+    for (const std::string& clash : menuletters::Clashes(popup, name)) ADD_FAILURE() << clash;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      wchar_t text[64] = {};
+      GetMenuStringW(popup, UINT(i), text, 64, MF_BYPOSITION);
+      EXPECT_NE(menuletters::LetterOf(text), 0) << name << ": " << menuletters::PlainText(text);
+    }
+  }
 }
 
 // The layout, the modes and the playback flag come back after the window closes and opens again.

@@ -540,6 +540,7 @@ TEST_F(EffectDropTest, ARightButtonDropAsksThroughItsMenuThoughTheButtonIsUpAtTh
       effect = DROPEFFECT_COPY;
       target->Drop(data, 0, POINTL{p.x, p.y}, &effect);
       shown = picker.Shown();
+      for (const std::string& clash : picker.Clashes()) ADD_FAILURE() << "effect drop " << clash;
     }
     data->Release();
     EXPECT_TRUE(shown) << "the drop showed no menu";

@@ -3,9 +3,11 @@
 // keyframes of a track effect; each edit is one undo step that gives the
 // project back byte for byte, and the lanes draw the effect's keyframes.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/tests/menuletters.h"
 #include "model/core/keyframerows.h"
 #include "model/core/markers.h"
 #include "model/services/fxwindows.h"
@@ -398,7 +400,9 @@ TEST_F(KeyframeLaneTest, AnExpandedRowHitsTheLastGlyphBeginningLeftOfThePointerA
 
 std::vector<UINT> g_laneMenuItems;
 UINT g_laneMenuChoice = 0;
+// The lanes' menus (a keyframe's, a row's) give a letter to one item only.
 UINT ChooseLaneMenu(HMENU menu) {
+  for (const std::string& clash : menuletters::Clashes(menu, "keyframe lane menu")) ADD_FAILURE() << clash;
   g_laneMenuItems.clear();
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     const UINT id = GetMenuItemID(menu, i);

@@ -475,6 +475,7 @@ TEST_F(TimelineDropTest, ARightButtonDropAsksHowThroughItsMenu) {
       busrows_test::MenuPicker picker(k.command);
       effects = RightDragAndDrop({wav, second}, x, RowY(0), &picker);
       ASSERT_TRUE(picker.Found());
+      for (const std::string& clash : picker.Clashes()) ADD_FAILURE() << "drop " << clash;
       const busrows_test::ShownItem* video = picker.FindText(L"&Video Only");
       ASSERT_NE(video, nullptr);
       EXPECT_TRUE(video->grayed) << "the files carry no video";
@@ -679,6 +680,7 @@ TEST_F(TimelineDropTest, ARightButtonDropOffersToOpenADroppedProject) {
       ASSERT_TRUE(picker.Found());
       if (k.openOffered) EXPECT_EQ(changedWhileAsked.load(), 0) << "an outline shows while the menu asks";
       else EXPECT_GT(changedWhileAsked.load(), 0) << "the outline went while the menu asks";
+      for (const std::string& clash : picker.Clashes()) ADD_FAILURE() << "drop " << clash;
       const busrows_test::ShownItem* open = picker.Find(kDropMenuOpenProject);
       ASSERT_NE(open, nullptr);
       EXPECT_EQ(open->grayed, !k.openOffered);

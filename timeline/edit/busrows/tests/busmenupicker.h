@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/tests/menuletters.h"
+
 namespace busrows_test {
 
 struct ShownItem {
@@ -47,6 +49,8 @@ class MenuPicker {
       if (item.id == id) return &item;
     return nullptr;
   }
+  // The letters given to more than one item of a popup of the menu shown.
+  const std::vector<std::string>& Clashes() const { return clashes_; }
   const ShownItem* FindText(const std::wstring& text) const {
     for (const ShownItem& item : items_)
       if (item.text == text) return &item;
@@ -124,6 +128,7 @@ class MenuPicker {
       if (look_) look_();
       HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
       std::vector<WPARAM> keys;
+      clashes_ = menuletters::Clashes(menu, "menu");
       found_ = menu && Read(menu, 0, &keys);
       if (!found_) keys = {VK_ESCAPE, VK_ESCAPE};
       const char* hold = std::getenv("TAVRO_BUS_MENUS_HOLD");
@@ -138,6 +143,7 @@ class MenuPicker {
   UINT command_;
   std::function<void()> look_;
   std::vector<ShownItem> items_;
+  std::vector<std::string> clashes_;
   std::atomic<bool> done_{false}, shown_{false}, found_{false};
   std::thread thread_;
 };

@@ -214,8 +214,13 @@ TEST_F(BusMenusTest, TheSurroundMastersOutputMenuRoutesOnePair) {
   ClickButton(Header(master).output);
   ASSERT_TRUE(pick.Found());
   int pairs = 0;
-  for (const ShownItem& item : pick.Items()) pairs += item.submenu && item.depth == 0 ? 1 : 0;
+  for (const ShownItem& item : pick.Items()) {
+    if (!item.submenu || item.depth != 0) continue;
+    ++pairs;
+    EXPECT_NE(menuletters::LetterOf(item.text.c_str()), 0) << "a pair's submenu has a letter";
+  }
   EXPECT_EQ(pairs, 3);
+  for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << clash;
   EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x30), wanted);
   EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x3), front) << "the front pair stays";
   EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0xC), centre) << "centre and LFE stay";
@@ -380,6 +385,42 @@ LRESULT CALLBACK FadeDialogHook(int code, WPARAM wparam, LPARAM lparam) {
     }
   }
   return CallNextHookEx(g_fadeDialogHook, code, wparam, lparam);
+}
+
+// The bus rows' menus, each read as it shows: the context menus of a bus, the
+// master, an input bus and the video output row, and the output, input,
+// automation and slider mode buttons' menus give a letter to one item of a
+// popup only (the bus and port names are the user's and carry none).
+TEST_F(BusMenusTest, TheBusRowsMenusGiveEachLetterToOneItem) {
+  MixerChannel* input = AddInputBus();
+  ASSERT_NE(input, nullptr);
+  MixerChannel* a = Bus(0);
+  const struct {
+    const char* name;
+    RECT at;
+    bool button;
+  } cases[] = {
+      {"bus context menu", Header(a).nameBox, false},
+      {"master context menu", Header(Master()).nameBox, false},
+      {"input bus context menu", Header(input).nameBox, false},
+      {"video output row's menu", BusRows_State(ctx)->video.nameBox, false},
+      {"output button", Header(a).output, true},
+      {"input button", Header(input).input, true},
+      {"automation button", Header(a).automation, true},
+      {"slider mode button", Header(a).modeButton, true},
+  };
+  int read = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Shown(c.at)) continue;
+    MenuPicker pick(0);
+    if (c.button) ClickButton(c.at);
+    else RightClick(Centre(c.at));
+    if (!pick.Shown()) continue;
+    ++read;
+    for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << c.name << " " << clash;
+  }
+  EXPECT_GE(read, 5) << "most of the menus showed";
 }
 
 // The video output row's menu > Fade colours > Top opens the colour picker

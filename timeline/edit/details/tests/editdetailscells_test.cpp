@@ -3,6 +3,7 @@
 // project as it was.
 #include "timeline/edit/details/tests/editdetailsfixture.h"
 
+#include "kernel/tests/menuletters.h"
 #include "media/tests/wavfile.h"
 #include "media/tests/fileiomanager.h"
 #include "model/core/commandmarker.h"
@@ -365,6 +366,7 @@ struct SeenMenuItem {
   bool grayed;
 };
 std::vector<SeenMenuItem> g_seenMenu;
+std::vector<std::string> g_seenMenuClashes;  // the letters the menu gives twice
 bool g_menuSeen = false;
 
 // Runs inside the menu's loop: reads the open popup's items and closes it.
@@ -374,6 +376,7 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   if (!menu) return;  // not open yet: the next tick looks again
   KillTimer(nullptr, timer);
   g_menuSeen = true;
+  g_seenMenuClashes = menuletters::Clashes(menu, "details menu");
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     wchar_t text[128] = {};
     MENUITEMINFOW info{};
@@ -419,6 +422,8 @@ class EditDetailsMenuTest : public EditDetailsCellsTest {
     GridPost(WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     KillTimer(nullptr, timer);
     EXPECT_TRUE(g_menuSeen) << "no context menu opened";
+    for (const std::string& clash : g_seenMenuClashes) ADD_FAILURE() << clash;
+    g_seenMenuClashes.clear();
     return g_seenMenu;
   }
 };

@@ -12,6 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/tests/menuletters.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/services/timelineview.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
@@ -173,7 +174,9 @@ KeyframeSourceDesc MakeDesc(Source* source, uint32_t kind = kKeyframeSourceEvent
 UINT g_menuChoice = 0;
 std::vector<std::pair<int, std::vector<std::pair<UINT, bool>>>> g_menusShown;  // which, items (id, enabled)
 
+// The strip's menus (the keyframes' and the drop's) give a letter to one item only.
 UINT ChooseMenu(HMENU menu, int which) {
+  for (const std::string& clash : menuletters::Clashes(menu, "keyframe strip menu")) ADD_FAILURE() << clash;
   std::vector<std::pair<UINT, bool>> items;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     const UINT id = GetMenuItemID(menu, i);
