@@ -121,7 +121,7 @@ struct AppPrefs {
   int32_t recordBroadcastWave = 1;           // "Record files as broadcast wave", metric 11122: the "bext" chunk of takes
 
   // Projects.
-  QZTIMESETTINGS defaultTime = {3, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" (time and frames) ...
+  QZTIMESETTINGS defaultTime = {3, 48000, 30000.0 / 1001.0, 120.0, 0, 4, 4, 0};  // "Default Time Format" (time and frames) ...
   int32_t insertVideoTracksAtTop = 1;
   int32_t emptyClipboardOnClose = 1;         // "Empty Clipboard when closing projects"
   int32_t useProjectFolderPrefs = 0;         // the program-wide folder preference flag

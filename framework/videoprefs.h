@@ -21,9 +21,9 @@ struct AppVideoPrefs {
   int32_t width = 720;
   int32_t height = 480;
   int32_t rotation = 0;
-  double frameRate = 29.97;
+  double frameRate = 30000.0 / 1001.0;  // NTSC DV's, the "Default VideoTemplate"
   int32_t fieldWord = 0;
-  double pixelAspect = 0.9091;
+  double pixelAspect = 10.0 / 11.0;       // NTSC DV's
   uint32_t extensionWord = 0;           // third word of the format block
   double compositingGamma = 2.222;
   int32_t idleQuality = 3;

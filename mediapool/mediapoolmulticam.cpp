@@ -83,7 +83,8 @@ HRESULT Multicam_LayoutTracks(MediaPoolWindow* pool, UINT command) {
       for (const MulticamPlacement& p : group) {
         MediaAddRequest request{};
         lstrcpynW(request.path, p.media->path, MAX_PATH);
-        request.placement = kAddMediaTimeGiven;
+        // Recordings of one moment line up to the unit, not to the frame.
+        request.placement = kAddMediaTimeGiven | kAddMediaTimeExact;
         request.time = p.offset;
         request.length = -1;
         request.attached = first ? kAddMediaAppend : -1;

@@ -12,6 +12,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/fileio/qzwaveformat.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/maths/qzexactvideo.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -572,6 +573,8 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
     if (t.videoExtension.frameRate <= 0) t.videoExtension.frameRate = projectExt.frameRate;
     if (t.videoExtension.pixelAspect <= 0) t.videoExtension.pixelAspect = projectExt.pixelAspect > 0 ? projectExt.pixelAspect : 1.0;
     if (t.videoExtension.frameRate <= 0 || t.width <= 0 || t.height <= 0) return E_INVALIDARG;
+    // A project or template kept at 29.97 renders its frames at 30000/1001.
+    t.videoExtension.frameRate = QzVideo_ApproxFrameRateToExact(t.videoExtension.frameRate);
     request->extension = t.videoExtension;
     request->extension.size = sizeof(tQZVIDEOEXTENSION);
     request->header.biSize = sizeof(BITMAPINFOHEADER);

@@ -14,6 +14,7 @@
 #include "kernel/dib/qzyuv.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzfilelessstream.h"
+#include "kernel/maths/qzexactvideo.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -50,6 +51,8 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
       : project_(project), header_(header), extension_(extension), first_(first), count_(count), options_(options) {
     lock_ = CreateSemaphoreW(nullptr, 1, 1, nullptr);
     if (extension_.size == 0) extension_.size = sizeof(tQZVIDEOEXTENSION);
+    // The file's frames are timed at the exact rate a near-standard one stands for.
+    extension_.frameRate = QzVideo_ApproxFrameRateToExact(extension_.frameRate);
     frameExtension_ = extension_;
     if (options_.framePixelAspect > 0) frameExtension_.pixelAspect = options_.framePixelAspect;
     header_.biHeight = std::abs(header_.biHeight);
@@ -360,7 +363,8 @@ HRESULT RenderStream_CreateEx(QZPROJECT* project, const BITMAPINFOHEADER& header
   *stream = nullptr;
   if (!project || extension.frameRate <= 0 || header.biWidth <= 0 || header.biHeight == 0) return E_INVALIDARG;
   if (frameCount <= 0)
-    frameCount = int64_t(std::floor(double(Project_GetLength(project)) * 1e-7 * extension.frameRate + 0.5));
+    frameCount = int64_t(std::floor(double(Project_GetLength(project)) * 1e-7 *
+                                    QzVideo_ApproxFrameRateToExact(extension.frameRate) + 0.5));
   if (options.stereoMode < kStereoOff || options.stereoMode > kStereoBothOutputs) return E_INVALIDARG;
   RenderStream* s = new (std::nothrow) RenderStream(project, header, extension, firstFrame, frameCount, options);
   if (!s) return E_OUTOFMEMORY;

@@ -412,8 +412,8 @@ TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowGoOntoTheTimelineAtTheCur
   ASSERT_NE(details, nullptr);
   ShowWindow(details->window, SW_SHOWNOACTIVATE);
   TrackViewContext* strip = Frame_GetContext()->timeline->ctx;
-  // Frame 60 of the project's 29.97 frames a second: where media added at the cursor start.
-  constexpr int64_t kCursor = 20020020;
+  // Frame 60 of the project's 30000/1001 frames a second: where media added at the cursor start.
+  constexpr int64_t kCursor = 20020000;
   TrackView_SetCursorAndSelection(strip, kCursor, 0, 0);
   ASSERT_EQ(TrackView_GetCursorTime(strip), kCursor);
 

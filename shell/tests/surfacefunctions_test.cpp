@@ -309,8 +309,8 @@ std::vector<MarkerRow> MarkerRows(TrackViewContext* strip) {
 TEST_F(SurfaceFunctionsTest, MarkerRowsInsertFindAndRemoveMarkersAndRegions) {
   TrackViewContext* strip = Strip();
   ASSERT_NE(strip, nullptr);
-  // Thirty frames of the project's 29.97 fps: markers go in on frames.
-  constexpr int64_t kStep = 10010010;
+  // Thirty frames of the project's 30000/1001 fps: markers go in on frames.
+  constexpr int64_t kStep = 10010000;
   auto run = [&](const wchar_t* name) {
     ASSERT_EQ(RunFromDriver(name), S_OK);
     ASSERT_TRUE(PumpRequests());
@@ -405,7 +405,7 @@ TEST_F(SurfaceFunctionsTest, EdgeRowsGoToEventEdgesAndNumberedMarkersAndTrimTheF
     ASSERT_EQ(RunFromDriver(name), S_OK);
     ASSERT_TRUE(PumpRequests());
   };
-  constexpr int64_t kFrame = 333667;  // the project's 29.97 fps, as the strip rounds a frame
+  constexpr int64_t kFrame = 333667;  // a frame of the project's 30000/1001 fps, rounded up
   TrackView_SetCursorAndSelection(strip, 2 * kSecond, 0, 0);
   run(L"TrackView.CursorTo.RightByEdit");
   EXPECT_EQ(TrackView_GetCursorTime(strip), end);
@@ -416,7 +416,7 @@ TEST_F(SurfaceFunctionsTest, EdgeRowsGoToEventEdgesAndNumberedMarkersAndTrimTheF
   EXPECT_EQ(length, end - event->start) << "the selection reaches back to the event's start";
 
   // Markers numbered 1 and 2 in the order they go in.
-  constexpr int64_t kStep = 10010010;
+  constexpr int64_t kStep = 10010000;
   for (int64_t at : {3 * kStep, 6 * kStep}) {
     TrackView_SetCursorAndSelection(strip, at, 0, 0);
     run(L"TrackView.Insert.Marker");

@@ -334,7 +334,7 @@ HRESULT TrackView_AddMediaAtCursor(const MediaAddRequest* request, void*, int tr
   int64_t selection = 0;
   TrackView_GetSelection(ctx, &time, &selection);
   if (request->placement & kAddMediaTimeGiven) time = request->time;
-  if (!append) time = TrackView_QuantizeToFrameCeil(ctx, time);
+  if (!append && !(request->placement & kAddMediaTimeExact)) time = TrackView_QuantizeToFrameCeil(ctx, time);
   time = std::max<int64_t>(time, 0);
 
   // The whole add is one undo step: entering the file into the project's

@@ -25,6 +25,7 @@ constexpr int64_t kTimelineTail = 10LL * 10000000;
 enum : uint32_t {
   kAddMediaRangeGiven = 0x8,   // offset and length given
   kAddMediaTimeGiven = 0x100,  // a timeline time given
+  kAddMediaTimeExact = 0x200,  // that time kept as given, not moved onto the next frame
 };
 // The attached-object value that appends on fresh tracks at the end.
 constexpr int32_t kAddMediaAppend = -2;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/maths/qzexactvideo.h"
 #include "kernel/base/qzservice.h"
 #include "interchange/activeproject.h"
 #include "kernel/text/qzlang.h"
@@ -364,15 +365,17 @@ void ReadVideo(HWND page, SheetState* state) {
   const int field = Selection(page, IDC_VIDEO_FIELD_ORDER);
   if (field >= 0) v.fieldWord = field;
   double value = 0;
-  if (ParseDouble(ItemText(page, IDC_VIDEO_PIXEL_ASPECT), &value)) v.pixelAspect = Clamp(value, kAspectMin, kAspectMax);
+  // A ratio typed close to a preset's (0.9091) is that one (10/11).
+  if (ParseDouble(ItemText(page, IDC_VIDEO_PIXEL_ASPECT), &value))
+    v.pixelAspect = QzVideo_ApproxPixelAspectToExact(Clamp(value, kAspectMin, kAspectMax));
   const int rate = Selection(page, IDC_VIDEO_FRAME_RATE);
   int count = 0;
   const VideoRateRow* rates = ProjectVideo_GetFrameRateTable(&count);
   if (rate >= 0 && rate < count) {
     v.frameRate = rates[rate].rate;
   } else if (ParseDouble(ItemText(page, IDC_VIDEO_FRAME_RATE), &value)) {
-    v.frameRate = Clamp(value, kRateMin, kRateMax);
-    // A rate typed close to a standard one is that one.
+    v.frameRate = QzVideo_ApproxFrameRateToExact(Clamp(value, kRateMin, kRateMax));
+    // A rate typed close to one of the list is that one.
     const int standard = FrameRateTable_IndexOf(v.frameRate);
     if (standard >= 0) v.frameRate = rates[standard].rate;
   }

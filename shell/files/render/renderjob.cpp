@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr double kRenderJobEstimateFloor = 0.04;
 constexpr LONG kRenderJobFlags = JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
 constexpr UINT kSaveAsTitle = 16043;
 constexpr int kSecondsTimeFormat = 2;
@@ -269,12 +268,6 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
 }
 
 }  // namespace
-
-int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction) {
-  if (fraction < kRenderJobEstimateFloor) return int64_t(double(elapsed) / kRenderJobEstimateFloor);
-  if (fraction < 1.0) return int64_t(double(elapsed) / fraction);
-  return 0;
-}
 
 HWND RenderJob_ProgressWindow() {
   const RenderJobWindow* shown = RenderJobWindow::Shown();

@@ -30,9 +30,6 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
                           void* context);
 // The progress window of the running render, or null.
 HWND RenderJob_ProgressWindow();
-// The estimate of the whole render's time from the time elapsed and the
-// fraction done: below 4 % the elapsed time over 0.04; 0 when done.
-int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction);
 
 // A summary item given to the project before a render asked for by text.
 struct RenderSummaryItem {

@@ -365,6 +365,13 @@ void TrackView_NudgeCursor(TrackViewContext* ctx, int n, int extend, int byFrame
     return;
   }
   int64_t time = TrackView_GetCurrentTime(ctx);
+  int64_t stepped = 0;
+  if (byFrames && TrackView_StepVideoFrames(ctx, time, n, &stepped)) {
+    stepped = std::clamp<int64_t>(stepped, 0, std::max<int64_t>(Length(ctx), 0));
+    TrackView_SetCursorAndSelection(ctx, stepped, 0, extend ? kSelectExtend : 0);
+    TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
+    return;
+  }
   int64_t step = ctx->visibleDuration / std::max(ctx->width, 1);
   if (byFrames) {
     step = 0;

@@ -224,6 +224,17 @@ void TrackView_AlignToVideoFrames(const TrackViewContext* ctx, int64_t* time, in
   }
 }
 
+bool TrackView_StepVideoFrames(const TrackViewContext* ctx, int64_t time, int64_t frames, int64_t* target) {
+  QZPROJECT* project = ctx->project ? ctx->project : App_CurrentProject;
+  double rate = 0.0;
+  if (project && project->videoContexts)
+    rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  if (!(rate > 0.0)) return false;
+  const int64_t frame = FloorTolerant(rate * static_cast<double>(time) * 1e-7 + 1e-5) + frames;
+  *target = FloorTolerant(static_cast<double>(frame) * kTimeUnitsPerSecond / rate + 1e-5);
+  return true;
+}
+
 int32_t TrackView_RowLevelForExtent(const TrackViewContext* ctx, int32_t extent) {
   if (extent <= 0) return 0;
   const double rows = static_cast<double>(extent) / kRowUnit;

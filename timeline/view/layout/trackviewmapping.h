@@ -59,6 +59,11 @@ void TrackView_SetGridSpacing(TrackViewContext* ctx, int64_t spec);
 // Moves time to the frame boundary at or before it and makes step whole frames
 // (at least one); nothing without a frame rate.
 void TrackView_AlignToVideoFrames(const TrackViewContext* ctx, int64_t* time, int64_t* step);
+// The start of the video frame `frames` on from the one that holds `time`
+// (back for a negative count), counted by frame numbers so that steps of one
+// land where one step of many does at any rate (30000/1001 frames are not a
+// whole number of units long). False when the project has no frame rate.
+bool TrackView_StepVideoFrames(const TrackViewContext* ctx, int64_t time, int64_t frames, int64_t* target);
 
 // Default vertical model: a row is level + 21 pixels high, 512 units per row.
 int32_t TrackView_RowLevelForExtent(const TrackViewContext* ctx, int32_t extent);

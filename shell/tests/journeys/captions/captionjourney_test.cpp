@@ -217,10 +217,8 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
   ASSERT_EQ(seen.commands.size(), 4u) << Describe(seen);
   // A caption starts at its time code and, as an SCC line's, shows the frame
   // after the one that follows its last pair (one pair a frame). The files
-  // count 30000/1001 frames a second, a new project exactly 29.97: the
-  // caption takes the project's frame of the number its time code names,
-  // not the frame before it, in which the files' time (a third of a unit a
-  // frame earlier) lies.
+  // count 30000/1001 frames a second, as a new project does: the caption
+  // takes the project's frame of the number its time code names.
   const double rate = seen.frameRate;
   ASSERT_NEAR(rate, 30000.0 / 1001.0, 0.005);
   auto shownAt = [&](int64_t frame, int64_t pairs) { return FrameToTime(frame + pairs + 1, rate); };

@@ -41,9 +41,9 @@ constexpr wchar_t kMainStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kLastOpenProjectValue[] = L"10006";
 constexpr DWORD kRenderTimeoutMs = 180000;
 
-// A new project's frames: 29.97 a second (the clip's are 30000/1001, the
-// same frames to a ten-thousandth), which the Trimmer's ruler counts too.
-constexpr double kProjectRate = 29.97;
+// A new project's frames: 30000/1001 a second, as the clip's, which the
+// Trimmer's ruler counts too.
+constexpr double kProjectRate = 30000.0 / 1001.0;
 // The cursor typed into the timeline's cursor box (time and frames): 2 s and
 // no frames; the render's frame 60 is the first after it.
 constexpr wchar_t kTypedCursor[] = L"2.00";

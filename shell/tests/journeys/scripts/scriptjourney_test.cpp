@@ -861,11 +861,11 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
   EXPECT_EQ(counts.videoTracks, before.videoTracks + 1) << counts.Describe();
   const ProjectSeen seen = ReadProject(kept);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
-  // The new project's NTSC rate: 29.97 frames in a second, 30 frames a little over one.
+  // The new project's NTSC rate: 30000/1001 frames in a second, 30 frames a little over one.
   const std::wstring second = std::to_wstring(kSecond);
   EXPECT_EQ(seen.title, second + L":" + std::to_wstring(2 * kSecond) + L":" + std::to_wstring(3 * kSecond) + L":" +
                             std::to_wstring(2 * kSecond) + L":true:" + std::to_wstring(4 * kSecond) + L":" + second + L":" +
-                            std::to_wstring(2 * kSecond) + L":29:10010010:false");
+                            std::to_wstring(2 * kSecond) + L":29:10010000:false");
   EXPECT_EQ(seen.trackCount, tracks) << "the posted commands' audio and video tracks";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

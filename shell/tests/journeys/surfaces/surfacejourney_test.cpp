@@ -865,7 +865,7 @@ TEST(ControlSurfaceJourney, ADriversEdgeFunctionsMarkTheEventsEndTrimItAndFindTh
   ASSERT_HRESULT_SUCCEEDED(project.opened);
   ASSERT_EQ(project.events.size(), 1u);
   ASSERT_EQ(project.markers.size(), 1u) << ReadText(log + L".txt");
-  constexpr int64_t kFrame = 333667;  // the project's 29.97 fps
+  constexpr int64_t kFrame = 333667;  // a frame of the project's 30000/1001 fps, rounded up
   EXPECT_NEAR(static_cast<double>(project.markers[0]), static_cast<double>(end), kFrame) << "the marker at the end";
   const int64_t trimmed = project.events[0].start + project.events[0].length;
   EXPECT_LT(trimmed, end) << "the end edge trimmed";

@@ -36,7 +36,7 @@ constexpr wchar_t kNudgeOpenLastProject[] = L"10004";
 constexpr int kLeftOfTheButton = 30;
 constexpr int kBelowTheButton = 4;
 constexpr int kNudges = 3;
-constexpr int64_t kNtscFrame = 333667;  // one frame of the new project's 29.97 frames a second, rounded
+constexpr int64_t kNtscFrame = 333667;  // one frame of the new project's 30000/1001 frames a second, rounded up
 constexpr int64_t kFrameSlack = 1;
 
 std::wstring NudgeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }

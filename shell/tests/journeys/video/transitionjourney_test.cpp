@@ -287,10 +287,9 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   const AviFrames avi = ReadAvi(rendered);
   ASSERT_EQ(avi.width, kWidth);
   ASSERT_EQ(avi.height, kHeight);
-  // The render's frames fall at the project's rate, the default template's
-  // 29.970 exactly (not the clips' 30000/1001: the last frame before the
-  // timeline's end differs between the two).
-  const double frameRate = 29.97;
+  // The render's frames fall at the project's rate, NTSC's 30000/1001, as
+  // the clips' do.
+  const double frameRate = 30000.0 / 1001.0;
   const int64_t end = faded[1].start + faded[1].length;
   ASSERT_GE(static_cast<double>(avi.frames.size()), std::floor(end * 1e-7 * frameRate) - 1) << "frames rendered";
 

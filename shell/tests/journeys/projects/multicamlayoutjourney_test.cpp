@@ -1,0 +1,185 @@
+// Track layout for multi-camera editing in the Project Media window of
+// tavro.exe: four recordings opened from the command line, each a second of
+// sound whose RIFF INFO names its tape and time code in as a camera's
+// recorder writes them (two of tape "Cam1" at 10 s and 13 s, one of "Cam2"
+// at 11 s, one of "Cam3" without a time code). All four selected with the
+// mouse and Shift+End, then the media menu's Lay Out Tracks by Time Code:
+// the two of Cam1 go onto one new track at 0 s and 3 s, Cam2's onto another
+// at 1 s (their offsets from the earliest time code), the one without a time
+// code is left out and named once in a box; Ctrl+Z takes the whole layout
+// back in one step. Read from the projects the program saves.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/core/track.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr UINT kMulticamJourneyLayoutByTimecode = 65038;  // the pool's own id of the menu item
+constexpr int kMulticamJourneyRate = 48000;
+constexpr int kMulticamJourneyTone = 440;
+
+struct MulticamRecording {
+  const wchar_t* file;
+  const char* tape;
+  const char* timeCode;  // 100-ns units as the INFO text holds them; null for none
+};
+
+const MulticamRecording kMulticamRecordings[] = {
+    {L"cam1 first.wav", "Cam1", "100000000"},
+    {L"cam1 second.wav", "Cam1", "130000000"},
+    {L"cam2.wav", "Cam2", "110000000"},
+    {L"cam3 no time.wav", "Cam3", nullptr},
+};
+
+void MulticamPut32(std::vector<uint8_t>* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+}
+void MulticamPutId(std::vector<uint8_t>* out, const char* id) { out->insert(out->end(), id, id + 4); }
+void MulticamPutInfo(std::vector<uint8_t>* out, const char* key, const char* text) {
+  const uint32_t size = uint32_t(strlen(text) + 1);
+  MulticamPutId(out, key);
+  MulticamPut32(out, size);
+  out->insert(out->end(), text, text + size);
+  if (size & 1) out->push_back(0);
+}
+
+// A second of 16-bit mono sound and a LIST INFO with the tape and time code.
+bool MulticamWriteRecording(const std::wstring& path, const MulticamRecording& r) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < kMulticamJourneyRate; ++i) {
+    const int16_t s = int16_t(8000 * std::sin(2 * 3.14159265358979 * kMulticamJourneyTone * i / kMulticamJourneyRate));
+    data.push_back(uint8_t(s));
+    data.push_back(uint8_t(uint16_t(s) >> 8));
+  }
+  std::vector<uint8_t> info;
+  MulticamPutId(&info, "INFO");
+  MulticamPutInfo(&info, "TAPE", r.tape);
+  if (r.timeCode) MulticamPutInfo(&info, "TCOD", r.timeCode);
+  std::vector<uint8_t> body;
+  MulticamPutId(&body, "WAVE");
+  MulticamPutId(&body, "fmt ");
+  MulticamPut32(&body, 16);
+  for (uint32_t v : {uint32_t(1 | (1 << 16)), uint32_t(kMulticamJourneyRate), uint32_t(kMulticamJourneyRate * 2),
+                     uint32_t(2 | (16 << 16))})
+    MulticamPut32(&body, v);
+  MulticamPutId(&body, "data");
+  MulticamPut32(&body, uint32_t(data.size()));
+  body.insert(body.end(), data.begin(), data.end());
+  MulticamPutId(&body, "LIST");
+  MulticamPut32(&body, uint32_t(info.size()));
+  body.insert(body.end(), info.begin(), info.end());
+  std::vector<uint8_t> file;
+  MulticamPutId(&file, "RIFF");
+  MulticamPut32(&file, uint32_t(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(h, file.data(), DWORD(file.size()), &written, nullptr) && written == file.size();
+  CloseHandle(h);
+  return ok;
+}
+
+std::wstring MulticamQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The event of the file that starts at `start`, or null.
+const EventSeen* MulticamEventAt(const ProjectSeen& seen, const std::wstring& path, int64_t start) {
+  for (const EventSeen& e : seen.events)
+    if (lstrcmpiW(e.mediaPath.c_str(), path.c_str()) == 0 && e.start == start) return &e;
+  return nullptr;
+}
+
+int MulticamEventsOnTrack(const ProjectSeen& seen, int track) {
+  int n = 0;
+  for (const EventSeen& e : seen.events) n += e.trackIndex == track;
+  return n;
+}
+
+std::string MulticamDescribe(const ProjectSeen& seen) {
+  std::string text = std::to_string(seen.trackCount) + " tracks:";
+  for (const EventSeen& e : seen.events)
+    text += " [track " + std::to_string(e.trackIndex) + " at " + std::to_string(e.start) + " " + Narrow(e.mediaPath) + "]";
+  return text;
+}
+
+TEST(MulticamLayoutJourney, ByTimeCodeEachTapeGetsATrackWithItsRecordingsAtTheirOffsets) {
+  const std::wstring work = WorkFolder(L"multicam layout");
+  std::wstring arguments;
+  std::vector<std::wstring> paths;
+  for (const MulticamRecording& r : kMulticamRecordings) {
+    paths.push_back(work + r.file);
+    ASSERT_TRUE(MulticamWriteRecording(paths.back(), r));
+    arguments += MulticamQuoted(paths.back()) + L" ";
+  }
+  RunningProgram program;
+  int offsetBoxes = 0;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    if (text.find(L"offset") == std::wstring::npos) return 0;
+    ++offsetBoxes;
+    return IDOK;
+  });
+  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 4; }))
+      << "the Project Media window shows the four recordings; " << program.Failure();
+  const std::wstring opened = work + L"opened.tav";
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(opened))) << program.Failure();
+  const ProjectSeen before = ReadProject(opened);
+  ASSERT_TRUE(SUCCEEDED(before.opened));
+
+  POINT at{};
+  ASSERT_TRUE(ShownItemPoint(program, list, 0, &at)) << "the first recording's label is not in view";
+  program.Click(list, at);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
+  program.PressKeys({VK_SHIFT, VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 4; }))
+      << "Shift+End selects the four; " << program.Failure();
+  HWND pool = PoolWindowOf(list);
+  ASSERT_NE(pool, nullptr);
+  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(kMulticamJourneyLayoutByTimecode, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return offsetBoxes > 0; })) << "no box names the recording left out";
+  const std::wstring laid = work + L"laid out.tav";
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(laid))) << program.Failure();
+  const ProjectSeen seen = ReadProject(laid);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(offsetBoxes, 1);
+  EXPECT_EQ(seen.trackCount, before.trackCount + 2) << MulticamDescribe(seen);
+  EXPECT_EQ(seen.events.size(), before.events.size() + 3) << MulticamDescribe(seen);
+  const EventSeen* first = MulticamEventAt(seen, paths[0], 0);
+  const EventSeen* second = MulticamEventAt(seen, paths[1], 3 * kSecond);
+  const EventSeen* other = MulticamEventAt(seen, paths[2], kSecond);
+  ASSERT_TRUE(first && second && other) << MulticamDescribe(seen);
+  EXPECT_EQ(second->trackIndex, first->trackIndex) << "one tape, one track: " << MulticamDescribe(seen);
+  EXPECT_NE(other->trackIndex, first->trackIndex) << "each tape its own track: " << MulticamDescribe(seen);
+  // Tracks of their own: nothing else lies on them.
+  EXPECT_EQ(MulticamEventsOnTrack(seen, first->trackIndex), 2) << MulticamDescribe(seen);
+  EXPECT_EQ(MulticamEventsOnTrack(seen, other->trackIndex), 1) << MulticamDescribe(seen);
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, paths[3]), before.CountEvents(QZTRACK_AUDIO, paths[3]))
+      << "the recording without a time code stays out: " << MulticamDescribe(seen);
+
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
+  const std::wstring undone = work + L"undone.tav";
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(undone))) << program.Failure();
+  const ProjectSeen back = ReadProject(undone);
+  ASSERT_TRUE(SUCCEEDED(back.opened));
+  EXPECT_EQ(back.trackCount, before.trackCount) << MulticamDescribe(back);
+  EXPECT_EQ(back.events.size(), before.events.size()) << MulticamDescribe(back);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
