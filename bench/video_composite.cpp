@@ -19,8 +19,9 @@
 // for telling two builds' frames apart: equal digests, the same bytes.
 // Each run first renders its frames once untimed (the pool's buffers made, as
 // a longer render has them), then times a second pass; --cold times the first.
-// "1 thread" keeps the caller's pixel kernels on its own thread; "on the
-// caller" lets them share the processors.
+// "1 thread" keeps the caller's pixel kernels on its own thread and reads
+// without the prefetch readers (one processor's work); "on the caller" lets
+// the kernels and the readers share the processors.
 #include <omp.h>
 #include <windows.h>
 
@@ -126,10 +127,13 @@ bool Pass(VideoFrameContextRef* context, int threads, int64_t n) {
 constexpr int32_t kNoFrameKept = 10000;  // the insertion threshold's most: 100 frame times
 bool g_warm = true;  // --cold: time the services' first pass, the pool's new buffers with it
 
-// With `single`, the pixel kernels of the caller's renders run on its thread alone.
+// With `single`, the caller's renders run on its thread alone: their pixel
+// kernels and their reads (no prefetch reader).
 bool Run(QZPROJECT* project, int threads, int64_t n, const char* label, const char* tag, bool single = false) {
   enginetest::ServicesScope services(threads);
   if (g_readers >= 0) GetVideoServices()->GetReaderService()->Configure(g_readers > 0, g_readers);
+  // One thread is one processor: no prefetch reader decodes ahead beside it.
+  if (single) GetVideoServices()->GetReaderService()->Configure(false, 1);
   const int kernelThreads = omp_get_max_threads();
   if (single) omp_set_num_threads(1);
   VideoFrameContextRef context{project, 0};

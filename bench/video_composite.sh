@@ -18,8 +18,9 @@
 # as in a longer render) and times a second pass. Per core is processor time a
 # frame (ffmpeg's with one thread over ours on the caller); scaling is our
 # frames a second with all render threads over ours on one thread (the
-# caller's pixel kernels on its own thread too) and over ours on the caller
-# (its kernels sharing the processors).
+# caller's pixel kernels and its reads on its own thread too, no prefetch
+# reader) and over ours on the caller (its kernels and the readers sharing the
+# processors).
 # With BEFORE=EXE another build's video_composite.exe runs beside ours in each
 # run, the two taking turns at going first, and its medians are printed too.
 # With BEFORE=EXE and DIGEST=1 both builds also run each case once more with

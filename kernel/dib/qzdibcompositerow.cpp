@@ -31,19 +31,20 @@ void QzDibCompositeRow32(BYTE* out, const BYTE* in, int width, unsigned k) {
 }
 
 // Every intermediate stays below 65536, so the 16-bit lanes give the plain
-// row's bytes.
+// row's bytes; t / 255 there is the high half of t * 0x8081 shifted by 7
+// (floor(t / 255) for every 16-bit t, as the plain row's sum gives it).
 void QzDibCompositeRow32_Sse2(BYTE* out, const BYTE* in, int width, unsigned k) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i weight = _mm_set1_epi16(static_cast<short>(k));
   const __m128i full = _mm_set1_epi16(255);
   const __m128i half = _mm_set1_epi16(127);
-  const __m128i one = _mm_set1_epi16(1);
+  const __m128i by255 = _mm_set1_epi16(static_cast<short>(kDivide255Multiplier));
   auto two = [&](__m128i source, __m128i target) {
     const __m128i sc = _mm_srli_epi16(_mm_mullo_epi16(source, weight), 8);
     // Each pixel's weighted alpha in its four lanes.
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(target, _mm_sub_epi16(full, a)), half);
-    const __m128i scaled = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+    const __m128i scaled = _mm_srli_epi16(_mm_mulhi_epu16(t, by255), kDivide255HighShift);
     return _mm_add_epi16(sc, scaled);
   };
   // At full opacity four pixels of alpha 255 are the source's bytes and four

@@ -8,6 +8,11 @@
 
 #include <windows.h>
 
+// The vector rows' t / 255: (t * kDivide255Multiplier) >> (16 + kDivide255HighShift),
+// floor(t / 255) for every t below 65536.
+constexpr unsigned kDivide255Multiplier = 0x8081;
+constexpr int kDivide255HighShift = 7;
+
 // The row in the processor's fastest form below.
 void QzDibCompositeRow32(BYTE* out, const BYTE* in, int width, unsigned k);
 // Four pixels at a time in 16-bit lanes (SSE2).

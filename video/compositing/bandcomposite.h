@@ -4,7 +4,9 @@
 // stays in the processor's cache while all layers go over it, instead of the
 // whole frame streaming through memory once for each layer. Each row gets the
 // same operations in the same order as whole-frame passes of QzDibComposite
-// would give it (the same bytes). Bands are shared out among the caller's
+// would give it (the same bytes). A cleared band is made a row at a time in
+// a scratch row and streamed to the frame past the cache, so the frame's
+// memory is written without being read first. Bands are shared out among the caller's
 // pixel-kernel threads. 32-bit BGRA frames only (float frames composite a
 // layer at a time).
 #pragma once
