@@ -1151,6 +1151,12 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
               }),
               program);
   EXPECT_NE(program.BoxText(question).find(L"notes.txt"), std::wstring::npos) << Narrow(program.BoxText(question));
+  // The user answers the question once it is in front with its No (the default) taking the keys.
+  ASSERT_STEP(program.WaitUntil([&] {
+                return GetForegroundWindow() == question && program.FocusWindow() == GetDlgItem(question, IDNO);
+              }),
+              program)
+      << "; the question never came to the front with No";
   program.ClickBoxButton(question, IDNO);
   const std::wstring extracted = into + L"show\\show.tav";
   // What a timeout leaves to tell: the title the frame shows and whether the question is still up (the No not taken).

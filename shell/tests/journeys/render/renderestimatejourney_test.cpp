@@ -1,19 +1,24 @@
-// A render's time left as its progress window shows it: a long clip opened,
-// File > Render As with the PAL DV template, and the window's elapsed time
-// and time left read at every step of its bar from a tenth on until the file
-// is there. At each step the elapsed time plus the time left is the render's
-// real length (from the window's start to the finished file), within a
-// quarter and the seconds the window rounds away: the time it takes to open
-// the sources and start the writer is not counted again for every frame.
+// A render's time left as its progress window shows it: a long clip opened
+// with a time selection of two minutes, and File > Render As with the PAL DV
+// template renders the selection alone. The window's elapsed time, time left
+// and bar are read at each of its updates. From a tenth of the bar on, the
+// time left is what the pace the window showed since its first progress
+// leaves (within the whole seconds it rounds away): the time before that
+// progress (the sources opened, the writer started, the first frames read
+// ahead) is not taken again as a share of every frame. The window's own
+// readings are the measure, so the machine's load changing during the render
+// does not change the verdict. Where the start-up was long enough to tell,
+// the time left is also seen to be less than the start-up counted again
+// would make it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "shell/files/render/renderasdialog.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/jobs/donebar.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -24,13 +29,15 @@
 namespace journey {
 namespace {
 
-// Long enough for several of the window's updates past a tenth of the bar.
+// The clip and the selection rendered: its second half.
 constexpr const char* kEstimateClipSeconds = "240";
-constexpr DWORD kEstimateWaitMs = 180000;
+constexpr wchar_t kEstimateSelection[] = L" -TIMESELECT:120;120";
+constexpr int kEstimateSelectedFrames = 120 * 25;
+constexpr DWORD kEstimateWaitMs = 240000;
 constexpr LRESULT kEstimateFromPercent = 10;
-constexpr double kEstimateShare = 0.20;
-// The window's whole seconds, elapsed and left, and the start read off them.
-constexpr double kEstimateRoundingSeconds = 3.0;
+// A start-up this long tells the pace since the first progress from the
+// elapsed time over the fraction done at a reading past a tenth.
+constexpr int kEstimateSlowStartSeconds = 3;
 
 // Seconds of the window's "H:MM:SS" time; -1 when it is not one.
 int EstimateSeconds(const std::wstring& text) {
@@ -41,51 +48,76 @@ int EstimateSeconds(const std::wstring& text) {
   return int(hours * 3600 + minutes * 60 + seconds);
 }
 
+// One update of the window: its bar and its whole seconds, which stand for
+// any time from them to the next second.
 struct EstimateReading {
-  double at;  // seconds since the journey's clock began
   LRESULT position;
   int elapsed, left;
 };
 
-TEST(RenderEstimateJourney, TimeLeftAddsUpToTheRendersLength) {
+// The whole render's time the window's readings allow, from the first
+// progress `first` and the latest percent `last` (each as first seen): the
+// time at the first progress plus the rest at the pace between them.
+struct EstimateBounds {
+  double low, high;
+};
+EstimateBounds EstimatePaceTotal(const EstimateReading& first, const EstimateReading& last) {
+  const double p1 = double(first.position) / 100.0, p = double(last.position) / 100.0;
+  const double k = (1.0 - p1) / (p - p1);  // at least 1: the start weighs 1 - k
+  // total = e1 (1 - k) + e k, e1 in [E1, E1 + 1) and e in [E, E + 1).
+  return {(first.elapsed + 1.0) * (1.0 - k) + last.elapsed * k, first.elapsed * (1.0 - k) + (last.elapsed + 1.0) * k};
+}
+
+TEST(RenderEstimateJourney, TimeLeftGoesAtThePaceSinceTheFirstProgressNotCountingTheStartUp) {
   const StoreSnapshot store;  // Render As keeps its choices
   const std::wstring work = WorkFolder(L"render estimate");
   const std::wstring clip = work + L"long.mp4";
   ASSERT_EQ(RunHostProgram("ffmpeg",
                            {"-hide_banner", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                            std::string("testsrc2=size=720x576:rate=25:duration=") + kEstimateClipSeconds, "-c:v",
+                            std::string("testsrc2=size=1920x1080:rate=25:duration=") + kEstimateClipSeconds, "-c:v",
                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-y", UnixPath(clip)},
                            work),
             0u);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"" + kEstimateSelection)) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   std::wstring rendered;
   HWND dialog = nullptr;
-  ASSERT_EQ(StartRenderThroughTheDialog(program, L"avi", L"PAL DV", work + L"estimate.avi", &rendered, &dialog), "");
+  ASSERT_EQ(StartRenderThroughTheDialog(program, L"avi", L"PAL DV", work + L"estimate.avi", &rendered, &dialog,
+                                        [](HWND box) -> std::string {
+                                          HWND only = GetDlgItem(box, IDC_RENDER_AS_LOOP_ONLY);
+                                          if (!only || !IsWindowEnabled(only)) return "no loop region to render alone";
+                                          if (SendMessageW(only, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                                            SendMessageW(only, BM_CLICK, 0, 0);
+                                          return SendMessageW(only, BM_GETCHECK, 0, 0) == BST_CHECKED
+                                                     ? ""
+                                                     : "the loop region is not rendered alone";
+                                        }),
+            "");
 
-  // Every step of the bar as the window shows it, until the file is there.
-  const ULONGLONG clock = GetTickCount64();
-  auto now = [clock] { return double(GetTickCount64() - clock) / 1000.0; };
+  // Each update of the window as it shows it (read twice over, so no update
+  // falls between its parts), until the file is there.
   std::vector<EstimateReading> readings;
-  double finished = -1.0;
   ASSERT_TRUE(program.WaitUntil(
       [&] {
-        if (FileExists(rendered) && !FileExists(rendered + L".rendering~")) {
-          finished = now();
-          return true;
-        }
+        if (FileExists(rendered) && !FileExists(rendered + L".rendering~")) return true;
         HWND box = program.OpenBox();
         if (!box || box == dialog || WindowText(box) != L"Render As" || !GetDlgItem(box, IDCANCEL) ||
             WindowText(GetDlgItem(box, IDCANCEL)) != L"Cancel")
           return false;
-        const LRESULT position = SendMessageW(GetDlgItem(box, kRenderDialogDoneBar), DONEBAR_GETPOS, 0, 0);
-        const int elapsed = EstimateSeconds(WindowText(GetDlgItem(box, kRenderDialogElapsed)));
-        const int left = EstimateSeconds(WindowText(GetDlgItem(box, kRenderDialogRemaining)));
-        if (elapsed < 0 || left < 0) return false;
-        if (readings.empty() || readings.back().position != position || readings.back().elapsed != elapsed)
-          readings.push_back({now(), position, elapsed, left});
+        auto read = [box] {
+          return EstimateReading{SendMessageW(GetDlgItem(box, kRenderDialogDoneBar), DONEBAR_GETPOS, 0, 0),
+                                 EstimateSeconds(WindowText(GetDlgItem(box, kRenderDialogElapsed))),
+                                 EstimateSeconds(WindowText(GetDlgItem(box, kRenderDialogRemaining)))};
+        };
+        const EstimateReading r = read(), again = read();
+        if (r.elapsed < 0 || r.left < 0 || r.position != again.position || r.elapsed != again.elapsed ||
+            r.left != again.left)
+          return false;
+        if (readings.empty() || readings.back().position != r.position || readings.back().elapsed != r.elapsed ||
+            readings.back().left != r.left)
+          readings.push_back(r);
         return false;
       },
       kEstimateWaitMs))
@@ -93,30 +125,51 @@ TEST(RenderEstimateJourney, TimeLeftAddsUpToTheRendersLength) {
   ASSERT_EQ(WaitForTheDialogsRender(program, rendered, dialog), "");
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  // Four minutes of DV take most of a gigabyte: neither file is kept.
+  const ProbedVideo probed = ProbeVideo(rendered, work);
+  // Two minutes of DV take almost half a gigabyte: neither file is kept.
   DeleteFileW(rendered.c_str());
   DeleteFileW(clip.c_str());
+  EXPECT_NEAR(probed.frames, kEstimateSelectedFrames, 1) << "the selection alone is rendered: " << probed.Describe();
 
-  // The window's start: the journey's clock less the elapsed time it showed
-  // (the latest such, since the window shows whole seconds and updates late).
-  ASSERT_FALSE(readings.empty());
-  double started = readings.front().at - readings.front().elapsed;
-  for (const EstimateReading& r : readings) started = std::max(started, r.at - r.elapsed - 1.0);
-  const double length = finished - started;
-  int checked = 0;
-  double worst = 0.0;
-  for (const EstimateReading& r : readings) {
-    if (r.position < kEstimateFromPercent || r.position >= 100) continue;
+  std::string seenText;  // what a failure has to tell
+  for (const EstimateReading& r : readings)
+    seenText += " " + std::to_string(r.position) + "%:" + std::to_string(r.elapsed) + "+" + std::to_string(r.left);
+  // The first progress the window showed: the start-up before it.
+  const auto first = std::find_if(readings.begin(), readings.end(), [](const EstimateReading& r) { return r.position > 0; });
+  ASSERT_NE(first, readings.end()) << readings.size() << " readings, none with progress";
+  int checked = 0, telling = 0;
+  for (auto r = first + 1; r != readings.end(); ++r) {
+    // The window times a percent when it first shows it.
+    if (r->position < kEstimateFromPercent || r->position >= 100 || r->position <= first->position) continue;
+    const auto seen = std::find_if(first, readings.end(), [&](const EstimateReading& o) { return o.position == r->position; });
+    const EstimateBounds pace = EstimatePaceTotal(*first, *seen);
+    // The window's total lies in [elapsed + left, elapsed + left + 2).
+    const double shownLow = r->elapsed + r->left, shownHigh = shownLow + 2.0;
     ++checked;
-    const double shown = double(r.elapsed + r.left);
-    worst = std::max(worst, std::fabs(shown - length));
-    EXPECT_LE(std::fabs(shown - length), kEstimateShare * length + kEstimateRoundingSeconds)
-        << "at " << r.position << "% of the bar: " << r.elapsed << " s elapsed and " << r.left
-        << " s left, the render took " << length << " s";
+    EXPECT_TRUE(shownHigh > pace.low && shownLow <= pace.high)
+        << "at " << r->position << "% of the bar: " << r->elapsed << " s elapsed and " << r->left
+        << " s left, where the pace since " << first->elapsed << " s at " << first->position << "% leaves a total of "
+        << pace.low << " to " << pace.high << " s;" << seenText;
+    // The start-up taken as a share of every frame, the elapsed time over
+    // the fraction done, is told apart where it is past what was shown.
+    if (seen->elapsed * 100.0 / double(r->position) > shownHigh) ++telling;
   }
-  EXPECT_GE(checked, 2) << "the render was over too soon for the window's updates";
-  std::printf("render estimate: %.1f s in all, %d steps of the bar read from a tenth on, the furthest %.1f s off\n", length,
-              checked, worst);
+  EXPECT_GE(checked, 2) << "the render was over too soon for the window's updates;" << seenText;
+  // The start-up: the time at the first progress less that progress at the
+  // pace since. A long one counted again would show more left from a tenth on.
+  const auto last = std::find_if(readings.rbegin(), readings.rend(), [&](const EstimateReading& r) {
+    return r.position < 100 && r.position > first->position;
+  });
+  double startUp = 0.0;
+  if (last != readings.rend()) {
+    const auto seen = std::find_if(first, readings.end(), [&](const EstimateReading& o) { return o.position == last->position; });
+    startUp = first->elapsed - double(first->position) * (seen->elapsed - first->elapsed) / double(seen->position - first->position);
+  }
+  if (startUp >= kEstimateSlowStartSeconds) {
+    EXPECT_GE(telling, 1) << "start-up " << startUp << " s;" << seenText;
+  }
+  std::printf("render estimate: start-up %.1f s, %d steps of the bar read from a tenth on, %d of them telling\n", startUp,
+              checked, telling);
 }
 
 }  // namespace
