@@ -144,6 +144,7 @@ TEST_F(CommandLineFiles, OpensQuotedPathsWithSpacesAndUnicode) {
 TEST_F(CommandLineFiles, AMissingFileFailsAndKeepsTheProject) {
   AddMarker(App_CurrentProject, 0, L"kept");
   QZPROJECT* before = App_CurrentProject;
+  QzErrorHandler_DetailsTake();  // what tests before this one left
   EXPECT_EQ(Run(L"\"" + tempFolder + L"no such \u00fc.tav\""), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(App_CurrentProject, before);
   EXPECT_EQ(App_CurrentProject->markers->count, 1);

@@ -247,12 +247,18 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
       return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
     });
   };
-  // A value typed into the mix row (Enter applies it).
+  // A value typed into the mix row (Enter applies it). The page may make
+  // its rows again just after the click (a save or a load it still follows),
+  // taking the keys' box away: then the row is clicked and typed into again.
   auto typeMix = [&](const wchar_t* text) {
-    ASSERT_TRUE(clickInto(mixEdit)) << "the mix row does not take the keyboard";
-    TypeOverField(text);
-    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(mixEdit()) == text; }), program)
-        << "the mix row holds " << testing::PrintToString(FxPresetControlText(mixEdit()));
+    bool typed = false;
+    for (int attempt = 0; attempt < kFxPresetTypeAttempts && !typed; ++attempt) {
+      ASSERT_TRUE(clickInto(mixEdit)) << "the mix row does not take the keyboard";
+      TypeOverField(text);
+      typed = program.WaitUntil([&] { return FxPresetControlText(mixEdit()) == text; }, kFxPresetFocusWaitMs);
+    }
+    ASSERT_TRUE(typed) << "the mix row holds " << testing::PrintToString(FxPresetControlText(mixEdit())) << "; "
+                       << program.Failure();
     TapKeys({VK_RETURN});
   };
   auto presetBox = [&] { return presetEdit; };
