@@ -294,6 +294,8 @@ HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord) {
   return S_OK;
 }
 
+int64_t EnvelopeList_End(const EnvelopeList* list) { return list->length > 0 ? list->length : kEnvelopeEndless; }
+
 int32_t EnvelopeList_Count(const EnvelopeList* list) {
   return (list && QzList_IsListFast(list->envelopes)) ? list->envelopes->count : 0;
 }

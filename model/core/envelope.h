@@ -147,6 +147,10 @@ int32_t EnvelopeType_DefaultCurve(int32_t typeKey);
 // Lists. Init takes the main timeline's envelope view services when the
 // timeline exists.
 HRESULT EnvelopeList_Init(EnvelopeList* list, void* ownerRecord);
+// The latest time the list's points reach: its owner's length, or
+// kEnvelopeEndless for an owner without an end (a list never given a
+// length, as a bus's or the video bus's, has none either).
+int64_t EnvelopeList_End(const EnvelopeList* list);
 // Repaints the list's display rectangle in its view window.
 void EnvelopeList_Invalidate(const EnvelopeList* list);
 Envelope* EnvelopeList_Find(const EnvelopeList* list, int32_t typeKey);

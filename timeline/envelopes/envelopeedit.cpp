@@ -230,7 +230,7 @@ void ShowTip(EnvelopeList* list, Envelope* e, int32_t index, int below) {
   if (!s->strip || !s->pointText || index < 0 || index >= Envelope_PointCount(e)) return;
   wchar_t text[256] = {};
   tQZENVELOPE_PT p = Envelope_Points(e)[index];
-  if (p.time > list->length) p.time = list->length;
+  p.time = std::min(p.time, EnvelopeList_End(list));
   if (s->pointText(list, e, &p, text, 256) <= 0) return;
   int x, y;
   EnvelopeList_PointToPixel(list, e, index, &x, &y, TRUE);
@@ -434,7 +434,7 @@ void MoveOnePoint(EnvelopeList* list, Envelope* e, int x, int y, bool fine, bool
     t = snapped;
     const tQZENVELOPE_PT* all = Envelope_Points(e);
     const int64_t low = all[i - 1].time + 1;
-    const int64_t high = i + 1 < n ? all[i + 1].time - 1 : list->length;
+    const int64_t high = i + 1 < n ? all[i + 1].time - 1 : EnvelopeList_End(list);
     p->time = std::clamp(t, low, std::max(low, high));
   }
   Envelope_Publish(e);
@@ -710,8 +710,8 @@ int Envelope_MoveSelectedPoints(EnvelopeList* list, Envelope* e, int64_t timeCha
     // The run stays after its left neighbour (and time 0) and before the list's length.
     const int64_t low = pts[first - 1].time;
     if (pts[first].time + timeChange <= low && timeChange < 0) timeChange = low + 1 - pts[first].time;
-    if (list->length != kEnvelopeEndless && pts[last].time + timeChange >= list->length)
-      timeChange = list->length - 1 - pts[last].time;
+    const int64_t end = EnvelopeList_End(list);
+    if (end != kEnvelopeEndless && pts[last].time + timeChange >= end) timeChange = end - 1 - pts[last].time;
     if (last + 1 < n && pts[last].time + timeChange >= pts[last + 1].time && timeChange > 0)
       timeChange = pts[last + 1].time - 1 - pts[last].time;
   }
@@ -780,7 +780,7 @@ int32_t Envelope_AddPointAfterSelection(EnvelopeList* list, Envelope* e) {
   const int32_t last = list->selectedFirst + list->selectedCount - 1;
   if (last >= Envelope_PointCount(e)) return -1;
   const int64_t t = Envelope_Points(e)[last].time + EnvelopeList_PixelsToTime(list, kInsertOffsetPixels);
-  if (list->length != kEnvelopeEndless && t > list->length) return -1;
+  if (t > EnvelopeList_End(list)) return -1;
   const int32_t index = Envelope_AddPointAt(list, e, t, FALSE);
   if (index == last + 1) ++list->selectedCount;
   return index;
@@ -894,7 +894,7 @@ void EnvelopeList_ShowPointTip(EnvelopeList* list, int x, int y) {
   tQZENVELOPE_PT p{};
   if (i >= 0) {
     p = Envelope_Points(e)[i];
-    p.time = std::min(p.time, list->length);
+    p.time = std::min(p.time, EnvelopeList_End(list));
   }
   if (s->pointText(list, e, i >= 0 ? &p : nullptr, text, 256) > 0) TrackView_ShowToolTip(s->strip, x, y, text, nullptr);
 }
@@ -906,7 +906,7 @@ int EnvelopeList_PointTipAt(EnvelopeList* list, int x, int y, int hitKind, wchar
   const int32_t i = PointHit(list, e, x, y, nullptr);
   if (i >= 0) {
     tQZENVELOPE_PT p = Envelope_Points(e)[i];
-    p.time = std::min(p.time, list->length);
+    p.time = std::min(p.time, EnvelopeList_End(list));
     return s->pointText(list, e, &p, text, length) > 0 ? 1 : 0;
   }
   if (hitKind == kEnvelopeHitSegment) return s->pointText(list, e, nullptr, text, length) > 0 ? 1 : 0;

@@ -366,7 +366,7 @@ void EnvelopeList_PointToPixel(const EnvelopeList* list, const Envelope* e, int3
   index = std::clamp(index, 0, n - 1);
   const tQZENVELOPE_PT& p = Envelope_Points(e)[index];
   int64_t time = p.time;
-  if (clampToLength && time > list->length) time = list->length;
+  if (clampToLength) time = std::min(time, EnvelopeList_End(list));
   float value = p.value;
   const int32_t width = std::max(Width(list), 1);
   const int left = list->displayRect.left;

@@ -2,7 +2,8 @@
 // window: the rows' placement and hit parts, the headers' fader, buttons and
 // menus editing the bus in one undo step each that gives the bus back byte
 // for byte, selection, focus, heights, minimise and maximise, reordering by
-// dragging headers, and the bus row commands. With TAVRO_BUS_ROWS_SHOT
+// dragging headers, the bus row commands, and a bus's envelope points shown
+// and moved at their own times (a bus has no end). With TAVRO_BUS_ROWS_SHOT
 // naming a bitmap path the strip with its bus rows is saved (with
 // TAVRO_BUS_SEND_SHOT, the strip with bus A's send before its fader).
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
@@ -23,6 +24,8 @@
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busvalueedit.h"
 #include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/envelopes/envelopeedit.h"
+#include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/edit/busrows/busrowselection.h"
@@ -712,6 +715,43 @@ TEST_F(BusRowsTest, TheSendToggleMovesTheSlidersSendAcrossTheFaderInOneStep) {
     EXPECT_EQ(laid.sendPlacementNoLabel == FALSE, w.text) << w.width;
     EXPECT_EQ(laid.sendPlacement.right, laid.rect.right - (Shown(laid.outputMeter) ? 13 : 0)) << w.width;
     EXPECT_LE(laid.slider.rect.right, laid.sendPlacement.left) << w.width;
+  }
+}
+
+// A bus's envelope list has no end (it is never given a length): its points
+// are drawn at their own times, the last one is dragged later, and a run of
+// points moved later stays in order after the points before it.
+TEST_F(BusRowsTest, ABusEnvelopesPointsShowAndMoveAtTheirOwnTimes) {
+  constexpr int64_t kBusRowsSecond = 10000000;
+  for (MixerChannel* bus : {Bus(0), Master()}) {
+    SCOPED_TRACE(bus == Master() ? "master" : "bus A");
+    ASSERT_EQ(BusCommand_Execute(ctx, nullptr, CMD_INSERT_ENVELOPE_TRACK_VOLUME, 1, bus), 0);
+    EnvelopeList* list = &Context(bus)->envelopes;
+    Envelope* volume = EnvelopeList_Find(list, kEnvVolume);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_GE(Envelope_InsertPoint(list, volume, 1 * kBusRowsSecond, 0.5f, TRUE), 0);
+    ASSERT_GE(Envelope_InsertPoint(list, volume, 3 * kBusRowsSecond, 0.25f, TRUE), 0);
+    ASSERT_EQ(Envelope_PointCount(volume), 3);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    int x = 0, y = 0;
+    EnvelopeList_PointToPixel(list, volume, 2, &x, &y, TRUE);
+    const int at3s = BusRowsPane_TimeToX(ctx, 3 * kBusRowsSecond), at4s = BusRowsPane_TimeToX(ctx, 4 * kBusRowsSecond);
+    EXPECT_NEAR(x, at3s, 1) << "the 3 s point is drawn away from its time";
+    Press(POINT{at3s, y});
+    for (int step = 1; step <= 4; ++step) MoveHeld(POINT{at3s + (at4s - at3s) * step / 4, y});
+    Release(POINT{at4s, y});
+    ASSERT_EQ(Envelope_PointCount(volume), 3);
+    const int64_t dragged = Envelope_Points(volume)[2].time;
+    EXPECT_NEAR(static_cast<double>(dragged), 4.0 * kBusRowsSecond, kBusRowsSecond / 10.0) << "the drag left the point";
+    list->currentEnvelope = 0;
+    list->selectedFirst = 1;
+    list->selectedCount = 1;
+    EXPECT_EQ(Envelope_MoveSelectedPoints(list, volume, kBusRowsSecond / 2, 0.0, 0.5, TRUE), 1);
+    const tQZENVELOPE_PT* points = Envelope_Points(volume);
+    EXPECT_EQ(points[0].time, 0);
+    EXPECT_EQ(points[1].time, 3 * kBusRowsSecond / 2);
+    EXPECT_EQ(points[2].time, dragged);
   }
 }
 
