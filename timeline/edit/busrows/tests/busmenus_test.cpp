@@ -26,6 +26,7 @@
 #include "model/video/videocontext.h"
 #include "model/core/track.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/fxwindows.h"
 
 namespace {
 
@@ -629,5 +630,43 @@ TEST_F(BusMenusTest, TheVideoOutputRowsMenuShowsTheKeysOfItsItems) {
   EXPECT_EQ(top->text.find(L'\b'), std::wstring::npos);
 }
 
+// An FX send's context menu leads with its properties, its effects: chosen,
+// the send's chain window opens at its FX button.
+struct BusMenusSendFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT ShowBusFx(MixerChannel* bus, const RECT*, int32_t, int32_t, int32_t, int32_t) override {
+    shown = bus;
+    return S_OK;
+  }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_FALSE; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  MixerChannel* shown = nullptr;
+};
+
+TEST_F(BusMenusTest, AnFxSendsContextMenuOpensItsEffectsFromItsFirstItem) {
+  MixerChannel* send = nullptr;
+  ASSERT_EQ(engine_->CreateFxSend(kMixerRouteToBus, &send), S_OK);
+  send->Release();  // the engine keeps it
+  Rebuild();
+  ASSERT_NE(Context(send), nullptr) << "the FX send has a row";
+  ASSERT_TRUE(Shown(Header(send).nameBox));
+  IModelFxWindows* saved = ModelServices_GetFxWindows();
+  BusMenusSendFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  {
+    MenuPicker pick(CMD_BUS_SEND_FX);
+    RightClick(Centre(Header(send).nameBox));
+    ASSERT_TRUE(pick.Found());
+    ASSERT_FALSE(pick.Items().empty());
+    EXPECT_EQ(pick.Items().front().id, UINT(CMD_BUS_SEND_FX)) << "the properties lead the menu";
+    for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << clash;
+  }
+  Pump();
+  ModelServices_SetFxWindows(saved);
+  EXPECT_EQ(windows.shown, send);
+}
+
 }  // namespace
+
 
