@@ -352,10 +352,9 @@ int BusHeader_ShowContextMenuFor(TrackViewContext* ctx, STrackViewBusContext* co
     AppendMenuW(menu, MF_STRING, CMD_BUS_SEND_FX, BusHeaderMenusText(IDS_FX_SEND_PROPERTIES));
     SetMenuDefaultItem(menu, CMD_BUS_SEND_FX, FALSE);
   }
-  AppendMenuW(menu, MF_STRING, CMD_TRACK_VIEW_TRACK_RENAME, BusHeaderMenusText(IDS_BUS_MENU_RENAME));
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), BusHeaderMenusText(IDS_MENU_ENVELOPES));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, CMD_TRACK_VIEW_TRACK_RENAME, BusHeaderMenusText(IDS_BUS_MENU_RENAME));
   // Mute and solo as the header's buttons show them.
   CAutomationInterface* automation = context->automation;
   const bool muted =
