@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
@@ -45,6 +46,10 @@ constexpr UINT IDS_ENV_FX_SEND = 16515, IDS_ENV_FX_SEND_TEN = 16516, IDS_ENV_FX_
 constexpr UINT IDS_SHOW_AUTOMATION = 48232, IDS_HIDE_IN_MIXER = 48233, IDS_DELETE_BUS = 48234;
 constexpr UINT IDS_BUS_HEADER_MENUS_AUTOMATION_MODES[4] = {137, 138, 141, 140};  // off, read, touch, latch
 constexpr UINT IDS_OUTPUT_MASTER = 17645;
+// The items the bus header's menu shares with the track headers' menus.
+constexpr UINT IDS_BUS_MENU_RENAME = 46701, IDS_BUS_MENU_MUTE = 46706, IDS_BUS_MENU_SOLO = 46707;
+constexpr UINT IDS_BUS_MENU_AUTOMATION = 46723;
+constexpr UINT IDS_FX_SEND_PROPERTIES = 48241;
 constexpr UINT IDS_MENU_OUTPUT = 48236, IDS_MENU_INPUT = 48237;
 // The channel pairs the output menus route: the stereo pair, or every pair of a 5.1 master.
 constexpr uint32_t kStereoMask = 3, kSurroundMask = 63;
@@ -184,6 +189,31 @@ HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
   return menu;
 }
 
+// The automation settings of the bus: its automation controls shown, and the
+// automation mode.
+HMENU AutomationSubmenu(STrackViewBusContext* context) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  AppendMenuW(menu, MF_STRING | (context->showAutomationControls ? MF_CHECKED : 0),
+              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, BusHeaderMenusText(IDS_SHOW_AUTOMATION));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendModes(menu);
+  CheckMode(menu, context->automation);
+  return menu;
+}
+
+// The meters switches the track list's headers share: vertical meters (the
+// horizontal preference off) and the output meters shown.
+HMENU MetersSubmenu() {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  AppendMenuW(menu, MF_STRING | (g_appPrefs.trackMeters.outputHorizontal ? 0 : MF_CHECKED), CMD_TRACK_VERTICAL_METERS,
+              BusHeaderMenusText(CMD_TRACK_VERTICAL_METERS));
+  AppendMenuW(menu, MF_STRING | (g_appPrefs.trackMeters.outputShown ? MF_CHECKED : 0), CMD_TRACK_SHOW_OUTPUT_METERS,
+              BusHeaderMenusText(CMD_TRACK_SHOW_OUTPUT_METERS));
+  return menu;
+}
+
 }  // namespace
 
 int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
@@ -311,12 +341,28 @@ int BusHeader_ShowContextMenuFor(TrackViewContext* ctx, STrackViewBusContext* co
     if (envelopes) DestroyMenu(envelopes);
     return E_UNEXPECTED;
   }
+  HMENU automationMenu = AutomationSubmenu(context);
+  if (!automationMenu) {
+    DestroyMenu(menu);
+    DestroyMenu(envelopes);
+    return E_UNEXPECTED;
+  }
+  // An FX send's properties are its effects: the default item of its menu.
+  if (bus->GetKind() == kMixerFxSend) {
+    AppendMenuW(menu, MF_STRING, CMD_BUS_SEND_FX, BusHeaderMenusText(IDS_FX_SEND_PROPERTIES));
+    SetMenuDefaultItem(menu, CMD_BUS_SEND_FX, FALSE);
+  }
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), BusHeaderMenusText(IDS_MENU_ENVELOPES));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | (context->showAutomationControls ? MF_CHECKED : 0),
-              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, BusHeaderMenusText(IDS_SHOW_AUTOMATION));
-  AppendModes(menu);
-  CheckMode(menu, context->automation);
+  AppendMenuW(menu, MF_STRING, CMD_TRACK_VIEW_TRACK_RENAME, BusHeaderMenusText(IDS_BUS_MENU_RENAME));
+  // Mute and solo as the header's buttons show them.
+  CAutomationInterface* automation = context->automation;
+  const bool muted =
+      automation && automation->GetValue(EnvelopeType_SelectVariant(context->showAutomationControls, kParamMute), 0) != 0.0f;
+  AppendMenuW(menu, MF_STRING | (muted ? MF_CHECKED : 0), CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, BusHeaderMenusText(IDS_BUS_MENU_MUTE));
+  AppendMenuW(menu, MF_STRING | (bus->GetSolo() ? MF_CHECKED : 0), CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO,
+              BusHeaderMenusText(IDS_BUS_MENU_SOLO));
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(automationMenu), BusHeaderMenusText(IDS_BUS_MENU_AUTOMATION));
   // The routing submenus: the input of an input bus, the output, a soft synth's sub-buses.
   QZPROJECT* project = ctx->project;
   const uint32_t mask = OutputMask(project, bus);
@@ -333,6 +379,10 @@ int BusHeader_ShowContextMenuFor(TrackViewContext* ctx, STrackViewBusContext* co
   const bool strips = (options & kBusMenuStripWidths) != 0;
   if (strips)
     for (const StripWidthItem& item : kStripWidthItems) AppendMenuW(menu, MF_STRING, item.command, BusHeaderMenusText(item.text));
+  // The timeline's meters switches; a console asking for the menu has its own.
+  if (!strips)
+    if (HMENU meters = MetersSubmenu())
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(meters), BusHeaderMenusText(CMD_TRACK_METERS_MENU));
   AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, BusHeaderMenusText(IDS_DELETE_BUS));
   // Each item with a key in the key maps shows its key's name.
   Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);

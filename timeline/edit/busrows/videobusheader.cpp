@@ -19,7 +19,9 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "ui/keymap/shortcuttext.h"
 #include "ui/skinlook.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 
 namespace {
 
@@ -382,6 +384,8 @@ int VideoBusHeader_ShowContextMenu(TrackViewContext* ctx, POINT screen) {
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), VideoBusHeaderText(IDS_VIDEO_BUS_HEADER_MENU_ENVELOPES));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(fades), VideoBusHeaderText(IDS_MENU_FADE_COLOURS));
+  // Each item with a key in the key maps shows its key's name.
+  Menu_AddShortcutTexts(menu, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount, TRUE);
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
   DestroyMenu(menu);
   if (!chosen) return 0;

@@ -20,10 +20,13 @@
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/headers/trackheadermenus.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/toolbars/toolbarshortcuts.h"
 #include "ui/controls/colorpicker.h"
 #include "model/video/videocontext.h"
 #include "model/core/track.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/fxwindows.h"
 
 namespace {
 
@@ -483,4 +486,187 @@ TEST_F(BusMenusTest, TheVideoOutputsFadeColourShowsEachColourLiveAndCancelGivesT
   g_onFadeDialog = nullptr;
 }
 
+// The bus header's context menu, read as it shows: rename, mute and solo
+// beside the envelopes, the automation settings and the meters switches as
+// submenus (checked from the bus, its automation mode and the preferences),
+// and delete greyed for the master alone.
+TEST_F(BusMenusTest, TheContextMenuHoldsTheBusItemsWithTheirChecksAndGrays) {
+  const AppTrackMeterPrefs savedMeters = g_appPrefs.trackMeters;
+  const struct {
+    const char* name;
+    bool master, vertical, outputShown;
+  } cases[] = {{"bus A", false, true, true}, {"the master", true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.trackMeters.outputHorizontal = !c.vertical;
+    g_appPrefs.trackMeters.outputShown = c.outputShown;
+    MenuPicker pick(0);
+    RightClick(Centre(Header(c.master ? Master() : Bus(0)).nameBox));
+    ASSERT_TRUE(pick.Shown());
+    const struct {
+      UINT id;
+      int depth;
+      bool checked, grayed;
+    } items[] = {{CMD_TRACK_VIEW_TRACK_RENAME, 0, false, false},
+                 {CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, 0, false, false},
+                 {CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO, 0, false, false},
+                 {CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, 1, false, false},
+                 {CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, 1, true, false},
+                 {CMD_TRACK_VERTICAL_METERS, 1, c.vertical, false},
+                 {CMD_TRACK_SHOW_OUTPUT_METERS, 1, c.outputShown, false},
+                 {CMD_TOOLS_AUDIO_REMOVE_FX, 0, false, c.master}};
+    for (const auto& want : items) {
+      const ShownItem* item = pick.Find(want.id);
+      ASSERT_NE(item, nullptr) << "item " << want.id;
+      EXPECT_EQ(item->depth, want.depth) << "item " << want.id;
+      EXPECT_EQ(item->checked, want.checked) << "item " << want.id;
+      EXPECT_EQ(item->grayed, want.grayed) << "item " << want.id;
+    }
+    EXPECT_EQ(pick.Find(CMD_BUS_SEND_FX), nullptr) << "only an FX send has its properties";
+    for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << clash;
+  }
+  g_appPrefs.trackMeters = savedMeters;
+}
+
+// Mute, solo and the meters switches chosen in the context menu: each turns
+// its state on, the menu shows it checked, and chosen again turns it off.
+TEST_F(BusMenusTest, TheContextMenusSwitchesTurnTheirStateOnAndOff) {
+  const AppTrackMeterPrefs savedMeters = g_appPrefs.trackMeters;
+  MixerChannel* a = Bus(0);
+  STrackViewBusContext* context = Context(a);
+  ASSERT_NE(context, nullptr);
+  ASSERT_NE(context->automation, nullptr);
+  const struct {
+    const char* name;
+    UINT command;
+    std::function<bool()> on;
+  } cases[] = {
+      {"mute", CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE,
+       [&] { return context->automation->GetValue(EnvelopeType_SelectVariant(context->showAutomationControls, kParamMute), 0) != 0.0f; }},
+      {"solo", CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO, [&] { return a->GetSolo() != FALSE; }},
+      {"vertical meters", CMD_TRACK_VERTICAL_METERS, [&] { return !g_appPrefs.trackMeters.outputHorizontal; }},
+      {"output meters", CMD_TRACK_SHOW_OUTPUT_METERS, [&] { return g_appPrefs.trackMeters.outputShown != 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool before = c.on();
+    for (int round = 0; round < 2; ++round) {
+      {
+        MenuPicker pick(c.command);
+        RightClick(Centre(Header(a).nameBox));
+        ASSERT_TRUE(pick.Found()) << round;
+        EXPECT_EQ(pick.Find(c.command)->checked, round == 1 ? !before : before) << round;
+      }
+      Pump();
+      EXPECT_EQ(c.on(), round == 0 ? !before : before) << round;
+    }
+  }
+  g_appPrefs.trackMeters = savedMeters;
+}
+
+// Rename in the context menu opens the name box in place; the name typed
+// there and Enter rename the bus in one undo step.
+TEST_F(BusMenusTest, TheContextMenusRenameRenamesTheBusInPlace) {
+  MixerChannel* a = Bus(0);
+  const std::wstring before = a->GetName();
+  const int steps = UndoSteps();
+  {
+    MenuPicker pick(CMD_TRACK_VIEW_TRACK_RENAME);
+    RightClick(Centre(Header(a).nameBox));
+    ASSERT_TRUE(pick.Found());
+  }
+  Pump();
+  HWND edit = FindWindowExW(ctx->window, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr) << "no name box opened";
+  SetWindowTextW(edit, L"Drums");
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageW(edit, WM_CHAR, L'\r', 0);
+  Pump();
+  EXPECT_STREQ(a->GetName(), L"Drums");
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(std::wstring(a->GetName()), before);
+}
+
+// The menu a control surface asks for (with the strip widths) leaves the
+// meters switches to the console, and still gives each letter to one item.
+TEST_F(BusMenusTest, TheConsolesMenuHasTheStripWidthsAndNoMetersWithUniqueLetters) {
+  MixerChannel* a = Bus(0);
+  MenuPicker pick(0);
+  POINT at = Centre(Header(a).nameBox);
+  ClientToScreen(ctx->window, &at);
+  UINT left = 0;
+  EXPECT_EQ(BusHeader_ShowContextMenuFor(ctx, Context(a), at, kBusMenuStripWidths, &left), 0);
+  ASSERT_TRUE(pick.Shown());
+  EXPECT_NE(pick.Find(CMD_BUS_STRIP_STANDARD), nullptr);
+  EXPECT_EQ(pick.Find(CMD_TRACK_VERTICAL_METERS), nullptr);
+  EXPECT_NE(pick.Find(CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE), nullptr);
+  for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << clash;
+}
+
+// The video output row's menu names the keys of its items: a key bound to
+// the fade-to-colour envelope shows beside it, and an item without a key
+// shows none.
+TEST_F(BusMenusTest, TheVideoOutputRowsMenuShowsTheKeysOfItsItems) {
+  tQZLIST* timeline = const_cast<tQZLIST*>(Toolbar_ShortcutKeyLists()[kToolbarShortcutListCount - 1]);
+  ASSERT_NE(timeline, nullptr);
+  const KeyBinding bound{'J', 0, FHK_CTRL, CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR};
+  // The key's own binding (if any) comes back afterwards.
+  const KeyBinding* had = KeyMap_FindBinding(timeline, bound.key, 0, FHK_CTRL);
+  KeyBinding restore = had ? *had : bound;
+  if (!had) restore.command = 0;
+  ASSERT_EQ(KeyMap_ApplyOverrides(timeline, &bound, 1), S_OK);
+  MenuPicker pick(0);
+  RightClick(Centre(BusRows_State(ctx)->video.nameBox));
+  EXPECT_EQ(KeyMap_ApplyOverrides(timeline, &restore, 1), S_OK);
+  ASSERT_TRUE(pick.Shown());
+  const ShownItem* fade = pick.Find(CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR);
+  ASSERT_NE(fade, nullptr);
+  const std::wstring key = L"\bCtrl+J";
+  ASSERT_GT(fade->text.size(), key.size());
+  EXPECT_EQ(fade->text.substr(fade->text.size() - key.size()), key);
+  const ShownItem* top = pick.Find(CMD_TRACK_FADE_COLOUR_TOP);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text.find(L'\b'), std::wstring::npos);
+}
+
+// An FX send's context menu leads with its properties, its effects: chosen,
+// the send's chain window opens at its FX button.
+struct BusMenusSendFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT ShowBusFx(MixerChannel* bus, const RECT*, int32_t, int32_t, int32_t, int32_t) override {
+    shown = bus;
+    return S_OK;
+  }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_FALSE; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  MixerChannel* shown = nullptr;
+};
+
+TEST_F(BusMenusTest, AnFxSendsContextMenuOpensItsEffectsFromItsFirstItem) {
+  MixerChannel* send = nullptr;
+  ASSERT_EQ(engine_->CreateFxSend(kMixerRouteToBus, &send), S_OK);
+  send->Release();  // the engine keeps it
+  Rebuild();
+  ASSERT_NE(Context(send), nullptr) << "the FX send has a row";
+  ASSERT_TRUE(Shown(Header(send).nameBox));
+  IModelFxWindows* saved = ModelServices_GetFxWindows();
+  BusMenusSendFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  {
+    MenuPicker pick(CMD_BUS_SEND_FX);
+    RightClick(Centre(Header(send).nameBox));
+    ASSERT_TRUE(pick.Found());
+    ASSERT_FALSE(pick.Items().empty());
+    EXPECT_EQ(pick.Items().front().id, UINT(CMD_BUS_SEND_FX)) << "the properties lead the menu";
+    for (const std::string& clash : pick.Clashes()) ADD_FAILURE() << clash;
+  }
+  Pump();
+  ModelServices_SetFxWindows(saved);
+  EXPECT_EQ(windows.shown, send);
+}
+
 }  // namespace
+
+
