@@ -387,11 +387,24 @@ void PlumeParamCurve::FindSegment(double time, const PlumeParamKey** left, const
 
 // ---- Evaluation ----
 
+namespace {
+
+// A value read at a time within a key's tolerance before it is the key's: a
+// frame's time made from its number and a key's made from a timeline time
+// differ in their last bits (30 against 1.001 s at 30000/1001).
+double AtKeyWithin(const std::vector<PlumeParamKey*>& keys, double time) {
+  for (const PlumeParamKey* key : keys)
+    if (key->time > time && key->time < time + kPlumeKeyTolerance) return key->time;
+  return time;
+}
+
+}  // namespace
+
 HRESULT PlumeParamCurve::EvaluateInts(double time, int32_t* values, int count) const {
   if (keys_.empty()) return E_FAIL;
   const PlumeParamKey *left, *right;
   double u;
-  FindSegment(time, &left, &right, &u);
+  FindSegment(AtKeyWithin(keys_, time), &left, &right, &u);
   for (int c = 0; c < count && c < 3; ++c) values[c] = left->ints[c];
   return S_OK;
 }
@@ -400,7 +413,7 @@ HRESULT PlumeParamCurve::EvaluateDoubles(double time, double* values, int count)
   if (keys_.empty()) return E_FAIL;
   const PlumeParamKey *left, *right;
   double u;
-  FindSegment(time, &left, &right, &u);
+  FindSegment(AtKeyWithin(keys_, time), &left, &right, &u);
   const bool colour = PlumeParamKind_IsColour(kind_);
   for (int c = 0; c < count && c < 4; ++c) {
     if (right == nullptr) {
@@ -433,7 +446,7 @@ HRESULT PlumeParamCurve::EvaluateTextPointer(double time, const wchar_t** text) 
   if (keys_.empty()) return E_FAIL;
   const PlumeParamKey *left, *right;
   double u;
-  FindSegment(time, &left, &right, &u);
+  FindSegment(AtKeyWithin(keys_, time), &left, &right, &u);
   *text = left->text != nullptr ? left->text : L"";
   return S_OK;
 }

@@ -114,6 +114,25 @@ TEST_F(ParamCurveTest, EveryInterpolationMatchesItsFormulaOverATableOfTimes) {
   }
 }
 
+// A frame's time made from its number and a key's made from a timeline time
+// differ in their last bits (30 against 1.001 s at 30000/1001): the frame is
+// at the key, and a held key's value is the frame's.
+TEST_F(ParamCurveTest, ATimeAHairBeforeAKeyIsAtTheKey) {
+  const double keyTime = 1.001 * 30000.0 / 1001.0;
+  const double frameTime = 30.0;
+  ASSERT_NE(keyTime, frameTime);
+  for (const double seen : {frameTime, keyTime, std::nextafter(keyTime, 0.0)}) {
+    const std::vector<KeySpec> keys = {{0.0, 0.25, kPlumeKeyHold}, {12.0, 0.75, kPlumeKeyHold}, {keyTime, 1.0, kPlumeKeyHold}};
+    PlumeParamCurve* curve = MakeDouble(keys);
+    double got = 0.0;
+    ASSERT_EQ(curve->EvaluateDoubles(seen, &got, 1), S_OK);
+    EXPECT_EQ(got, 1.0) << "at " << seen;
+    ASSERT_EQ(curve->EvaluateDoubles(29.0, &got, 1), S_OK);
+    EXPECT_EQ(got, 0.75) << "a frame before";
+    delete curve;
+  }
+}
+
 TEST_F(ParamCurveTest, EndSlopesOfTheHermiteKinds) {
   struct Case {
     int interpolation;

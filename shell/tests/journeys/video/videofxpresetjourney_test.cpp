@@ -51,6 +51,7 @@ constexpr int kFxPresetRampWidth = 720, kFxPresetRampHeight = 480;  // make_leve
 constexpr int kFxPresetBodyLeftOfButton = 12;
 constexpr int kFxPresetTextChars = 200;
 constexpr DWORD kFxPresetFocusWaitMs = 2000;
+constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
 
 std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
