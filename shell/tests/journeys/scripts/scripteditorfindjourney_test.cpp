@@ -1,0 +1,208 @@
+// The script editor's searches and its second buffer, as the user reaches
+// them in View > Script Editor: Ctrl+F asks for the text and selects its
+// first match after the caret; F3 and Shift+F3 go to the next and previous
+// (no wrap past the last); Ctrl+F3 and Ctrl+Shift+F3 look for the word at the
+// caret; Swap Buffer shows a second, empty buffer and back, each keeping its
+// text; closing asks about the unsaved text of both buffers.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "scripting/editor/scripteditor.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+#ifndef ASSERT_STEP
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#endif
+
+namespace journey {
+namespace {
+
+const wchar_t kFindJourneyScript[] =
+    L"var app = Tavro.Project;\r\nvar count = Tavro.Project.TrackCount;\r\nTavro.WriteOutput('tracks ' + count + app.Name);\r\n";
+
+struct FindJourneySearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindJourneyChild(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<FindJourneySearch*>(lParam);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, kScriptEditorClass) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindJourneyTopLevel(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<FindJourneySearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process) return TRUE;
+  EnumChildWindows(window, &FindJourneyChild, lParam);
+  return search->found ? FALSE : TRUE;
+}
+
+HWND FindJourneyEditor(const RunningProgram& program) {
+  FindJourneySearch search{GetProcessId(program.Process()), nullptr};
+  EnumWindows(&FindJourneyTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The code pane's selection, both ends packed in the answer.
+std::pair<size_t, size_t> FindJourneySelection(HWND code) {
+  const LRESULT range = SendMessageW(code, EM_GETSEL, 0, 0);
+  return {LOWORD(range), HIWORD(range)};
+}
+
+void FindJourneyClickButton(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
+}
+
+TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecondBufferAndBack) {
+  const StoreSnapshot keptSettings;
+  const std::wstring work = WorkFolder(L"script editor find");
+  const std::wstring empty = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  if (!FindJourneyEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr, code = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    editor = FindJourneyEditor(program);
+    if (!editor || !IsWindowVisible(editor)) return false;
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    return code && GetDlgItem(editor, IDC_SCRIPT_SWAP);
+  }),
+              program);
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kFindJourneyScript));
+  const std::wstring text = kFindJourneyScript;
+  const size_t first = text.find(L"Tavro"), second = text.find(L"Tavro", first + 1), third = text.find(L"Tavro", second + 1);
+  ASSERT_NE(third, std::wstring::npos);
+
+  // The code pane clicked where no other window covers it, the caret sent home.
+  program.PressKeys({});
+  POINT at{};
+  ASSERT_STEP(program.WaitUntil([&] {
+    RECT pane{};
+    GetClientRect(code, &pane);
+    for (int y = pane.bottom / 2; y < pane.bottom - 4; y += 8)
+      for (int x = pane.right / 4; x < pane.right * 3 / 4; x += 16) {
+        POINT screen{x, y};
+        ClientToScreen(code, &screen);
+        if (WindowFromPoint(screen) != code) continue;
+        at = POINT{x, y};
+        return true;
+      }
+    return false;
+  }),
+              program)
+      << "the code pane is covered";
+  program.Click(code, at);
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == code; }), program);
+  program.PressKeysHere({VK_CONTROL, VK_HOME});
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneySelection(code) == std::make_pair<size_t, size_t>(0, 0); }),
+              program);
+
+  // Ctrl+F: the find dialog; the text typed into it and Enter select the first match.
+  program.AllowBoxes(true);
+  program.PressKeysHere({VK_CONTROL, 'F'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program) << "no find dialog";
+  HWND line = GetDlgItem(dialog, 1009);
+  ASSERT_NE(line, nullptr) << Narrow(program.BoxText(dialog));
+  ASSERT_STEP(program.WaitUntil([&] { return GetForegroundWindow() == dialog && program.FocusWindow() == line; }), program);
+  program.PressKeysHere({VK_SHIFT, 'T'});
+  for (const WORD key : {'A', 'V', 'R', 'O'}) program.PressKeysHere({key});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(line) == L"Tavro"; }), program) << Narrow(WindowText(line));
+  program.PressKeysHere({VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  const auto selected = [&](size_t start) {
+    return program.WaitUntil([&] { return FindJourneySelection(code) == std::make_pair(start, start + 5); });
+  };
+  ASSERT_STEP(selected(first), program) << FindJourneySelection(code).first;
+
+  // F3 and Shift+F3: the next and previous match; at the last, F3 stays (a
+  // wrap would have gone to the first, from which Shift+F3 finds nothing).
+  program.PressKeysHere({VK_F3});
+  ASSERT_STEP(selected(second), program) << FindJourneySelection(code).first;
+  program.PressKeysHere({VK_F3});
+  ASSERT_STEP(selected(third), program) << FindJourneySelection(code).first;
+  program.PressKeysHere({VK_F3});
+  program.PressKeysHere({VK_SHIFT, VK_F3});
+  ASSERT_STEP(selected(second), program) << FindJourneySelection(code).first;
+
+  // Ctrl+F3 with the caret inside "app": the next "app"; Ctrl+Shift+F3 back.
+  const size_t app = text.find(L"app"), nextApp = text.find(L"app", app + 1);
+  program.PressKeysHere({VK_CONTROL, VK_HOME});
+  for (int i = 0; i < 5; ++i) program.PressKeysHere({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneySelection(code) == std::make_pair<size_t, size_t>(5, 5); }),
+              program);
+  program.PressKeysHere({VK_CONTROL, VK_F3});
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneySelection(code) == std::make_pair(nextApp, nextApp + 3); }),
+              program)
+      << FindJourneySelection(code).first;
+  program.PressKeysHere({VK_CONTROL, VK_SHIFT, VK_F3});
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneySelection(code) == std::make_pair(app, app + 3); }), program)
+      << FindJourneySelection(code).first;
+
+  // Swap Buffer: an empty, untitled second buffer takes the code pane's
+  // place and the keys; typed into, then swapped back: each keeps its text.
+  FindJourneyClickButton(GetDlgItem(editor, IDC_SCRIPT_SWAP));
+  HWND other = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    other = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    return other && other != code && IsWindowVisible(other) && !IsWindowVisible(code) &&
+           GetDlgItem(editor, IDC_SCRIPT_HIDDEN_CODE) == code && program.FocusWindow() == other;
+  }),
+              program);
+  EXPECT_EQ(WindowText(other), L"");
+  EXPECT_EQ(WindowText(GetDlgItem(editor, IDC_SCRIPT_FILE_NAME)), L"Untitled");
+  program.PressKeysHere({'B'});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(other) == L"b"; }), program) << Narrow(WindowText(other));
+  FindJourneyClickButton(GetDlgItem(editor, IDC_SCRIPT_SWAP));
+  ASSERT_STEP(program.WaitUntil([&] { return GetDlgItem(editor, IDC_SCRIPT_CODE) == code && IsWindowVisible(code); }),
+              program);
+  EXPECT_EQ(WindowText(code), text);
+  EXPECT_EQ(WindowText(GetDlgItem(editor, IDC_SCRIPT_HIDDEN_CODE)), L"b");
+  // A letter typed at the first buffer's end, so that it holds unsaved text of the user's.
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == code; }), program);
+  program.PressKeysHere({VK_CONTROL, VK_END});
+  program.PressKeysHere({'C'});
+  const std::wstring typedFirst = text + L"c";
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == typedFirst; }), program) << Narrow(WindowText(code));
+
+  // Closed: the first buffer's unsaved text is asked about, then the
+  // second's, shown in its place; No to both lets the editor go.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  for (const std::wstring& shown : {typedFirst, std::wstring(L"b")}) {
+    HWND question = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (question = program.OpenBox()) != nullptr; }), program);
+    EXPECT_NE(program.BoxText(question).find(L"Save the current script?"), std::wstring::npos)
+        << Narrow(program.BoxText(question));
+    EXPECT_EQ(WindowText(GetDlgItem(editor, IDC_SCRIPT_CODE)), shown);
+    program.ClickBoxButton(question, IDNO);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(question); }), program);
+  }
+  ASSERT_STEP(program.WaitUntil([&] { return !FindJourneyEditor(program); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
