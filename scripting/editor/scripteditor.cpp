@@ -547,6 +547,14 @@ bool ScriptEditor_PromptSaveChanges() {
   return PromptSaveChanges(e);
 }
 
+bool ScriptEditor_TakesFrameCommand(UINT command) {
+  Editor* e = g_editor;
+  if (!e || e->running || (command != CMD_EDIT_UNDO && command != CMD_EDIT_SELECT_ALL)) return false;
+  HWND focus = GetFocus();
+  if (focus != e->code && focus != e->arguments) return false;
+  return ScriptEditor_RunCommand(command);
+}
+
 bool ScriptEditor_RunCommand(UINT command) {
   Editor* e = g_editor;
   if (!e) return false;

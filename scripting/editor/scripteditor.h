@@ -58,6 +58,10 @@ HRESULT ScriptEditor_LoadFile(const wchar_t* path);
 // searches, the buffer swap) done in the editor: false when it is not one
 // of them or no editor is open.
 bool ScriptEditor_RunCommand(UINT command);
+// The frame's Edit > Undo and Select All while the user types in the
+// editor's code pane or argument line (and no script runs): the pane's own
+// undo, the whole code pane selected. False: the command is the project's.
+bool ScriptEditor_TakesFrameCommand(UINT command);
 
 // Appends a line to the output pane. Leading "#" puts the time and a space
 // before the text, "~" continues the last line, "!", "@", "^" and "`" are

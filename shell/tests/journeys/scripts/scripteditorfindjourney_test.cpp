@@ -3,7 +3,8 @@
 // first match after the caret; F3 and Shift+F3 go to the next and previous
 // (no wrap past the last); Ctrl+F3 and Ctrl+Shift+F3 look for the word at the
 // caret; Swap Buffer shows a second, empty buffer and back, each keeping its
-// text; closing asks about the unsaved text of both buffers.
+// text; the frame's Edit > Undo and Select All act on the pane the user types
+// in; closing asks about the unsaved text of both buffers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -184,6 +185,17 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
   program.PressKeysHere({VK_CONTROL, VK_END});
   program.PressKeysHere({'C'});
   const std::wstring typedFirst = text + L"c";
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == typedFirst; }), program) << Narrow(WindowText(code));
+  // The frame's Edit > Undo and Select All, chosen while the user types in
+  // the code pane, are the pane's: the letter goes, then the whole text is
+  // selected (the project, with nothing to undo, is not asked).
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == text; }), program) << Narrow(WindowText(code));
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneySelection(code) == std::make_pair<size_t, size_t>(0, text.size()); }),
+              program);
+  program.PressKeysHere({VK_CONTROL, VK_END});
+  program.PressKeysHere({'C'});
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == typedFirst; }), program) << Narrow(WindowText(code));
 
   // Closed: the first buffer's unsaved text is asked about, then the
