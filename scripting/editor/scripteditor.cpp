@@ -12,6 +12,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/outputsplitter.h"
 #include "scripting/editor/scriptdrop.h"
+#include "scripting/editor/scripteditoroptions.h"
 #include "scripting/editor/scriptfinddialog.h"
 #include "scripting/editor/scriptsearch.h"
 #include "scripting/editor/scripttemplates.h"
@@ -41,7 +42,7 @@ struct Buffer {
   bool dirty = false;
 };
 
-constexpr int kButtonCount = 8;
+constexpr int kButtonCount = 9;
 
 struct Editor {
   HWND window = nullptr;
@@ -71,10 +72,22 @@ struct EditorOutput final : IScriptOutput {
 };
 EditorOutput g_editorOutput;
 
-const wchar_t* const kButtonTexts[kButtonCount] = {L"New",  L"Language", L"Open",    L"Save",
-                                                   L"Save As", L"Run",   L"Compile", L"Swap Buffer"};
-constexpr int kButtonIds[kButtonCount] = {IDC_SCRIPT_NEW,  IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,    IDC_SCRIPT_SAVE,
-                                          IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,   IDC_SCRIPT_COMPILE, IDC_SCRIPT_SWAP};
+const wchar_t* const kButtonTexts[kButtonCount] = {L"New", L"Language", L"Open",        L"Save",   L"Save As",
+                                                   L"Run", L"Compile",  L"Swap Buffer", L"Options"};
+constexpr int kButtonIds[kButtonCount] = {IDC_SCRIPT_NEW,     IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,
+                                          IDC_SCRIPT_SAVE,    IDC_SCRIPT_SAVE_AS,  IDC_SCRIPT_RUN,
+                                          IDC_SCRIPT_COMPILE, IDC_SCRIPT_SWAP,     IDC_SCRIPT_OPTIONS};
+
+// The Options button's menu: the options it switches (each letter its own).
+struct OptionEntry {
+  const wchar_t* text;
+  DWORD option;
+};
+constexpr OptionEntry kOptionEntries[] = {
+    {L"&Save Before Running", kScriptEditorSaveBeforeRun},
+    {L"New Scripts in &UTF-16", kScriptEditorNewUtf16},
+    {L"&Always Save as UTF-16", kScriptEditorAlwaysUtf16},
+};
 
 // The template menu's entries: the languages the engines here run, and
 // those that need the .NET runtime (grayed).
@@ -282,7 +295,8 @@ HRESULT New(Editor* e, int language) {
   const wchar_t* text = ScriptTemplate_Text(e->language);
   SetWindowTextW(e->code, text ? text : L"");
   e->path.clear();
-  e->encoding = ScriptFileEncoding::Ansi;
+  const bool utf16 = (ScriptEditorOptions_Get() & (kScriptEditorNewUtf16 | kScriptEditorAlwaysUtf16)) != 0;
+  e->encoding = utf16 ? ScriptFileEncoding::Utf16 : ScriptFileEncoding::Ansi;
   e->dirty = false;
   ShowFileName(e);
   SetFocus(e->code);
@@ -337,11 +351,32 @@ HRESULT Save(Editor* e, bool askName) {
     if (chosen.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     e->path = chosen;
   }
-  const HRESULT hr = ScriptFile_Write(e->path.c_str(), TextOf(e->code), e->encoding);
-  if (SUCCEEDED(hr)) e->dirty = false;
+  const bool alwaysUtf16 = (ScriptEditorOptions_Get() & kScriptEditorAlwaysUtf16) != 0;
+  const ScriptFileEncoding encoding = alwaysUtf16 ? ScriptFileEncoding::Utf16 : e->encoding;
+  const HRESULT hr = ScriptFile_Write(e->path.c_str(), TextOf(e->code), encoding);
+  if (SUCCEEDED(hr)) {
+    e->dirty = false;
+    e->encoding = encoding;
+  }
   if (const int language = ScriptingHost_LanguageOfPath(e->path.c_str()); language > 0) e->language = language;
   ShowFileName(e);
   return hr;
+}
+
+// The Options button's menu below it: the option chosen is switched and stored.
+HRESULT ChooseOptions(Editor* e) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return HRESULT_FROM_WIN32(GetLastError());
+  const DWORD options = ScriptEditorOptions_Get();
+  for (const OptionEntry& entry : kOptionEntries) {
+    AppendMenuW(menu, MF_STRING | ((options & entry.option) ? MF_CHECKED : 0), entry.option, entry.text);
+  }
+  RECT button{};
+  GetWindowRect(GetDlgItem(e->window, IDC_SCRIPT_OPTIONS), &button);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                                                       button.left, button.bottom, 0, e->window, nullptr));
+  DestroyMenu(menu);
+  return chosen ? ScriptEditorOptions_Set(options ^ chosen) : S_FALSE;
 }
 
 // The text a run hands the engine: a NUL inside it and all after it become spaces.
@@ -435,6 +470,7 @@ void OnCommand(Editor* e, int id, int code, HWND from) {
     case IDC_SCRIPT_RUN: ScriptEditor_Run(false); return;
     case IDC_SCRIPT_COMPILE: ScriptEditor_Run(true); return;
     case IDC_SCRIPT_SWAP: SwapBuffers(e); return;
+    case IDC_SCRIPT_OPTIONS: hr = ChooseOptions(e); break;
     default: return;
   }
   if (FAILED(hr)) ShowFailure(e, hr);
@@ -651,6 +687,15 @@ HRESULT ScriptEditor_Run(bool compileOnly) {
   if (!e) return S_FALSE;
   if (e->running) return E_FAIL;
   HWND focus = GetFocus();
+  if (!compileOnly && e->dirty && (ScriptEditorOptions_Get() & kScriptEditorSaveBeforeRun)) {
+    // Saved first (named first when untitled), then the file runs; no run
+    // when the user cancelled the name or the save failed.
+    const HRESULT saved = Save(e, false);
+    if (saved != S_OK) {
+      if (FAILED(saved)) ShowFailure(e, saved);
+      return saved;
+    }
+  }
   ScriptEditor_ClearOutput();
   SetWindowTextW(e->status, L"");
   const std::wstring arguments = TextOf(e->arguments);

@@ -1,7 +1,8 @@
 // The script editor: a pane in its tool window with the buttons New (a new
 // script from its language's template), Language (the template of the
 // language chosen in its menu), Open, Save, Save As, Run, Compile and Swap
-// Buffer (a second code buffer shown in place of the first), the file name
+// Buffer (a second code buffer shown in place of the first) and Options
+// (the stored options of every editor: editor/scripteditoroptions.h), the file name
 // and caret position, the script's argument line, the code pane (searched
 // by the keys of its key list: editor/scriptsearch.h), the output pane scripts print into (the root's
 // WriteOutput and ClearOutput) below a bar the user drags (its height kept
@@ -31,6 +32,7 @@ enum : int {
   IDC_SCRIPT_SAVE_AS = 1016,
   IDC_SCRIPT_TEMPLATE = 1017,
   IDC_SCRIPT_SWAP = 1018,
+  IDC_SCRIPT_OPTIONS = 1019,
 };
 
 // The pane's window class.
@@ -73,6 +75,7 @@ IScriptOutput* ScriptEditor_Output();
 HRESULT ScriptEditor_ClearOutput();
 
 // The Run and Compile buttons: the buffer's file when it has one and is
-// saved, else the code pane's text; a failure shows the error box and the
+// saved (a run of unsaved text saves it first with the option to), else
+// the code pane's text; a failure shows the error box and the
 // status line names the line and the engine's text.
 HRESULT ScriptEditor_Run(bool compileOnly);

@@ -64,6 +64,54 @@ std::pair<size_t, size_t> FindJourneySelection(HWND code) {
   return {LOWORD(range), HIWORD(range)};
 }
 
+void FindJourneyClickButton(HWND button);
+
+// A point of the code pane that no other window covers (client coordinates).
+bool FindJourneyOpenPoint(HWND code, POINT* at) {
+  RECT pane{};
+  GetClientRect(code, &pane);
+  for (int y = pane.bottom / 2; y < pane.bottom - 4; y += 8)
+    for (int x = pane.right / 4; x < pane.right * 3 / 4; x += 16) {
+      POINT screen{x, y};
+      ClientToScreen(code, &screen);
+      if (WindowFromPoint(screen) != code) continue;
+      *at = POINT{x, y};
+      return true;
+    }
+  return false;
+}
+
+// The program's editor, opened from View > Script Editor when the window set did not bring it back.
+HWND FindJourneyOpenEditor(RunningProgram& program) {
+  if (!FindJourneyEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr;
+  program.WaitUntil([&] {
+    editor = FindJourneyEditor(program);
+    return editor && IsWindowVisible(editor) && GetDlgItem(editor, IDC_SCRIPT_CODE) && GetDlgItem(editor, IDC_SCRIPT_OPTIONS);
+  });
+  return editor;
+}
+
+std::string FindJourneyFileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// The Options button's menu, and the letter of one of its items typed.
+void FindJourneyChooseOption(RunningProgram& program, HWND editor, WORD letter) {
+  FindJourneyClickButton(GetDlgItem(editor, IDC_SCRIPT_OPTIONS));
+  ASSERT_TRUE(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) << "no options menu";
+  program.PressKeysHere({letter});
+  ASSERT_TRUE(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) == nullptr; })) << program.Failure();
+}
+
 void FindJourneyClickButton(HWND button) {
   RECT r{};
   GetClientRect(button, &r);
@@ -97,21 +145,7 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
   // The code pane clicked where no other window covers it, the caret sent home.
   program.PressKeys({});
   POINT at{};
-  ASSERT_STEP(program.WaitUntil([&] {
-    RECT pane{};
-    GetClientRect(code, &pane);
-    for (int y = pane.bottom / 2; y < pane.bottom - 4; y += 8)
-      for (int x = pane.right / 4; x < pane.right * 3 / 4; x += 16) {
-        POINT screen{x, y};
-        ClientToScreen(code, &screen);
-        if (WindowFromPoint(screen) != code) continue;
-        at = POINT{x, y};
-        return true;
-      }
-    return false;
-  }),
-              program)
-      << "the code pane is covered";
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneyOpenPoint(code, &at); }), program) << "the code pane is covered";
   program.Click(code, at);
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == code; }), program);
   program.PressKeysHere({VK_CONTROL, VK_HOME});
@@ -213,6 +247,85 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
   }
   ASSERT_STEP(program.WaitUntil([&] { return !FindJourneyEditor(program); }), program);
   program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Options > Save Before Running, stored and in effect after a restart: the
+// dropped script's typed change is saved to its file before it runs (and
+// prints into the output pane). Options > Always Save as
+// UTF-16: Ctrl+S writes the file as UTF-16 with its mark.
+TEST(ScriptEditorFindJourney, TheEditorsOptionsAreStoredAndSaveBeforeRunningAndUtf16HoldAfterARestart) {
+  const StoreSnapshot keptSettings;
+  DeleteStored(L"3955");
+  const std::wstring work = WorkFolder(L"script editor options");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"saved first.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const std::string original = "Tavro.WriteOutput('saved first');\r\n// ";
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, original));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    HWND editor = FindJourneyOpenEditor(program);
+    ASSERT_NE(editor, nullptr) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(FindJourneyChooseOption(program, editor, 'S'));
+    ASSERT_STEP(program.WaitUntil([] { return StoredNumber(L"3955") == 1; }), program) << StoredNumber(L"3955");
+    // Closed before the program, so that its window set brings no editor back.
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+    ASSERT_STEP(program.WaitUntil([&] { return !FindJourneyEditor(program); }), program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  HWND editor = FindJourneyOpenEditor(program);
+  ASSERT_NE(editor, nullptr) << program.Failure();
+  HWND code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+  POINT at{};
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneyOpenPoint(code, &at); }), program) << "the code pane is covered";
+  ASSERT_EQ(program.DropFiles(code, at, {script}), S_OK) << program.Failure();
+  const std::wstring wide(original.begin(), original.end());
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == wide; }), program) << Narrow(WindowText(code));
+  program.PressKeys({});
+  program.Click(code, at);
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == code; }), program);
+  program.PressKeysHere({VK_CONTROL, VK_END});
+  program.PressKeysHere({'X'});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == wide + L"x"; }), program) << Narrow(WindowText(code));
+  EXPECT_EQ(FindJourneyFileBytes(script), original) << "typing saves nothing";
+
+  // Ctrl+R, the editor's Run: the file holds the typed letter before the run reads it.
+  program.PressKeysHere({VK_CONTROL, 'R'});
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneyFileBytes(script) == original + "x"; }), program)
+      << FindJourneyFileBytes(script);
+  HWND output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(output) == L"saved first"; }), program)
+      << Narrow(WindowText(output)) << "; " << Narrow(WindowText(GetDlgItem(editor, IDC_SCRIPT_STATUS)));
+
+  // Always Save as UTF-16, then a letter and Ctrl+S: the file is UTF-16 with its mark.
+  ASSERT_NO_FATAL_FAILURE(FindJourneyChooseOption(program, editor, 'A'));
+  ASSERT_STEP(program.WaitUntil([] { return StoredNumber(L"3955") == 9; }), program) << StoredNumber(L"3955");
+  program.PressKeys({});
+  program.Click(code, at);
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == code; }), program);
+  program.PressKeysHere({VK_CONTROL, VK_END});
+  program.PressKeysHere({'Y'});
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == wide + L"xy"; }), program) << Narrow(WindowText(code));
+  program.PressKeysHere({VK_CONTROL, 'S'});
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : original + "xy") utf16 += std::string{c, '\0'};
+  ASSERT_STEP(program.WaitUntil([&] { return FindJourneyFileBytes(script) == utf16; }), program)
+      << FindJourneyFileBytes(script).size() << " bytes";
+  EXPECT_EQ(WindowText(GetDlgItem(editor, IDC_SCRIPT_FILE_NAME)), L"saved first.js");
+
+  // Both switched off again from the menu.
+  ASSERT_NO_FATAL_FAILURE(FindJourneyChooseOption(program, editor, 'S'));
+  ASSERT_NO_FATAL_FAILURE(FindJourneyChooseOption(program, editor, 'A'));
+  ASSERT_STEP(program.WaitUntil([] { return StoredNumber(L"3955") == 0; }), program) << StoredNumber(L"3955");
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !FindJourneyEditor(program); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
