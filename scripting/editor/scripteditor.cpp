@@ -583,12 +583,19 @@ bool ScriptEditor_PromptSaveChanges() {
   return PromptSaveChanges(e);
 }
 
-bool ScriptEditor_TakesFrameCommand(UINT command) {
+bool ScriptEditor_TypingHasFrameCommand(UINT command) {
   Editor* e = g_editor;
   if (!e || e->running || (command != CMD_EDIT_UNDO && command != CMD_EDIT_SELECT_ALL)) return false;
   HWND focus = GetFocus();
-  if (focus != e->code && focus != e->arguments) return false;
-  return ScriptEditor_RunCommand(command);
+  return focus == e->code || focus == e->arguments;
+}
+
+bool ScriptEditor_TypingCanUndo() {
+  return ScriptEditor_TypingHasFrameCommand(CMD_EDIT_UNDO) && SendMessageW(GetFocus(), EM_CANUNDO, 0, 0) != 0;
+}
+
+bool ScriptEditor_TakesFrameCommand(UINT command) {
+  return ScriptEditor_TypingHasFrameCommand(command) && ScriptEditor_RunCommand(command);
 }
 
 bool ScriptEditor_RunCommand(UINT command) {

@@ -64,6 +64,10 @@ bool ScriptEditor_RunCommand(UINT command);
 // editor's code pane or argument line (and no script runs): the pane's own
 // undo, the whole code pane selected. False: the command is the project's.
 bool ScriptEditor_TakesFrameCommand(UINT command);
+// Whether the command would be the editor's now (for the Edit menu's state),
+// and whether the pane the user types in has typing to undo.
+bool ScriptEditor_TypingHasFrameCommand(UINT command);
+bool ScriptEditor_TypingCanUndo();
 
 // Appends a line to the output pane. Leading "#" puts the time and a space
 // before the text, "~" continues the last line, "!", "@", "^" and "`" are

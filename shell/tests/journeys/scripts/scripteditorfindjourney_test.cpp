@@ -220,9 +220,9 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
   program.PressKeysHere({'C'});
   const std::wstring typedFirst = text + L"c";
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == typedFirst; }), program) << Narrow(WindowText(code));
-  // The frame's Edit > Undo and Select All, chosen while the user types in
-  // the code pane, are the pane's: the letter goes, then the whole text is
-  // selected (the project, with nothing to undo, is not asked).
+  // The frame's Edit > Undo and Select All (sent as the menu sends them),
+  // chosen while the user types in the code pane, are the pane's: the
+  // letter goes, then the whole text is selected.
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == text; }), program) << Narrow(WindowText(code));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
