@@ -9,8 +9,12 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/outputsplitter.h"
 #include "scripting/editor/scriptdrop.h"
+#include "scripting/editor/scripteditoroptions.h"
+#include "scripting/editor/scriptfinddialog.h"
+#include "scripting/editor/scriptsearch.h"
 #include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "scripting/scriptfile.h"
@@ -30,16 +34,29 @@ constexpr int kMinArgumentChars = 16;  // the arguments line's least width besid
 constexpr int kGap = 4;
 constexpr wchar_t kEditClass[] = L"EDIT", kButtonClass[] = L"BUTTON", kStaticClass[] = L"STATIC";
 
+// What a code buffer holds beside its pane's text.
+struct Buffer {
+  std::wstring path;  // empty: untitled
+  int language = kScriptLanguageJScript;
+  ScriptFileEncoding encoding = ScriptFileEncoding::Ansi;
+  bool dirty = false;
+};
+
+constexpr int kButtonCount = 9;
+
 struct Editor {
   HWND window = nullptr;
   HWND code = nullptr, output = nullptr, arguments = nullptr, argumentsLabel = nullptr;
+  HWND hiddenCode = nullptr;  // the second buffer's pane, swapped in by the Swap Buffer button
   HWND fileName = nullptr, caret = nullptr, status = nullptr;
-  HWND buttons[7] = {};
+  HWND buttons[kButtonCount] = {};
   HFONT codeFont = nullptr;
   std::wstring path;  // empty: untitled
   int language = kScriptLanguageJScript;
   ScriptFileEncoding encoding = ScriptFileEncoding::Ansi;
   bool dirty = false;
+  Buffer hidden;            // the second buffer's path, language, encoding and unsaved state
+  std::wstring searchText;  // kept between searches
   bool running = false;
   int top = 0;
   OutputSplitterSpan span;  // where the panes lie, for the bar above the output pane
@@ -55,10 +72,22 @@ struct EditorOutput final : IScriptOutput {
 };
 EditorOutput g_editorOutput;
 
-const wchar_t* const kButtonTexts[7] = {L"New", L"Language", L"Open", L"Save", L"Save As", L"Run", L"Compile"};
-constexpr int kButtonIds[7] = {IDC_SCRIPT_NEW,  IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,   IDC_SCRIPT_SAVE,
-                               IDC_SCRIPT_SAVE_AS, IDC_SCRIPT_RUN,   IDC_SCRIPT_COMPILE};
-constexpr int kButtonCount = 7;
+const wchar_t* const kButtonTexts[kButtonCount] = {L"New", L"Language", L"Open",        L"Save",   L"Save As",
+                                                   L"Run", L"Compile",  L"Swap Buffer", L"Options"};
+constexpr int kButtonIds[kButtonCount] = {IDC_SCRIPT_NEW,     IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,
+                                          IDC_SCRIPT_SAVE,    IDC_SCRIPT_SAVE_AS,  IDC_SCRIPT_RUN,
+                                          IDC_SCRIPT_COMPILE, IDC_SCRIPT_SWAP,     IDC_SCRIPT_OPTIONS};
+
+// The Options button's menu: the options it switches (each letter its own).
+struct OptionEntry {
+  const wchar_t* text;
+  DWORD option;
+};
+constexpr OptionEntry kOptionEntries[] = {
+    {L"&Save Before Running", kScriptEditorSaveBeforeRun},
+    {L"New Scripts in &UTF-16", kScriptEditorNewUtf16},
+    {L"&Always Save as UTF-16", kScriptEditorAlwaysUtf16},
+};
 
 // The template menu's entries: the languages the engines here run, and
 // those that need the .NET runtime (grayed).
@@ -156,6 +185,7 @@ void Layout(Editor* e) {
   const int outputTop = statusTop - outputHeight;
   const int codeHeight = outputTop - codeTop - OutputSplitter_BarThickness();
   MoveWindow(e->code, 0, codeTop, width, codeHeight > 0 ? codeHeight : 0, TRUE);
+  MoveWindow(e->hiddenCode, 0, codeTop, width, codeHeight > 0 ? codeHeight : 0, FALSE);
   MoveWindow(e->output, 0, outputTop, width, outputHeight, TRUE);
   MoveWindow(e->status, kGap, statusTop + 2, width - 2 * kGap, line, TRUE);
 }
@@ -175,12 +205,14 @@ bool MakeChildren(Editor* e) {
   e->caret = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_CARET);
   e->argumentsLabel = Child(e, kStaticClass, L"Arguments:", SS_RIGHT, IDC_SCRIPT_ARGUMENTS_LABEL);
   e->arguments = Child(e, kEditClass, L"", WS_TABSTOP | ES_AUTOHSCROLL, IDC_SCRIPT_ARGUMENTS);
-  e->code = Child(e, kEditClass, L"",
-                  WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
-                  IDC_SCRIPT_CODE);
+  constexpr DWORD kCodeStyle =
+      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
+  e->code = Child(e, kEditClass, L"", kCodeStyle, IDC_SCRIPT_CODE);
+  e->hiddenCode = Child(e, kEditClass, L"", kCodeStyle, IDC_SCRIPT_HIDDEN_CODE);
+  if (e->hiddenCode) ShowWindow(e->hiddenCode, SW_HIDE);
   e->output = Child(e, kEditClass, L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, IDC_SCRIPT_OUTPUT);
   e->status = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_STATUS);
-  for (HWND child : {e->fileName, e->caret, e->argumentsLabel, e->arguments, e->code, e->output, e->status}) {
+  for (HWND child : {e->fileName, e->caret, e->argumentsLabel, e->arguments, e->code, e->hiddenCode, e->output, e->status}) {
     if (!child) return false;
   }
   for (HWND button : e->buttons) {
@@ -190,9 +222,11 @@ bool MakeChildren(Editor* e) {
                             FIXED_PITCH | FF_MODERN, L"Courier New");
   if (e->codeFont) {
     SendMessageW(e->code, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
+    SendMessageW(e->hiddenCode, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
     SendMessageW(e->output, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
   }
   SendMessageW(e->code, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(e->hiddenCode, EM_SETLIMITTEXT, 0, 0);
   SendMessageW(e->output, EM_SETLIMITTEXT, 0, 0);
   return true;
 }
@@ -261,7 +295,8 @@ HRESULT New(Editor* e, int language) {
   const wchar_t* text = ScriptTemplate_Text(e->language);
   SetWindowTextW(e->code, text ? text : L"");
   e->path.clear();
-  e->encoding = ScriptFileEncoding::Ansi;
+  const bool utf16 = (ScriptEditorOptions_Get() & (kScriptEditorNewUtf16 | kScriptEditorAlwaysUtf16)) != 0;
+  e->encoding = utf16 ? ScriptFileEncoding::Utf16 : ScriptFileEncoding::Ansi;
   e->dirty = false;
   ShowFileName(e);
   SetFocus(e->code);
@@ -316,11 +351,32 @@ HRESULT Save(Editor* e, bool askName) {
     if (chosen.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     e->path = chosen;
   }
-  const HRESULT hr = ScriptFile_Write(e->path.c_str(), TextOf(e->code), e->encoding);
-  if (SUCCEEDED(hr)) e->dirty = false;
+  const bool alwaysUtf16 = (ScriptEditorOptions_Get() & kScriptEditorAlwaysUtf16) != 0;
+  const ScriptFileEncoding encoding = alwaysUtf16 ? ScriptFileEncoding::Utf16 : e->encoding;
+  const HRESULT hr = ScriptFile_Write(e->path.c_str(), TextOf(e->code), encoding);
+  if (SUCCEEDED(hr)) {
+    e->dirty = false;
+    e->encoding = encoding;
+  }
   if (const int language = ScriptingHost_LanguageOfPath(e->path.c_str()); language > 0) e->language = language;
   ShowFileName(e);
   return hr;
+}
+
+// The Options button's menu below it: the option chosen is switched and stored.
+HRESULT ChooseOptions(Editor* e) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return HRESULT_FROM_WIN32(GetLastError());
+  const DWORD options = ScriptEditorOptions_Get();
+  for (const OptionEntry& entry : kOptionEntries) {
+    AppendMenuW(menu, MF_STRING | ((options & entry.option) ? MF_CHECKED : 0), entry.option, entry.text);
+  }
+  RECT button{};
+  GetWindowRect(GetDlgItem(e->window, IDC_SCRIPT_OPTIONS), &button);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                                                       button.left, button.bottom, 0, e->window, nullptr));
+  DestroyMenu(menu);
+  return chosen ? ScriptEditorOptions_Set(options ^ chosen) : S_FALSE;
 }
 
 // The text a run hands the engine: a NUL inside it and all after it become spaces.
@@ -330,9 +386,77 @@ std::wstring RunnableText(std::wstring text) {
   return text;
 }
 
-void OnCommand(Editor* e, int id, int code) {
-  if (id == IDC_SCRIPT_CODE && code == EN_CHANGE) {
-    e->dirty = true;
+// The two code buffers change places: the hidden pane is shown where the
+// visible one was (the visible pane always has the code pane's id), with
+// its path, language, encoding and unsaved state; the code pane takes the
+// focus when the editor had it (its button included).
+void SwapBuffers(Editor* e) {
+  HWND focus = GetFocus();
+  const bool focused = focus && (focus == e->window || IsChild(e->window, focus));
+  HWND shown = e->hiddenCode, hidden = e->code;
+  SetWindowLongPtrW(shown, GWLP_ID, IDC_SCRIPT_CODE);
+  SetWindowLongPtrW(hidden, GWLP_ID, IDC_SCRIPT_HIDDEN_CODE);
+  SetWindowPos(shown, hidden, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ShowWindow(hidden, SW_HIDE);
+  e->code = shown;
+  e->hiddenCode = hidden;
+  Buffer was{e->path, e->language, e->encoding, e->dirty};
+  e->path = e->hidden.path;
+  e->language = e->hidden.language;
+  e->encoding = e->hidden.encoding;
+  e->dirty = e->hidden.dirty;
+  e->hidden = was;
+  ShowFileName(e);
+  if (focused) SetFocus(e->code);
+}
+
+// Selects the match of the search text after (or before) the code pane's
+// selection and scrolls it into view; nothing found leaves the selection.
+bool FindInCode(Editor* e, bool forward) {
+  DWORD start = 0, end = 0;
+  SendMessageW(e->code, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const ScriptSearchHit hit = ScriptSearch_Find(TextOf(e->code), e->searchText, start, end, forward);
+  if (!hit.found) {
+    MessageBeep(MB_OK);
+    return false;
+  }
+  SendMessageW(e->code, EM_SETSEL, hit.start, static_cast<LPARAM>(hit.end));
+  SendMessageW(e->code, EM_SCROLLCARET, 0, 0);
+  return true;
+}
+
+// The selection, or the word at the caret, becomes the search text and is searched for.
+void FindLikeThis(Editor* e, bool forward) {
+  DWORD start = 0, end = 0;
+  SendMessageW(e->code, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const std::wstring text = TextOf(e->code);
+  std::wstring what = ScriptSearch_LikeThis(text, start, end);
+  if (what.empty()) return;
+  e->searchText = what;
+  if (start == end) {
+    // From the word's own place, so that the next match is another's.
+    const ScriptSearchHit own = ScriptSearch_Find(text, what, start, start, false);
+    size_t wordStart = start;
+    if (own.found && own.end >= start) wordStart = own.start;
+    const size_t wordEnd = wordStart + what.size();
+    SendMessageW(e->code, EM_SETSEL, wordStart, static_cast<LPARAM>(wordEnd));
+  }
+  FindInCode(e, forward);
+}
+
+HRESULT FindWithDialog(Editor* e) {
+  std::wstring text = e->searchText;
+  const HRESULT hr = ScriptFindDialog_Ask(e->window, &text);
+  if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+  e->searchText = text;
+  SetFocus(e->code);
+  FindInCode(e, true);
+  return S_OK;
+}
+
+void OnCommand(Editor* e, int id, int code, HWND from) {
+  if (code == EN_CHANGE) {
+    if (from == e->code) e->dirty = true;
     return;
   }
   if (code != BN_CLICKED) return;
@@ -345,6 +469,8 @@ void OnCommand(Editor* e, int id, int code) {
     case IDC_SCRIPT_SAVE_AS: hr = Save(e, true); break;
     case IDC_SCRIPT_RUN: ScriptEditor_Run(false); return;
     case IDC_SCRIPT_COMPILE: ScriptEditor_Run(true); return;
+    case IDC_SCRIPT_SWAP: SwapBuffers(e); return;
+    case IDC_SCRIPT_OPTIONS: hr = ChooseOptions(e); break;
     default: return;
   }
   if (FAILED(hr)) ShowFailure(e, hr);
@@ -365,7 +491,7 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (e) Layout(e);
       return 0;
     case WM_COMMAND:
-      if (e) OnCommand(e, LOWORD(wParam), HIWORD(wParam));
+      if (e) OnCommand(e, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_TIMER:
       if (e && wParam == kCaretTimer && GetFocus() == e->code) ShowCaret(e);
@@ -447,7 +573,65 @@ IScriptOutput* ScriptEditor_Output() { return &g_editorOutput; }
 
 HWND ScriptEditor_Window() { return g_editor ? g_editor->window : nullptr; }
 
-bool ScriptEditor_PromptSaveChanges() { return !g_editor || PromptSaveChanges(g_editor); }
+bool ScriptEditor_PromptSaveChanges() {
+  Editor* e = g_editor;
+  if (!e) return true;
+  if (!PromptSaveChanges(e)) return false;
+  if (!e->hidden.dirty) return true;
+  // The other buffer's unsaved text is asked about where the user sees it.
+  SwapBuffers(e);
+  return PromptSaveChanges(e);
+}
+
+bool ScriptEditor_TypingHasFrameCommand(UINT command) {
+  Editor* e = g_editor;
+  if (!e || e->running || (command != CMD_EDIT_UNDO && command != CMD_EDIT_SELECT_ALL)) return false;
+  HWND focus = GetFocus();
+  return focus == e->code || focus == e->arguments;
+}
+
+bool ScriptEditor_TypingCanUndo() {
+  return ScriptEditor_TypingHasFrameCommand(CMD_EDIT_UNDO) && SendMessageW(GetFocus(), EM_CANUNDO, 0, 0) != 0;
+}
+
+bool ScriptEditor_TakesFrameCommand(UINT command) {
+  return ScriptEditor_TypingHasFrameCommand(command) && ScriptEditor_RunCommand(command);
+}
+
+bool ScriptEditor_RunCommand(UINT command) {
+  Editor* e = g_editor;
+  if (!e) return false;
+  HRESULT hr = S_OK;
+  HWND focus = GetFocus();
+  const bool inEditor = focus && (focus == e->window || IsChild(e->window, focus));
+  switch (command) {
+    case CMD_SCRIPT_RUN:
+    case CMD_TRANSPORT_PLAY: ScriptEditor_Run(false); return true;
+    case CMD_SCRIPT_COMPILE: ScriptEditor_Run(true); return true;
+    case CMD_FILE_NEW:
+    case CMD_SCRIPT_NEW_TEMPLATE: hr = New(e, 0); break;
+    case CMD_FILE_OPEN: hr = Open(e); break;
+    case CMD_FILE_SAVE: hr = Save(e, false); break;
+    case CMD_FILE_SAVE_AS: hr = Save(e, true); break;
+    case CMD_EDIT_UNDO: SendMessageW(inEditor ? focus : e->code, WM_UNDO, 0, 0); return true;
+    case CMD_EDIT_CUT: SendMessageW(inEditor ? focus : e->code, WM_CUT, 0, 0); return true;
+    case CMD_EDIT_COPY: SendMessageW(inEditor ? focus : e->code, WM_COPY, 0, 0); return true;
+    case CMD_EDIT_PASTE: SendMessageW(inEditor ? focus : e->code, WM_PASTE, 0, 0); return true;
+    case CMD_EDIT_SELECT_ALL:
+      SendMessageW(e->code, EM_SETSEL, 0, -1);
+      SetFocus(e->code);
+      return true;
+    case CMD_SCRIPT_FIND_NEXT: FindInCode(e, true); return true;
+    case CMD_SCRIPT_FIND_PREV: FindInCode(e, false); return true;
+    case CMD_SCRIPT_FIND_NEXT_LIKE_THIS: FindLikeThis(e, true); return true;
+    case CMD_SCRIPT_FIND_PREV_LIKE_THIS: FindLikeThis(e, false); return true;
+    case CMD_SCRIPT_FIND_IN_SCRIPT: hr = FindWithDialog(e); break;
+    case CMD_SCRIPT_SWITCH_TO_SCRIPT_B: SwapBuffers(e); return true;
+    default: return false;
+  }
+  if (FAILED(hr)) ShowFailure(e, hr);
+  return true;
+}
 
 HRESULT ScriptEditor_LoadFile(const wchar_t* path) {
   Editor* e = g_editor;
@@ -510,6 +694,15 @@ HRESULT ScriptEditor_Run(bool compileOnly) {
   if (!e) return S_FALSE;
   if (e->running) return E_FAIL;
   HWND focus = GetFocus();
+  if (!compileOnly && e->dirty && (ScriptEditorOptions_Get() & kScriptEditorSaveBeforeRun)) {
+    // Saved first (named first when untitled), then the file runs; no run
+    // when the user cancelled the name or the save failed.
+    const HRESULT saved = Save(e, false);
+    if (saved != S_OK) {
+      if (FAILED(saved)) ShowFailure(e, saved);
+      return saved;
+    }
+  }
   ScriptEditor_ClearOutput();
   SetWindowTextW(e->status, L"");
   const std::wstring arguments = TextOf(e->arguments);

@@ -1,8 +1,10 @@
 // The script editor: a pane in its tool window with the buttons New (a new
 // script from its language's template), Language (the template of the
-// language chosen in its menu), Open, Save, Save As, Run and Compile, the
-// file name and caret position, the script's argument
-// line, the code pane, the output pane scripts print into (the root's
+// language chosen in its menu), Open, Save, Save As, Run, Compile and Swap
+// Buffer (a second code buffer shown in place of the first) and Options
+// (the stored options of every editor: editor/scripteditoroptions.h), the file name
+// and caret position, the script's argument line, the code pane (searched
+// by the keys of its key list: editor/scriptsearch.h), the output pane scripts print into (the root's
 // WriteOutput and ClearOutput) below a bar the user drags (its height kept
 // for the run: editor/outputsplitter.h) and a status line that shows a failed run's
 // line and the engine's text. One editor at a time.
@@ -15,6 +17,7 @@ class IScriptOutput;
 // Control ids of the pane's children.
 enum : int {
   IDC_SCRIPT_CODE = 1002,
+  IDC_SCRIPT_HIDDEN_CODE = 1003,  // the second buffer's pane, hidden until swapped in
   IDC_SCRIPT_OUTPUT = 1004,
   IDC_SCRIPT_ARGUMENTS = 1005,
   IDC_SCRIPT_ARGUMENTS_LABEL = 1006,
@@ -28,6 +31,8 @@ enum : int {
   IDC_SCRIPT_NEW = 1015,
   IDC_SCRIPT_SAVE_AS = 1016,
   IDC_SCRIPT_TEMPLATE = 1017,
+  IDC_SCRIPT_SWAP = 1018,
+  IDC_SCRIPT_OPTIONS = 1019,
 };
 
 // The pane's window class.
@@ -41,13 +46,28 @@ HWND ScriptEditor_Window();
 void ScriptEditor_Fit(int top);
 
 // Before the editor closes: unsaved text is saved (Yes), given up (No) or
-// kept with the editor open (Cancel, or a save that did not happen). True
+// kept with the editor open (Cancel, or a save that did not happen); the
+// hidden buffer's unsaved text is asked about after it is swapped in. True
 // to go on closing; true without an editor.
 bool ScriptEditor_PromptSaveChanges();
 // A script file dropped on the editor: after the question about unsaved
 // text, the file becomes the buffer (its text, path, encoding and language).
 // S_FALSE when the user kept the buffer; a failure shows the error box.
 HRESULT ScriptEditor_LoadFile(const wchar_t* path);
+
+// A command of the editor's key list or the frame's (run, compile, new,
+// open, save, the clipboard and undo of the focused pane, select all, the
+// searches, the buffer swap) done in the editor: false when it is not one
+// of them or no editor is open.
+bool ScriptEditor_RunCommand(UINT command);
+// The frame's Edit > Undo and Select All while the user types in the
+// editor's code pane or argument line (and no script runs): the pane's own
+// undo, the whole code pane selected. False: the command is the project's.
+bool ScriptEditor_TakesFrameCommand(UINT command);
+// Whether the command would be the editor's now (for the Edit menu's state),
+// and whether the pane the user types in has typing to undo.
+bool ScriptEditor_TypingHasFrameCommand(UINT command);
+bool ScriptEditor_TypingCanUndo();
 
 // Appends a line to the output pane. Leading "#" puts the time and a space
 // before the text, "~" continues the last line, "!", "@", "^" and "`" are
@@ -59,6 +79,7 @@ IScriptOutput* ScriptEditor_Output();
 HRESULT ScriptEditor_ClearOutput();
 
 // The Run and Compile buttons: the buffer's file when it has one and is
-// saved, else the code pane's text; a failure shows the error box and the
+// saved (a run of unsaved text saves it first with the option to), else
+// the code pane's text; a failure shows the error box and the
 // status line names the line and the engine's text.
 HRESULT ScriptEditor_Run(bool compileOnly);

@@ -1,8 +1,10 @@
 // The Edit menu's commands carried out here: undo and redo through the
-// project's history, and the clipboard commands sent to the focused window.
+// project's history (Undo and Select All are the script editor's while the
+// user types in it), and the clipboard commands sent to the focused window.
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "persistence/undocommands.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/app/questionbox.h"
 #include "shell/frame/undohistorylist.h"
@@ -18,12 +20,19 @@ BOOL AskClearHistory(const wchar_t* question) {
 }  // namespace
 
 HRESULT EditCommand_Undo(CommandCall* call) {
+  // Typing in the script editor: its text's undo, not the project's.
+  if (ScriptEditor_TakesFrameCommand(call->id)) return S_OK;
   if (!App_CurrentProject) return 1;
   // The history list's choice carries its step count as the notification
   // code; a key's code holds its modifier bits, never a count.
   const int count = UndoHistoryList_ChosenCount() ? static_cast<int>(call->code) : 0;
   const HRESULT hr = Undo_OnCommand(App_CurrentProject, call->id, count, &AskClearHistory);
   return hr == S_FALSE ? 1 : hr;
+}
+
+HRESULT EditCommand_SelectAll(CommandCall* call) {
+  if (ScriptEditor_TakesFrameCommand(call->id)) return S_OK;
+  return TimelineCommand_Forward(call);
 }
 
 BOOL EditCommand_HasFocusWindow() { return GetFocus() != nullptr; }

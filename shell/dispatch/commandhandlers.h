@@ -46,6 +46,9 @@ BOOL DiscCommand_NoJobRunning();
 // Edit (shell/commands/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);
 HRESULT EditCommand_Clipboard(CommandCall* call);
+// Edit > Select All: the script editor's code pane while the user types in
+// the editor, else the main timeline's.
+HRESULT EditCommand_SelectAll(CommandCall* call);
 BOOL EditCommand_HasFocusWindow();
 
 // MIDI sync (shell/commands/synccommands.cpp).

@@ -80,7 +80,7 @@ const CommandRow kRows[] = {
     RUN_WHEN(CMD_EDIT_PASTE, EditCommand_Clipboard, EditCommand_HasFocusWindow),
     RUN_WHEN(CMD_EDIT_DELETE, EditCommand_Clipboard, EditCommand_HasFocusWindow),
     TIMELINE(CMD_EDIT_TRIM),
-    TIMELINE(CMD_EDIT_SELECT_ALL),
+    RUN_WHEN(CMD_EDIT_SELECT_ALL, EditCommand_SelectAll, TimelineCommand_HasTimeline),
     TIMELINE(CMD_EDIT_PASTE_REPEAT),
     TIMELINE(CMD_EDIT_PASTE_EVENT_ATTRIBUTES),
     TIMELINE(CMD_EDIT_PASTE_INSERT),

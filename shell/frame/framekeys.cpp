@@ -10,6 +10,7 @@
 #include "mediapool/explorer/explorerpane.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "timeline/edit/details/editdetailswindow.h"
@@ -197,6 +198,31 @@ class ExplorerKeys : public CQzKeyContext {
 
 ExplorerKeys g_explorerKeys;
 
+// The script editor and its panes (its code pane and argument line
+// included) translate the keys of its binding list (the "ScriptEditor"
+// section of a key map: run, compile, the script's new, open and save, the
+// searches, select all) before the frame's undo keys and the Global list,
+// and do those commands themselves; a bound command the editor does not
+// know goes to the frame. Its other keys go as for every tool window.
+class ScriptEditorKeys : public CQzKeyContext {
+ public:
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_SCRIPTEDITOR); }
+  BOOL PreTranslateKey(const MSG* message) override {
+    if (!KeyMap_GetPendingChord() &&
+        KeyMap_FindBinding(KeyBindings(), static_cast<UINT>(message->wParam), 0, KeyMap_CurrentModifiers()))
+      return FALSE;
+    return g_toolWindowKeys.PreTranslateKey(message);
+  }
+  bool HasKeyCommandHook() const override { return true; }
+  void OnKeyCommand(UINT command, UINT modifiers, LPARAM) override {
+    if (ScriptEditor_RunCommand(command)) return;
+    if (const HWND frame = FrameForKeys()) SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, modifiers | 1), 0);
+  }
+  HWND KeyWindow() const override { return ScriptEditor_Window(); }
+};
+
+ScriptEditorKeys g_scriptEditorKeys;
+
 // Whether the window edits text (an edit or rich edit control, or one that
 // answers as one).
 bool WindowEditsText(HWND window) {
@@ -216,7 +242,7 @@ std::wstring KeyMapFolder() {
 
 // The binding context of the window a key message goes to: the timeline's
 // windows, the Track Motion, Edit Details and mixer windows, the trimmer and
-// the Explorer (outside its text boxes) have their own, every other window
+// the Explorer (outside its text boxes) and the script editor have their own, every other window
 // takes the frame's undo keys and the Global list.
 CQzKeyContext* ContextOf(HWND window) {
   for (CQzKeyContext* keys : {static_cast<CQzKeyContext*>(&g_trackViewKeys), static_cast<CQzKeyContext*>(&g_trackListKeys),
@@ -228,6 +254,8 @@ CQzKeyContext* ContextOf(HWND window) {
   }
   const HWND explorer = g_explorerKeys.KeyWindow();
   if (explorer && (window == explorer || IsChild(explorer, window)) && !WindowEditsText(window)) return &g_explorerKeys;
+  const HWND scriptEditor = g_scriptEditorKeys.KeyWindow();
+  if (scriptEditor && (window == scriptEditor || IsChild(scriptEditor, window))) return &g_scriptEditorKeys;
   return &g_toolWindowKeys;
 }
 

@@ -16,6 +16,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/services/transport.h"
 #include "persistence/undocommands.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/app/appservices.h"
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -166,8 +167,19 @@ bool CanSplit(TrackViewContext* ctx) {
 
 void UpdateEditMenu(FrameContext* context, HMENU popup, QZPROJECT* project) {
   Enable(popup, kEditSplitCommand, CanSplit(FocusedTimeline(context)));
-  Enable(popup, CMD_EDIT_SELECT_ALL, project && Project_GetTrackCount(project) > 0);  // Edit.Select.All
-  SetUndoItem(popup, project, CMD_EDIT_UNDO);
+  Enable(popup, CMD_EDIT_SELECT_ALL, (project && Project_GetTrackCount(project) > 0) ||
+                                         ScriptEditor_TypingHasFrameCommand(CMD_EDIT_SELECT_ALL));  // Edit.Select.All
+  if (ScriptEditor_TypingHasFrameCommand(CMD_EDIT_UNDO)) {
+    // Typing in the script editor: Undo is its pane's.
+    MENUITEMINFOW info{sizeof(info)};
+    info.fMask = MIIM_STRING;
+    wchar_t text[] = L"&Undo Typing\tCtrl+Z";
+    info.dwTypeData = text;
+    SetMenuItemInfoW(popup, CMD_EDIT_UNDO, FALSE, &info);
+    Enable(popup, CMD_EDIT_UNDO, ScriptEditor_TypingCanUndo());
+  } else {
+    SetUndoItem(popup, project, CMD_EDIT_UNDO);
+  }
   SetUndoItem(popup, project, CMD_EDIT_REDO);
 }
 
