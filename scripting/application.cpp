@@ -10,6 +10,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/host.h"
 #include "scripting/rootfolders.h"
 #include "scripting/rootframe.h"
 #include "scripting/rootsettings.h"
@@ -60,6 +61,8 @@ enum : DISPID {
   kPostRunActions,
   kVideoMotion,
   kCancelBackgroundJob,
+  kRunScriptFile,
+  kRunScriptText,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -94,6 +97,8 @@ constexpr ScriptMember kMembers[] = {
     {L"PostRunActions", kPostRunActions},
     {L"VideoMotion", kVideoMotion},
     {L"CancelBackgroundJob", kCancelBackgroundJob},
+    {L"RunScriptFile", kRunScriptFile},
+    {L"RunScriptText", kRunScriptText},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -275,6 +280,35 @@ HRESULT ScriptRoot::NewProject(const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Bool(result, hr == S_OK);
 }
 
+// RunScriptFile(path, [arguments]) and RunScriptText(text, language,
+// [compile only], [arguments]): inside this run, the script's failure the
+// caller's error.
+HRESULT ScriptRoot::RunScript(DISPID id, const ScriptArgs& args) {
+  const bool file = id == kRunScriptFile;
+  const UINT argumentsAt = file ? 1 : 3;
+  BSTR script = nullptr, arguments = nullptr;
+  LONG language = 0;
+  bool compileOnly = false;
+  HRESULT hr = args.Text(0, &script);
+  if (SUCCEEDED(hr) && !file) hr = args.Long(1, &language);
+  if (SUCCEEDED(hr) && !file && args.Has(2)) hr = args.Bool(2, &compileOnly);
+  if (SUCCEEDED(hr) && args.Has(argumentsAt)) hr = args.Text(argumentsAt, &arguments);
+  // The texts whole: a script's text may be longer than the root's other texts.
+  const wchar_t* text = script ? script : L"";
+  const wchar_t* argumentText = arguments ? arguments : L"";
+  if (SUCCEEDED(hr)) {
+    if (file && !*text) {
+      hr = E_INVALIDARG;
+    } else {
+      hr = file ? ScriptingHost_RunScriptPathInRun(this, text, argumentText)
+                : ScriptingHost_RunScriptTextInRun(this, text, language, compileOnly, argumentText);
+    }
+  }
+  SysFreeString(script);
+  SysFreeString(arguments);
+  return hr;
+}
+
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   for (DISPID object : kObjectMembers) {
@@ -370,6 +404,9 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kPostRunActions:
       return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Long(result, postRunActions_);
+    case kRunScriptFile:
+    case kRunScriptText:
+      return put ? DISP_E_MEMBERNOTFOUND : RunScript(id, args);
 
     default:
       if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);

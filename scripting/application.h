@@ -67,6 +67,7 @@ class ScriptRoot final : public ScriptObject {
   HRESULT IsEventIgnored(LONG code) const;
 
   void SetArguments(const wchar_t* arguments) { arguments_ = arguments ? arguments : L""; }
+  const std::wstring& Arguments() const { return arguments_; }
   // Runs in progress on every root.
   static LONG RunningCount();
 
@@ -79,6 +80,7 @@ class ScriptRoot final : public ScriptObject {
   HRESULT SaveProject(const ScriptArgs& args, VARIANT* result);
   HRESULT SaveProjectAs(const ScriptArgs& args, VARIANT* result);
   HRESULT NewProject(const ScriptArgs& args, VARIANT* result);
+  HRESULT RunScript(DISPID id, const ScriptArgs& args);
   void ClearSubscriptions();
 
   bool running_ = false;

@@ -129,14 +129,13 @@ HRESULT STDMETHODCALLTYPE LoadWindowLayout(Face* f, BSTR path) {
   if (!path || !path[0]) return E_INVALIDARG;
   return SlotCall(f, L"LoadWindowLayout").Text(path).Run();
 }
+// Inside a run: the script runs in it (as the root's RunScriptFile and RunScriptText).
 HRESULT STDMETHODCALLTYPE RunScriptFile(Face* f, BSTR path, BSTR arguments) {
-  if (Root(f)->Running()) return E_FAIL;
-  return ScriptingHost_RunScriptPath(path, arguments ? arguments : L"");
+  return ScriptingHost_RunScriptPathInRun(Root(f), path, arguments ? arguments : L"");
 }
 HRESULT STDMETHODCALLTYPE RunScriptText(Face* f, BSTR text, LONG language, LONG compileOnly, BSTR arguments) {
-  if (Root(f)->Running()) return E_FAIL;
-  return ScriptingHost_RunScriptText(text ? text : L"", language, compileOnly != 0, arguments ? arguments : L"",
-                                     nullptr);
+  return ScriptingHost_RunScriptTextInRun(Root(f), text ? text : L"", language, compileOnly != 0,
+                                          arguments ? arguments : L"");
 }
 HRESULT STDMETHODCALLTYPE IsFxBypassed(Face* f, LONG* out) { return Get(f, L"AudioFxBypassed", out); }
 HRESULT STDMETHODCALLTYPE SetFxBypass(Face* f, LONG on) { return SlotPut(f, L"AudioFxBypassed").Bool(on).Run(); }
