@@ -7,6 +7,8 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
@@ -63,6 +65,9 @@ enum : DISPID {
   kCancelBackgroundJob,
   kRunScriptFile,
   kRunScriptText,
+  kSuspendEngine,
+  kResumeEngine,
+  kIsEngineHeld,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -99,6 +104,9 @@ constexpr ScriptMember kMembers[] = {
     {L"CancelBackgroundJob", kCancelBackgroundJob},
     {L"RunScriptFile", kRunScriptFile},
     {L"RunScriptText", kRunScriptText},
+    {L"SuspendEngine", kSuspendEngine},
+    {L"ResumeEngine", kResumeEngine},
+    {L"IsEngineHeld", kIsEngineHeld},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -151,6 +159,8 @@ HRESULT ScriptRoot::BeginScriptRun(const wchar_t* name) {
 
 HRESULT ScriptRoot::EndScriptRun() {
   if (!running_) return S_FALSE;
+  // A script that held the engine and did not let it go leaves it running.
+  while (engineSuspensions_ > 0) ResumeEngine();
   const HRESULT hr = EndUndoBlock(false);
   InterlockedDecrement(&g_runningScripts);
   IScriptProgram& program = ScriptProgram();
@@ -159,6 +169,20 @@ HRESULT ScriptRoot::EndScriptRun() {
   running_ = false;
   errorReported_ = false;
   ClearSubscriptions();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ScriptRoot::SuspendEngine() {
+  const HRESULT hr = TransportClient_Suspend();
+  if (hr != S_OK) return FAILED(hr) ? hr : E_UNEXPECTED;  // no transport to suspend
+  ++engineSuspensions_;
+  return S_OK;
+}
+
+HRESULT ScriptRoot::ResumeEngine() {
+  if (engineSuspensions_ == 0) return S_FALSE;
+  --engineSuspensions_;
+  const HRESULT hr = TransportClient_ResumeHeld();
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -407,6 +431,12 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     case kRunScriptFile:
     case kRunScriptText:
       return put ? DISP_E_MEMBERNOTFOUND : RunScript(id, args);
+    case kSuspendEngine:
+      return put ? DISP_E_MEMBERNOTFOUND : SuspendEngine();
+    case kResumeEngine:  // false when the script held no level to let go
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Bool(result, ResumeEngine() == S_OK);
+    case kIsEngineHeld:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Bool(result, HostMixer_IsHeld() != FALSE);
 
     default:
       if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);

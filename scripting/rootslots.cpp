@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "audio/transportoperations.h"
-#include "kernel/transport/qztransportsuspend.h"
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "scripting/application.h"
@@ -278,10 +277,11 @@ HRESULT STDMETHODCALLTYPE TotalDiskSpace(Face* f, BSTR path, int64_t* out) {
   return SlotCall(f, L"TotalDiskSpace").Text(path).Run(out);
 }
 
-// The audio engine: one suspension level of the transport, its release, and
-// the recording and held states.
-HRESULT STDMETHODCALLTYPE SuspendEngine(Face*) { return Transport_SuspendEx(); }
-HRESULT STDMETHODCALLTYPE ResumeEngine(Face*) { return TransportClient_Resume(0); }
+// The audio engine: held for the script, one level a call, and let go
+// (only levels the script took; the run's end lets go the rest); the
+// recording and held states.
+HRESULT STDMETHODCALLTYPE SuspendEngine(Face* f) { return Root(f)->SuspendEngine(); }
+HRESULT STDMETHODCALLTYPE ResumeEngine(Face* f) { return Root(f)->ResumeEngine(); }
 HRESULT Answer(LONG* out, BOOL value) {
   if (!out) return E_POINTER;
   *out = value ? 1 : 0;
