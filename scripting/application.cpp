@@ -7,9 +7,12 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/hostmixer.h"
+#include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/host.h"
 #include "scripting/rootfolders.h"
 #include "scripting/rootframe.h"
 #include "scripting/rootsettings.h"
@@ -60,6 +63,11 @@ enum : DISPID {
   kPostRunActions,
   kVideoMotion,
   kCancelBackgroundJob,
+  kRunScriptFile,
+  kRunScriptText,
+  kSuspendEngine,
+  kResumeEngine,
+  kIsEngineHeld,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -94,6 +102,11 @@ constexpr ScriptMember kMembers[] = {
     {L"PostRunActions", kPostRunActions},
     {L"VideoMotion", kVideoMotion},
     {L"CancelBackgroundJob", kCancelBackgroundJob},
+    {L"RunScriptFile", kRunScriptFile},
+    {L"RunScriptText", kRunScriptText},
+    {L"SuspendEngine", kSuspendEngine},
+    {L"ResumeEngine", kResumeEngine},
+    {L"IsEngineHeld", kIsEngineHeld},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -146,6 +159,8 @@ HRESULT ScriptRoot::BeginScriptRun(const wchar_t* name) {
 
 HRESULT ScriptRoot::EndScriptRun() {
   if (!running_) return S_FALSE;
+  // A script that held the engine and did not let it go leaves it running.
+  while (engineSuspensions_ > 0) ResumeEngine();
   const HRESULT hr = EndUndoBlock(false);
   InterlockedDecrement(&g_runningScripts);
   IScriptProgram& program = ScriptProgram();
@@ -154,6 +169,20 @@ HRESULT ScriptRoot::EndScriptRun() {
   running_ = false;
   errorReported_ = false;
   ClearSubscriptions();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ScriptRoot::SuspendEngine() {
+  const HRESULT hr = TransportClient_Suspend();
+  if (hr != S_OK) return FAILED(hr) ? hr : E_UNEXPECTED;  // no transport to suspend
+  ++engineSuspensions_;
+  return S_OK;
+}
+
+HRESULT ScriptRoot::ResumeEngine() {
+  if (engineSuspensions_ == 0) return S_FALSE;
+  --engineSuspensions_;
+  const HRESULT hr = TransportClient_ResumeHeld();
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -275,6 +304,35 @@ HRESULT ScriptRoot::NewProject(const ScriptArgs& args, VARIANT* result) {
   return ScriptResult_Bool(result, hr == S_OK);
 }
 
+// RunScriptFile(path, [arguments]) and RunScriptText(text, language,
+// [compile only], [arguments]): inside this run, the script's failure the
+// caller's error.
+HRESULT ScriptRoot::RunScript(DISPID id, const ScriptArgs& args) {
+  const bool file = id == kRunScriptFile;
+  const UINT argumentsAt = file ? 1 : 3;
+  BSTR script = nullptr, arguments = nullptr;
+  LONG language = 0;
+  bool compileOnly = false;
+  HRESULT hr = args.Text(0, &script);
+  if (SUCCEEDED(hr) && !file) hr = args.Long(1, &language);
+  if (SUCCEEDED(hr) && !file && args.Has(2)) hr = args.Bool(2, &compileOnly);
+  if (SUCCEEDED(hr) && args.Has(argumentsAt)) hr = args.Text(argumentsAt, &arguments);
+  // The texts whole: a script's text may be longer than the root's other texts.
+  const wchar_t* text = script ? script : L"";
+  const wchar_t* argumentText = arguments ? arguments : L"";
+  if (SUCCEEDED(hr)) {
+    if (file && !*text) {
+      hr = E_INVALIDARG;
+    } else {
+      hr = file ? ScriptingHost_RunScriptPathInRun(this, text, argumentText)
+                : ScriptingHost_RunScriptTextInRun(this, text, language, compileOnly, argumentText);
+    }
+  }
+  SysFreeString(script);
+  SysFreeString(arguments);
+  return hr;
+}
+
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
   for (DISPID object : kObjectMembers) {
@@ -370,6 +428,15 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     }
     case kPostRunActions:
       return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Long(result, postRunActions_);
+    case kRunScriptFile:
+    case kRunScriptText:
+      return put ? DISP_E_MEMBERNOTFOUND : RunScript(id, args);
+    case kSuspendEngine:
+      return put ? DISP_E_MEMBERNOTFOUND : SuspendEngine();
+    case kResumeEngine:  // false when the script held no level to let go
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Bool(result, ResumeEngine() == S_OK);
+    case kIsEngineHeld:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Bool(result, HostMixer_IsHeld() != FALSE);
 
     default:
       if (ScriptRootFolders_Owns(id)) return ScriptRootFolders_Call(id, flags, args, result);

@@ -58,6 +58,12 @@ class ScriptRoot final : public ScriptObject {
   // while edits outside undo are allowed, E_UNEXPECTED otherwise.
   HRESULT MarkModified();
   bool ErrorReported() const { return errorReported_; }
+  // The audio engine held (its streams stopped, the transport suspended)
+  // for the script, one level a call; a resume releases only a level the
+  // script took (S_FALSE when none is left), and the run's end every level
+  // it left.
+  HRESULT SuspendEngine();
+  HRESULT ResumeEngine();
   LONG PostRunActions() const { return postRunActions_; }
   // One counter per application event code, cleared when a run begins and
   // ends. A step of +1 subscribes, -1 unsubscribes (never below 0);
@@ -67,6 +73,7 @@ class ScriptRoot final : public ScriptObject {
   HRESULT IsEventIgnored(LONG code) const;
 
   void SetArguments(const wchar_t* arguments) { arguments_ = arguments ? arguments : L""; }
+  const std::wstring& Arguments() const { return arguments_; }
   // Runs in progress on every root.
   static LONG RunningCount();
 
@@ -79,6 +86,7 @@ class ScriptRoot final : public ScriptObject {
   HRESULT SaveProject(const ScriptArgs& args, VARIANT* result);
   HRESULT SaveProjectAs(const ScriptArgs& args, VARIANT* result);
   HRESULT NewProject(const ScriptArgs& args, VARIANT* result);
+  HRESULT RunScript(DISPID id, const ScriptArgs& args);
   void ClearSubscriptions();
 
   bool running_ = false;
@@ -87,6 +95,7 @@ class ScriptRoot final : public ScriptObject {
   bool modified_ = false;
   bool saved_ = false;
   LONG postRunActions_ = 0;
+  LONG engineSuspensions_ = 0;  // the levels SuspendEngine took and no resume released
   LONG subscriptions_[kScriptAppEventCodes] = {};
   ScriptRootServicesState services_;
   std::wstring arguments_;

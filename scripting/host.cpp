@@ -1,6 +1,7 @@
 #include "scripting/host.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/text/qzerrortext.h"
@@ -15,6 +16,32 @@
 namespace {
 
 constexpr int kDetailChars = 1024;
+// How deep scripts run from running scripts may nest: a script that runs
+// itself stops there with an error rather than exhausting the stack.
+constexpr int kScriptNestingLimit = 8;
+
+int g_nestedDepth = 0;  // scripts now running inside another script's run
+// What the scripts run inside the run said of their failures: the error box
+// shows it only when the run fails too (a failure the calling script caught
+// is no error of the run's).
+std::vector<std::pair<HRESULT, std::wstring>> g_nestedDetails;
+
+void AddDetail(HRESULT code, const wchar_t* text) {
+  if (g_nestedDepth > 0) {
+    g_nestedDetails.emplace_back(code, text);
+  } else {
+    QzErrorHandler_DetailsAddString(code, text);
+  }
+}
+
+// Lives while a script runs inside a run.
+class NestedRunScope {
+ public:
+  NestedRunScope() { ++g_nestedDepth; }
+  ~NestedRunScope() { --g_nestedDepth; }
+  NestedRunScope(const NestedRunScope&) = delete;
+  NestedRunScope& operator=(const NestedRunScope&) = delete;
+};
 
 std::wstring g_lastError;  // the last run's failure as the user reads it
 
@@ -54,7 +81,7 @@ HRESULT NotAvailable(const wchar_t* languageName) {
   wchar_t detail[kDetailChars];
   QzCchPrintF(detail, kDetailChars, 0, L"%s scripts are not available here: they need the .NET runtime.",
               languageName);
-  QzErrorHandler_DetailsAddString(kScriptNeedsRuntime, detail);
+  AddDetail(kScriptNeedsRuntime, detail);
   g_lastError = detail;
   return kScriptNeedsRuntime;
 }
@@ -69,7 +96,7 @@ void AddErrorDetail(const wchar_t* name, const ScriptEngineError& error) {
   } else {
     QzCchPrintF(detail, kDetailChars, 0, L"%s: %s (0x%08X)", name, text.c_str(), static_cast<unsigned>(error.code));
   }
-  QzErrorHandler_DetailsAddString(error.code, detail);
+  AddDetail(error.code, detail);
   g_lastError = detail;
 }
 
@@ -84,6 +111,7 @@ void ActAfterRun(LONG actions, bool playedAtStart) {
 HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compileOnly, const wchar_t* arguments,
                     const wchar_t* name) {
   g_lastError.clear();
+  g_nestedDetails.clear();
   if (!language.runsHere) return NotAvailable(language.name);
   // One run at a time: a run started while another waits for a save or a job
   // would share its undo step.
@@ -107,8 +135,11 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
     // A run the user stopped with Esc needs no explanation.
     if (FAILED(hr) && hr != QZ_E_CANCELLED) {
       if (error.code == S_OK) error.code = hr;
+      // The failures of scripts it ran that led to its own first.
+      for (const auto& [code, text] : g_nestedDetails) QzErrorHandler_DetailsAddString(code, text.c_str());
       AddErrorDetail(name && *name ? name : language.name, error);
     }
+    g_nestedDetails.clear();
     // What the script finished before it failed stays, in the run's one step.
     if (!compileOnly) {
       const HRESULT ended = root->EndScriptRun();
@@ -116,9 +147,54 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
       ActAfterRun(root->PostRunActions(), playedAtStart);
     }
     if (SUCCEEDED(hr) && root->ErrorReported()) hr = kScriptReportedError;
+    if (SUCCEEDED(hr)) g_lastError.clear();  // a failure a script caught is not the run's
   }
   root->Release();
   return hr;
+}
+
+// A script run from a running script goes on in that run: on its root (so
+// its changes join the run's one undo step, its post-run actions and
+// reported errors the run's), with its own arguments while it runs.
+HRESULT RunInsideRun(ScriptRoot* root, const wchar_t* text, const LanguageRow& language, bool compileOnly,
+                     const wchar_t* arguments, const wchar_t* name) {
+  if (!language.runsHere) return NotAvailable(language.name);
+  if (g_nestedDepth > kScriptNestingLimit) {
+    wchar_t detail[kDetailChars];
+    QzCchPrintF(detail, kDetailChars, 0, L"%s: scripts run from scripts nest %d deep at most.",
+                name && *name ? name : language.name, kScriptNestingLimit);
+    AddDetail(E_FAIL, detail);
+    return E_FAIL;
+  }
+  const std::wstring outerArguments = root->Arguments();
+  root->SetArguments(arguments);
+  ScriptEngineError error;
+  HRESULT hr = ScriptEngine_Run(language.engine, text, root, kScriptRootName, compileOnly, &error);
+  root->SetArguments(outerArguments.c_str());
+  if (FAILED(hr) && hr != QZ_E_CANCELLED) {
+    if (error.code == S_OK) error.code = hr;
+    AddErrorDetail(name && *name ? name : language.name, error);
+    // The calling script sees the failure's own code, not the engine's wrapper.
+    hr = error.code;
+  }
+  return hr;
+}
+
+// The language and text of a script file: E_INVALIDARG (with the details
+// saying why) for a file that is not a script, the runtime's answer for C#,
+// VB.NET and compiled scripts, or the file's read failure.
+HRESULT ReadScriptFile(const wchar_t* path, const LanguageRow** row, std::wstring* text) {
+  const int language = ScriptingHost_LanguageOfPath(path);
+  if (language == -1) return NotAvailable(L"Compiled");
+  if (language == 0) {
+    wchar_t detail[kDetailChars];
+    QzCchPrintF(detail, kDetailChars, 0, L"%s is not a script file (.js, .vbs, .cs or .vb).", FileNameOf(path));
+    AddDetail(E_INVALIDARG, detail);
+    return E_INVALIDARG;
+  }
+  *row = FindLanguage(language);
+  if (!(*row)->runsHere) return NotAvailable((*row)->name);
+  return ScriptFile_Read(path, text);
 }
 
 }  // namespace
@@ -150,18 +226,33 @@ HRESULT ScriptingHost_RunScriptText(const wchar_t* text, int language, bool comp
 
 HRESULT ScriptingHost_RunScriptPath(const wchar_t* path, const wchar_t* arguments) {
   if (!path) return E_POINTER;
-  const int language = ScriptingHost_LanguageOfPath(path);
-  if (language == -1) return NotAvailable(L"Compiled");
-  if (language == 0) {
-    wchar_t detail[kDetailChars];
-    QzCchPrintF(detail, kDetailChars, 0, L"%s is not a script file (.js, .vbs, .cs or .vb).", FileNameOf(path));
-    QzErrorHandler_DetailsAddString(E_INVALIDARG, detail);
-    return E_INVALIDARG;
-  }
-  const LanguageRow* row = FindLanguage(language);
-  if (!row->runsHere) return NotAvailable(row->name);
+  const LanguageRow* row = nullptr;
   std::wstring text;
-  const HRESULT hr = ScriptFile_Read(path, &text);
+  const HRESULT hr = ReadScriptFile(path, &row, &text);
   if (FAILED(hr)) return hr;
   return RunOnEngine(text.c_str(), *row, false, arguments, FileNameOf(path));
+}
+
+HRESULT ScriptingHost_RunScriptPathInRun(ScriptRoot* root, const wchar_t* path, const wchar_t* arguments) {
+  if (!root) return E_POINTER;
+  if (!root->Running()) return ScriptingHost_RunScriptPath(path, arguments);
+  if (!path) return E_POINTER;
+  const NestedRunScope nested;
+  const LanguageRow* row = nullptr;
+  std::wstring text;
+  const HRESULT hr = ReadScriptFile(path, &row, &text);
+  if (FAILED(hr)) return hr;
+  return RunInsideRun(root, text.c_str(), *row, false, arguments, FileNameOf(path));
+}
+
+HRESULT ScriptingHost_RunScriptTextInRun(ScriptRoot* root, const wchar_t* text, int language, bool compileOnly,
+                                         const wchar_t* arguments) {
+  if (!root) return E_POINTER;
+  if (!root->Running()) return ScriptingHost_RunScriptText(text, language, compileOnly, arguments, nullptr);
+  if (language <= 0 || language == 4 || language > kScriptLanguageVBNet) return E_INVALIDARG;
+  if (!text) return E_POINTER;
+  const NestedRunScope nested;
+  const LanguageRow* row = FindLanguage(language);
+  if (!row) return NotAvailable(L"These");
+  return RunInsideRun(root, text, *row, compileOnly, arguments, nullptr);
 }

@@ -37,6 +37,15 @@ HRESULT ScriptingHost_RunScriptPath(const wchar_t* path, const wchar_t* argument
 // another script runs.
 HRESULT ScriptingHost_RunScriptText(const wchar_t* text, int language, bool compileOnly, const wchar_t* arguments,
                                     const wchar_t* name);
+class ScriptRoot;
+// The same from a script through its root: while the root's run goes on,
+// the file or text runs inside it (its changes in the run's one undo step,
+// its own arguments while it runs, nested 8 deep at most: E_FAIL beyond),
+// its failure the calling script's error; a root not running starts a run
+// as above.
+HRESULT ScriptingHost_RunScriptPathInRun(ScriptRoot* root, const wchar_t* path, const wchar_t* arguments);
+HRESULT ScriptingHost_RunScriptTextInRun(ScriptRoot* root, const wchar_t* text, int language, bool compileOnly,
+                                         const wchar_t* arguments);
 // The last run's failure as the error details name it ("name, line N:
 // text (code)"); empty after a run that succeeded.
 const std::wstring& ScriptingHost_LastErrorText();

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "audio/transportoperations.h"
-#include "kernel/transport/qztransportsuspend.h"
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "scripting/application.h"
@@ -129,14 +128,13 @@ HRESULT STDMETHODCALLTYPE LoadWindowLayout(Face* f, BSTR path) {
   if (!path || !path[0]) return E_INVALIDARG;
   return SlotCall(f, L"LoadWindowLayout").Text(path).Run();
 }
+// Inside a run: the script runs in it (as the root's RunScriptFile and RunScriptText).
 HRESULT STDMETHODCALLTYPE RunScriptFile(Face* f, BSTR path, BSTR arguments) {
-  if (Root(f)->Running()) return E_FAIL;
-  return ScriptingHost_RunScriptPath(path, arguments ? arguments : L"");
+  return ScriptingHost_RunScriptPathInRun(Root(f), path, arguments ? arguments : L"");
 }
 HRESULT STDMETHODCALLTYPE RunScriptText(Face* f, BSTR text, LONG language, LONG compileOnly, BSTR arguments) {
-  if (Root(f)->Running()) return E_FAIL;
-  return ScriptingHost_RunScriptText(text ? text : L"", language, compileOnly != 0, arguments ? arguments : L"",
-                                     nullptr);
+  return ScriptingHost_RunScriptTextInRun(Root(f), text ? text : L"", language, compileOnly != 0,
+                                          arguments ? arguments : L"");
 }
 HRESULT STDMETHODCALLTYPE IsFxBypassed(Face* f, LONG* out) { return Get(f, L"AudioFxBypassed", out); }
 HRESULT STDMETHODCALLTYPE SetFxBypass(Face* f, LONG on) { return SlotPut(f, L"AudioFxBypassed").Bool(on).Run(); }
@@ -279,10 +277,11 @@ HRESULT STDMETHODCALLTYPE TotalDiskSpace(Face* f, BSTR path, int64_t* out) {
   return SlotCall(f, L"TotalDiskSpace").Text(path).Run(out);
 }
 
-// The audio engine: one suspension level of the transport, its release, and
-// the recording and held states.
-HRESULT STDMETHODCALLTYPE SuspendEngine(Face*) { return Transport_SuspendEx(); }
-HRESULT STDMETHODCALLTYPE ResumeEngine(Face*) { return TransportClient_Resume(0); }
+// The audio engine: held for the script, one level a call, and let go
+// (only levels the script took; the run's end lets go the rest); the
+// recording and held states.
+HRESULT STDMETHODCALLTYPE SuspendEngine(Face* f) { return Root(f)->SuspendEngine(); }
+HRESULT STDMETHODCALLTYPE ResumeEngine(Face* f) { return Root(f)->ResumeEngine(); }
 HRESULT Answer(LONG* out, BOOL value) {
   if (!out) return E_POINTER;
   *out = value ? 1 : 0;

@@ -591,4 +591,51 @@ TEST_F(ScriptRunTest, AFileRunsWithItsArgumentsAndASecondRunInsideARunIsRefused)
   root->Release();
 }
 
+// Runs a script inside the run with its own arguments and itself as the
+// inner script (its text is its argument): it nests until the limit refuses.
+constexpr const wchar_t* kNestingScript =
+    L"var P = Tavro.Project, self = 'Tavro.RunScriptText(Tavro.Arguments, 5, false, Tavro.Arguments);';\n"
+    L"P.AddTrack(2);\n"
+    L"Tavro.RunScriptText(\"Tavro.Project.AddTrack(2); Tavro.Project.Summary(0) = Tavro.Arguments;\", 5, false, 'inner');\n"
+    L"if (Tavro.Arguments != 'outer') throw new Error('arguments not the outer run\\'s: ' + Tavro.Arguments);\n"
+    L"function code(f) { try { f(); } catch (e) { return e.number; } return 0; }\n"
+    L"var seen = [code(function () { Tavro.RunScriptText('P.AddTrack(2);', 4); }),\n"
+    L"            code(function () { Tavro.RunScriptText(self, 5, false, self); }),\n"
+    L"            code(function () { Tavro.RunScriptText('Tavro.Project.AddTrack(2); Tavro.Project.Summary(9) = 1;', 5); }),\n"
+    L"            code(function () { Tavro.RunScriptText('Tavro.Project.AddTrack(2);', 5, true); }),\n"
+    L"            code(function () { Tavro.RunScriptFile(''); })];\n"
+    L"P.Summary(1) = seen.join(' ');\n";
+
+TEST_F(ScriptRunTest, AScriptRunsAnotherInsideItsRunItsChangesInTheRunsOneStep) {
+  const Seen before = Look();
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  ASSERT_EQ(ScriptingHost_RunScriptText(kNestingScript, kScriptLanguageJScript, false, L"outer", L"outer.js"), S_OK)
+      << Narrow(Details());
+  // The outer, the inner and the failing inner script's track (what a failed
+  // script did before it failed stays, as in a run of its own); compiling adds none.
+  EXPECT_EQ(Look().tracks, before.tracks + 3);
+  EXPECT_EQ(Look().title, L"inner");
+  const wchar_t* artist = QzSummary_GetItem(project->summary, QzSummaryCode("IART"));
+  // A language of no engine, the nesting limit, the model's refusal, compiled, no file's name.
+  EXPECT_STREQ(artist ? artist : L"", L"-2147024809 -2147467259 -2147024809 0 -2147024809");
+  // The failures the script caught are no error of the run's: the next box shows none of them.
+  EXPECT_EQ(Details(), L"");
+  EXPECT_EQ(ScriptingHost_LastErrorText(), L"");
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  EXPECT_EQ(program_.busy, 0);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(Look() == before);
+
+  // An inner failure the caller does not catch fails the run: the box names
+  // the inner script's line, then the caller's.
+  EXPECT_EQ(ScriptingHost_RunScriptText(L"\nTavro.RunScriptText('\\n\\nTavro.Project.Summary(9) = 1;', 5);\n",
+                                        kScriptLanguageJScript, false, L"", L"caller.js"),
+            E_INVALIDARG);
+  const std::wstring details = Details();
+  const size_t inner = details.find(L"line 3:"), caller = details.find(L"caller.js, line 2:");
+  EXPECT_NE(inner, std::wstring::npos) << Narrow(details);
+  EXPECT_NE(caller, std::wstring::npos) << Narrow(details);
+  EXPECT_LT(inner, caller) << Narrow(details);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixerhold.h"
+#include "audio/transportmodelservice.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzsummary.h"
@@ -20,6 +22,7 @@
 #include "kernel/transport/qztransportsuspend.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
+#include "model/services/transport.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
 #include "persistence/undocommands.h"
@@ -218,7 +221,12 @@ TEST_F(SlotOrderTest, ARunsSlotsOpenOneStepAndCloseIt) {
       {9, "running", [&] { return CallSlot(tavro, 9); }, S_OK, nullptr},
       {108, "the run's step is open", [&] { return CallSlot(tavro, 108); }, S_OK, nullptr},
       {107, "a second step", [&] { return CallSlot(tavro, 107, static_cast<BSTR>(nullptr)); }, E_FAIL, nullptr},
-      {52, "a script file while running", [&] { return CallSlot(tavro, 52, Bstr(L"x.js"), Bstr(L"")); }, E_FAIL, nullptr},
+      {52, "a missing script file inside the run", [&] { return CallSlot(tavro, 52, Bstr(L"x.js"), Bstr(L"")); },
+       HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr},
+      {53, "a text compiled inside the run", [&] { return CallSlot(tavro, 53, Bstr(L"var a = 1;"), 5L, 1L, Bstr(L"")); },
+       S_OK, nullptr},
+      {53, "a language of no engine", [&] { return CallSlot(tavro, 53, Bstr(L"var a = 1;"), 4L, 0L, Bstr(L"")); },
+       E_INVALIDARG, nullptr},
       {10, "play again and leave", [&] { return CallSlot(tavro, 10, 0x6L, 1L); }, S_OK, nullptr},
       {10, "not leave after all", [&] { return CallSlot(tavro, 10, 0x4L, 0L); }, S_OK, nullptr},
       {11, "the actions", [&] { return CallSlot(tavro, 11, &value); }, S_OK, [&] { EXPECT_EQ(value, 2); }},
@@ -276,6 +284,11 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
   IUnknown* made = nullptr;
   IStream* stream = nullptr;
   const LONG depth = Transport_GetSuspendDepth();
+  // The engine slots hold the program's transport.
+  ModelServices_SetTransport(TransportClient_ModelService());
+  struct TransportBack {
+    ~TransportBack() { ModelServices_SetTransport(nullptr); }
+  } transportBack;
   // One of the disc output's classes with its last six bytes changed, and
   // with its tenth byte changed.
   const GUID discNear = {0x09962742, 0x9D17, 0x4602, {0xA2, 0x79, 0, 0, 0, 0, 0, 0}};
@@ -356,8 +369,10 @@ TEST_F(SlotOrderTest, TheRootsOtherSlotsReachTheProgram) {
       {53, "a script text", [&] { return CallSlot(tavro, 53, Bstr(L"Tavro.Project.Width = 720"), 5L, 0L, Bstr(L"")); },
        S_OK, [&] { EXPECT_EQ(Width(), 720) << Narrow(Details()); }},
       {33, "suspend the engine", [&] { return CallSlot(tavro, 33); }, S_OK,
-       [&] { EXPECT_EQ(Transport_GetSuspendDepth(), depth + 1); }},
+       [&] { EXPECT_EQ(Transport_GetSuspendDepth(), depth + 1); EXPECT_TRUE(HostMixerEngine_IsHeld()); }},
       {34, "resume the engine", [&] { return CallSlot(tavro, 34); }, S_OK,
+       [&] { EXPECT_EQ(Transport_GetSuspendDepth(), depth); EXPECT_FALSE(HostMixerEngine_IsHeld()); }},
+      {34, "resume a level the script did not take", [&] { return CallSlot(tavro, 34); }, S_FALSE,
        [&] { EXPECT_EQ(Transport_GetSuspendDepth(), depth); }},
       {36, "not recording", [&] { return CallSlot(tavro, 36, &value); }, S_OK, [&] { EXPECT_EQ(value, 0); }},
       {36, "null out", [&] { return CallSlot(tavro, 36, static_cast<LONG*>(nullptr)); }, E_POINTER, nullptr},
