@@ -1054,13 +1054,14 @@ void PreviewFollowsTheCursorAndPlaybackAt25Fps(const std::wstring& media, const 
   ASSERT_STEP(program.WaitUntil([&] { return DialogBesides(program, sheet) == nullptr; }), program);
   program.ClickBoxButton(sheet, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  const size_t beforeOpen = program.Notices().size();
   program.PressKeys({VK_CONTROL, 'O'});
   HWND open = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
   ASSERT_TRUE(ChooseInOpenDialog(program, open, camera));
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeOpen), program);
 
   HWND strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(strip, nullptr);

@@ -347,8 +347,9 @@ TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
   ASSERT_EQ(seen.CountEvents(QZTRACK_AUDIO, alone), 1) << Describe(seen);
   EXPECT_EQ(seen.events.front().start, 0) << "the event starts at the edit cursor";
 
+  const size_t beforeSecondDrop = program.Notices().size();
   ASSERT_EQ(DropOnTheRows(program, rows, {second, follows}), S_OK) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeSecondDrop), program);
   seen = SaveAndRead(program, second);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen) << "; the dropped project is not the current one";
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, follows), 1) << Describe(seen);

@@ -983,10 +983,11 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
     return std::wstring(text);
   };
   ASSERT_NE(std::wstring::npos, title().find(L"tone")) << Narrow(title());
+  const size_t beforeNewProject = program.Notices().size();
   program.PressKeys({VK_SHIFT, VK_CONTROL, 'N'});
   ASSERT_STEP(program.WaitUntil([&] { return title().find(L"tone") == std::wstring::npos; }), program)
       << "no new project: " << Narrow(title());
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeNewProject), program);
   HWND strip = program.FindChild(kSyncJourneyTrackView);
   ASSERT_NE(nullptr, strip);
   RECT client{};
@@ -1243,6 +1244,7 @@ TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
 class MidiThruRouteJourney : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MidiThruRouteJourney, AKeyHeldThroughARouteIsLetGoOnTheOutputWhenTheRouteIsLetGo) {
+  const KeyTreeSnapshot midiPorts(L"MIDI");  // the ports' stored settings put back as they came
   const bool onThePage = GetParam();
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru route");

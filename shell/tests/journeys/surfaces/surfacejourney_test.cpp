@@ -66,6 +66,7 @@ constexpr double kTarget = 0.5;     // the fader position the driver writes
 constexpr DWORD kDragTakenMs = 5000;  // a drag not taken by then is made again
 // What the drivers keep between sessions.
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+constexpr wchar_t kSurfaceStateSubKey[] = L"External Control";  // below the settings key
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 
 std::wstring SurfaceJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -1028,6 +1029,7 @@ std::wstring PageClassOf(HWND window) {
 // its own; there is no third.
 TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndCloseTheirWindows) {
   // A view an earlier run left open would open again by itself at the start.
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);  // put back as it came
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control views");
   SurfaceEnvironment environment(work + L"driver", L"");
@@ -1089,11 +1091,9 @@ std::vector<std::string> ViewDragLines(const std::wstring& log) { return LinesSt
 // dragged there is refused without a word to the page.
 TEST(ControlViewDropJourney, PlugInsDroppedOnAControlViewGoToItsPageInOrder) {
   StoreSnapshot settings;
-  // The drivers' state (the view open at the end) goes with the journey, as it came.
-  struct SurfaceStateCleared {
-    SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
-    ~SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
-  } surfaceState;
+  // The drivers' state (the view open at the end) is cleared for the journey and put back as it came.
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control view drop");
   const std::wstring log = work + L"driver";
   DeleteFileW((log + L".txt").c_str());
@@ -1177,6 +1177,7 @@ long StoredViewOpen(int number) {
 // next start, with the driver's page in it; closed there from the View menu,
 // the session ends with it recorded as closed.
 TEST(ControlSurfaceJourney, AControlViewOpenAtTheEndOpensAgainAtTheNextStart) {
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);  // put back as it came
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control views again");
   SurfaceEnvironment environment(work + L"driver", L"");
@@ -1237,6 +1238,7 @@ bool DockedIn(HWND view, HWND frame) { return view && frame && GetAncestor(view,
 // the frame's dock area docks it; the program ends and starts again: the view
 // opens by itself docked in the frame, and its page is in it.
 TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNextStart) {
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);  // put back as it came
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   {
     HKEY key = nullptr;
@@ -1328,8 +1330,11 @@ void StorePreference(const wchar_t* name, DWORD type, const void* value, DWORD s
   RegCloseKey(key);
 }
 
-// The stored device and colours, taken back when the journey ends.
+// The stored device and colours, taken back when the journey ends, and the
+// drivers' state put back as it came.
 class SurfaceStripPreferences {
+  const KeyTreeSnapshot surfaceState_{kSurfaceStateSubKey};  // made first, put back last
+
  public:
   explicit SurfaceStripPreferences(const std::wstring& colours) {
     const DWORD on = 1, devicesOn = 0xFFFFFFFFu, version = kAppPrefsVersion;

@@ -2289,6 +2289,7 @@ TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxI
 // skin is off) in place of the sunken edge's two grey lines, and its
 // picture starts one pixel in.
 TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBorderColour) {
+  const StoreSnapshot store;  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix's visual style is off";
   COLORREF border = 0;
