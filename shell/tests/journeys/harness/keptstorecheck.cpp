@@ -8,8 +8,8 @@
 // the journeys after it (which share the prefix) meet the store they knew.
 // Left out of the comparison: what the program itself keeps as it runs (the
 // window placements, the plug-in cache, the last project, the block's version
-// and checksum),
-// and what a first save adds to a store the program never saved in.
+// and checksum), and what a first save adds to a store the program never
+// saved in.
 #include "shell/tests/journeys/harness/keptstorecheck.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,9 @@ constexpr const wchar_t* kKeptStoreRunValues[] = {
 };
 // The plug-in manager's cache of the plug-ins it found (one key per scan kind).
 constexpr wchar_t kKeptStorePlugInCacheKey[] = L"Application\\Plug-In Manager.";
+// The time display's floating rectangle, a placement below a key of its own.
+constexpr wchar_t kKeptStoreTimeDisplayKey[] = L"Application\\TimeDisplay";
+constexpr StoredPlacementRange kKeptStoreTimeDisplayPlacement{3000, 3000};
 constexpr wchar_t kKeptStoreChecksum[] = L"Application\\11227";
 
 // A placement keeps its monitor-independent form beside the plain one, under its id plus this.
@@ -75,6 +78,7 @@ bool KeptStoreRunValue(const std::wstring& path) {
     return std::any_of(ranges, ranges + count, [&](const StoredPlacementRange& r) { return KeptStoreInRange(name, r); });
   }
   if (key.rfind(kKeptStorePlugInCacheKey, 0) == 0) return true;
+  if (key == kKeptStoreTimeDisplayKey) return KeptStoreInRange(name, kKeptStoreTimeDisplayPlacement);
   if (key == std::wstring(kKeptStoreApplicationKey) + L"\\" + kStoredWindowLayoutsKey)
     return KeptStoreInRange(name, StoredPlacements_LayoutRange());
   return false;

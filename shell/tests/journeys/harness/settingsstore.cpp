@@ -132,7 +132,7 @@ void StoreSnapshot::Restore() const {
 }
 
 KeyTreeSnapshot::KeyTreeSnapshot(const std::wstring& below)
-    : path_(std::wstring(kSettingsStoreApplicationKey) + L"\\" + below) {
+    : path_(below.empty() ? std::wstring(kSettingsStoreApplicationKey) : std::wstring(kSettingsStoreApplicationKey) + L"\\" + below) {
   HKEY key = nullptr;
   existed_ = RegOpenKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
   if (!existed_) return;

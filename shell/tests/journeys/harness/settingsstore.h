@@ -47,10 +47,12 @@ class StoreSnapshot {
   std::vector<Value> values_;
 };
 
-// A key below the settings key ("External Control", "MIDI\\Outputs\\...")
-// with every key and value below it, taken when made and put back (the tree
-// becomes exactly that again, or goes when there was none) when it goes:
-// for a journey that clears or changes a key of its own.
+// A key below the settings key ("External Control", "MIDI\\Outputs\\...";
+// the empty name for the settings key itself) with every key and value
+// below it, taken when made and put back (the tree becomes exactly that
+// again, or goes when there was none) when it goes: for a journey that
+// clears or changes a key of its own, or whose runs leave the program's
+// lists (the recent folders) and window settings behind.
 class KeyTreeSnapshot {
  public:
   explicit KeyTreeSnapshot(const std::wstring& below);
