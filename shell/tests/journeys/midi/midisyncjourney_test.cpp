@@ -1130,6 +1130,7 @@ bool Heard(const std::vector<Received>& got, const std::vector<int>& bytes) {
 // with no port of its own named, clicks on the output switched on there while
 // the project plays. The switches are kept.
 TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi ports");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
@@ -1202,6 +1203,7 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
 // output chosen from its menu with its number key, OK: a note outside gear
 // plays into the device's input comes out of its output.
 TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru to");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
@@ -1318,6 +1320,7 @@ INSTANTIATE_TEST_SUITE_P(LetGo, MidiThruRouteJourney, ::testing::Values(true, fa
 // (none) chosen for the clock, the MIDI page shows it off and the program
 // keeps it off.
 TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   constexpr int kClockList = 1339;
   constexpr wchar_t kClockPlace[] = L"10678";
