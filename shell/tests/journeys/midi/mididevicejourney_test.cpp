@@ -468,7 +468,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
 // the delete button takes the selected row away again, and OK writes a
 // file that ElementTree reads as the definition it was.
 TEST(MidiDeviceToolbarJourney, TheEditorsToolbarsShowPicturesNameTheirButtonsAndAddAndDeleteAProgram) {
-  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
+  const KeyTreeSnapshot settingsTree(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device toolbars");
   const std::wstring file = work + L"studio.xml", original = work + L"original.xml";
