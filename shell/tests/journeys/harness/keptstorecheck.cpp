@@ -8,8 +8,8 @@
 // the journeys after it (which share the prefix) meet the store they knew.
 // Left out of the comparison: what the program itself keeps as it runs (the
 // window placements, the plug-in cache, the last project, the block's version
-// and checksum), and what a first save adds to a store the program never
-// saved in.
+// and checksum), the settings a MIDI port found for the first time is given,
+// and what a first save adds to a store the program never saved in.
 #include "shell/tests/journeys/harness/keptstorecheck.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,8 @@ constexpr wchar_t kKeptStorePlugInCacheKey[] = L"Application\\Plug-In Manager.";
 // The time display's floating rectangle, a placement below a key of its own.
 constexpr wchar_t kKeptStoreTimeDisplayKey[] = L"Application\\TimeDisplay";
 constexpr StoredPlacementRange kKeptStoreTimeDisplayPlacement{3000, 3000};
+// The MIDI ports' settings, one key per port found.
+constexpr wchar_t kKeptStorePortsKey[] = L"Application\\MIDI\\";
 constexpr wchar_t kKeptStoreChecksum[] = L"Application\\11227";
 
 // A placement keeps its monitor-independent form beside the plain one, under its id plus this.
@@ -83,6 +85,11 @@ bool KeptStoreRunValue(const std::wstring& path) {
     return KeptStoreInRange(name, StoredPlacements_LayoutRange());
   return false;
 }
+
+// The settings of a MIDI port the program finds for the first time (its
+// identifier among them), which it stores as it starts: an addition there is
+// the program's own.
+bool KeptStorePortFound(const std::wstring& path) { return path.rfind(kKeptStorePortsKey, 0) == 0; }
 
 struct KeptStoreValue {
   DWORD type = 0;
@@ -224,7 +231,7 @@ class KeepTheStore final : public ::testing::EmptyTestEventListener {
       WriteKeptStoreValue(path, &value);
     }
     for (const auto& [path, value] : now) {
-      if (values_.count(path) || KeptStoreRunValue(path) || !saved) continue;
+      if (values_.count(path) || KeptStoreRunValue(path) || !saved || KeptStorePortFound(path)) continue;
       list += L"\n  setting " + path + L" added";
       WriteKeptStoreValue(path, nullptr);
     }

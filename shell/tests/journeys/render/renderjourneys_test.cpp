@@ -313,6 +313,7 @@ const DialogCase kDialogCases[] = {
 class RenderAsDialog : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(RenderAsDialog, RendersWithATemplate) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const DialogCase& c = GetParam();
   const std::wstring work = WorkFolder(L"render as dialog " + std::wstring(c.templateName));

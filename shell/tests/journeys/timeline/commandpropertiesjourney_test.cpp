@@ -50,6 +50,7 @@ TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) 
 }
 
 TEST(CommandMarkerHelpJourney, F1NamesTheDialogsTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   HWND dialog = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));
