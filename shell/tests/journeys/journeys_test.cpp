@@ -28,6 +28,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -1295,6 +1296,7 @@ const Journey kJourneys[] = {
 class JourneyTest : public ::testing::TestWithParam<Journey> {};
 
 TEST_P(JourneyTest, Runs) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const Journey& j = GetParam();
   const std::wstring name(j.name, j.name + strlen(j.name));

@@ -1009,6 +1009,7 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
 }
 
 TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
+  const KeyTreeSnapshot midiPorts(L"MIDI");  // the ports' stored settings put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
