@@ -28,6 +28,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -1054,13 +1055,14 @@ void PreviewFollowsTheCursorAndPlaybackAt25Fps(const std::wstring& media, const 
   ASSERT_STEP(program.WaitUntil([&] { return DialogBesides(program, sheet) == nullptr; }), program);
   program.ClickBoxButton(sheet, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  const size_t beforeOpen = program.Notices().size();
   program.PressKeys({VK_CONTROL, 'O'});
   HWND open = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
   ASSERT_TRUE(ChooseInOpenDialog(program, open, camera));
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeOpen), program);
 
   HWND strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(strip, nullptr);
@@ -1294,6 +1296,7 @@ const Journey kJourneys[] = {
 class JourneyTest : public ::testing::TestWithParam<Journey> {};
 
 TEST_P(JourneyTest, Runs) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const Journey& j = GetParam();
   const std::wstring name(j.name, j.name + strlen(j.name));

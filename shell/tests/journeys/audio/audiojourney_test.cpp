@@ -149,6 +149,7 @@ HWND MixerPane(const RunningProgram& program) {
 
 
 TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"mixer key");
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
@@ -194,6 +195,7 @@ TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
 }
 
 TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSound) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"typed sample rate");
   const std::wstring source = work + L"tones 48k.wav";
@@ -325,6 +327,7 @@ HWND MixerDimBar(HWND pane) {
 // current one, plays undimmed again (the audio engine's sync of a project
 // switches Dim off), and the store then holds no Dim.
 TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"mixer dim");
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
@@ -378,6 +381,7 @@ class StoredForTheJourney {
 // 5.1 master; a stored value that is no mode is taken as stereo and so left
 // in the store on the way out.
 TEST(AudioJourney, TheStoredMasterModeIsTheFirstProjectsAndAModeThatIsNoneIsStereo) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr wchar_t kMasterMode[] = L"10151";
   constexpr int kMasterModeCombo = 1345;
   const StoredForTheJourney stored(kMasterMode, 1);
@@ -407,6 +411,7 @@ TEST(AudioJourney, TheStoredMasterModeIsTheFirstProjectsAndAModeThatIsNoneIsSter
 // the Audio page: nine typed where three are the most is three once the
 // field is left, and the project takes three buses with OK.
 TEST(AudioJourney, TheStoredMostBusesBoundTheBusesTypedOnTheAudioPage) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr wchar_t kMostBuses[] = L"10153";
   constexpr int kBusCountEdit = 1350;
   const StoredForTheJourney stored(kMostBuses, 3);

@@ -55,6 +55,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/app/programstate.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -388,6 +389,7 @@ void ExpectSoxGain(const std::wstring& out, const std::wstring& reference) {
 }
 
 TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"dmo gain");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", chosen = work + L"chosen.tav";
   const std::wstring edited = work + L"edited.tav", again = work + L"again.tav";
@@ -444,6 +446,7 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
 // The saved project holds the value and the program's render equals sox's
 // `vol 0.5` of the tone within one step of 16 bits.
 TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"dmo page");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", tuned = work + L"tuned.tav";
   const std::wstring out = work + L"tuned.wav", reference = work + L"sox.f32";
@@ -478,6 +481,7 @@ TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
 // slider back to a gain of 1: the saved plug-in holds 1, the envelope still
 // holds half, and the render follows the envelope (sox's `vol 0.5`).
 TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheRender) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"dmo automation");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", automated = work + L"automated.tav";
   const std::wstring out = work + L"automated.wav", reference = work + L"sox.f32";
@@ -619,6 +623,7 @@ void RemoveFromChainWindow(RunningProgram& program, HWND chainWindow, bool ask, 
 // question comes again (the tick lasted for the run); No keeps both
 // plug-ins and their envelopes in the project saved.
 TEST(DmoJourney, TheTickedAnswerToRemovingAnAutomatedPlugInLastsForTheRun) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"dmo envelope question");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", automated = work + L"automated.tav";
   const std::wstring emptied = work + L"emptied.tav", kept = work + L"kept.tav";
@@ -737,6 +742,7 @@ IDataObject* AudioPackageDrag(const std::wstring& folder, const wchar_t* name) {
 // of 1 kept beside it would leave the tone as it is); Ctrl+Z brings the gain
 // of 1 back in one step.
 TEST(DmoJourney, AnFxPackageDroppedOnTheTracksChainWindowReplacesTheChain) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"dmo package");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", dropped = work + L"dropped.tav";
   const std::wstring undone = work + L"undone.tav", out = work + L"dropped.wav", reference = work + L"sox.f32";
@@ -817,6 +823,7 @@ void StoreAllowAnyFxAsTrackInsert(bool allow) {
 // saved project holds both, the dropped one first (it went before the
 // entry under the pointer) at its own gain of 1.
 TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePreferenceAllowsAny) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   struct Case {
     const char* name;
     bool allowAny;
@@ -862,6 +869,7 @@ TEST(DmoJourney, TheTracksChainWindowTakesAPlugInNotMeantForTracksOnlyWhenThePre
 // Up from the top lands on the last item, the chain's one plug-in, Down from
 // there on Bypass; closing the menu clears the text.
 TEST(DmoJourney, TheChainWindowsEntryMenuShowsTheHelpOfTheItemTheKeysAreOn) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"dmo entry menu help");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));

@@ -25,6 +25,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -147,6 +148,7 @@ void RenderHandedOver(RunningProgram& program, const std::wstring& rendered) {
 }
 
 TEST(EnvelopeJourney, AVolumeLineDraggedUpRaisesTheRenderedToneAsSoxDoes) {
+  const StoreSnapshot store;  // the envelopes shown are kept at the exit
   const std::wstring media = MediaFolder();
   if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"EnvelopeJourney");

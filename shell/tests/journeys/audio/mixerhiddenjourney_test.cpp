@@ -24,6 +24,7 @@
 #include "model/mixer/mixervisibility.h"
 #include "model/mixersync/channellistrestore.h"
 #include "shell/app/programstate.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -135,6 +136,7 @@ HiddenSeen ReadHidden(const std::wstring& path) {
 }
 
 TEST(MixerHiddenJourney, ABusHiddenInTheMixerStaysHiddenWhenTheProjectIsOpenedAgain) {
+  const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"MixerHidden");
   const std::wstring tone = work + L"tone8.wav", made = work + L"made.tav", saved = work + L"hidden.tav";

@@ -34,6 +34,7 @@
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/captions/captionsteps.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -217,6 +218,7 @@ std::vector<std::wstring> MarkerRows(const CaptionsSeen& seen) {
 }
 
 TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAndReadBackTheSame) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionExport");
   const std::wstring project = work + L"show.tav", input = work + L"show in.scc";
   ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
@@ -331,6 +333,7 @@ const char kShowScc25[] =
 const char kShowListing25[] = "\r\n00:00:01;24\\00\r\n    Hi\r\n\r\n00:00:02;23\\02\r\nLower\r\n";
 
 TEST(CaptionExportJourney, AProjectOfTwentyFiveFramesKeepsTheMarkupFilesTimesAndExportsSccAtItsOwnRate) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionExport25");
   const std::wstring pal = work + L"pal.tav", markup = work + L"show markup.txt";
   ASSERT_TRUE(WriteBytes(markup, kShowMarkup));
@@ -374,6 +377,7 @@ TEST(CaptionExportJourney, AProjectOfTwentyFiveFramesKeepsTheMarkupFilesTimesAnd
 }
 
 TEST(CaptionExportJourney, AnExportOfCaptionsThatOverlapOnAFieldWritesThemAsTheyAreAndWarnsOfTheLateOne) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionExportLate");
   const std::wstring project = work + L"late.tav", input = work + L"late in.scc", scc = work + L"late.scc";
   ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
@@ -394,6 +398,7 @@ TEST(CaptionExportJourney, AnExportOfCaptionsThatOverlapOnAFieldWritesThemAsThey
 }
 
 TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndListsAnEarlyCaption) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionConvert");
   const std::wstring markup = work + L"show markup.txt", text = work + L"show text.txt",
                      early = work + L"early.scc";

@@ -61,6 +61,7 @@ const char kScc[] =
     "00:00:09:00\t942c 942c\r\n";
 
 TEST(CaptionJourney, SubRipAndSccCaptionsImportedByTheMenuLandAtTheirTimesAndUndoAsOneStepEach) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionImport");
   const std::wstring saved = work + L"captions.tav";
   {
@@ -144,6 +145,7 @@ const char kRenderScc[] =
     "00:00:00:14\t9420 9420 94ae 9452 d9ef 942f 942f\r\n\r\n00:00:00:26\t942c 942c\r\n";
 
 TEST(CaptionJourney, ARenderWritesItsCaptionsBesideTheOutputAndFfmpegReadsThem) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"CaptionRender");
   const std::wstring project = work + L"captions.tav", scc = work + L"captions.scc", out = work + L"out.avi";
@@ -195,6 +197,7 @@ const char kExchangeText[] =
     "Ulvo_Tavro_Closed_Caption_Text_V1.0\n\n00:00:07;00\\01\nSecond channel[br]two rows\n";
 
 TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionExchange");
   const std::wstring saved = work + L"exchange.tav";
   {
@@ -289,6 +292,7 @@ std::string Mcc708Only() {
 }
 
 TEST(CaptionJourney, AnMccFileOfCea708CaptionsOnlyImportsAsPopOnCaptionsOnCc1AndCc3) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CaptionMcc708");
   const std::wstring saved = work + L"mcc708.tav", mcc = work + L"service captions.mcc";
   {
@@ -414,6 +418,7 @@ const char kOverlayMarkup[] =
     "00:00:01;00\\00\n{RDC}{EDM}{R15In00Wh}*x*x\n";
 
 TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharacters) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   OverlayStoreCleared cleared;
   const std::wstring work = WorkFolder(L"CaptionOverlay");

@@ -275,6 +275,7 @@ std::vector<std::vector<int>> FrameLumaRows(const std::wstring& file, const std:
 constexpr wchar_t kD1TemplateName[] = L"Journey NTSC D1 Uncompressed";
 
 TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoTheSameSideFile) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"CaptionLine21");
   const std::wstring project = work + L"captions.tav", scc = work + L"both fields.scc", out = work + L"out.avi";
@@ -361,6 +362,7 @@ TEST(CaptionLine21Journey, BothFieldsOfARenderCarryTheirCaptionsAndReadBackIntoT
 // (DV holds no such frame) and line 21 of every frame carries the caption
 // text stream's pairs, as ffmpeg's readeia608 reads them.
 TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSettings) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"CaptionLine21Project");
   const std::wstring project = work + L"d1.tav", scc = work + L"both fields.scc", out = work + L"d1.avi";
@@ -396,6 +398,7 @@ TEST(CaptionLine21Journey, AProjectOfTheLine21FrameRendersToAviWithItsOwnSetting
 // 4:2:2 in 8 and 10 bits, 35.0 to 35.2 at 4:2:0 (a layout read wrong, or
 // the colour differences exchanged, falls below 20 dB).
 TEST(CaptionLine21Journey, YuvRendersCarryLine21AndTheProjectsPicture) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"CaptionLine21Yuv");
   const std::wstring project = work + L"d1.tav", scc = work + L"both fields.scc", rgb = work + L"rgb.avi";
@@ -501,6 +504,7 @@ std::string TwentyCaptionsScc() {
 // render and reads take a minute and more than a gigabyte: it runs only when
 // TAVRO_LONG_JOURNEYS is set (the Long ctest configuration sets it).
 TEST(CaptionLine21Journey, AMinuteOfTwentyCaptionsRendersEveryFramesLine21AndItsSideFile) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   if (!std::getenv("TAVRO_LONG_JOURNEYS")) GTEST_SKIP() << "a long journey: TAVRO_LONG_JOURNEYS is not set";
   const std::wstring work = WorkFolder(L"CaptionLine21Minute");

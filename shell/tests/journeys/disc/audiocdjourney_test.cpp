@@ -267,6 +267,7 @@ std::vector<long> TrackLsns(const std::string& listing) {
 }
 
 TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd burn");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -339,6 +340,7 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
 // blank; with it off (CD Settings, stored as 10698 = 0) the same disc is
 // burned with its three tracks. The recorder the burn used is remembered.
 TEST(AudioCdJourney, AShortTrackIsRefusedUnderStrictRedBookAndBurnedWithoutIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd red book");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(
@@ -428,6 +430,7 @@ bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int6
 // behind them; the ruler shows CD time. Saved with Ctrl+S; one Ctrl+Z takes
 // the whole of it back.
 TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd add files");
   const std::wstring shortTone = work + L"short.wav";
   ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(shortTone), "synth", "3",
@@ -535,6 +538,7 @@ void BroadcastDeviceChange(const RunningProgram& program) {
 // with the drive still empty; once the disc is in (the state file says so)
 // the system's notice of it burns it.
 TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd no disc");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -568,6 +572,7 @@ TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
 // The speed chosen for a burn is the one the dialog offers in the next run
 // of the program.
 TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd speed");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -606,6 +611,7 @@ TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
 // reads bchunk's cut of the track as that length to the CD frame, on a
 // sector boundary.
 TEST(AudioCdJourney, TrackAtOnceBurnsTheMixOrTheLoopRegionAsOneTrack) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const struct {
     const wchar_t* selection;
     int from, seconds;
@@ -667,6 +673,7 @@ TEST(AudioCdJourney, TrackAtOnceBurnsTheMixOrTheLoopRegionAsOneTrack) {
 }
 
 TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd cancel");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -730,6 +737,7 @@ TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
 }
 
 TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd write failure");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -758,6 +766,7 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
 // burned; a disc of 824 is refused before writing with the library's box
 // naming the cause, and stays blank.
 TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const struct {
     const char* sectors;
     bool fits;
@@ -788,6 +797,7 @@ TEST(AudioCdJourney, ADiscTooSmallForTheImageIsRefusedAndStaysBlank) {
 // one of 359,998 sectors, so a mix of 81 minutes (a second of the tone at
 // 81:00) does not fit and is refused before anything is written.
 TEST(AudioCdJourney, ADriveThatCannotSayItsCapacityRefusesAMixLongerThanTheDisc) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd unknown capacity");
   std::wstring made, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source));
@@ -901,6 +911,7 @@ std::vector<std::wstring> CopiedGridLines(HWND grid) {
 // Edit Details window lists the two tracks; one Ctrl+Z takes the whole
 // layout back.
 TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd layout");
   std::wstring project;
   ASSERT_NO_FATAL_FAILURE(MakeEventsProject(work, &project));
@@ -935,6 +946,7 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
 // 2, 60 and 120 s, each to the next one's start and the last to the end,
 // and one Ctrl+Z takes them all back.
 TEST(AudioCdJourney, TheLayoutFromMarkersStartsATrackAtEachInOneUndoStep) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd from markers");
   std::wstring made, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source, {}, L"", 130));
@@ -1079,6 +1091,7 @@ bool Checked(HWND list, int item) {
 // Project Media window. The file's samples are sox's of 4-9 s of the source
 // and cd-read's of the disc's sectors 450-824.
 TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd extract");
   EmptyMediaFolder(work);
   std::wstring project, source;
@@ -1146,6 +1159,7 @@ TEST(AudioCdJourney, ExtractAudioFromCdRipsThePickedTrackIntoTheProjectsMedia) {
 // track's WAV; "first.mp3" typed is written as first.wav, which opens into
 // the project with sox's samples of the first four seconds.
 TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd track file");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1196,6 +1210,7 @@ TEST(AudioCdJourney, OpeningACdTrackFileExtractsItThroughTheSaveDialog) {
 // sox's samples of 8-13 s and cd-read's of the disc's sectors 750-1124, its
 // index point a region 75 sectors in.
 TEST(AudioCdJourney, IndexMarkersBecomeIndexPointsOfTheDiscAndRegionsOfTheExtractedTrack) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd indices");
   EmptyMediaFolder(work);
   std::wstring project, source;
@@ -1321,6 +1336,7 @@ HWND OpenBurnDialog(RunningProgram& program) {
 // A write speed remembered from another drive (12x, which the recorder does
 // not offer) opens the burn dialog on its last speed, the slowest.
 TEST(AudioCdJourney, ARememberedSpeedTheRecorderLacksOffersItsLastSpeed) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd lacking speed");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1348,6 +1364,7 @@ TEST(AudioCdJourney, ARememberedSpeedTheRecorderLacksOffersItsLastSpeed) {
 // without it; No ends the command before its dialog (nothing burned, no
 // error box), Yes goes on to the burn dialog. Extraction asks nothing.
 TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd offline");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1429,6 +1446,7 @@ TEST(AudioCdJourney, AnOfflineMediumIsAskedAboutBeforeTheBurnDialog) {
 constexpr int kModeBurn = 1120, kModeTestThenBurn = 1123, kModeTestOnly = 1125;
 
 TEST(AudioCdJourney, ATestWriteIsOfferedWhereTheRecorderCanSimulateAndWritesNothing) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd test write");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1484,6 +1502,7 @@ std::wstring ProgressStep(RunningProgram& program) {
 // the test's question, not the burn's, and No goes on; once the test passed
 // the disc is written, with sox's samples of the audio after the pregap.
 TEST(AudioCdJourney, TestThenBurnWritesTheDiscAfterItsTestAndCancelAsksTheTestsQuestion) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd test then burn");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1575,6 +1594,7 @@ void StartOnTheDiscAtOnceDialog(RunningProgram& program, const std::wstring& pro
 // simulate clears the remembered test, and the dialog opens on the plain
 // burn afterwards even for one that can.
 TEST(AudioCdJourney, EachBurnDialogOpensOnTheModeItsLastBurnTook) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd remembered mode");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1646,6 +1666,7 @@ bool TimelinePlays(RunningProgram& program) {
 // the extraction stop it before their dialogs open; the dialog closed with Cancel, nothing is
 // burned.
 TEST(AudioCdJourney, TheDiscCommandsStopPlaybackBeforeTheirDialogs) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd stops playback");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1684,6 +1705,7 @@ TEST(AudioCdJourney, TheDiscCommandsStopPlaybackBeforeTheirDialogs) {
 // No disc, and the user gives up (Cancel on the question): the burn ends
 // there with no progress window and no further box, the disc slot empty.
 TEST(AudioCdJourney, GivingUpOnTheMissingDiscEndsTheBurnQuietly) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd no disc given up");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1709,6 +1731,7 @@ TEST(AudioCdJourney, GivingUpOnTheMissingDiscEndsTheBurnQuietly) {
 // rewritable one is erased and burned with the project, a write-once one is
 // refused with the library's box and keeps what it holds.
 TEST(AudioCdJourney, AUsedRewritableDiscIsErasedAndAUsedWriteOnceDiscKeptAsItIs) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd used discs");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1800,6 +1823,7 @@ constexpr wchar_t kNewIsrc[] = L"USS1Z9900001";
 // cue sheet and its table of contents as cdrdao reads it carry the ISRC on
 // that track, and one Ctrl+Z brings the old name and the empty ISRC back.
 TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDisc) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd track properties");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -1922,6 +1946,7 @@ TEST(AudioCdJourney, TheTrackPropertiesFromTheCdBarNameTheTrackAndItsIsrcOnTheDi
 // Edit Details window's CD track list counts the tracks' starts from the
 // first track's pregap, 2 s before it: 00:00:02:00 and 00:00:51:00.
 TEST(AudioCdJourney, TheRulerInCdTimeNamesTheTrackAndEditDetailsCountsFromThePregap) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd ruler");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(
@@ -2020,6 +2045,7 @@ TEST(AudioCdJourney, TheRulerInCdTimeNamesTheTrackAndEditDetailsCountsFromThePre
 // status bar (there is no help viewer), and the dialog stays open. The cases
 // alternate between the dialogs so that each one's topic replaces another's.
 TEST(AudioCdJourney, TheDiscDialogsHelpButtonAndF1NameTheirTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd dialog help");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
@@ -2094,6 +2120,7 @@ TEST(AudioCdJourney, TheDiscDialogsHelpButtonAndF1NameTheirTopic) {
 // which goes with the dialog; the track-at-once dialog leaves the frame
 // uncovered.
 TEST(AudioCdJourney, TheDiscAtOnceDialogComesUpOverTheBusyOverlay) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"audio cd burn overlay");
   std::wstring project, source;
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));

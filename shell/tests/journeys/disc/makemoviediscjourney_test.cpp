@@ -26,6 +26,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/mpeg2decpeer.h"
 #include "shell/tests/journeys/peers/mpeg2stream.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -134,6 +135,7 @@ bool ChooseRadio(RunningProgram& program, HWND page, int id) {
 class MakeMovieDisc : public ::testing::TestWithParam<MakeMovieDiscCase> {};
 
 TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const MakeMovieDiscCase& c = GetParam();
   const std::wstring work =

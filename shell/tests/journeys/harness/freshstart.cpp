@@ -7,12 +7,14 @@
 // Video Preview leaves the preview's toolbar too narrow for all its
 // buttons): the stored placements and window set go as a reset of the
 // preferences removes them. Nor the main ruler's format an earlier journey
-// chose, which new projects would take.
+// chose, which new projects would take. And each journey is checked to
+// leave the store as it found it (keptstorecheck.h).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include "kernel/base/qzmetric.h"
+#include "shell/tests/journeys/harness/keptstorecheck.h"
 #include "shell/app/programstate.h"
 #include "shell/prefs/storedplacements.h"
 
@@ -42,6 +44,8 @@ class ForgetTheLastProject final : public ::testing::EmptyTestEventListener {
 
 const bool g_installed = [] {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetTheLastProject);
+  // After the forgetting, so that the store it reads is the one the journey meets.
+  ::testing::UnitTest::GetInstance()->listeners().Append(NewKeptStoreCheck());
   return true;
 }();
 

@@ -131,4 +131,60 @@ void StoreSnapshot::Restore() const {
   RegCloseKey(key);
 }
 
+KeyTreeSnapshot::KeyTreeSnapshot(const std::wstring& below)
+    : path_(below.empty() ? std::wstring(kSettingsStoreApplicationKey) : std::wstring(kSettingsStoreApplicationKey) + L"\\" + below) {
+  HKEY key = nullptr;
+  existed_ = RegOpenKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+  if (!existed_) return;
+  RegCloseKey(key);
+  Read(L"");
+}
+
+void KeyTreeSnapshot::Read(const std::wstring& below) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, (below.empty() ? path_ : path_ + L"\\" + below).c_str(), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256, type = 0, size = 0;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    Value v{below, name, type, std::vector<BYTE>(size)};
+    nameLength = 256;
+    if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, v.data.data(), &size) == ERROR_SUCCESS) {
+      v.data.resize(size);
+      values_.push_back(std::move(v));
+    }
+  }
+  std::vector<std::wstring> subkeys;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.push_back(below.empty() ? std::wstring(name) : below + L"\\" + name);
+  }
+  RegCloseKey(key);
+  for (const std::wstring& subkey : subkeys) {
+    keys_.push_back(subkey);
+    Read(subkey);
+  }
+}
+
+KeyTreeSnapshot::~KeyTreeSnapshot() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+  if (!existed_) return;
+  std::vector<std::wstring> keys = keys_;
+  keys.insert(keys.begin(), L"");
+  for (const std::wstring& below : keys) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (below.empty() ? path_ : path_ + L"\\" + below).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      continue;
+    for (const Value& v : values_)
+      if (v.key == below) RegSetValueExW(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+    RegCloseKey(key);
+  }
+}
+
 }  // namespace journey

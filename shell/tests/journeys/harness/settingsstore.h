@@ -47,4 +47,31 @@ class StoreSnapshot {
   std::vector<Value> values_;
 };
 
+// A key below the settings key ("External Control", "MIDI\\Outputs\\...";
+// the empty name for the settings key itself) with every key and value
+// below it, taken when made and put back (the tree becomes exactly that
+// again, or goes when there was none) when it goes: for a journey that
+// clears or changes a key of its own, or whose runs leave the program's
+// lists (the recent folders) and window settings behind.
+class KeyTreeSnapshot {
+ public:
+  explicit KeyTreeSnapshot(const std::wstring& below);
+  ~KeyTreeSnapshot();
+  KeyTreeSnapshot(const KeyTreeSnapshot&) = delete;
+  KeyTreeSnapshot& operator=(const KeyTreeSnapshot&) = delete;
+
+ private:
+  struct Value {
+    std::wstring key;  // below the snapshot's key ("" for its own values)
+    std::wstring name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  void Read(const std::wstring& key);
+  std::wstring path_;
+  bool existed_ = false;
+  std::vector<std::wstring> keys_;  // the keys below it, values or not
+  std::vector<Value> values_;
+};
+
 }  // namespace journey

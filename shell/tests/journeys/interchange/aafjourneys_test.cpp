@@ -29,6 +29,7 @@
 #include "kernel/cfb/tests/cfbdamage.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
@@ -103,6 +104,7 @@ class AafJourney : public ::testing::Test {
 };
 
 TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAway) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafOpen");
   const std::wstring tone = Media(L"tone.wav");
   const std::wstring clip = Media(L"clip.mp4");
@@ -145,6 +147,7 @@ TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAw
 // 72,000 (gain 0.5) on a track panned to 0.25. The track takes the larger
 // gain, the events keep what is left of theirs.
 TEST_F(AafJourney, TheImportsTimesSpeedGainsAndPanComeOverExactly) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafExact");
   const std::wstring clip = Media(L"clip.dv"), tone = Media(L"tone.wav");
   const std::wstring cut = work + L"exact.aaf", saved = work + L"exact.tav";
@@ -201,6 +204,7 @@ TEST_F(AafJourney, TheImportsTimesSpeedGainsAndPanComeOverExactly) {
 // as the sound it is, and a compound file of another kind named .aaf is no
 // interchange file: no reader opens it, the run fails and nothing is imported.
 TEST_F(AafJourney, TheCommandLineTellsAnInterchangeFileByItsContentNotItsName) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafByContent");
   const std::wstring tone = Media(L"tone.wav");
   const std::wstring dat = work + L"cut.dat", wave = work + L"tone.AAF", other = work + L"other.aaf";
@@ -370,6 +374,7 @@ void ReadFloats(const std::wstring& path, Samples* out) {
 // bare name typed into it as a user does is found; the tracks come after
 // the project's own, saved in place.
 TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafCommand");
   wchar_t documents[MAX_PATH] = {};
   ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents)));
@@ -468,6 +473,7 @@ std::string AafJourneysPcmSha256(const std::wstring& file, const std::wstring& w
 }
 
 TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUndoTakesThemAway) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafScenes");
   const std::wstring cut = work + L"scenes.aaf";
   const std::wstring project = work + L"project.tav";
@@ -624,6 +630,7 @@ void ImportThroughTheMenu(RunningProgram& program, const std::wstring& path) {
 constexpr int kDamagedCopies = 4;
 
 TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafImportDamaged");
   const std::wstring valid = work + L"valid.aaf", project = work + L"current.tav";
   ASSERT_NO_FATAL_FAILURE(WriteCut(valid, Media(L"tone.wav"), Media(L"clip.mp4")));
@@ -704,6 +711,7 @@ constexpr int kManySources = 10000;
 constexpr DWORD kRegisteringZeroIntervals = 8;
 
 TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAndCtrlZTakesThemAway) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafCancelSources");
   const std::wstring folder = work + L"sources " + std::to_wstring(GetTickCount());
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -802,6 +810,7 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
 }
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafRender");
   const std::wstring tone = Media(L"tone.wav");
   const std::wstring cut = work + L"cut.aaf";
@@ -837,6 +846,7 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
 // (a point at each end) becomes the track's volume envelope: the render
 // rises as sox's linear fade-in of the same second does.
 TEST_F(AafJourney, AVaryingTrackGainRendersAsSoxsLinearFade) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafRamp");
   const std::wstring tone = Media(L"tone.wav");
   const std::wstring cut = work + L"ramp.aaf";
@@ -874,6 +884,7 @@ TEST_F(AafJourney, AVaryingTrackGainRendersAsSoxsLinearFade) {
 // A varying track pan from the left (0 in the file) to the right (1): the
 // render's left channel is the louder at the start and the right at the end.
 TEST_F(AafJourney, AVaryingTrackPanMovesTheSoundFromLeftToRight) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafPan");
   const std::wstring cut = work + L"pan.aaf";
   const std::wstring rendered = work + L"rendered.wav";
@@ -908,6 +919,7 @@ constexpr unsigned kFrameSeeds[] = {103, 104};
 int64_t NtscFrames(int64_t frames) { return frames * kSecond * kNtscDen / kNtscNum; }
 
 TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffset) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafPicture");
   const std::wstring clip = Media(L"clip.dv");
   const std::wstring cut = work + L"picture.aaf";
@@ -971,6 +983,7 @@ TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffs
 // project in place of it, holding the composition and nothing of the old
 // project, whose file is left as it was.
 TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafFileOpen");
   const std::wstring project = work + L"current.tav";
   const std::wstring cut = work + L"cut.aaf", damaged = work + L"damaged.aaf";
@@ -1041,6 +1054,7 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
 }
 
 TEST_F(AafJourney, ADamagedAafFileShowsTheErrorBoxAndLeavesTheProjectEmpty) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"AafDamaged");
   const std::wstring cut = work + L"cut.aaf";
   ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));

@@ -24,6 +24,7 @@
 #include "persistence/projectsave.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/dialogpage.h"
 #include "shell/tests/journeys/harness/keyinput.h"
@@ -115,6 +116,7 @@ class BwfJourney : public ::testing::Test {
 };
 
 TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"BwfImport");
   const std::wstring project = EmptyProject(work);
   ASSERT_TRUE(FileExists(project));
@@ -153,6 +155,7 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
 // go on with files cut or left out. No leaves the project as it was; yes
 // places the file's last second at 0 s, one second into the file.
 TEST_F(BwfJourney, AFileBeforeTheTimelineStartIsCutOnlyWhenTheUserSaysSo) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"BwfCut");
   const std::wstring project = EmptyProject(work);
   {
@@ -205,6 +208,7 @@ TEST_F(BwfJourney, AFileBeforeTheTimelineStartIsCutOnlyWhenTheUserSaysSo) {
 // imported file's track goes right after it, and the cursor moves to the end
 // of what came in (a marker inserted there lands at 12 s).
 TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImport) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "the journey media are missing";
   const std::wstring work = WorkFolder(L"BwfPlacement");
   const std::wstring project = work + L"two tracks.tav";
@@ -276,6 +280,7 @@ std::map<std::wstring, std::pair<int64_t, int64_t>> FfprobeTimeReferences() {
 // and the four-channel file (stamped 2 s) gives four mono events at 7 s, one
 // per channel on a track each; the stamps are ffprobe's.
 TEST_F(BwfJourney, RelativeToTheCursorTheStampsAddToItAndAFourChannelFileGivesFourEvents) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "the journey media are missing";
   const std::wstring work = WorkFolder(L"BwfCursor");
   const std::wstring project = EmptyProject(work);
@@ -351,6 +356,7 @@ TEST_F(BwfJourney, RelativeToTheCursorTheStampsAddToItAndAFourChannelFileGivesFo
 }
 
 TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -373,6 +379,7 @@ TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {
 // another in the order chosen (ts10 at 10 s, ts3 at 3 s), the track order
 // greyed; the next time the dialog opens it starts from that arrangement.
 TEST_F(BwfJourney, AcrossTimeTwoFilesShareOneTrackAndTheDialogKeepsTheChoice) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"BwfAcrossTime");
   const std::wstring project = EmptyProject(work);
   ASSERT_TRUE(FileExists(project));
@@ -438,6 +445,7 @@ TEST_F(BwfJourney, AcrossTimeTwoFilesShareOneTrackAndTheDialogKeepsTheChoice) {
 // information box spans it to the Cancel button, also after the user drags
 // its corner out.
 TEST_F(BwfJourney, TheDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsSize) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring project = EmptyProject(WorkFolder(L"BwfLayout"));
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartOn(program, project));
@@ -463,6 +471,7 @@ TEST_F(BwfJourney, TheDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsSize) 
 }
 
 TEST_F(BwfJourney, TheDialogStartsWhereFileOpenLastChoseAndCutsALongDescription) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"BwfSharedFolder");
   const std::wstring elsewhere = work + L"elsewhere.wav";
   ASSERT_TRUE(CopyFileW((BwfFixtures() + L"plain.wav").c_str(), elsewhere.c_str(), FALSE));

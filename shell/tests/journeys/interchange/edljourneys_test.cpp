@@ -29,6 +29,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -140,6 +141,7 @@ class EdlJourney : public ::testing::Test {
 // the first edit, the tone after it on the same audio track, from half a
 // second into the tone.
 TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesItAway) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlOpen");
   const std::wstring clip = MediaFolder() + L"clip.mp4";
   const std::wstring tone = MediaFolder() + L"tone.wav";
@@ -179,6 +181,7 @@ TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesIt
 }
 
 TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlBadLine");
   const std::wstring list = work + L"controller.edl";
   // A wide controller list (its column header line) whose third edit line lacks its times.
@@ -256,6 +259,7 @@ int64_t Units(const std::string& field) {
 }
 
 TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlSaveAs");
   const std::wstring clip = MediaFolder() + L"clip.mp4";
   const std::wstring tone = MediaFolder() + L"tone.wav";
@@ -342,6 +346,7 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
 // replacing it, the export cannot write and one error box names the file;
 // the file stays as it was.
 TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlHeldOpen");
   const std::wstring project = work + L"tone.tav";
   const std::wstring table = work + L"locked.txt";
@@ -424,6 +429,7 @@ std::string TableRow(int id, const char* type, const std::wstring& path, const c
 }
 
 TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlFileOpen");
   const std::wstring project = work + L"current.tav";
   const std::wstring tone = MediaFolder() + L"tone.wav";
@@ -453,6 +459,7 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
 // rows are read leaves the project as it was (it closes without the save
 // question) and writes no project.
 TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr int kRows = 200000;
   const std::wstring work = WorkFolder(L"EdlCancel");
   const std::wstring project = work + L"current.tav";
@@ -519,6 +526,7 @@ int DoneBarPosition(HWND bar) {
 // batches, and Escape then stops the import and takes back what it had made
 // (the project closes without the save question and is not written).
 TEST_F(EdlJourney, StoppingALongImportWhileItsEventsAreMadeLeavesTheProjectAsItWas) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr int kRows = 200000;
   const std::wstring work = WorkFolder(L"EdlStopWhileMade");
   const std::wstring project = work + L"current.tav";
@@ -572,6 +580,7 @@ TEST_F(EdlJourney, StoppingALongImportWhileItsEventsAreMadeLeavesTheProjectAsItW
 // is refused: nothing is written under either name and the project keeps its
 // own file.
 TEST_F(EdlJourney, SaveAsTypesSetTheBoxesAndALongProjectPathIsRefused) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlSaveAsTypes");
   const std::wstring project = work + L"kept.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
@@ -771,6 +780,7 @@ bool WriteExpected(QZPROJECT* project, const std::wstring& path) {
 // back in their order and every event as the table keeps it; Python's csv
 // module reads the table the program wrote as the model's values.
 TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlRoundTrip");
   const std::wstring project = work + L"rich.tav";
   const std::wstring empty = work + L"empty.tav";
@@ -863,6 +873,7 @@ constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 
 // after the export), then from the dialog's EDL entry (no templates; the
 // path takes ".txt"). Both tables hold the saved project's events.
 TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDialog) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlRenderAs");
   const std::wstring project = work + L"two clips.tav";
   const std::wstring fromCommandLine = work + L"command line.txt";
@@ -915,6 +926,7 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
 // written, and each run without a window ends with a failure (the old AAF
 // file as it was); the same run that writes its table ends well.
 TEST_F(EdlJourney, AFailedExportFromTheCommandLineFailsTheRun) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlExportFails");
   const std::wstring table = work + L"no such folder\\table.txt";
   const std::wstring aaf = work + L"read only.aaf";
@@ -957,6 +969,7 @@ TEST_F(EdlJourney, AFailedExportFromTheCommandLineFailsTheRun) {
 // locates it, the other is found beside it and "Yes to All" takes it. The
 // saved project plays both from where they are, at the table's times.
 TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"EdlMissingMedia");
   const std::wstring project = work + L"current.tav";
   const std::wstring table = work + L"table.txt";

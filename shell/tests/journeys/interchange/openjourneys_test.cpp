@@ -244,6 +244,7 @@ LoadWatch WatchTheLoad(RunningProgram& program, const std::wstring& name, DWORD 
 // project in one undo step: one Ctrl+Z takes both away, the project and its
 // tracks stay.
 TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoStep) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DropProjectAndMedia");
   const std::wstring made = work + L"made.tav";
   const std::wstring project = work + L"dropped.tav";
@@ -326,6 +327,7 @@ HRESULT DropOnTheRows(RunningProgram& program, HWND rows, const std::vector<std:
 // a project dropped with a WAV loads and becomes current, and the WAV lands
 // on its timeline, in one undo step there.
 TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const StoreSnapshot store;
   const std::wstring work = WorkFolder(L"DropOnEditDetails");
   const std::wstring first = work + L"first.tav";
@@ -347,8 +349,9 @@ TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
   ASSERT_EQ(seen.CountEvents(QZTRACK_AUDIO, alone), 1) << Describe(seen);
   EXPECT_EQ(seen.events.front().start, 0) << "the event starts at the edit cursor";
 
+  const size_t beforeSecondDrop = program.Notices().size();
   ASSERT_EQ(DropOnTheRows(program, rows, {second, follows}), S_OK) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeSecondDrop), program);
   seen = SaveAndRead(program, second);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen) << "; the dropped project is not the current one";
   EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, follows), 1) << Describe(seen);
@@ -394,6 +397,7 @@ std::wstring Truncated(const std::wstring& project, const std::wstring& to, int 
 // stays open with its event and nothing of the dropped media lands in it;
 // the failed load's box names its file.
 TEST_F(OpenJourney, ADroppedProjectsLoadCancelledOrFailedKeepsTheOpenProjectAndItsMediaDoNotLand) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DropLoadCancelled");
   const std::wstring made = work + L"made.tav";
   const std::wstring large = work + L"large.tav";
@@ -449,6 +453,7 @@ TEST_F(OpenJourney, ADroppedProjectsLoadCancelledOrFailedKeepsTheOpenProjectAndI
 constexpr int kSlowLoadTimes = 4;
 
 TEST_F(OpenJourney, AProjectHandedOverWhileADamagedOneLoadsOpensOnceTheBoxIsAnswered) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DropBehindAFailedLoad");
   const std::wstring made = work + L"made.tav";
   const std::wstring large = work + L"large.tav";
@@ -551,6 +556,7 @@ void ExpectTheRenderShowsTheSource(RunningProgram& program, const std::wstring& 
 // File > Open (Ctrl+O), the clip's path typed into the name box, Enter: the
 // clip is on the timeline of the open project, and its render has the clip's pictures.
 TEST_F(OpenJourney, AFileTypedIntoTheOpenDialogIsOnTheTimelineAndRendersAsFfmpegDecodesIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"OpenDialogTyped");
   const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"typed clip.dv");
   const std::wstring project = work + L"typed.tav";
@@ -626,6 +632,7 @@ bool PaneAgreesWithPeer(const std::string& peer, const std::wstring& type, bool 
 // first letter typed), and what the pane then says of it, which agrees with the
 // family `file --brief` gives the file (0 disagreements).
 TEST_F(OpenJourney, TheOpenDialogsInformationPaneTellsWhatTheSelectedFileIs) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"OpenDialogPane");
   const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
   CreateDirectoryW(folder.c_str(), nullptr);
@@ -730,6 +737,7 @@ std::wstring StoredTextIn(const wchar_t* keyPath, const wchar_t* name) {
 }
 
 TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesListed) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RegDeleteKeyW(HKEY_CURRENT_USER, kRecentFoldersKey);
   const std::wstring work = WorkFolder(L"OpenDialogTypes");
   const std::wstring folder = work + L"files " + std::to_wstring(GetTickCount());
@@ -863,6 +871,7 @@ TEST_F(OpenJourney, TheOpenDialogsFileTypesComeFromTheReadersAndSelectTheFilesLi
 // reaching its right edge, and so again after the user drags the dialog's
 // corner out; each step is read from the windows and from the screen.
 TEST_F(OpenJourney, TheOpenDialogsOwnControlsLineUpWithItsFileTypesAndFollowItsSize) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
   program.AllowBoxes(true);
@@ -967,6 +976,7 @@ void AcceptTheFolderChooser(RunningProgram& program) {
 // that was open stays as it was. Handed over with a good file after it, the
 // damaged project is refused and the good file still lands in the project.
 TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DamagedFiles");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"kept tone.wav");
   const std::wstring project = work + L"kept.tav";
@@ -1053,6 +1063,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
 // good one: one box tells of both that did not open, each on its own line
 // with its own reason, and the good one still lands in the project.
 TEST_F(OpenJourney, EachFileTheCommandLineCouldNotOpenIsToldWithItsReason) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"CommandLineReasons");
   const std::vector<char> wav = BytesOf(MediaFolder() + L"tone.wav");
   ASSERT_GT(wav.size(), 64u);
@@ -1114,6 +1125,7 @@ TEST_F(OpenJourney, EachFileTheCommandLineCouldNotOpenIsToldWithItsReason) {
 // project is extracted and opens, its media playing where they were. Without
 // a window the run fails at once.
 TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"ArchiveOpen");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
   const std::wstring packed = work + L"packed.tav";
@@ -1208,6 +1220,7 @@ void ChooseAndReadTheBox(RunningProgram& program, const std::wstring& path, std:
 // one box, naming it, tells of the take's media once. The next box, another
 // open's, holds its own text only.
 TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"TakeMediaLacking");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"lacking tone.wav");
   const std::wstring made = work + L"made.tav";
@@ -1283,6 +1296,7 @@ std::vector<size_t> TrackTypeOffsets(const std::vector<char>& bytes) {
 // features were not loaded and will not be saved; saved again, the file
 // holds the video track only.
 TEST_F(OpenJourney, ATrackOfATypeNotMadeHereIsLeftOutAndTheOpensBoxSaysSo) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"FeaturesNotLoaded");
   const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"newer clip.dv");
   const std::wstring made = work + L"made.tav";
@@ -1355,6 +1369,7 @@ void ExpectEventsOf(const ProjectSeen& seen, const std::wstring& clip, const std
 // drive (from C: to Z:, where the fixtures lie): every medium is found at the
 // same place beside the project, without a question.
 TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDialog) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"MovedTogether");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"before"));
@@ -1379,6 +1394,7 @@ TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDial
 // All" takes it; each relink is an undo step. The relinked project plays
 // the clip as ffmpeg decodes it.
 TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"MovedElsewhere");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid out in a folder whose name is longer than the dialog's path field"));
@@ -1461,6 +1477,7 @@ constexpr wchar_t kOpenErrorText[] = L"An error occurred while opening the media
 // (typed into the open dialog), the project plays the copy and renders it
 // as ffmpeg decodes it.
 TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRendersTheReplacement) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DamagedMedium");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
@@ -1502,6 +1519,7 @@ TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRe
 // Both media damaged: "Ignore this and all following errors" asks once, the
 // project opens with both offline, and its next save keeps every event.
 TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DamagedIgnored");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
@@ -1533,6 +1551,7 @@ TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
 // whose media moved away: the run fails and names the missing files to its
 // notify window rather than rendering them as offline; no file is written.
 TEST_F(OpenJourney, WithoutAUserInterfaceMissingMediaFailTheRunAndAreNamed) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"MissingWithoutWindow");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
@@ -1598,6 +1617,7 @@ size_t LitInPreview(RunningProgram& program, HWND output) {
 // the return after that either. The saved project keeps the tone's new
 // place and the clip's events.
 TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnReturn) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"MovedWhileInactive");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
@@ -1692,6 +1712,7 @@ std::vector<uint32_t> PreviewMiddle(RunningProgram& program, HWND output) {
 // preview leaves the offline picture), and the render has the clip's
 // pictures as ffmpeg decodes them.
 TEST_F(OpenJourney, AMediumLeftOfflineAndPutBackMeanwhilePlaysAgainOnReturn) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"PutBackWhileInactive");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
@@ -1768,6 +1789,7 @@ HWND OpenJourneysDroppedList(HWND dialog) {
 // meanwhile), Stop ends the walk and keeps it, OK takes it, and the tone
 // beside it follows with "Yes to All".
 TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItWalks) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"SearchedFor");
   // Names of this run only: the drive may hold other journeys' files.
   const std::wstring tick = std::to_wstring(GetTickCount());
@@ -1886,6 +1908,7 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
 // Cancel keeps the project that was open; "Leave all missing files offline"
 // opens the project with every event, kept by the next save.
 TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"LeftOffline");
   LaidOut laid;
   ASSERT_NO_FATAL_FAILURE(laid = LayOut(work, L"laid"));
@@ -2009,6 +2032,7 @@ std::vector<std::wstring> StoredRecentFiles() {
 // first and the oldest entry leaves the list. The same project opened again
 // (the first entry added again) leaves the list as it was.
 TEST_F(OpenJourney, TheRecentListKeepsTenAndTheFirstEntryOpenedAgainChangesNothing) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"RecentTen");
   std::vector<std::wstring> listed;
   for (int i = 0; i < 10; ++i) listed.push_back(work + L"listed " + std::to_wstring(i) + L".tav");
@@ -2034,6 +2058,7 @@ TEST_F(OpenJourney, TheRecentListKeepsTenAndTheFirstEntryOpenedAgainChangesNothi
 }
 
 TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   ForgetRecentFiles();
   const std::wstring work = WorkFolder(L"RecentFiles");
   const std::wstring project = work + L"recent & one.tav";
@@ -2133,6 +2158,7 @@ void ExpectTheFrameAnsweredWhileItLoaded(const LoadWatch& watch) {
 // list. A damaged project chosen in File > Open gets a box naming it, and
 // the project open before stays.
 TEST_F(OpenJourney, ALargeProjectOpenedFromTheOpenDialogOrTheRecentListLoadsWhileTheFrameAnswers) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"OpenLargeByCommand");
   const std::wstring made = work + L"made.tav";
   const std::wstring chosen = work + L"chosen.tav";
@@ -2205,6 +2231,7 @@ HWND ShowPoolList(RunningProgram& program) {
 // current: its list shows it and the saved project's pool holds it, and the
 // project open before got nothing.
 TEST_F(OpenJourney, ALargeProjectDroppedAloneOrWithAWavOnTheProjectMediaWindowLoadsWhileTheFrameAnswers) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"DropLargeAloneOrOnPool");
   const std::wstring made = work + L"made.tav";
   const std::wstring alone = work + L"alone.tav";
@@ -2272,6 +2299,7 @@ TEST_F(OpenJourney, ALargeProjectDroppedAloneOrWithAWavOnTheProjectMediaWindowLo
 // answers, then is the current project with every event and first in the
 // recent list.
 TEST_F(OpenJourney, ALargeProjectOpenedFromTheExplorerLoadsWhileTheFrameAnswers) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"ExplorerOpenLarge");
   const std::wstring made = work + L"made.tav";
   const std::wstring explored = work + L"explored.tav";

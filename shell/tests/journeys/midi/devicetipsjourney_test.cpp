@@ -12,6 +12,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 
@@ -19,6 +20,7 @@ namespace journey {
 namespace {
 
 constexpr wchar_t kTipsPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kTipsPortSubKey[] = L"MIDI\\Outputs\\Tavro Loopback 1";  // below the settings key
 constexpr wchar_t kTipsLoopback[] = L"Tavro Loopback 1";
 constexpr wchar_t kTipsDefinitionFileValue[] = L"14";
 constexpr int kTipsProgramsList = 1077, kTipsAddProgram = 300;
@@ -88,6 +90,7 @@ TEST(MidiDeviceTipsJourney, EachCommandButtonShowsItsTip) {
   const std::wstring work = WorkFolder(L"midi device tips");
   const std::wstring file = work + L"tips.xml";
   WriteText(file, kTipsDefinition);
+  const KeyTreeSnapshot portSettings(kTipsPortSubKey);  // the port's stored settings put back as they came
   HKEY key = nullptr;
   RegDeleteTreeW(HKEY_CURRENT_USER, kTipsPortKey);
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kTipsPortKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),

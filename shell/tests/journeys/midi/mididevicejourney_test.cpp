@@ -174,6 +174,7 @@ HWND OpenEditor(RunningProgram& program) {
 }
 
 TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi devices");
   const std::wstring file = work + L"studio.xml";
@@ -300,6 +301,7 @@ RECT RowLabel(RunningProgram& program, HWND list, int row) {
 }
 
 TEST(MidiDevices, ADrumKitRenamedInTheEditorIsStoredAndShownAfterARestart) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi drum kit");
   const std::wstring file = work + L"drums.xml";
@@ -403,6 +405,7 @@ POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bo
 // another file's definition and New writes an empty one named after its file;
 // each becomes the editor's choice.
 TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndReadFiles) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device files");
   const std::wstring file = work + L"studio.xml", copy = work + L"copy.xml", drums = work + L"drums.xml",
@@ -465,6 +468,7 @@ TEST(MidiDevices, TheMidiPageOpensThePortsDefinitionWhoseFileCommandsWriteAndRea
 // the delete button takes the selected row away again, and OK writes a
 // file that ElementTree reads as the definition it was.
 TEST(MidiDeviceToolbarJourney, TheEditorsToolbarsShowPicturesNameTheirButtonsAndAddAndDeleteAProgram) {
+  const KeyTreeSnapshot settingsTree(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device toolbars");
   const std::wstring file = work + L"studio.xml", original = work + L"original.xml";
@@ -609,6 +613,7 @@ std::wstring MidiDeviceJourneyInputName() {
 // the port was connected to and takes that input's own name away (the input
 // cell says None at once); Cancel puts both back.
 TEST(MidiDevices, ADefinitionLoadedForAPortOnTheMidiPageIsKeptWithThePortsSettingsOnOk) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device template");
   const std::wstring file = work + L"studio.xml";
@@ -694,6 +699,7 @@ bool MidiDeviceJourneyRename(RunningProgram& program, HWND list, const std::wstr
 // input's name); OK keeps the reset (they name none). All to default takes
 // every output's definition and every input's name away the same way.
 TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIsCancelled) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   constexpr int kAllToDefault = 1053;
   constexpr wchar_t kAttachedInputValue[] = L"15";
@@ -742,6 +748,7 @@ TEST(MidiDevices, ResetAndAllToDefaultTakeThePortsDefinitionAwayUnlessTheSheetIs
 }
 
 TEST(MidiDevices, DeviceCellsRenamedInPlaceOnTheMidiPageAreKeptAfterARestartUnlessTheSheetIsCancelled) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device rename");
   const std::wstring file = work + L"studio.xml";
@@ -811,6 +818,7 @@ constexpr wchar_t kAttachedPortValue[] = L"15";
 }
 
 TEST(MidiDevices, AnOutputsDefinitionIsConnectedToAnInputFromEitherListsDeviceMenu) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device connect");
   const std::wstring file = work + L"studio.xml";
@@ -900,6 +908,7 @@ bool MidiDeviceJourneyChecked(HWND list, int row) {
 }
 
 TEST(MidiDevices, PortsAControlSurfaceHoldsAreReservedOnTheMidiPageWhichAsksBeforeSwitchingThemOff) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi held ports");
   const std::wstring log = work + L"driver", faderLog = log + L"-fader.txt";
@@ -991,6 +1000,7 @@ constexpr char kPeerWrittenDefinition[] =
     "Kits|1\n";
 
 TEST(MidiDevices, ADefinitionElementTreeWroteIsShownAsWrittenAndSaveAsWritesItBackEqual) {
+  const KeyTreeSnapshot settings(L"");  // the ports' and drivers' stored settings put back as they came
   ASSERT_TRUE(LoopbackDeviceInstalled());
   const std::wstring work = WorkFolder(L"midi device peer file");
   const std::wstring file = work + L"rack.xml", copy = work + L"rack copy.xml";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -86,6 +87,7 @@ void MidiPortSettingsJourneyRun() {
 }
 
 TEST(MidiPortSettingsJourney, APortsIdentifierMadeAtTheFirstRunAndItsStoredLinkAndNamesSurviveRestarts) {
+  const KeyTreeSnapshot midiPorts(L"MIDI");  // the ports' stored settings put back as they came
   if (!MidiPortSettingsJourneyHasLoopback()) GTEST_SKIP() << "no loopback MIDI device";
   const StoredPorts ports;
   ASSERT_NO_FATAL_FAILURE(MidiPortSettingsJourneyRun());

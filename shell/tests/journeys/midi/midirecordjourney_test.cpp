@@ -221,6 +221,7 @@ constexpr double kLoopSeconds = 1.0;
 constexpr int kToleranceMs = 40;
 
 TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasMidiOutDevice(kRecordDevice))
       << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const RecordCase cases[] = {{"plain", "plain", false}, {"over a loop", "loop", true}};
@@ -297,6 +298,7 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
 // (a second and a half of playing before the punch-in: a take timed from the
 // punch-in itself would put it about half a second in).
 TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromThePunchIn) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasMidiOutDevice(kRecordDevice))
       << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi record punch");

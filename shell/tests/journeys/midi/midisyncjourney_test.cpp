@@ -983,10 +983,11 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
     return std::wstring(text);
   };
   ASSERT_NE(std::wstring::npos, title().find(L"tone")) << Narrow(title());
+  const size_t beforeNewProject = program.Notices().size();
   program.PressKeys({VK_SHIFT, VK_CONTROL, 'N'});
   ASSERT_STEP(program.WaitUntil([&] { return title().find(L"tone") == std::wstring::npos; }), program)
       << "no new project: " << Narrow(title());
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeNewProject), program);
   HWND strip = program.FindChild(kSyncJourneyTrackView);
   ASSERT_NE(nullptr, strip);
   RECT client{};
@@ -1008,6 +1009,7 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
 }
 
 TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
+  const KeyTreeSnapshot midiPorts(L"MIDI");  // the ports' stored settings put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
@@ -1129,6 +1131,7 @@ bool Heard(const std::vector<Received>& got, const std::vector<int>& bytes) {
 // with no port of its own named, clicks on the output switched on there while
 // the project plays. The switches are kept.
 TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi ports");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
@@ -1201,6 +1204,7 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
 // output chosen from its menu with its number key, OK: a note outside gear
 // plays into the device's input comes out of its output.
 TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru to");
   const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
@@ -1243,6 +1247,7 @@ TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
 class MidiThruRouteJourney : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MidiThruRouteJourney, AKeyHeldThroughARouteIsLetGoOnTheOutputWhenTheRouteIsLetGo) {
+  const KeyTreeSnapshot midiPorts(L"MIDI");  // the ports' stored settings put back as they came
   const bool onThePage = GetParam();
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"midi thru route");
@@ -1316,6 +1321,7 @@ INSTANTIATE_TEST_SUITE_P(LetGo, MidiThruRouteJourney, ::testing::Values(true, fa
 // (none) chosen for the clock, the MIDI page shows it off and the program
 // keeps it off.
 TEST(MidiPorts, AClockPortChosenOnTheSyncPageIsSwitchedOnOnTheMidiPage) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   constexpr int kClockList = 1339;
   constexpr wchar_t kClockPlace[] = L"10678";

@@ -248,6 +248,7 @@ struct StoreReset {
 };
 
 TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFramesASecond) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"sync page");
   const std::wstring capture = work + L"capture.txt";
@@ -298,6 +299,7 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
 }
 
 TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenModel) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   StoreNumber(L"10441", 0);         // no automatic latency: the offset is the user's
   StoreTime(L"10442", 100000);      // 10 ms
@@ -331,6 +333,7 @@ TEST(DevicePagesJourney, AudioDevicePageShowsTheStoredOffsetAndKeepsTheChosenMod
 // port the model lacks shows the model's first port. The program starts and
 // ends as usual.
 TEST(DevicePagesJourney, AStoredModelOutOfRangeAndAVanishedPortShowTheDefaults) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr int kFrontPort = 1852;
   struct Case {
     const char* what;
@@ -364,6 +367,7 @@ TEST(DevicePagesJourney, AStoredModelOutOfRangeAndAVanishedPortShowTheDefaults) 
 // view class, which loads on its own, is not), and a smoothness typed with
 // the keys is kept in tenths.
 TEST(DevicePagesJourney, ExternalControlPageKeepsATypedSmoothnessInTenths) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   {
     RunningProgram program;
@@ -435,6 +439,7 @@ void SwitchDevices(RunningProgram& program) {
 // switched off there, the session after starts with it off. A setting the
 // device keeps through the host services is there for it in the next session.
 TEST(DevicePagesJourney, ADeviceAddedOnTheExternalControlPageIsSwitchedOnFromTheOptionsMenuAndStaysOnWithWhatItKept) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   const std::wstring work = WorkFolder(L"external control device");
   const std::wstring deviceLog = work + L"driver-device.txt";
@@ -545,6 +550,7 @@ bool RemoveDeviceRow(RunningProgram& program, HWND page, int row) {
 // OK. The next session makes the two devices again and still does not offer
 // the single driver; removing its device there offers it again.
 TEST(DevicePagesJourney, RemovingTheSecondOfThreeDevicesMovesTheThirdUpAndASingleDriverIsOfferedOnlyWithoutItsDevice) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   {
@@ -589,6 +595,7 @@ TEST(DevicePagesJourney, RemovingTheSecondOfThreeDevicesMovesTheThirdUpAndASingl
 // port of each list, switched off as nothing stored says otherwise. The Audio page: a peak level typed as
 // -3.0 dB is kept as its gain.
 TEST(DevicePagesJourney, MidiPageListsTheDeviceAndTheAudioPagesTypedPeak) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   {
     RunningProgram program;
@@ -624,6 +631,7 @@ TEST(DevicePagesJourney, MidiPageListsTheDeviceAndTheAudioPagesTypedPeak) {
 // colour set (metric 11103) and the level (metric 11223, in thousandths)
 // at once, and the program started again shows both.
 TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   {
     RunningProgram program;
@@ -667,6 +675,7 @@ TEST(DevicePagesJourney, DisplayPageStoresAPickedTrackColourAndTheIconSaturation
 // track (the first colour) shows it in its number box and waveform at once;
 // that scheme's set is stored (11104 or 11103), the other is untouched.
 TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   struct Case {
     const char* name;
@@ -716,6 +725,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
 // volume line (Shift+V) turns red at OK, and the next run draws it red from
 // the stored set without the page.
 TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr int kEnvelopeColour = 1936;
   constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
@@ -783,6 +793,7 @@ TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
 // own switched on in the store, or the standard colours) and none of the
 // other's.
 TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   // A stored set (colours as the store keeps them, red in the low byte):
   // every envelope colour a reference to the window text colour, the volume
@@ -880,6 +891,7 @@ bool SlideSaturationToZero(RunningProgram& program, int button) {
 // track's view as it was, pixel for pixel; OK reloads the skin's images and
 // the track view repaints its toolbar with grey icons where there was red.
 TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
   StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme": the icons take the level under it
@@ -921,6 +933,7 @@ TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesI
 // Display page reloads the skin's images: the open track's header repaints
 // in the new picture's colour, none of the old one's left.
 TEST(DevicePagesJourney, ANewIconSaturationRepaintsTheTrackHeadersFromTheReloadedSkin) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr uint32_t kFirst = 0x2080E0, kSecond = 0xE08020;
   const std::wstring folder = WorkFolder(L"headerskin");
@@ -960,6 +973,7 @@ TEST(DevicePagesJourney, ANewIconSaturationRepaintsTheTrackHeadersFromTheReloade
 // sheet's Help button on the Editing page name each page's topic in the
 // status bar (there is no help viewer); the sheet stays open.
 TEST(DevicePagesJourney, F1AndTheHelpButtonNameThePagesHelpTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   HWND sheet = nullptr;
   HWND page = StartOnPage(program, L"", kSaturation, &sheet);
@@ -992,6 +1006,7 @@ TEST(DevicePagesJourney, F1AndTheHelpButtonNameThePagesHelpTopic) {
 // and leaves the Editing page's CD gap (10600) and the extraction's
 // no-question switch (10509) as they were.
 TEST(DevicePagesJourney, CdSettingsPageKeepsTheVerificationSwitchAndDefaultAllForgetsTheRecorder) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   StoreNumber(L"10489", 8);
   StoreNumber(L"10600", 300);
@@ -1044,6 +1059,7 @@ TEST(DevicePagesJourney, CdSettingsPageKeepsTheVerificationSwitchAndDefaultAllFo
 // 100-ns units); the still opened by the program started again lasts three
 // seconds on the timeline.
 TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
   {
@@ -1076,6 +1092,7 @@ TEST(DevicePagesJourney, EditingPageStillLengthIsTheLengthOfAStillOpenedLater) {
 // the two files the program started again opens one after the other then
 // overlap by the cut-to-overlap length (one second for a new user).
 TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
   {
@@ -1111,6 +1128,7 @@ TEST(DevicePagesJourney, EditingPageOverlapMakesFilesOpenedTogetherOverlap) {
 // 250 ms typed. OK stores each in its unit (the preview and the fade as
 // 100-ns counts); the program started again shows them all.
 TEST(DevicePagesJourney, EditingPageListsSwitchesAndTimesAreKeptAfterARestart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   {
     RunningProgram program;
@@ -1157,6 +1175,7 @@ TEST(DevicePagesJourney, EditingPageListsSwitchesAndTimesAreKeptAfterARestart) {
 // with it off, the whole still stands letterboxed in the frame, far from
 // that crop.
 TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
   const std::wstring work = WorkFolder(L"cropped still");
@@ -1209,6 +1228,7 @@ TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
 // next run shows them, and the video track of a clip it opens fades to red
 // at the top.
 TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTrack) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
   {
@@ -1257,6 +1277,7 @@ TEST(DevicePagesJourney, VideoPageThumbnailsGridAndTopFadeColourReachANewVideoTr
 // synchronisation delay at the stored input frame rate. Each is shown as the
 // page keeps it once the edit is left, and stored so at OK.
 TEST(DevicePagesJourney, TypedValuesAreShownAndStoredAsThePagesKeepThem) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   enum class Stored { kGain, kFloat, kTime };
   struct Case {
     const char* what;
@@ -1328,6 +1349,7 @@ TEST(DevicePagesJourney, TypedValuesAreShownAndStoredAsThePagesKeepThem) {
 }
 
 TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   StoreReset reset;
   // The table's twelve pages; the Internal page with Shift.
   constexpr int kTabs = 12, kTabsWithShift = 13;

@@ -119,6 +119,7 @@ std::wstring RaiseRamPreview(int raise, int* stored) {
 }
 
 TEST(PrefsCommitJourney, ARamPreviewRaisedByMoreThan128MbIsWarnedOfAndKept) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   DeleteStored(kRamPreviewStored);
   DeleteStored(kAutocalculateStored);
   int stored = 0;
@@ -151,6 +152,7 @@ std::wstring StillEntry(HWND history) {
 }
 
 TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitchIsCommitted) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kNameFirstStored);
   RunningProgram program;
@@ -214,6 +216,7 @@ int WhiteAlongTheLeftEdge(RunningProgram& program, HWND output) {
 }
 
 TEST(PrefsCommitJourney, TheVideoPagesBackgroundAspectAndSizeReachThePreviewWindowAtOnceAndAreKept) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   DeleteStored(kBackgroundStored);
   DeleteStored(kAspectStored);
   DeleteStored(kSizeModeStored);
@@ -274,6 +277,7 @@ std::wstring TextOf(HWND page, int id) {
 }
 
 TEST(PrefsCommitJourney, TheCaptureProgramBrowsedForOnTheVideoPageIsKeptWithItsSwitch) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   DeleteStored(kCaptureSwitchStored);
   DeleteStored(kCaptureAppStored);
   const std::wstring program = WorkFolder(L"capture program") + L"mycapture.exe";
@@ -400,6 +404,7 @@ std::string Describe(const FrameArrangement& a) {
 }
 
 TEST(PrefsCommitJourney, TheDisplayPagesLayoutSwitchesMoveTheTimelineAndTabsAtOnceAndAreKept) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   DeleteStored(kWindowSetStored);
   DeleteStored(kDockAutoHideStored);
   {

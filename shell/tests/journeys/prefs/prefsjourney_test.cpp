@@ -107,6 +107,7 @@ void PrefsJourneyClickButton(RunningProgram& program, HWND sheet, int id) {
 }
 
 TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   PrefsJourneyDeleteStored(kOpenLastProject);
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
   {
@@ -166,6 +167,7 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
 }
 
 TEST(PreferencesJourney, StoredFoldersThatAreGoneComeBackAsFoldersThatExist) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr wchar_t kTempFolder[] = L"10061", kLastProjectFolder[] = L"11035", kProjectsFolder[] = L"10869";
   constexpr wchar_t kSoundEditor[] = L"11191";
   constexpr int kTempFolderEdit = 1316, kTempFolderSpace = 1454;
@@ -212,6 +214,7 @@ TEST(PreferencesJourney, StoredFoldersThatAreGoneComeBackAsFoldersThatExist) {
 // program as the project root, the user's documents, while the legacy path
 // behaviour is off.
 TEST(PreferencesJourney, AStoredProjectsFolderThatTakesNoFileComesBackAsTheProjectRoot) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr wchar_t kProjectsFolder[] = L"10869", kLegacyPaths[] = L"11110";
   constexpr wchar_t kTakesNoFile[] = L"Z:\\proc\\";
   wchar_t documents[MAX_PATH] = {};
@@ -309,6 +312,7 @@ HWND OpenInternalPage(RunningProgram& program, HWND* sheetOut) {
 }
 
 TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheHeldCount) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kRows = 1082, kFilter = 1087, kValue = 1088;
   const std::wstring kRecentFilesRow = L"Maximum Recent Files in Menu";
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
@@ -419,6 +423,7 @@ int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& fi
 // period at 200 ms are kept (11369, 11374: in the store once the program
 // ended) and the next run's Internal page shows them.
 TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnTheInternalPageSurviveARestart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kFilter = 1087, kValue = 1088;
   struct Row {
     const wchar_t* filter;
@@ -469,6 +474,7 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationPeriodTypedOnThe
 // Internal page: OK tells that it takes effect at the next start, and the
 // switch is stored (11365, a metric of ours).
 TEST(PreferencesJourney, TheBoostSwitchTypedOnTheInternalPageTellsOfTheRestart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kFilter = 1087, kValue = 1088;
   constexpr wchar_t kBoostMetric[] = L"11365";
   const std::wstring restart = L"One or more of the changed preferences take effect the next time you start the program.";
@@ -509,6 +515,7 @@ TEST(PreferencesJourney, TheBoostSwitchTypedOnTheInternalPageTellsOfTheRestart) 
 // when the edit is left (the centre level's top is +12 dB, 4.0) and stored at
 // OK as the 32 bits of its number, where the next new bus reads them.
 TEST(PreferencesJourney, TheNewBusPanRowsTypedOnTheInternalPageAreHeldToTheirRangesAndStored) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kFilter = 1087, kValue = 1088;
   struct Row {
     const wchar_t* name;
@@ -552,6 +559,7 @@ TEST(PreferencesJourney, TheNewBusPanRowsTypedOnTheInternalPageAreHeldToTheirRan
 }
 
 TEST(PreferencesJourney, ANewSkinIdTypedOnTheInternalPageRepaintsTheTrackHeadersFromTheReloadedSkin) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr int kFilter = 1087, kValue = 1088;
   constexpr uint32_t kFirst = 0x30A060, kSecond = 0xA03060;
@@ -602,6 +610,7 @@ TEST(PreferencesJourney, ANewSkinIdTypedOnTheInternalPageRepaintsTheTrackHeaders
 }
 
 TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOnlyOfTheRestart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr wchar_t kMediaDatabase[] = L"10828", kPulldownRemoval[] = L"10727";
   constexpr int kRowMediaDatabase = 8, kRowPulldownRemoval = 14, kApply = 0x3021;
   const std::wstring restart = L"One or more of the changed preferences take effect the next time you start the program.";
@@ -731,6 +740,7 @@ void StoreRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
 }
 
 TEST(PreferencesJourney, AThousandRandomStoredValuesStartTheProgramAndEveryPageOpens) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kRandomValues = 1000;
   const StoreSnapshot kept;
   for (unsigned seed : {1u, 2u}) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/midicapture.h"
@@ -46,6 +47,7 @@ bool ChooseEntry(HWND page, int id, const std::wstring& text) {
 }
 
 TEST(DevicePagesJourney, F1OnEachAdvancedSyncPageNamesItsOwnTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   ASSERT_TRUE(HasMidiOutDevice(kLoopbackDevice))
       << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   RunningProgram program;

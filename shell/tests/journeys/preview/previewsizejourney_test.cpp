@@ -25,6 +25,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -221,11 +222,13 @@ void CheckPreviewSize(const SizeCase& c) {
 }
 
 TEST(PreviewSizeJourney, AHalfSizePreviewIsCompositedAtHalfSizeAndIsFfmpegsScaledDecode) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   CheckPreviewSize({"NTSC DV at half size", L"render_ntsc.dv", 2, 2, false, kPreviewSizeJourneyMinPsnr});
 }
 
 TEST(PreviewSizeJourney, AReducedPreviewOfHdH264ShowsItsPictureReadReduced) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   // Read at a quarter (half size: 42 dB) and an eighth (quarter size: 25 dB,
   // a 180 x 120 frame of a detailed picture), then fitted by the bilinear

@@ -43,6 +43,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "kernel/videofx/qzfxpackage.h"
 #include "ui/plugindragformat.h"
 #include "video/edits/videofxedits.h"
@@ -158,19 +159,12 @@ long long StoredValue(const wchar_t* name) {
   return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
 }
 
-void DeleteStored(const wchar_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, name);
-  RegCloseKey(key);
-}
-
 // The view options the preview window stores when the program ends: taken
-// away when a journey starts and when it ends however it ends, so that every
-// journey meets the preview as a new user does (no grid, a toolbar).
+// away when a journey starts, so that every journey meets the preview as a
+// new user does (no grid, a toolbar), and the store put back as it was when
+// the journey ends however it ends.
 struct PreviewStoreCleared {
   PreviewStoreCleared() { Clear(); }
-  ~PreviewStoreCleared() { Clear(); }
   static void Clear() {
     for (const wchar_t* name : {L"10182", L"10310", L"10311", L"10885", L"3910", L"3911", L"3912", L"3913", L"3914",
                                 L"3915", L"3916", L"3917", L"3918", L"3919", L"3920", L"3921", L"3922", L"3923",
@@ -178,8 +172,9 @@ struct PreviewStoreCleared {
                                 L"10621", L"10622", L"10623", L"10662"})
       DeleteStored(name);
   }
-};
 
+  const StoreSnapshot kept;  // made before the constructor clears
+};
 
 TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEnginesFrame) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -40,6 +41,7 @@ HWND ScopesHelpJourneyOpen(RunningProgram& program) {
 bool ScopesHelpJourneyShown(HWND bar) { return WindowText(bar).rfind(kScopesHelpShown, 0) == 0; }
 
 TEST(ScopesHelpJourney, F1InTheSettingsDialogNamesTheWindowsTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   HWND view = ScopesHelpJourneyOpen(program);
   ASSERT_NE(view, nullptr) << "Ctrl+Alt+2 showed no Video Scopes; " << program.Failure();
@@ -69,6 +71,7 @@ TEST(ScopesHelpJourney, F1InTheSettingsDialogNamesTheWindowsTopic) {
 
 // What's This (Shift+F1), then a click on the scopes.
 TEST(ScopesHelpJourney, WhatsThisOnTheScopesNamesTheirTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   HWND view = ScopesHelpJourneyOpen(program);
   ASSERT_NE(view, nullptr) << "Ctrl+Alt+2 showed no Video Scopes; " << program.Failure();

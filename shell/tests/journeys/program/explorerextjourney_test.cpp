@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/ui/qzexplorerctl.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -134,6 +135,7 @@ void StartExtJourney(RunningProgram& program) {
 }
 
 TEST(ExplorerExtensionsJourney, HiddenExtensionsAreLeftOutOfTheListAndKeptByARename) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"ExplorerHiddenExtensions");
   const std::vector<char> sound = RampWave();
   ASSERT_TRUE(WriteBytes(work + L"take.wav", sound));

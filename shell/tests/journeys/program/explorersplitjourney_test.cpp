@@ -55,6 +55,7 @@ bool ShowExplorer(RunningProgram& program, ExplorerParts* parts) {
 }
 
 TEST(ExplorerSplitJourney, TheTreeSplitterDraggedNarrowsTheTreeAndTheWidthIsKeptForTheNextRun) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   DeleteStored(kExplorerSplitJourneyState);
   int dragged = 0;
   {

@@ -111,6 +111,7 @@ std::string Describe(const std::vector<int>& heights) {
 }
 
 TEST(FirstRunJourney, TheFrameOpensMaximisedWithDockColumnsWideEnoughToUse) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const ForgetTheChoices forget;
   RunningProgram program;
   ASSERT_STEP(Started(program, L""), program);
@@ -139,6 +140,7 @@ TEST(FirstRunJourney, TheFrameOpensMaximisedWithDockColumnsWideEnoughToUse) {
 }
 
 TEST(FirstRunJourney, ASavedProjectReopensWithItsTracksAsTallAsTheyWere) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const ForgetTheChoices forget;
   const std::wstring work = WorkFolder(L"rowheights");
@@ -227,6 +229,7 @@ void RenderAndClose(RunningProgram& program, HWND dialog, const std::wstring& wo
 }
 
 TEST(FirstRunJourney, RenderAsOffersVideoForAVideoProjectThenTheUsersLastChoice) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const ForgetTheChoices forget;
   const std::wstring work = WorkFolder(L"renderaschoice");

@@ -102,6 +102,7 @@ int LayoutContentTop(HWND tool) {
 }
 
 TEST(LayoutJourney, TheBandFitsItsButtonsAViewKeyBringsAHiddenTabForwardAndFloatingWindowsOpenApart) {
+  const StoreSnapshot store;  // the windows it opens keep their settings at the exit
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);

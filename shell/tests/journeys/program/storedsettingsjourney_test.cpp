@@ -84,6 +84,7 @@ void StartToIdle(RunningProgram& program, const std::wstring& arguments = L"") {
 }
 
 TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheColourSets) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const StoreSnapshot keep;
   StoredSettingsJourneyDeleteStored(kResetOnStartup);
   StoredSettingsJourneyDeleteStored(kCustomColourSet);
@@ -132,6 +133,7 @@ TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheC
 // without the program's version (a first start, or one an older version
 // wrote) is reset at the start, and a reset drops the colour sets.
 TEST(StoredSettingsJourney, AStoredColourSetSurvivesARun) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   {
     RunningProgram previous;
     StartToIdle(previous);
@@ -173,6 +175,7 @@ BOOL CALLBACK Look(HWND window, LPARAM param) {
 }
 
 TEST(StoredSettingsJourney, TheSplashStaysUpForTheMinimumSplashTime) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr DWORD kMinimumMs = 6000;
   // Less than the minimum: the first sight of the splash comes a little
   // after it opened, on a loaded machine perhaps much later.

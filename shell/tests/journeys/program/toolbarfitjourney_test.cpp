@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -111,6 +112,7 @@ void Settle(RunningProgram& program, HWND window) {
 }
 
 TEST(ToolbarFitJourney, InTheDefaultLayoutNoToolbarButtonIsCutOffOrCovered) {
+  const StoreSnapshot store;  // the windows it shows keep their settings at the exit
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);

@@ -18,6 +18,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -97,6 +98,7 @@ struct ToolKeys {
 };
 
 TEST(ToolWindowKeysJourney, UndoRedoAndSaveTypedIntoEachToolWindowActOnTheProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring project = WorkFolder(L"ToolWindowKeys") + L"tone.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ToolKeysQuoted(MediaFolder() + L"tone.wav"), project));

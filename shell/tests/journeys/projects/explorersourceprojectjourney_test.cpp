@@ -16,6 +16,7 @@
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -30,6 +31,7 @@ namespace {
 std::wstring ExplorerSourceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProjectTheFileCameFrom) {
+  const StoreSnapshot store;  // the Explorer keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"ExplorerSourceProject");
   const std::wstring shown = work + L"renders\\";

@@ -25,6 +25,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -48,6 +49,7 @@ void SavedProject(const std::wstring& path, int* events, int* media) {
 }
 
 TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
+  const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PoolRemoveAndDelete");
   const std::wstring used = work + L"used.wav", loose = work + L"loose.wav", side = loose + L".scc";
@@ -110,6 +112,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
 // lines on (or off): a right click on the row, then the keys a user presses;
 // the next start of the program shows the grid as it was left.
 TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PoolGridView");
   const std::wstring tone = work + L"tone.wav", made = work + L"grid.tav";
@@ -189,6 +192,7 @@ TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
 // clicked in the list shows the loop's kind, beats, tempo and root note
 // before its attributes, its length and its format.
 TEST(MediaPoolJourney, AClickedLoopsStatusNamesItsBeatsTempoAndRootNote) {
+  const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"PoolLoopStatus");
   const std::wstring loop = work + L"drums.wav", made = work + L"loop.tav";
   ASSERT_TRUE(test_wav::WriteBytes(loop, test_wav::WithChunk(test_wav::PcmBytes(44100, 2, 88200, 3), "acid",

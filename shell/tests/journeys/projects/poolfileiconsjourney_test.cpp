@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mediapool/mediapoolwindow.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -51,6 +52,7 @@ std::vector<uint32_t> ShellIconPixels(const wchar_t* name, COLORREF background, 
 }
 
 TEST(PoolFileIconsJourney, TheListViewShowsTheShellsIconBeforeEachName) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PoolFileIcons");
   const std::wstring tone = work + L"tone.wav";

@@ -24,6 +24,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/preview/previewshape.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -94,6 +95,7 @@ void MakeEmptyProject(const std::wstring& path) {
 }
 
 TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"match media");
   // The files as a user keeps them, in a folder of their own (typed into the
@@ -208,6 +210,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
 
 
 TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"match wide");
   const std::wstring source = work + L"camera hd.mp4";

@@ -150,6 +150,7 @@ int64_t ProjectRateJourneyFileBytes(const std::wstring& path) {
 class ProjectRateJourney : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const RateCase& c = GetParam();
   const std::wstring work = WorkFolder(std::wstring(L"ProjectRate") + std::to_wstring(c.rate));

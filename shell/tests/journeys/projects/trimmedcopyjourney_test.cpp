@@ -144,6 +144,7 @@ class TrimmedCopyJourney : public ::testing::Test {
 };
 
 TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPartBesideTheProject) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"TrimmedCopy");
   const std::wstring sources = work + L"sources\\";
   const std::wstring target = work + L"saved\\";

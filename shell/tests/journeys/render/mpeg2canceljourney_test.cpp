@@ -18,6 +18,7 @@
 #include "shell/jobs/donebar.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -98,6 +99,7 @@ void Mpeg2CancelHalfWay(RunningProgram& program, const std::wstring& target) {
 }
 
 TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"mpeg2 cancel");
   const std::wstring clip = work + L"long.mp4";
   ASSERT_EQ(RunHostProgram("ffmpeg",

@@ -29,6 +29,7 @@
 #include "shell/tests/journeys/peers/mpeg2stream.h"
 #include "shell/tests/journeys/peers/programstreamindex.h"
 #include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/threaddump.h"
 
@@ -250,6 +251,7 @@ void CheckSound(const std::wstring& out, const std::wstring& source, const std::
 class Mpeg2Sound : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const SoundCase& c = GetParam();
   const std::wstring work = WorkFolder(std::wstring(L"mpeg2 sound ") + std::wstring(c.name, c.name + strlen(c.name)));
@@ -270,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Sound, ::testing::ValuesIn(kSoundCases),
 // File > Render As with the HDV template: choosing it turns the typed .mpg
 // into .m2t, and the file is a transport stream with the clip's sound.
 TEST(Mpeg2Sound, RenderAsHdvWritesATransportStreamWithTheSound) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"mpeg2 sound render as hdv");
   const std::wstring source = MediaFolder() + L"render_pal.dv";

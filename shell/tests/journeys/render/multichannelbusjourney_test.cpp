@@ -26,6 +26,7 @@
 #include <commctrl.h>
 
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
@@ -65,6 +66,7 @@ constexpr const char* kRoutingScript =
 int NoToSaving(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
 
 TEST(MultichannelBusJourney, TheBusesAScriptChoosesGoSideBySideIntoOneFileAsSoxLaysTheirTones) {
+  const StoreSnapshot store;  // renders and scripts keep the last format, folder and switch
   const std::wstring work = WorkFolder(L"multichannel bus");
   const std::wstring low = work + L"low.wav", high = work + L"high.wav", empty = work + L"empty.tav";
   const std::wstring plain = work + L"plain.wav", routed = work + L"routed.wav", saved = work + L"routed.tav";
@@ -135,6 +137,7 @@ void OpenWaveRenderAs(RunningProgram& program, const std::wstring& project, cons
 }
 
 TEST(MultichannelBusJourney, ChannelMappingInRenderAsPutsTheMastersStereoAndMonoRowsIntoTheFile) {
+  const StoreSnapshot store;  // renders and scripts keep the last format, folder and switch
   const std::wstring work = WorkFolder(L"channel mapping");
   const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"mapped.wav";
   const std::wstring reference = work + L"sox remixed.f32";
@@ -187,6 +190,7 @@ constexpr int kRenderAsRouting = 1056;
 bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 TEST(MultichannelBusJourney, RenderAsRefusesRoutingWithoutBusesAndRendersTheMixWithTheSwitchOff) {
+  const StoreSnapshot store;  // renders and scripts keep the last format, folder and switch
   const std::wstring work = WorkFolder(L"routing switch");
   const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"switched.wav";
   const std::wstring reference = work + L"sox tone.f32";
@@ -232,6 +236,7 @@ TEST(MultichannelBusJourney, RenderAsRefusesRoutingWithoutBusesAndRendersTheMixW
 // Templates that do not fit the project are refused at OK with the reason,
 // and the dialog stays for another choice; nothing is rendered.
 TEST(MultichannelBusJourney, RenderAsRefusesTemplatesThatDoNotFitTheProjectAndSaysWhy) {
+  const StoreSnapshot store;  // renders and scripts keep the last format, folder and switch
   const std::wstring work = WorkFolder(L"template fit");
   const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"refused.wav";
   DeleteFileW(typed.c_str());
@@ -290,6 +295,7 @@ std::string RenderAndMarkScript(const std::wstring& out, const std::wstring& mar
 // Buses chosen turn the routing on; the switch turned off in Render As
 // holds for that render and for a script's render after it.
 TEST(MultichannelBusJourney, TheSwitchTurnedOffInRenderAsHoldsForAScriptsRenderToo) {
+  const StoreSnapshot store;  // renders and scripts keep the last format, folder and switch
   const std::wstring work = WorkFolder(L"switch kept");
   const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", typed = work + L"dialog.wav";
   const std::wstring scripted = work + L"scripted.wav", marker = work + L"marker.tav", script = work + L"render.js";
@@ -354,6 +360,7 @@ constexpr const char* kMappingScript =
     "if (!Tavro.SaveProjectAs(args[1])) throw new Error('not saved');\r\n";
 
 TEST(MultichannelBusJourney, AScriptShowsChannelMappingAndRendersTheRowTheUserChecks) {
+  const StoreSnapshot store;  // renders and scripts keep the last format, folder and switch
   const std::wstring work = WorkFolder(L"script mapping");
   const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav", out = work + L"folded.wav";
   const std::wstring saved = work + L"mapped.tav", script = work + L"mapping.js", reference = work + L"sox fold.f32";

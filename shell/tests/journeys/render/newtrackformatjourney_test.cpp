@@ -14,6 +14,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -42,6 +43,7 @@ std::string NewTrackReadAll(const std::wstring& path) {
 }
 
 TEST(NewTrackFormatJourney, TheSelectionsMixBecomesATrackOfTheChosenFormat) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"new track format");
   const std::wstring source = MediaFolder() + L"tone8.wav";

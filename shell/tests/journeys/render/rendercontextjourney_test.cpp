@@ -18,6 +18,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewshape.h"
 #include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -94,6 +95,7 @@ bool Is(const PreviewShape& shape, double aspect) {
 }
 
 TEST(RenderContextJourney, AnHdRenderOfTheNtscProjectHasTheOutputsFormatOnlyWhileItRuns) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"render context");
   const std::wstring source = MediaFolder() + L"render_pal.dv";

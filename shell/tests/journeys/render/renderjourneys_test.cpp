@@ -17,6 +17,7 @@
 
 #include "kernel/dib/qzvideoextension.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/matchedproject.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -312,6 +313,7 @@ const DialogCase kDialogCases[] = {
 class RenderAsDialog : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(RenderAsDialog, RendersWithATemplate) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const DialogCase& c = GetParam();
   const std::wstring work = WorkFolder(L"render as dialog " + std::wstring(c.templateName));
@@ -360,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Templates, RenderAsDialog, ::testing::ValuesIn(kDialogC
 // with its template ends in the error box, which says why in words, and no
 // file is left under the name; the project is still there to render another way.
 TEST(RenderAsDialogFailure, AMissingEncoderIsNamedInTheErrorBox) {
+  const StoreSnapshot store;  // the render keeps the last format chosen
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"render as missing encoder");
   const std::wstring typed = work + L"phone.mp4";

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -88,6 +89,7 @@ RenderQualityFit RenderQualityCompare(const std::wstring& rendered, const std::w
 }
 
 TEST(RenderQualityJourney, DraftRendersNearestSamplesAndBestBilinear) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"render quality");
   const std::wstring still = work + L"noise.png";

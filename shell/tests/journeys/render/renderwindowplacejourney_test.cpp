@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/render/renderasrun.h"
@@ -47,6 +48,7 @@ std::vector<RECT> FloatingWindows(const RunningProgram& program, HWND except) {
 }
 
 TEST(RenderWindowPlaceJourney, TheRendersProgressWindowOpensCentredAThirdDownTheMainWindowOverNoToolWindow) {
+  const StoreSnapshot store;  // the render keeps the last format chosen
   const std::wstring work = WorkFolder(L"render window place");
   const std::wstring sound = work + L"tone.wav";
   ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(sound), "synth", "2", "sine",

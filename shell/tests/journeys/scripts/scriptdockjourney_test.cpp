@@ -15,6 +15,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/docking/dockwindow.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -99,6 +100,7 @@ bool IsDocked(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_C
 int NoToSaving(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
 
 TEST(ScriptDockJourney, TheScriptsWindowOutlivesItsRunDocksEditsTheProjectRefusesToCloseAndComesBackDocked) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   ForgetStoredLayout();
   const std::wstring work = WorkFolder(L"script dock window");
   const std::wstring script = work + L"markers window.js", saved = work + L"docked.tav";
@@ -188,6 +190,7 @@ constexpr const char* kModalScript =
     "If Not Tavro.SaveProjectAs(Tavro.Arguments) Then Err.Raise 5\r\n";
 
 TEST(ScriptDockJourney, AVBScriptWindowRunAsADialogHoldsTheScriptUntilTheUserClosesIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"script dock dialog");
   const std::wstring script = work + L"question.vbs", saved = work + L"after dialog.tav";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kModalScript));

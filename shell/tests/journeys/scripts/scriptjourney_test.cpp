@@ -46,6 +46,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/frame/undohistorylist.h"
 #include "timeline/view/layout/timerulertext.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -741,6 +742,7 @@ std::wstring NewestUndoStep(RunningProgram& program) {
 // the summary's artist and saves under a path of its own text (a menu run has
 // no arguments). One Ctrl+Z takes all of it back, Ctrl+Y brings it again.
 TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialogAndOneUndoTakesItBack) {
+  const StoreSnapshot store;  // the dialog keeps the folder of the script run last
   const std::wstring work = WorkFolder(L"scriptmenu");
   const std::wstring tone = work + L"tone.wav";
   const std::wstring made = work + L"tone.tav";

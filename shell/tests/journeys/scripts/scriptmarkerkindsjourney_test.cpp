@@ -19,6 +19,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -84,6 +85,7 @@ std::string MarkerKindsDescribe(const std::vector<MarkerKindsSeen>& list) {
 }
 
 TEST(ScriptMarkerKindsJourney, AScriptsMarkersRegionsCdTracksAndCommandsAreSavedAsItLeftThem) {
+  const StoreSnapshot store;  // the command bar it shows is kept at the exit
   const std::wstring work = WorkFolder(L"script marker kinds");
   const std::wstring tone = work + L"tone.wav";
   WriteToneWav(tone, 44100, 2);

@@ -27,6 +27,7 @@
 #include "shell/docking/docktypes.h"
 #include "shell/layouts/windowset.h"
 #include "shell/prefs/xmlprefsfile.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -168,6 +169,7 @@ std::wstring SlotsField(const std::wstring& text, int index) {
 }
 
 TEST(ScriptSlotsJourney, AScriptSetsFloatPixelsTheLfeFilterAGroupAndShowsARange) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"script slots");
   const std::wstring tone = work + L"tone.wav", made = work + L"tone.tav", saved = work + L"slots.tav",
                      script = work + L"slots.js";
@@ -196,6 +198,7 @@ TEST(ScriptSlotsJourney, AScriptSetsFloatPixelsTheLfeFilterAGroupAndShowsARange)
 }
 
 TEST(ScriptSlotsJourney, ATextOneRunStoresIsTheNextRunsAfterARestart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"script stored settings");
   const std::wstring made = work + L"empty.tav", first = work + L"first.tav", second = work + L"second.tav",
                      store = work + L"store.js", read = work + L"read.js";
@@ -210,6 +213,7 @@ TEST(ScriptSlotsJourney, ATextOneRunStoresIsTheNextRunsAfterARestart) {
 }
 
 TEST(ScriptSlotsJourney, AScriptsHelpTopicIsInTheStatusBarAndAMissingLayoutIsNamed) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"script help and layout");
   const std::wstring empty = work + L"empty.tav", script = work + L"help.js",
                      layout = work + L"gone.TavroWindowLayout", saved = work + L"after layout.tav";
@@ -241,6 +245,7 @@ TEST(ScriptSlotsJourney, AScriptsHelpTopicIsInTheStatusBarAndAMissingLayoutIsNam
 }
 
 TEST(ScriptSlotsJourney, AScriptsLayoutFileOpensAndClosesTheMixer) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"script layouts");
   const std::wstring empty = work + L"empty.tav", script = work + L"layouts.js", saved = work + L"after layouts.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));

@@ -26,6 +26,7 @@
 #include "prefs/pages/prefsids.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/render/renderasrun.h"
@@ -185,6 +186,7 @@ void DriveTheBars(bool skinned, BarsRun* run) {
 }
 
 TEST(SkinBarsJourney, TheMixersFaderAndTheRenderWindowsBarTakeTheSkinsFillsThumbAndText) {
+  const StoreSnapshot store;  // the renders keep the last format and folder chosen
   BarsRun plain, skinned;
   ASSERT_NO_FATAL_FAILURE(DriveWithoutAndWithSkin(L"Journey Bars", BarsDescription(), [&](bool skin) {
     DriveTheBars(skin, skin ? &skinned : &plain);

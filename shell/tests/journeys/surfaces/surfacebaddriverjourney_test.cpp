@@ -16,6 +16,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/recordingdriverlog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "persistence/projectsave.h"
@@ -69,6 +70,7 @@ class BrokenDriversEnvironment {
 };
 
 TEST(ControlSurfaceJourney, BrokenDriversBesideTheProgramStopNeitherItsStartNorTheOtherDrivers) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"surface broken drivers");

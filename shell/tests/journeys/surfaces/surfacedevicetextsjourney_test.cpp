@@ -89,6 +89,7 @@ bool ShowsRow(RunningProgram& program, HWND page, const std::wstring& templateTe
 }
 
 TEST(SurfaceDeviceTextsJourney, TheDeviceListShowsTheTemplateAndTheStatusTheDriverGives) {
+  const KeyTreeSnapshot surfaceState(L"External Control"), midiPorts(L"MIDI");  // put back as they came
   ASSERT_TRUE(HasMidiOutDevice(kLoopbackDevice))
       << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const std::wstring work = WorkFolder(L"surface device texts");

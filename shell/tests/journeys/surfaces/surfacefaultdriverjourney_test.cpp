@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/recordingdriverlog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -62,6 +63,7 @@ class FaultingDriverEnvironment {
 };
 
 TEST(ControlSurfaceJourney, ADriverThatFaultsIsNamedInTheLogAndLeftOutAndTheProgramGoesOn) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"surface faulting driver");

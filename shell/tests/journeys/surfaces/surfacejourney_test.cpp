@@ -66,6 +66,7 @@ constexpr double kTarget = 0.5;     // the fader position the driver writes
 constexpr DWORD kDragTakenMs = 5000;  // a drag not taken by then is made again
 // What the drivers keep between sessions.
 constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\\External Control";
+constexpr wchar_t kSurfaceStateSubKey[] = L"External Control";  // below the settings key
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 
 std::wstring SurfaceJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -149,6 +150,7 @@ bool DriverReachedTarget(const std::wstring& log, std::vector<VolumeLine>* lines
 }
 
 TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface");
@@ -249,6 +251,7 @@ void RenderTo(RunningProgram& program, const std::wstring& out) {
 }
 
 TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRenderFollow) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   constexpr int kRate = 44100;
   const std::wstring work = WorkFolder(L"control surface bus");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", bussed = work + L"bussed.tav";
@@ -341,6 +344,7 @@ class FunctionEnvironment {
 // holds, and the transport plays, which the driver reads back through the host
 // services on the display refreshes that only run while playing.
 TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMasterBus) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface functions");
@@ -377,6 +381,7 @@ int SavedTrackCount(const std::wstring& path) {
 // names track 1 by its channel handle: the track is duplicated, as the
 // track's Duplicate Track command does, and the saved project has two tracks.
 TEST(ControlSurfaceJourney, ADriversTrackRowDuplicatesTheTrackItsBlockNames) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface track row");
@@ -438,6 +443,7 @@ void ChooseWithKeys(RunningProgram& program, const std::wstring& log, const std:
 constexpr POINT kFirstMenuItem{24, 10};  // a point of a popup menu's first item
 
 TEST(ControlSurfaceJourney, ADriversOutputMenuRowRoutesTheTrackAsTheUserChooses) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface output menu");
@@ -482,6 +488,7 @@ bool SavedBusOutputs(const std::wstring& path, int32_t* bus1, int32_t* intoBus2)
 // the ports) pops up at the driver's point; two Down keys and Enter choose
 // bus 2, which bus 1 feeds in the saved project.
 TEST(ControlSurfaceJourney, ADriversOutputMenuRowOnABusRoutesTheBusAsTheUserChooses) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface bus output menu");
@@ -530,6 +537,7 @@ int SavedBusHidden(const std::wstring& path) {
 // hide), which its strip takes. The program's own mixer still shows the bus
 // in the saved project.
 TEST(ControlSurfaceJourney, ADriversContextMenuRowOnABusGivesItsConsoleTheStripWidthTheUserChooses) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface bus context menu");
@@ -584,6 +592,7 @@ int SavedRecordChannelMode(const std::wstring& path) {
 // where Enter takes the first, the default input. The track that recorded
 // the right channel records both in the saved project.
 TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface input menu");
@@ -617,6 +626,7 @@ TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
 // The driver's status text row shows its block's text in the frame's status
 // bar (read back as the bar's window text).
 TEST(ControlSurfaceJourney, ADriversStatusTextShowsInTheStatusBar) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface status text");
@@ -655,6 +665,7 @@ int64_t SavedRulerOffset(const std::wstring& path) {
 // ruler's zero there: the saved project's ruler is offset by the tone's
 // length, so its end reads 0.
 TEST(ControlSurfaceJourney, ADriverPutsTheRulersZeroAtTheCursorAndTheSavedProjectKeepsIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface ruler zero");
@@ -691,6 +702,7 @@ std::vector<std::string> ChannelLines(const std::string& log) {
 // first, the busses end with the no-output row, the MIDI rows begin with
 // their placeholders, and the video bus placeholder's fixed row ends it.
 TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceholder) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring log = WorkFolder(L"control surface channels") + L"driver";
@@ -736,6 +748,7 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
 // busses (filter 0x02) gives the master, its Front, Rear, Center and LFE
 // pairs, the busses, the output ports and last the no-output row.
 TEST(ControlSurfaceJourney, ADriversWalkOfASurroundProjectsBussesGoesFromTheMasterToNoOutput) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring work = WorkFolder(L"control surface surround walk");
   const std::wstring made = work + L"made.tav", surround = work + L"surround.tav", log = work + L"driver";
@@ -797,6 +810,7 @@ TEST(ControlSurfaceJourney, ADriversWalkOfASurroundProjectsBussesGoesFromTheMast
 // one where the cursor stands removed; the saved project holds the marker at
 // the end only, on the frame at the tone's end.
 TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatTheProjectKeeps) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface markers");
@@ -839,6 +853,7 @@ TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatThe
 // the marker at the event's first end, the event a frame shorter and the
 // ruler's zero on the marker.
 TEST(ControlSurfaceJourney, ADriversEdgeFunctionsMarkTheEventsEndTrimItAndFindTheMarkerByNumber) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface edges");
@@ -896,6 +911,7 @@ std::vector<std::string> LinesStartingWith(const std::string& log, const std::st
 // open; after the driver's Mixer.Surround the 5.1 master and its six
 // outputs. The time display it reads follows the cursor, in the ruler's format.
 TEST(ControlSurfaceJourney, ADriverReadsTheAudioSetupThatTheMasterBusSwitchChanges) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"control surface setup");
@@ -964,6 +980,7 @@ struct SplitViewStoreCleared {
 // back in the video output state (the preview open, bit 1, and the bypass
 // selection, bit 8) once the cursor moves.
 TEST(ControlSurfaceJourney, ADriversSplitViewTurnsThePreviewsSplitViewOn) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   // The driver runs its functions once it sees an audio track: the tone's, beside the ramp's picture.
   const std::wstring tone = MediaFolder() + L"tone.wav", ramp = MediaFolder() + L"ramp.png";
@@ -1027,7 +1044,9 @@ std::wstring PageClassOf(HWND window) {
 // page's size, choosing it again closes it, and the second opens a window of
 // its own; there is no third.
 TEST(ControlSurfaceJourney, AViewDriversPagesAreViewMenuCommandsThatOpenAndCloseTheirWindows) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   // A view an earlier run left open would open again by itself at the start.
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);  // put back as it came
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control views");
   SurfaceEnvironment environment(work + L"driver", L"");
@@ -1089,11 +1108,9 @@ std::vector<std::string> ViewDragLines(const std::wstring& log) { return LinesSt
 // dragged there is refused without a word to the page.
 TEST(ControlViewDropJourney, PlugInsDroppedOnAControlViewGoToItsPageInOrder) {
   StoreSnapshot settings;
-  // The drivers' state (the view open at the end) goes with the journey, as it came.
-  struct SurfaceStateCleared {
-    SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
-    ~SurfaceStateCleared() { RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey); }
-  } surfaceState;
+  // The drivers' state (the view open at the end) is cleared for the journey and put back as it came.
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control view drop");
   const std::wstring log = work + L"driver";
   DeleteFileW((log + L".txt").c_str());
@@ -1177,6 +1194,8 @@ long StoredViewOpen(int number) {
 // next start, with the driver's page in it; closed there from the View menu,
 // the session ends with it recorded as closed.
 TEST(ControlSurfaceJourney, AControlViewOpenAtTheEndOpensAgainAtTheNextStart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);  // put back as it came
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   const std::wstring work = WorkFolder(L"control views again");
   SurfaceEnvironment environment(work + L"driver", L"");
@@ -1237,6 +1256,8 @@ bool DockedIn(HWND view, HWND frame) { return view && frame && GetAncestor(view,
 // the frame's dock area docks it; the program ends and starts again: the view
 // opens by itself docked in the frame, and its page is in it.
 TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNextStart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
+  const KeyTreeSnapshot surfaceState(kSurfaceStateSubKey);  // put back as it came
   RegDeleteTreeW(HKEY_CURRENT_USER, kSurfaceStateKey);
   {
     HKEY key = nullptr;
@@ -1328,8 +1349,11 @@ void StorePreference(const wchar_t* name, DWORD type, const void* value, DWORD s
   RegCloseKey(key);
 }
 
-// The stored device and colours, taken back when the journey ends.
+// The stored device and colours, taken back when the journey ends, and the
+// drivers' state put back as it came.
 class SurfaceStripPreferences {
+  const KeyTreeSnapshot surfaceState_{kSurfaceStateSubKey};  // made first, put back last
+
  public:
   explicit SurfaceStripPreferences(const std::wstring& colours) {
     const DWORD on = 1, devicesOn = 0xFFFFFFFFu, version = kAppPrefsVersion;
@@ -1390,6 +1414,7 @@ ColourPatch PatchOf(const Picture& picture, uint32_t colour) {
 // scheme (here from a colours file). Without that write the header's column
 // keeps its background: the colour shows nowhere in the frame.
 TEST(ControlSurfaceJourney, ADeviceThatShowsATrackColoursItsColumnInTheTracksHeader) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring tone = MediaFolder() + L"tone.wav";
   const std::wstring work = WorkFolder(L"surface strip");

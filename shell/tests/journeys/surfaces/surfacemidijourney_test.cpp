@@ -186,6 +186,7 @@ std::vector<int> ValuesSent(const std::wstring& work, const std::wstring& captur
 }
 
 TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgramsChanges) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   ASSERT_TRUE(HasMidiOutDevice(kLoopbackDevice))
       << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";

@@ -71,6 +71,7 @@ void ChooseExternalControl(RunningProgram& program) {
 }
 
 TEST(ControlSurfaceJourney, ASecondInstanceNeverTakesTheSurfacesEvenAfterTheFirstWent) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const std::wstring work = WorkFolder(L"surface owner");
   const std::wstring log = work + L"driver", faderLog = log + L"-fader.txt";
   DeleteFileW(faderLog.c_str());

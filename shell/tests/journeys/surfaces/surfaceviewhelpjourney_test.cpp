@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -41,6 +42,7 @@ class ViewHelpJourneyDriver {
 };
 
 TEST(SurfaceViewHelpJourney, TheStatusBarSaysWhichWindowAControlViewsItemShows) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const ViewHelpJourneyDriver driver(WorkFolder(L"control view help") + L"driver");
   RunningProgram program;
   ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);

@@ -13,6 +13,7 @@
 #include "shell/tests/journeys/harness/commandpropertiesdialog.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -23,6 +24,7 @@ constexpr wchar_t kCommandHelpShown[] = L"Help topic 90019";
 constexpr int kPositionBox = 1861;  // the dialog's one-line position box
 
 TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) {
+  const StoreSnapshot store;  // the command bar it shows is kept shown at the exit
   RunningProgram program;
   HWND dialog = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));
@@ -48,6 +50,7 @@ TEST(CommandPropertiesKeysJourney, TabAndEscapeReachTheDialogInTheProgramsLoop) 
 }
 
 TEST(CommandMarkerHelpJourney, F1NamesTheDialogsTopic) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
   HWND dialog = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenCommandPropertiesByKey(program, &dialog));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/timeline/rulerlabels.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
@@ -124,6 +125,7 @@ void BarTarget(double r, double g, double b, double* u, double* v) {
 }
 
 TEST(RulerScopesJourney, TheRulerNamesWholeSecondsAndTheBarsLandInTheirTargets) {
+  const StoreSnapshot store;  // the scopes it shows keep their settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring bars = MediaFolder() + L"bars75.png";
   ASSERT_TRUE(FileExists(bars));

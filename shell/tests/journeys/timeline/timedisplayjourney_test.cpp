@@ -98,6 +98,7 @@ void StartAndSettle(RunningProgram& program) {
 }
 
 TEST(TimeDisplayJourney, DockedFromTheTrackListItComesBackDockedAfterARestart) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   // From the default arrangement, with the display in the box above the track list.
   const FirstRunArrangement arrangement;
   RECT dockedAt{};
@@ -207,6 +208,7 @@ void TypeMagenta(RunningProgram& program, HWND picker) {
 }
 
 TEST(TimeDisplayJourney, TheBackgroundColourPickerShowsEachColourAtOnceAndCancelTakesItBack) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const FirstRunArrangement arrangement;
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program));
@@ -254,6 +256,7 @@ bool HelpModeCaptured(RunningProgram& program) {
 // What's This on the box above the track list and then on the window dragged
 // out of it: both name the time display's topic, not the frame's nor none.
 TEST(TimeDisplayJourney, WhatsThisOnTheDisplayNamesItsTopicDockedInTheBoxAndInItsWindow) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const FirstRunArrangement arrangement;
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program));

@@ -270,6 +270,7 @@ void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wch
 }
 
 TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ExpectCrops(kStillDv,
               {
@@ -299,6 +300,7 @@ constexpr char kFieldZoomPeer[] =
     "[zu][zl]vstack,il=l=i:c=i";
 
 TEST(MotionJourney, PanCropOfInterlacedMediaIsMadeFieldByFieldAsFfmpegsZoomOfEachField) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ExpectCrops(kFieldsDv, {{"DV fields zoomed on the middle quarter", 180, 120, 360, 240, false, kFieldZoomPeer,
                            kScaledPsnr}},
@@ -312,6 +314,7 @@ TEST(MotionJourney, PanCropOfInterlacedMediaIsMadeFieldByFieldAsFfmpegsZoomOfEac
 // what lies on it: the half-turned part from x = 450 to 810 fills the frame
 // upside down, its 90 columns beyond the right edge leaving the left 180 black.
 TEST(MotionJourney, PanCropPartsKeepTheirPlaceOrAreCutToTheMediaAsFfmpegsCropAndPad) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr double kHalfTurn = 3.141592653589793;
   ExpectCrops(kStillDv,
@@ -334,6 +337,7 @@ const Clip kStillDvIntoHd{L"blend_below.dv", 720, 480, kQzPixelAspect525, 25, L"
                           kDvFieldChain};
 
 TEST(MotionJourney, NtscDvKeepsItsShapeInATemplateOfSquarePixels) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ExpectCrops(kStillDvIntoHd,
               {
@@ -347,6 +351,7 @@ TEST(MotionJourney, NtscDvKeepsItsShapeInATemplateOfSquarePixels) {
 // Media of the output's size and pixel aspect are shown as they are unless
 // the pan/crop asks otherwise: a crop must still be fitted.
 TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ExpectCrops(kHdH264,
               {
@@ -408,6 +413,7 @@ struct TurnCase {
 // aspect it stands 607.5 wide in the middle of the frame (from 656.25),
 // stretched it fills the frame.
 TEST(MotionJourney, MediaTurnedInTheMediaPoolRenderAsFfmpegsTransposeScaleAndPad) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TurnCase cases[] = {
       {"turned right, keeping its aspect", kPoolCmdRotateClockwise, true, "transpose=1,scale=608:1080,pad=1920:1080:656:0"},
@@ -532,6 +538,7 @@ constexpr int kZoomInSteps = 4;
 // timeline as it plays: its event's thumbnails stand on end (9:16) and show
 // the turned frame, as ffmpeg's decode turned and scaled to the box.
 TEST(MotionJourney, AClipTurnedInTheMediaPoolShowsTurnedThumbnailsInTheTimeline) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"TurnedThumbnails");
   std::wstring made;
@@ -594,6 +601,7 @@ constexpr char kEyesApartPeer[] =
     "[b]crop=1900:1080:20:0,pad=1920:1080:0:0,scale=960:1080[r];[l][r]hstack";
 
 TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const ProjectEdit stereo = [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     // The track header's mode menu: 3-D source alpha, the first of the built-in modes.
@@ -629,6 +637,7 @@ std::string ProjectedFramePeer(const QZCAMERASETTINGS& camera, int width, int he
 }
 
 TEST(MotionJourney, A3DTrackIsSeenFromTheCameraViewsEye) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   // A half angle whose tangent is 1/3; the eye twice as far back as the
   // frame-filling place, half a frame height left and a quarter of one up:
@@ -706,6 +715,7 @@ constexpr int kRowsAboveLensSeparation = 6;  // Position, Orientation, Rotation,
 constexpr double kLensBefore = 0.1;
 
 TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreSnapshot snapshot;
   StoreNumber(L"10808", kCameraSectionOnly);
@@ -789,6 +799,7 @@ void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
 }
 
 TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   {
     SCOPED_TRACE("DV");
@@ -812,6 +823,7 @@ constexpr int kMorphHalfWayFrame = 15;  // of a second of 30 frames
 constexpr int64_t kMorphSecond = 10000000;  // in 100 ns
 
 TEST(MotionJourney, APanCropMaskMorphsIntoAPathOfMoreAnchors) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const Clip& clip = kStillDv;
   const std::wstring work = WorkFolder(L"PanCropMaskMorph");
@@ -892,6 +904,7 @@ void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
 }
 
 TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   // The template's pixels are the project's (10/11): the box lands where it was put.
   ExpectEditedRender(
@@ -1178,6 +1191,7 @@ void CopyPasteAndRender(const PasteKeys& paste) {
 }
 
 TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpegsMirror) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   for (const PasteKeys& paste :
        {PasteKeys{"Ctrl+V on the view", {VK_CONTROL, 'V'}, L"TrackMotionPaste", false},
@@ -1241,6 +1255,7 @@ void SavePicture(const Picture& p, const char* path) {
 }
 
 TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachStretchsInterpolation) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kStoredPlacements);
   const std::wstring work = WorkFolder(L"KeyframeGradients");
@@ -1419,6 +1434,7 @@ struct TestPlugInPath {
 // NTSC, so in field passes): it turns the track's own picture, which the
 // half-size box then places, as ffmpeg's negate before its scale and pad.
 TEST(MotionJourney, ATrackEffectBeforeTheMotionIsPlacedByTheHalfSizeBoxInAnInterlacedRender) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TestPlugInPath path;
   ASSERT_TRUE(path.found);
@@ -1433,6 +1449,7 @@ TEST(MotionJourney, ATrackEffectBeforeTheMotionIsPlacedByTheHalfSizeBoxInAnInter
 }
 
 TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheMotionInTheSavedProject) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TestPlugInPath path;
   ASSERT_TRUE(path.found);
@@ -1503,6 +1520,7 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
 // an empty project without a track of that id, and the window closes. The program goes on and ends
 // cleanly.
 TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kStoredPlacements);
   const std::wstring work = WorkFolder(L"TrackMotionReopen");
@@ -1592,6 +1610,7 @@ void ForgetPanCropProject(const std::wstring& made) {
 // Clicks in the windows left, Edit > Undo (the track back) and a save find
 // nothing gone, and the program ends cleanly.
 TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TestPlugInPath path;
   ASSERT_TRUE(path.found);
@@ -1680,6 +1699,7 @@ TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
 }
 
 TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PanCropOptions");
   std::wstring made;
@@ -1722,6 +1742,7 @@ size_t WorkspacePixelsOf(RunningProgram& program, HWND window, uint32_t rgb, boo
 }
 
 TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreSnapshot snapshot;
   const std::wstring work = WorkFolder(L"PanCropColours");
@@ -1822,6 +1843,7 @@ std::string CommonColours(RunningProgram& program, HWND window) {
 }
 
 TEST(MotionJourney, TheEventPanCropWorkspaceShowsTheEventsColourOrTheErrorColourWhereNoFrameIs) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   for (const SourceStandIn& c : kSourceStandIns) {
     SCOPED_TRACE(c.name);
@@ -1920,6 +1942,7 @@ bool PanCropMoved(const std::wstring& project, const std::wstring& work) {
 // Edit > Take > Next Take to the clip's take: the event shows the clip's
 // whole frame, as ffmpeg decodes it, not the placeholder's share of it.
 TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PanCropOfflineTake");
   const std::wstring clip = ClipCopy(kStillDv, work), gone = work + L"gone.dv";
@@ -1989,6 +2012,7 @@ TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
 // (the pan/crop is on the clip's frame and pixel aspect, not a placeholder's):
 // the render shows the clip whole, as ffmpeg decodes it.
 TEST(MotionJourney, APanCropOfAClipRelinkedAtOpenIsOnTheClipsFrame) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring from = WorkFolder(L"PanCropRelinkedFrom"), to = WorkFolder(L"PanCropRelinkedTo");
   std::wstring made;
@@ -2022,6 +2046,7 @@ TEST(MotionJourney, APanCropOfAClipRelinkedAtOpenIsOnTheClipsFrame) {
 // afterwards moves nothing, Edit > Redo brings the move back, and the window,
 // which let go of its event while the jobs ran, edits it again.
 TEST(MotionJourney, AnUndoDuringAPanCropDragTakesBackTheDragAsItsOwnStep) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PanCropUndoDrag");
   std::wstring made;
@@ -2070,6 +2095,7 @@ bool TrackMotionMoved(const std::wstring& project, const std::vector<TrackMotion
 // it; losing the mouse otherwise cancels a drag) and undoes it; Edit > Redo
 // brings it back.
 TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kStoredPlacements);
   const std::wstring work = WorkFolder(L"TrackMotionUndoDrag");
@@ -2119,6 +2145,7 @@ void ChainCounts(const std::wstring& project, const std::wstring& work, int* onE
 // Edit > Undo takes it off again, as the project saved (File > Save) after
 // each step holds.
 TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnItsChainAsOneStep) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TestPlugInPath path;
   ASSERT_TRUE(path.found);
@@ -2244,6 +2271,7 @@ void SaveAndWait(RunningProgram& program, const std::wstring& project) {
 }
 
 TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxInPlaceAndUndoBringsItBack) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"MotionAspect");
   std::wstring made;
@@ -2289,6 +2317,7 @@ TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxI
 // skin is off) in place of the sunken edge's two grey lines, and its
 // picture starts one pixel in.
 TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBorderColour) {
+  const StoreSnapshot store;  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   ASSERT_TRUE(IsThemeActive() && IsAppThemed()) << "the test prefix's visual style is off";
   COLORREF border = 0;

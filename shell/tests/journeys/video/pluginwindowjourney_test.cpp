@@ -159,10 +159,11 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
 
   // Undoing the drop frees the filter: its window goes with it.
   SetForegroundWindow(program.Frame());
+  const size_t beforeUndo = program.Notices().size();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return FindPanelWindows(program).panel == nullptr; }), program)
       << "the plug-in's window stayed after its filter was taken off the event";
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
   EXPECT_NE(PanelFxTitle(program), kPanelFxTitle) << "the window still names the filter taken off";
 
   // The project closed (not saved): the window goes with it.

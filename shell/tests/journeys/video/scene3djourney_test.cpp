@@ -35,6 +35,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "model/edit/eventplacement.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -284,6 +285,7 @@ std::vector<uint8_t> SceneTwoLayersPicture(const std::wstring& still, double tur
 }
 
 TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsAreaScale) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"Scene3DArea");
   const std::wstring still = work + L"still.png";
@@ -327,6 +329,7 @@ TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsArea
 // ffmpeg's composition of what the project holds then: both layers, then the
 // upright layer alone (the scene of the deleted parent gone from the frame).
 TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLayerAsFfmpegComposesIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"Scene3DDeleted");
   const std::wstring still = work + L"still.png";
@@ -519,6 +522,7 @@ std::vector<uint8_t> SceneShadowPicture(const std::wstring& still, long shadowW,
 }
 
 TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"Scene3DShadow");
   const std::wstring still = work + L"still.png";

@@ -29,6 +29,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "video/output/stereooutput.h"
@@ -129,6 +130,7 @@ bool StereoPreviewRampsShown(const StereoPreviewPicture& shown, const std::vecto
 }
 
 TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"StereoPreview");
   const std::wstring made = work + L"made.tav";
