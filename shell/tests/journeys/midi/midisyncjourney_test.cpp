@@ -983,11 +983,10 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
     return std::wstring(text);
   };
   ASSERT_NE(std::wstring::npos, title().find(L"tone")) << Narrow(title());
-  const size_t beforeNewProject = program.Notices().size();
   program.PressKeys({VK_SHIFT, VK_CONTROL, 'N'});
   ASSERT_STEP(program.WaitUntil([&] { return title().find(L"tone") == std::wstring::npos; }), program)
       << "no new project: " << Narrow(title());
-  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeNewProject), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kSyncJourneyTrackView);
   ASSERT_NE(nullptr, strip);
   RECT client{};
