@@ -43,6 +43,7 @@ constexpr char kKeptStoreLargeFileMark[] = "\x01large file of size ";
 // format (the harness forgets both before each journey).
 constexpr const wchar_t* kKeptStoreRunValues[] = {
     L"10000",  // the block's version
+    L"10005",  // the running mark, left by a program a journey ends by force
     L"10006",  // the last open project
     L"10013",  // the main ruler's format
     L"11227",  // the block's checksum, which follows the values compared

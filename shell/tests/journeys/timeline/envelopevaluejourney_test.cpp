@@ -22,6 +22,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 
@@ -108,6 +109,7 @@ bool ValueJourneyChoose(RunningProgram& program, HWND strip, POINT at, WORD mnem
 TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
   const std::wstring media = MediaFolder();
   if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
   const std::wstring work = WorkFolder(L"EnvelopeValueJourney");
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
