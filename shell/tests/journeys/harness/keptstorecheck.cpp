@@ -55,6 +55,8 @@ constexpr wchar_t kKeptStoreTimeDisplayKey[] = L"Application\\TimeDisplay";
 constexpr StoredPlacementRange kKeptStoreTimeDisplayPlacement{3000, 3000};
 // The MIDI ports' settings, one key per port found.
 constexpr wchar_t kKeptStorePortsKey[] = L"Application\\MIDI\\";
+constexpr wchar_t kKeptStoreControlFirst[] = L"Application\\External Control\\1001";
+constexpr wchar_t kKeptStoreControlSecond[] = L"Application\\External Control\\3000";
 constexpr wchar_t kKeptStoreChecksum[] = L"Application\\11227";
 
 // A placement keeps its monitor-independent form beside the plain one, under its id plus this.
@@ -90,7 +92,11 @@ bool KeptStoreRunValue(const std::wstring& path) {
 // The settings of a MIDI port the program finds for the first time (its
 // identifier among them), which it stores as it starts: an addition there is
 // the program's own.
-bool KeptStorePortFound(const std::wstring& path) { return path.rfind(kKeptStorePortsKey, 0) == 0; }
+// So are the external control settings' first values (1001, 3000), which
+// it writes when it finds none.
+bool KeptStorePortFound(const std::wstring& path) {
+  return path.rfind(kKeptStorePortsKey, 0) == 0 || path == kKeptStoreControlFirst || path == kKeptStoreControlSecond;
+}
 
 struct KeptStoreValue {
   DWORD type = 0;
