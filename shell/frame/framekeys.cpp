@@ -174,14 +174,19 @@ HWND EditDetailsHandle() {
 OwnListKeys g_editDetailsKeys(QZKEYCTX_EDITDETAILS, &EditDetailsHandle);
 OwnListKeys g_mixerKeys(QZKEYCTX_MIXER, &MixerWindow_Handle);
 
-// The Explorer translates the keys of its own list before the frame's undo
-// keys and the Global list: a bound command runs on the Explorer's
-// selection where the Explorer has a take of it, else it is the frame's (as
-// the Global list's keys are). Its other keys go as for every tool window.
-// Its text boxes (the path box, a name being edited) keep their keys.
-class ExplorerKeys : public CQzKeyContext {
+// A tool window that translates the keys of its own binding list before the
+// frame's undo keys and the Global list, and runs those commands itself; a
+// bound command it does not know goes to the frame. Its other keys go as for
+// every tool window; its text boxes keep theirs.
+// - The Explorer: a bound command runs on its selection where it has a take
+//   of it, else it is the frame's (as the Global list's keys are).
+// - The script editor and its panes (its code pane and argument line
+//   included): the "ScriptEditor" section of a key map (run, compile, the
+//   script's new, open and save, the searches, select all).
+class BoundListKeys : public CQzKeyContext {
  public:
-  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_EXPLORER); }
+  BoundListKeys(int context, bool (*run)(UINT), HWND (*window)()) : context_(context), run_(run), window_(window) {}
+  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(context_); }
   BOOL PreTranslateKey(const MSG* message) override {
     if (!KeyMap_GetPendingChord() &&
         KeyMap_FindBinding(KeyBindings(), static_cast<UINT>(message->wParam), 0, KeyMap_CurrentModifiers()))
@@ -190,38 +195,19 @@ class ExplorerKeys : public CQzKeyContext {
   }
   bool HasKeyCommandHook() const override { return true; }
   void OnKeyCommand(UINT command, UINT modifiers, LPARAM) override {
-    if (ExplorerPane_RunBoundCommand(command)) return;
+    if (run_(command)) return;
     if (const HWND frame = FrameForKeys()) SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, modifiers | 1), 0);
   }
-  HWND KeyWindow() const override { return ExplorerPane_Window(); }
+  HWND KeyWindow() const override { return window_(); }
+
+ private:
+  int context_;
+  bool (*run_)(UINT);
+  HWND (*window_)();
 };
 
-ExplorerKeys g_explorerKeys;
-
-// The script editor and its panes (its code pane and argument line
-// included) translate the keys of its binding list (the "ScriptEditor"
-// section of a key map: run, compile, the script's new, open and save, the
-// searches, select all) before the frame's undo keys and the Global list,
-// and do those commands themselves; a bound command the editor does not
-// know goes to the frame. Its other keys go as for every tool window.
-class ScriptEditorKeys : public CQzKeyContext {
- public:
-  tQZLIST* KeyBindings() const override { return KeyMap_BuiltInList(QZKEYCTX_SCRIPTEDITOR); }
-  BOOL PreTranslateKey(const MSG* message) override {
-    if (!KeyMap_GetPendingChord() &&
-        KeyMap_FindBinding(KeyBindings(), static_cast<UINT>(message->wParam), 0, KeyMap_CurrentModifiers()))
-      return FALSE;
-    return g_toolWindowKeys.PreTranslateKey(message);
-  }
-  bool HasKeyCommandHook() const override { return true; }
-  void OnKeyCommand(UINT command, UINT modifiers, LPARAM) override {
-    if (ScriptEditor_RunCommand(command)) return;
-    if (const HWND frame = FrameForKeys()) SendMessageW(frame, WM_COMMAND, MAKEWPARAM(command, modifiers | 1), 0);
-  }
-  HWND KeyWindow() const override { return ScriptEditor_Window(); }
-};
-
-ScriptEditorKeys g_scriptEditorKeys;
+BoundListKeys g_explorerKeys(QZKEYCTX_EXPLORER, &ExplorerPane_RunBoundCommand, &ExplorerPane_Window);
+BoundListKeys g_scriptEditorKeys(QZKEYCTX_SCRIPTEDITOR, &ScriptEditor_RunCommand, &ScriptEditor_Window);
 
 // Whether the window edits text (an edit or rich edit control, or one that
 // answers as one).
