@@ -1,8 +1,11 @@
-// Duplicate Track and Delete Track as the user reaches them, from the first
-// track's header menu (its header clicked first, so the track is selected):
-// the copy comes right below its source with the source's events, one
-// Ctrl+Z takes it away; Delete Track takes the track and its events out and
-// one Ctrl+Z gives them back. The saved project is read after every step.
+// Duplicate Track and Delete Track as the user reaches them, from a track's
+// header menu (its header clicked first, so the track is selected; in a group,
+// the track list's Home and End select the first or last track alone and the
+// menu key opens its menu): the copy comes right below its source with the
+// source's events and one Ctrl+Z takes it away; Delete Track takes the track
+// and its events out and one Ctrl+Z gives them back. A copy of a group's last
+// track extends the group; deleting the track that heads a named group leaves
+// the others grouped under the name. The saved project is read after every step.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +27,7 @@ namespace {
 constexpr wchar_t kTrackDuplicateJourneyStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kTrackDuplicateHeaderX = 40;  // on the name side of a track's header
 constexpr int kTrackDuplicateFirstRowY = 8;
+constexpr wchar_t kTrackDuplicateGroupName[] = L"Drums";
 
 std::wstring TrackDuplicateQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -57,7 +61,23 @@ std::string TrackDuplicateEdited(const ProjectSeen& seen, int t, bool doubled) {
   return TrackDuplicateTracks(edited);
 }
 
-TEST(TrackDuplicateJourney, TheHeaderMenuDuplicatesAndDeletesTheClickedTrackInOneUndoStepEach) {
+// Every track's group header, "-" for none.
+std::string TrackDuplicateGroups(const ProjectSeen& seen) {
+  std::string text;
+  for (const TrackSeen& t : seen.tracks)
+    text += (text.empty() ? "" : " ") + (t.groupHeader < 0 ? std::string("-") : std::to_string(t.groupHeader));
+  return text;
+}
+
+void TrackDuplicateShiftClick(RunningProgram& program, HWND strip, POINT at) {
+  INPUT shift = KeyInput(VK_SHIFT, false);
+  SendInput(1, &shift, sizeof(INPUT));
+  program.Click(strip, at);
+  shift = KeyInput(VK_SHIFT, true);
+  SendInput(1, &shift, sizeof(INPUT));
+}
+
+TEST(TrackDuplicateJourney, TheHeaderMenuDuplicatesAndDeletesTracksInOneUndoStepEachAndKeepsTheirGroupWhole) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"TrackDuplicate");
   const std::wstring saved = work + L"clip.tav";
@@ -109,6 +129,62 @@ TEST(TrackDuplicateJourney, TheHeaderMenuDuplicatesAndDeletesTheClickedTrackInOn
   program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'});
   seen = SavedWithKeys(program, saved);
   EXPECT_EQ(TrackDuplicateTracks(seen), original) << "one Ctrl+Z gives the track back";
+
+  // Both tracks (a click and a Shift+click on their headers) grouped by
+  // "Track &Group" > "&Group Selected Tracks".
+  const int secondRowY = y + before.tracks[0].height;
+  program.Click(strip, POINT{kTrackDuplicateHeaderX, y});
+  TrackDuplicateShiftClick(program, strip, POINT{kTrackDuplicateHeaderX, secondRowY});
+  ASSERT_TRUE(ChooseFromTrackMenu(
+      program, strip, kTrackDuplicateHeaderX, 'G', [] { return OpenMenuCount() == 2; }, &y));
+  TapKeys({'G'});
+  ASSERT_STEP(program.WaitUntil([] { return !MenuOpen(); }), program);
+  seen = SavedWithKeys(program, saved);
+  ASSERT_EQ(seen.trackCount, 2);
+  EXPECT_EQ(TrackDuplicateGroups(seen), "0 0");
+  // The group's last track duplicated: End selects it alone in the track
+  // list, the menu key opens its menu; the copy comes below it, in the group.
+  TapKeys({VK_END});
+  TapKeys({VK_APPS});
+  ASSERT_STEP(program.WaitUntil([] { return MenuOpen(); }), program);
+  TapKeys({'D'});
+  ASSERT_STEP(program.WaitUntil([] { return !MenuOpen(); }), program);
+  seen = SavedWithKeys(program, saved);
+  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  ASSERT_EQ(seen.trackCount, 3);
+  EXPECT_EQ(TrackDuplicateTracks(seen), TrackDuplicateEdited(before, 1, true));
+  EXPECT_EQ(TrackDuplicateGroups(seen), "0 0 0") << "the copy extends the group";
+
+  // The group named through "&Rename Track Group" (Home selects its header
+  // track alone), then that track deleted: the two left stay the group, and
+  // the track heading it now carries the name; Ctrl+Z gives the track back.
+  auto headerMenu = [&](std::initializer_list<WORD> keys) {
+    TapKeys({VK_HOME});
+    TapKeys({VK_APPS});
+    if (!program.WaitUntil([] { return MenuOpen(); })) return false;
+    for (WORD key : keys) TapKeys({key});
+    return program.WaitUntil([] { return !MenuOpen(); });
+  };
+  ASSERT_STEP(headerMenu({'G', 'R'}), program);
+  TypeOverField(kTrackDuplicateGroupName);
+  TapKeys({VK_RETURN});
+  seen = SavedWithKeys(program, saved);
+  ASSERT_EQ(seen.trackCount, 3);
+  EXPECT_EQ(seen.tracks[0].groupName, kTrackDuplicateGroupName);
+  const ProjectSeen named = seen;
+  ASSERT_STEP(headerMenu({'E'}), program);
+  seen = SavedWithKeys(program, saved);
+  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  ASSERT_EQ(seen.trackCount, 2);
+  EXPECT_EQ(TrackDuplicateTracks(seen), TrackDuplicateEdited(named, 0, false));
+  EXPECT_EQ(TrackDuplicateGroups(seen), "0 0");
+  EXPECT_EQ(seen.tracks[0].groupName, kTrackDuplicateGroupName) << "the new header keeps the group's name";
+  program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'});
+  seen = SavedWithKeys(program, saved);
+  ASSERT_EQ(seen.trackCount, 3);
+  EXPECT_EQ(TrackDuplicateTracks(seen), TrackDuplicateEdited(before, 1, true));
+  EXPECT_EQ(TrackDuplicateGroups(seen), "0 0 0");
+  EXPECT_EQ(seen.tracks[0].groupName, kTrackDuplicateGroupName);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
