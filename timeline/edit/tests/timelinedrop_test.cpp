@@ -204,6 +204,31 @@ TEST_F(TimelineDropTest, AWavFileDropsAsOneEventInOneUndoStep) {
   EXPECT_TRUE(Stored() == before);
 }
 
+// A drop selects its events alone, whatever the list of selected events
+// still names: right after an undo (before the refresh brings the list up to
+// the project) it names the events the undo took out, and misses the events
+// the undo gave back selected. The events' own flags are the selection.
+TEST_F(TimelineDropTest, ADropSelectsItsEventsAloneWhileTheListStillLagsAnUndo) {
+  const std::wstring second = folder_ + L"\\second.wav";
+  WriteWav(second, kRate / 2);
+  QZEVENT* restored = AddEvent(0, 0, kSecond);
+  DragAndDrop({wav}, X(5 * kSecond), RowY(0));
+  ASSERT_EQ(EventCount(0), 2);
+  Undo();
+  ASSERT_EQ(EventCount(0), 1);
+  ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+  ASSERT_NE(*QzList_Item<QZEVENT*>(ctx->selectedEvents, 0), restored) << "the list names the event the undo took out";
+  restored->flags |= kEventSelected;  // as an undo gives back a selected event
+  const auto [over, dropped] = DragAndDrop({second}, X(8 * kSecond), RowY(0));
+  EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(EventCount(0), 2);
+  EXPECT_FALSE(restored->flags & kEventSelected) << "the drop deselects what was selected";
+  QZEVENT* added = EventOf(0, 1);
+  EXPECT_TRUE(added->flags & kEventSelected);
+  ASSERT_EQ(TrackView_GetSelectedEventCount(ctx), 1);
+  EXPECT_EQ(*QzList_Item<QZEVENT*>(ctx->selectedEvents, 0), added);
+}
+
 TEST_F(TimelineDropTest, AudioDroppedOnAVideoRowGoesToANewAudioTrack) {
   const std::string before = Stored();
   DragAndDrop({wav}, X(2 * kSecond), RowY(1));

@@ -68,10 +68,17 @@ void TrackView_ClearSelectedEvents(TrackViewContext* ctx) {
   AfterListChange(ctx);
 }
 
+// The flags are the selection and the list only mirrors them: the list may
+// still name events an undo took out of the project (until the refresh after
+// it syncs the list), so the flags are cleared on the project's events.
 void TrackView_ClearSelection(TrackViewContext* ctx) {
+  for (int i = 0; i < TrackCount(ctx); ++i) {
+    QZTRACK* track = TrackAtIndex(ctx->project, i);
+    if (track->flags & QZTRACK_F_REMOVED) continue;  // as the list leaves them out
+    for (int j = 0; track->events && j < track->events->count; ++j)
+      (*QzList_Item<QZEVENT*>(track->events, j))->flags &= ~kEventSelected;
+  }
   if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
-    for (int i = 0; i < ctx->selectedEvents->count; ++i)
-      (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
     QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
     ++ctx->selectionChangeCount;
   }

@@ -18,7 +18,7 @@ int TrackView_GetSelectedEventCount(const TrackViewContext* ctx);
 // Refills the list from the project's selected events; E_OUTOFMEMORY leaves it empty.
 HRESULT TrackView_SyncSelectedEvents(TrackViewContext* ctx);
 void TrackView_ClearSelectedEvents(TrackViewContext* ctx);
-// Clears the selected flag of every listed event and empties the list.
+// Clears the selected flag of every event of the project and empties the list.
 void TrackView_ClearSelection(TrackViewContext* ctx);
 void TrackView_SelectAll(TrackViewContext* ctx, int select);
 int TrackView_CanCutCopy(const TrackViewContext* ctx);

@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/trackgroupstate.h"
 
 namespace journey {
 namespace {
@@ -52,6 +53,8 @@ ProjectSeen ReadProject(const std::wstring& path) {
     levels.height = track->height;
     levels.minimized = (track->flags & kTrackFlagMinimized) != 0;
     if (const wchar_t* name = Track_GetName(track)) levels.name = name;
+    levels.groupHeader = TrackGroup_GetHeaderIndex(project, t);
+    if (const wchar_t* group = Track_GetGroupName(track)) levels.groupName = group;
     if (track->type == QZTRACK_AUDIO) {
       levels.volume = track->audio.volume;
       levels.pan = track->audio.params[0];

@@ -46,6 +46,8 @@ struct TrackSeen {
   float topFade[4] = {}, bottomFade[4] = {};       // video tracks: red, green, blue, alpha
   int32_t height = 0;                              // the row's height in the timeline, pixels
   bool minimized = false;                          // the row shown minimised
+  int groupHeader = -1;                            // its track group's header's place, -1 in none
+  std::wstring groupName;                          // the header's group name
 };
 
 struct ProjectSeen {
