@@ -40,6 +40,7 @@ namespace fx_test {
 namespace {
 
 constexpr int64_t kSecond = 10000000;
+constexpr int kMostLengthAnimationTicks = 100;  // the animation takes a few
 const wchar_t kWipeId[] = L"{Plume:net.tavro.test.wipe}";
 const wchar_t kColourId[] = L"{Plume:net.tavro.test.colour}";
 
@@ -219,6 +220,23 @@ class EffectBrowserTest : public PlugInTreeTest {
     Pump();
     timeline_->ctx->verticalPosition = 0;
     timeline_->ctx->verticalExtent = 3 * kRowUnits;
+    TrackView_SetVisibleRange(timeline_->ctx, 0, 10 * kSecond, kRangeKeepFollowing);
+    Pump();
+  }
+  // The project's length brought up to date, as the program's idle refresh
+  // brings it. A longer project widens the timeline's view to it over timer
+  // ticks (its length animation); they are run here to their end and the 10
+  // seconds shown again, so that no tick comes between a point read from the
+  // layout and the drop there (under load one did, and the drop missed its cut).
+  void UpdateLength() {
+    Project_UpdateLength(project, TRUE, FALSE);
+    Pump();
+    int64_t shown = -1;
+    for (int tick = 0; tick < kMostLengthAnimationTicks && timeline_->ctx->visibleDuration != shown; ++tick) {
+      shown = timeline_->ctx->visibleDuration;
+      TrackView_OnLengthAnimationTick(timeline_->ctx);
+    }
+    KillTimer(timeline_->ctx->window, kTimerLengthAnimation);
     TrackView_SetVisibleRange(timeline_->ctx, 0, 10 * kSecond, kRangeKeepFollowing);
     Pump();
   }
@@ -746,7 +764,7 @@ TEST_F(EffectBrowserTest, ATransitionThumbnailDroppedOnAnOverlapBecomesItsTransi
   QZEVENT* second = nullptr;
   ASSERT_EQ(Track_AddEvent(&first, project, tracks_[0], 0, 4 * kSecond), S_OK);
   ASSERT_EQ(Track_AddEvent(&second, project, tracks_[0], 3 * kSecond, 4 * kSecond), S_OK);
-  Project_UpdateLength(project, TRUE, FALSE);  // the track's segments, as the program's idle refresh brings them
+  UpdateLength();  // the track's segments
   Open(kBrowserTransitions);
   const int32_t steps = Steps();
   DragCell(0, [&](IDataObject* data) { DropOnTimeline(data, TimelinePoint(tracks_[0], 3 * kSecond + kSecond / 2)); });
@@ -779,7 +797,7 @@ TEST_F(EffectBrowserTest, ATransitionThumbnailDroppedOnACutMakesTheOverlapWithIt
     pattern.offset = e == second ? 2 * kSecond : 0;
     ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
   }
-  Project_UpdateLength(project, TRUE, FALSE);
+  UpdateLength();
   g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;
   g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
   Pump();

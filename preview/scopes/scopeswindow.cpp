@@ -13,6 +13,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "preview/previewwindow/previewcalls.h"
+#include "preview/scopes/scopeblack.h"
 #include "preview/scopes/scopegraticule.h"
 #include "preview/scopes/scopereadout.h"
 #include "preview/scopes/scopesdialog.h"
@@ -644,7 +645,11 @@ int32_t Scopes_OnFrame(void* user, const BITMAPINFOHEADER* header, double gamma,
   }
   const int32_t width = header->biWidth, height = std::abs(header->biHeight);
   ScopeFrame frame{pixels, width, height, stride > 0 ? stride : width * 4};
-  if (header->biBitCount != 32 || header->biCompression != BI_RGB) {
+  const bool bgra = header->biBitCount == 32 && header->biCompression == BI_RGB;
+  // A studio-RGB picture (gamma 0) with uncovered or faded parts is read as
+  // the outputs show it, over studio black.
+  const bool overBlack = bgra && gamma == 0.0 && ScopeFrame_HasUncovered(frame);
+  if (!bgra || overBlack) {
     if (w->convertedWidth != width || w->convertedHeight != height) {
       try {
         w->converted.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -655,6 +660,11 @@ int32_t Scopes_OnFrame(void* user, const BITMAPINFOHEADER* header, double gamma,
       w->convertedWidth = width;
       w->convertedHeight = height;
     }
+  }
+  if (overBlack) {
+    ScopeFrame_OverStudioBlack(frame, w->converted.data());
+    frame = ScopeFrame{w->converted.data(), width, height, width * 4};
+  } else if (!bgra) {
     BITMAPINFOHEADER dst{};
     dst.biSize = sizeof(dst);
     dst.biWidth = width;

@@ -226,6 +226,43 @@ TEST_F(ScopesWindowTest, TwentyFourBitFramesAreConvertedBeforePlotting) {
   EXPECT_EQ(first, second);
 }
 
+// A studio-RGB frame's uncovered borders (transparent black) and faded parts
+// (premultiplied) plot as the outputs show them, laid over studio black: the
+// waveform is that of the opaque frame of those levels, with nothing below
+// 0 IRE.
+TEST_F(ScopesWindowTest, UncoveredAndFadedPartsOfAStudioFrameReadOverStudioBlack) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ChooseLayout(w, 1);
+  const int32_t kW = 320, kH = 180, kBorder = 30;
+  OwnedFrame bordered(kW, kH), opaque(kW, kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const bool border = y < kBorder || y >= kH - kBorder;
+      const bool faded = !border && x < kW / 4;
+      uint8_t* b = bordered.At(x, y);
+      uint8_t* o = opaque.At(x, y);
+      const uint8_t shown = border ? 16 : faded ? 63 + 8 : 126;  // 63 at half alpha over black: 63 + 16 x 127 / 255
+      for (int c = 0; c < 3; ++c) {
+        b[c] = border ? 0 : faded ? 63 : 126;
+        o[c] = shown;
+      }
+      b[3] = border ? 0 : faded ? 128 : 255;
+      o[3] = 255;
+    }
+  const ScopeRect p = w->panels[kScopeWaveform].plot;
+  auto plotted = [&] {
+    std::vector<uint8_t> levels;
+    for (int32_t y = p.top; y <= p.bottom; ++y)
+      for (int32_t x = p.left; x <= p.right; ++x) levels.push_back(w->image.Pixel(x, y)[3]);
+    return levels;
+  };
+  ASSERT_EQ(Deliver(w, opaque, false), 0);
+  const std::vector<uint8_t> want = plotted();
+  ASSERT_EQ(Deliver(w, bordered, false), 0);
+  EXPECT_EQ(plotted(), want);
+}
+
 // The mode menus' commands reach their panels; choosing the same mode again changes nothing.
 TEST_F(ScopesWindowTest, ModeCommandsRedrawTheirPanelOnly) {
   ScopesWindow* w = Open();
