@@ -47,6 +47,7 @@ const char kDefaultFile[] = R"(<?xml version="1.0" encoding="utf-8"?>
         </OfxParamTypeDouble>
         <OfxParamTypeDouble name="nosuch"><OfxPropLabel>Nothing</OfxPropLabel></OfxParamTypeDouble>
         <OfxMessage name="too.dark">The picture is too dark (%d)</OfxMessage>
+        <OfxProgress name="inverting">Inverting the picture</OfxProgress>
       </OfxImageEffectContext>
       <ofximageeffectcontext name="OfxImageEffectContextGeneral">
         <OfxParamTypeDouble name="mix"><OfxPropLabel>Mix (general)</OfxPropLabel></OfxParamTypeDouble>
@@ -136,6 +137,16 @@ TEST_F(OfxResourcesTest, TheDefaultFileAppliesWhereTheLanguageHasNone) {
   EXPECT_STREQ(general->FindParameter(L"mix")->label, L"Mix (general)");
   EXPECT_STREQ(filter->resources->Find(kPlumeResourceMessage, "too.dark"), L"The picture is too dark (%d)");
   EXPECT_EQ(filter->resources->Find(kPlumeResourceMessage, "Too.Dark"), nullptr);
+  // The host's own progress suite takes the progress text of the id from the file; an unknown id keeps the label.
+  filter->user_interface_open = 1;
+  for (const char* id : {"inverting", "no.such.id"}) {
+    ASSERT_EQ(PlumeOfx_TavroProgressSuite()->progressStart(filter, "The label", id), kOfxStatOK);
+    wchar_t shown[64] = {};
+    GetWindowTextW(FindWindowW(kProgressMeterDialogClass, nullptr), shown, 64);
+    EXPECT_STREQ(shown, strcmp(id, "inverting") == 0 ? L"Inverting the picture" : L"The label") << id;
+    EXPECT_EQ(PlumeOfx_TavroProgressSuite()->progressEnd(filter), kOfxStatFailed);
+  }
+  filter->user_interface_open = 0;
 }
 
 TEST_F(OfxResourcesTest, TheLanguageFileWinsAndLocaleSetsApplyOnlyInTheirLanguage) {
