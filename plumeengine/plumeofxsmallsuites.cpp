@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/appprefs.h"
+#include "model/services/toolwindows.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumelog.h"
 #include "plumeengine/plumeofxactionargs.h"
@@ -13,6 +14,7 @@
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/plumeresources.h"
+#include "ui/progressmeterdialog.h"
 
 namespace {
 
@@ -86,18 +88,63 @@ OfxStatus MemoryFree(void* data) {
   return kOfxStatOK;
 }
 
-OfxStatus ProgressStart(void* handle, const char*) {
+constexpr int kProgressRange = 100;
+constexpr int kProgressLabelChars = 1023;
+
+// Shows the progress dialog over the main frame while the parameter window is open.
+OfxStatus StartProgress(void* handle, const char* label, const char* messageId) {
   CPlumePlugIn* p = PlugInOf(handle);
   if (p == nullptr) return kOfxStatErrBadHandle;
-  // No progress dialog without an open parameter window (and none is built here).
-  return kOfxStatFailed;
+  if (!p->user_interface_open) return kOfxStatFailed;
+  wchar_t text[kProgressLabelChars + 1] = {};
+  if (label != nullptr) MultiByteToWideChar(CP_ACP, 0, label, -1, text, kProgressLabelChars);
+  // The own suite's message id names a progress text of the plug-in's resource file.
+  if (messageId != nullptr && p->resources != nullptr) {
+    if (const wchar_t* fromFile = p->resources->Find(kPlumeResourceProgress, messageId))
+      lstrcpynW(text, fromFile, kProgressLabelChars + 1);
+  }
+  HWND owner = OwnerWindow(p);
+  if (owner == nullptr) owner = ToolWindows_GetMainFrame();
+  if (p->manager != nullptr) p->manager->BeginFrameBusy();
+  ProgressMeterDialog* made = ProgressMeterDialog_Create(owner, text, kProgressRange);
+  if (made == nullptr) {
+    if (p->manager != nullptr) p->manager->EndFrameBusy();
+    return kOfxStatFailed;
+  }
+  if (p->progress_dialog != nullptr) {  // a second start replaces the first dialog
+    ProgressMeterDialog_Close(p->progress_dialog);
+    if (p->manager != nullptr) p->manager->EndFrameBusy();
+  }
+  p->progress_dialog = made;
+  return kOfxStatOK;
 }
 
-OfxStatus TavroProgressStart(void* handle, const char* label, const char*) { return ProgressStart(handle, label); }
+OfxStatus ProgressStart(void* handle, const char* label) { return StartProgress(handle, label, nullptr); }
 
-OfxStatus ProgressUpdate(void* handle, double) { return handle == nullptr ? kOfxStatErrBadHandle : kOfxStatOK; }
+OfxStatus TavroProgressStart(void* handle, const char* label, const char* messageId) {
+  return StartProgress(handle, label, messageId);
+}
 
-OfxStatus ProgressEnd(void* handle) { return handle == nullptr ? kOfxStatErrBadHandle : kOfxStatFailed; }
+OfxStatus ProgressUpdate(void* handle, double progress) {
+  CPlumePlugIn* p = PlugInOf(handle);
+  if (p == nullptr) return kOfxStatErrBadHandle;
+  if (!p->user_interface_open || p->progress_dialog == nullptr) return kOfxStatOK;
+  ProgressMeterDialog_PumpPendingMessages();  // the dialog repaints and takes a Cancel
+  if (p->progress_dialog == nullptr) return kOfxStatOK;  // ended from a message
+  ProgressMeterDialog_SetPos(p->progress_dialog, static_cast<int>(progress * kProgressRange));
+  return ProgressMeterDialog_Cancelled(p->progress_dialog) ? kOfxStatReplyNo : kOfxStatOK;
+}
+
+OfxStatus ProgressEnd(void* handle) {
+  CPlumePlugIn* p = PlugInOf(handle);
+  if (p == nullptr) return kOfxStatErrBadHandle;
+  if (p->user_interface_open && p->progress_dialog != nullptr) {
+    ProgressMeterDialog_Close(p->progress_dialog);
+    p->progress_dialog = nullptr;
+    if (p->manager != nullptr) p->manager->EndFrameBusy();
+  }
+  return kOfxStatFailed;
+}
 
 OfxStatus GetTime(void* handle, double* time) {
   CPlumePlugIn* p = PlugInOf(handle);

@@ -1,5 +1,7 @@
 #include "plumeengine/plumeplugin.h"
 
+#include "ui/progressmeterdialog.h"
+
 #include "plumeengine/plumeclip.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactions.h"
@@ -77,6 +79,11 @@ CPlumePlugIn::CPlumePlugIn(CPlumeModule* module, int index, CPlumePlugInOfx1_1* 
 }
 
 CPlumePlugIn::~CPlumePlugIn() {
+  if (progress_dialog != nullptr) {  // a plug-in that never ended its progress
+    ProgressMeterDialog_Close(progress_dialog);
+    progress_dialog = nullptr;
+    if (manager != nullptr) manager->EndFrameBusy();
+  }
   if (descriptor != nullptr) {
     auto& list = descriptor->instances;
     for (auto it = list.begin(); it != list.end(); ++it) {

@@ -20,6 +20,7 @@
 
 class CPlumeLog;
 class CPlumeModule;
+struct ProgressMeterDialog;
 class CPlumePlugInManager;
 class CPlumePlugInOfx1_1;
 class CPlumePlugInParameter;
@@ -209,6 +210,9 @@ class CPlumePlugIn {
   int64_t duration = 0;
   double frame_rate = 0.0;
   int32_t user_interface_open = 0;
+  // The progress dialog the plug-in's progress suite shows, from its start
+  // to its end (owned; closed with the object too).
+  ProgressMeterDialog* progress_dialog = nullptr;
   // The stereoscopic view the render action is rendering (0 the first or only one).
   int32_t rendering_view = 0;
   // The render engine's frame set of the render running (an IQzFrameSetRead,

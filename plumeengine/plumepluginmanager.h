@@ -48,6 +48,19 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   void SetLanguageCode(const wchar_t* code);
   void SetHostName(const wchar_t* name, uint32_t major, uint32_t minor);
   void SetMainFrame(void* frame) { main_frame_ = frame; }
+  // What puts the main frame into its busy state and out of it while a
+  // plug-in's progress dialog is up (start-up sets them; without them
+  // nothing is covered).
+  void SetFrameBusyCalls(void (*begin)(), void (*end)()) {
+    begin_busy_ = begin;
+    end_busy_ = end;
+  }
+  void BeginFrameBusy() const {
+    if (begin_busy_ != nullptr) begin_busy_();
+  }
+  void EndFrameBusy() const {
+    if (end_busy_ != nullptr) end_busy_();
+  }
   // The identifiers whose property calls go to their logs (the developer
   // setting's when it is set; a later call replaces them).
   HRESULT SetLoggedPlugIns(const wchar_t* identifiers);
@@ -122,6 +135,8 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   wchar_t* logged_plugins_ = nullptr;
   CPlumeLog scan_log_;
   void* main_frame_ = nullptr;
+  void (*begin_busy_)() = nullptr;
+  void (*end_busy_)() = nullptr;
   std::vector<std::wstring> scanned_folders_;
   std::wstring cache_path_;
   CPlumePlugInCache cache_;

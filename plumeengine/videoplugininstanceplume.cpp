@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <new>
 
+#include "model/core/instancewindowlock.h"
 #include "model/video/videocontext.h"
 #include "plumeengine/cookedplume.h"
 #include "plumeengine/plumeheap.h"
@@ -51,8 +52,8 @@ void DisposeWindowAndFree(void* data) {
   delete plugin;
 }
 
-// Clears the caller's pointer to the instance, if it still names it (the
-// window's thread may read it while a worker frees the instance).
+// Clears the caller's pointer to the instance, if it still names it; under
+// the instance window lock.
 void ClearShownBy(CVideoPluginInstance** shownBy, CVideoPluginInstance* instance) {
   if (shownBy == nullptr) return;
   InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(shownBy), nullptr, instance);
@@ -116,14 +117,22 @@ CVideoPluginInstancePlume::CVideoPluginInstancePlume(const CVideoPluginInstanceP
 }
 
 CVideoPluginInstancePlume::~CVideoPluginInstancePlume() {
-  // A window left open goes with the instance (an undo may free an instance
-  // whose window is shown); freed on a worker, on the window's own thread.
-  if (ownWindow_ && plugin_ != nullptr && !WindowThreadCourier_OnItsThread(courier_)) {
-    ClearShownBy(shownBy_, this);
-    if (WindowThreadCourier_Hand(courier_, &DisposeWindowAndFree, plugin_)) return;
-  }
+  if (LetGoOfShowingWindow()) return;
   DestroyUI();
   delete plugin_;
+}
+
+bool CVideoPluginInstancePlume::LetGoOfShowingWindow() {
+  // Under the lock the showing window reads the instance through: a read
+  // it has begun ends before anything of the instance goes, and none
+  // begins after (its slot is empty).
+  InstanceWindowLock hold;
+  ClearShownBy(shownBy_, this);
+  shownBy_ = nullptr;
+  // A window left open goes with the instance (an undo may free an instance
+  // whose window is shown); freed on a worker, on the window's own thread.
+  if (!ownWindow_ || plugin_ == nullptr || WindowThreadCourier_OnItsThread(courier_)) return false;
+  return WindowThreadCourier_Hand(courier_, &DisposeWindowAndFree, plugin_);
 }
 
 CVideoPluginInstance* CVideoPluginInstancePlume::CreateCopy(HRESULT* result) const {

@@ -58,9 +58,12 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   // kind 0, the generic parameter page, has no view here (E_NOTIMPL). The
   // extra word, when not 0, is the address of the caller's pointer to the
   // instance whose window it shows: the instance clears it when the window
-  // closes, also when the instance goes with its window open. Freed on
-  // another thread than the window's, the instance hands its plug-in object
-  // to the window's thread, which disposes of the window and frees it there.
+  // closes, also when the instance goes with its window open, and then
+  // under the instance window lock (model/core/instancewindowlock.h), which
+  // the window holds while it reads the instance through that pointer.
+  // Freed on another thread than the window's, the instance hands its
+  // plug-in object to the window's thread, which disposes of the window and
+  // frees it there.
   BOOL HasUI() const override { return ownWindow_ ? TRUE : FALSE; }
   int GetUIKindCount() override;
   HRESULT CreateUI(HWND parent, int kind, LPARAM extra) override;
@@ -159,6 +162,10 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   void SetFlagWord(uint32_t word) override { flags_ = word; }
 
  private:
+  // First in the destructor: empties the showing window's pointer under the
+  // instance window lock; true when the plug-in object went to the window's
+  // thread with its window (nothing is left to free here).
+  bool LetGoOfShowingWindow();
   CPlumePlugInParameter* Animated(int param) const;
   double Frames(int64_t time) const;
   int64_t Units(double frames) const;

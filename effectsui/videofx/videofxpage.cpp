@@ -12,6 +12,7 @@
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/videofx/videofxparams.h"
 #include "effectsui/videofx/videofxrecord.h"
+#include "model/core/instancewindowlock.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeparamrecord.h"
@@ -76,8 +77,11 @@ LRESULT CALLBACK EditProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 HFONT VideoFxPageFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 void Clear(VideoFxRecord* v) {
-  if (CVideoPluginInstance* shown = v->ownWindowOf) shown->DestroyUI();
-  v->ownWindowOf = nullptr;
+  {
+    InstanceWindowLock hold;
+    if (CVideoPluginInstance* shown = v->ownWindowOf) shown->DestroyUI();
+    v->ownWindowOf = nullptr;
+  }
   v->ownWindowOpened = false;
   for (VideoFxParamRow& row : v->rows) {
     if (row.label) DestroyWindow(row.label);
@@ -102,6 +106,7 @@ bool WantsOwnWindow(CVideoPluginInstance* instance) { return instance && instanc
 // The plug-in's own window on the page, shown; false when it offers none or cannot make it.
 bool OpenOwnWindow(VideoFxRecord* v, CVideoPluginInstance* instance) {
   if (!WantsOwnWindow(instance)) return false;
+  InstanceWindowLock hold;
   if (FAILED(instance->CreateUI(v->page, kOwnWindowKind, reinterpret_cast<LPARAM>(&v->ownWindowOf)))) return false;
   v->ownWindowOf = instance;
   v->ownWindowOpened = true;
@@ -147,10 +152,15 @@ void VideoFxPage_Clear(VideoFxRecord* v) {
   v->rowsInstance = 0;
 }
 
+bool VideoFxPage_ShowsOwnWindow(VideoFxRecord* v) {
+  InstanceWindowLock hold;
+  return v->ownWindowOf != nullptr;
+}
+
 void VideoFxPage_Refresh(VideoFxRecord* v) {
   // A plug-in's own window follows the plug-in shown, and is opened again
   // for the plug-in an undo put in the place of the one it was open for.
-  const bool ownWindowStale = v->ownWindowOpened && (!RowsCurrent(v) || !v->ownWindowOf);
+  const bool ownWindowStale = v->ownWindowOpened && (!RowsCurrent(v) || !VideoFxPage_ShowsOwnWindow(v));
   if (ownWindowStale || (!v->rows.empty() && !RowsCurrent(v)) || (!v->ownWindowOpened && !RowsCurrent(v) &&
                                                                    WantsOwnWindow(VideoFxView_Current(v)))) {
     VideoFxPage_Build(v);  // made again for the restored plug-in (it refreshes them)
@@ -161,6 +171,7 @@ void VideoFxPage_Refresh(VideoFxRecord* v) {
 }
 
 void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
+  InstanceWindowLock hold;
   if (CVideoPluginInstance* shown = v->ownWindowOf) {
     int least[2] = {}, preferred[2] = {};
     shown->GetUISize(&least[0], &least[1]);
@@ -182,6 +193,7 @@ void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
 }
 
 BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size) {
+  InstanceWindowLock hold;
   if (CVideoPluginInstance* shown = v->ownWindowOf) {
     int preferred[2] = {};
     shown->GetUIAltSize(&preferred[0], &preferred[1]);

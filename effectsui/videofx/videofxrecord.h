@@ -52,7 +52,9 @@ struct VideoFxRecord {
   std::vector<VideoFxParamRow> rows;
   int32_t rowsInstance = 0;  // the global id of the plug-in the rows were made for (0 none)
   // The plug-in whose own parameter window the page shows in place of the
-  // rows; the instance clears it when the window closes, also as it goes.
+  // rows; the instance clears it when the window closes, also as it goes
+  // (on any thread). Read, and the instance called through it, only under
+  // the instance window lock (model/core/instancewindowlock.h).
   CVideoPluginInstance* ownWindowOf = nullptr;
   bool ownWindowOpened = false;  // the page opened one for the plug-in of the rows' id
 };
@@ -82,6 +84,8 @@ void VideoFxPage_Refresh(VideoFxRecord* v);
 void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area);
 // Closes the plug-in's own window and takes the rows away.
 void VideoFxPage_Clear(VideoFxRecord* v);
+// Whether the page shows a plug-in's own window (the instance has not gone).
+bool VideoFxPage_ShowsOwnWindow(VideoFxRecord* v);
 // The size the page's rows or the plug-in's own window need; FALSE when it shows neither.
 BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size);
 // Applies the text of the row's edit box to its parameter as one step.

@@ -74,7 +74,7 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(w, &ps);
-      if (v && v->rows.empty() && !v->ownWindowOf) {
+      if (v && v->rows.empty() && !VideoFxPage_ShowsOwnWindow(v)) {
         RECT r{};
         GetClientRect(w, &r);
         FxWindowFrame_DrawNote(dc, r,

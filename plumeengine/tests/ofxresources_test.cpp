@@ -5,6 +5,7 @@
 // suite; and the small suites' entries.
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/plumeresources.h"
 #include "plumeengine/tests/ofxtestsets.h"
+#include "ui/progressmeterdialog.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ const char kDefaultFile[] = R"(<?xml version="1.0" encoding="utf-8"?>
         </OfxParamTypeDouble>
         <OfxParamTypeDouble name="nosuch"><OfxPropLabel>Nothing</OfxPropLabel></OfxParamTypeDouble>
         <OfxMessage name="too.dark">The picture is too dark (%d)</OfxMessage>
+        <OfxProgress name="inverting">Inverting the picture</OfxProgress>
       </OfxImageEffectContext>
       <ofximageeffectcontext name="OfxImageEffectContextGeneral">
         <OfxParamTypeDouble name="mix"><OfxPropLabel>Mix (general)</OfxPropLabel></OfxParamTypeDouble>
@@ -134,6 +137,16 @@ TEST_F(OfxResourcesTest, TheDefaultFileAppliesWhereTheLanguageHasNone) {
   EXPECT_STREQ(general->FindParameter(L"mix")->label, L"Mix (general)");
   EXPECT_STREQ(filter->resources->Find(kPlumeResourceMessage, "too.dark"), L"The picture is too dark (%d)");
   EXPECT_EQ(filter->resources->Find(kPlumeResourceMessage, "Too.Dark"), nullptr);
+  // The host's own progress suite takes the progress text of the id from the file; an unknown id keeps the label.
+  filter->user_interface_open = 1;
+  for (const char* id : {"inverting", "no.such.id"}) {
+    ASSERT_EQ(PlumeOfx_TavroProgressSuite()->progressStart(filter, "The label", id), kOfxStatOK);
+    wchar_t shown[64] = {};
+    GetWindowTextW(FindWindowW(kProgressMeterDialogClass, nullptr), shown, 64);
+    EXPECT_STREQ(shown, strcmp(id, "inverting") == 0 ? L"Inverting the picture" : L"The label") << id;
+    EXPECT_EQ(PlumeOfx_TavroProgressSuite()->progressEnd(filter), kOfxStatFailed);
+  }
+  filter->user_interface_open = 0;
 }
 
 TEST_F(OfxResourcesTest, TheLanguageFileWinsAndLocaleSetsApplyOnlyInTheirLanguage) {
@@ -257,6 +270,47 @@ TEST_F(SmallSuitesTest, MemoryTimeLineThreadsAndProgress) {
   OfxPropertySetHandle again = nullptr;
   PlumeOfx_HWndInteractSuite()->interactGetPropertySet(plugin_, &again);
   EXPECT_EQ(again, set);
+}
+
+// While the parameter window is open, progress shows a dialog with the
+// plug-in's label, a meter that follows the updates and a Cancel button: a
+// click on it makes the next update answer no; the end closes the dialog
+// (and answers failed, as every end does). A second start replaces the dialog.
+TEST_F(SmallSuitesTest, ProgressShowsADialogWhileTheWindowIsOpenAndItsCancelStopsThePlugIn) {
+  const OfxProgressSuiteV1& progress = *PlumeOfx_ProgressSuite();
+  plugin_->user_interface_open = 1;
+  auto shownDialogs = [] {
+    int n = 0;
+    for (HWND w = FindWindowW(kProgressMeterDialogClass, nullptr); w; w = FindWindowExW(nullptr, w, kProgressMeterDialogClass, nullptr))
+      ++n;
+    return n;
+  };
+  ASSERT_EQ(progress.progressStart(plugin_, "Working hard"), kOfxStatOK);
+  ASSERT_EQ(progress.progressStart(plugin_, "Working hard"), kOfxStatOK);
+  EXPECT_EQ(shownDialogs(), 1) << "a second start left the first dialog";
+  HWND dialog = FindWindowW(kProgressMeterDialogClass, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  wchar_t label[64] = {};
+  GetWindowTextW(GetDlgItem(dialog, kProgressMeterLabelId), label, 64);
+  EXPECT_STREQ(label, L"Working hard");
+  EXPECT_EQ(progress.progressUpdate(plugin_, 0.257), kOfxStatOK);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kProgressMeterBarId), PBM_GETPOS, 0, 0), 25);
+  HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  ASSERT_NE(cancel, nullptr);
+  PostMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(cancel, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(progress.progressUpdate(plugin_, 0.5), kOfxStatReplyNo);  // the update reads the click
+  EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(progress.progressUpdate(plugin_, 0.75), kOfxStatOK);  // nothing shown, nothing to cancel
+  EXPECT_EQ(progress.progressUpdate(nullptr, 0.75), kOfxStatErrBadHandle);
+  EXPECT_EQ(progress.progressEnd(nullptr), kOfxStatErrBadHandle);
+  // A dialog never ended goes with the plug-in object.
+  ASSERT_EQ(PlumeOfx_TavroProgressSuite()->progressStart(plugin_, "Left open", nullptr), kOfxStatOK);
+  plugin_->user_interface_open = 0;
+  delete plugin_;
+  plugin_ = nullptr;
+  EXPECT_EQ(shownDialogs(), 0);
 }
 
 }  // namespace

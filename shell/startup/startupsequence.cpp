@@ -32,6 +32,7 @@
 #include "midi/pluginlistentries.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/frame/explorerpane.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/pluginmanagerpane.h"
@@ -185,6 +186,8 @@ HRESULT StartVideoPlugIns() {
   g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder
   // Plug-ins read the host's label and version words (the major version and the build) from these.
   g_plugInManager->SetHostName(kProductName, (kProductVersion >> 24) & 0xFF, kProductVersion & 0xFFFF);
+  // A plug-in's progress dialog holds the main frame busy while it is up.
+  g_plugInManager->SetFrameBusyCalls([] { Frame_BeginBusy(nullptr); }, [] { Frame_EndBusy(nullptr); });
   wchar_t executable[MAX_PATH] = {};
   if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);
   if (SUCCEEDED(hr)) hr = VideoPlugInHost_Startup(g_plugInManager);

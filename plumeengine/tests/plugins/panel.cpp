@@ -1,8 +1,11 @@
 // Test OpenFX filter with a parameter window of its own (a window interact):
 // the window is a plain child filled with one colour, so that a test can
 // find it on the screen, and it reports a minimum and a preferred size; a
-// click in it sends the host a message for the user (the message suite). The
-// filter passes its source through unchanged (it is always an identity).
+// click in it sends the host a message for the user (the message suite). A
+// right click runs a long task that reports its progress (the progress
+// suite) until it ends or the host answers that the user cancelled it, then
+// tells the user which. The filter passes its source through unchanged (it
+// is always an identity).
 #include <windows.h>
 
 #include "testplugin.h"
@@ -19,15 +22,35 @@ constexpr int kMinSize[2] = {120, 40};
 constexpr int kPreferredSize[2] = {240, 96};
 
 const char kClickedText[] = "The panel was clicked";
+const char kWorkLabel[] = "The panel is working";
+const char kWorkCancelledText[] = "The panel's work was cancelled";
+const char kWorkDoneText[] = "The panel's work ran to its end";
+constexpr int kWorkSteps = 400;
+constexpr DWORD kWorkStepMs = 50;  // 20 s in all: time for a user to cancel
 
 HWND g_window = nullptr;  // one window at a time: the host shows one plug-in's window
 HBRUSH g_brush = nullptr;
 const OfxMessageSuiteV1* g_messages = nullptr;
+const OfxProgressSuiteV1* g_progress = nullptr;
 const void* g_windowOf = nullptr;  // the instance handle the window belongs to
+
+// The long task: progress from 0 to 1, stopped when the host answers no.
+void RunWork(void* instance) {
+  if (g_progress->progressStart(instance, kWorkLabel) != kOfxStatOK) return;
+  bool cancelled = false;
+  for (int step = 0; step <= kWorkSteps && !cancelled; ++step) {
+    cancelled = g_progress->progressUpdate(instance, static_cast<double>(step) / kWorkSteps) == kOfxStatReplyNo;
+    if (!cancelled) Sleep(kWorkStepMs);
+  }
+  g_progress->progressEnd(instance);
+  Trace(kWho, cancelled ? "work-cancelled" : "work-done");
+  if (g_messages) g_messages->message(instance, kOfxMessageMessage, nullptr, "%s", cancelled ? kWorkCancelledText : kWorkDoneText);
+}
 
 LRESULT CALLBACK PanelProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_LBUTTONUP && g_messages && g_windowOf)
     g_messages->message(const_cast<void*>(g_windowOf), kOfxMessageMessage, nullptr, "%s", kClickedText);
+  if (message == WM_RBUTTONUP && g_progress && g_windowOf) RunWork(const_cast<void*>(g_windowOf));
   return DefWindowProcW(w, message, wp, lp);
 }
 
@@ -98,6 +121,7 @@ OfxStatus IsIdentity(OfxPropertySetHandle out_args) {
 OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle out_args) {
   if (strcmp(action, kOfxActionLoad) == 0) {
     g_messages = static_cast<const OfxMessageSuiteV1*>(g_host->fetchSuite(g_host->host, kOfxMessageSuite, 1));
+    g_progress = static_cast<const OfxProgressSuiteV1*>(g_host->fetchSuite(g_host->host, kOfxProgressSuite, 1));
     return CheckHost();
   }
   if (strcmp(action, kOfxActionUnload) == 0) return kOfxStatOK;
