@@ -292,6 +292,7 @@ int MediaPool_Search(MediaPoolWindow* pool, const MediaSearchCriteria& criteria,
     }
     if (MediaSearch_Matches(*test, criteria)) found.push_back(static_cast<uint32_t>(m->id));
   }
+  if (found.empty()) return 0;  // no results node for nothing
   MediaBinNode* search = BinNode_BuildSearchResults(pool->project, pool->nodes, found, label);
   if (!search) return 0;
   // The results are made last to first; they show in the candidates' order.

@@ -47,5 +47,5 @@ HRESULT MediaPool_RotateBy90Degrees(QZPROJECT* project, const std::vector<QZMEDI
 HRESULT MediaPool_SelectTimelineEvents(MediaPoolWindow* pool, bool add);
 // Searches the media of the node (all media for the all-media node and the
 // bins root, else the node's bins below it) and shows the matches as a
-// search-results node, selected. The number of matches.
+// search-results node, selected (none when nothing matched). The number of matches.
 int MediaPool_Search(MediaPoolWindow* pool, const MediaSearchCriteria& criteria, const wchar_t* label);

@@ -2,6 +2,8 @@
 #include <commctrl.h>
 
 #include "disc/cdaddfiles.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
@@ -26,6 +28,7 @@
 
 namespace {
 constexpr wchar_t kPoolRedEyeStep[] = L"mediapool_redeye";
+constexpr UINT IDS_NO_MEDIA_MATCHED = 1803, IDS_SEARCH_TITLE = 1856;
 constexpr int32_t kFrameTimingQualityBits = 0xF;
 // "Video Preview Stretch" values that read the frames smaller.
 constexpr int32_t kPreviewStretchHalf = 3;
@@ -107,8 +110,12 @@ HRESULT Search(MediaPoolWindow* pool) {
   MediaSearchCriteria criteria;
   std::wstring label;
   if (!MediaPoolSearch_AskCriteria(pool->window, &criteria, &label)) return QZ_E_CANCELLED;
-  MediaPool_Search(pool, criteria, label.c_str());
-  return S_OK;
+  if (MediaPool_Search(pool, criteria, label.c_str()) > 0) return S_OK;
+  const wchar_t* text = QzGetString(nullptr, IDS_NO_MEDIA_MATCHED);
+  const wchar_t* title = QzGetString(nullptr, IDS_SEARCH_TITLE);
+  QzErrorHandler_ShowText(pool->window, title && *title ? title : L"Search Media Bins",
+                          text && *text ? text : L"No media matched the search criteria.", MB_OK | MB_ICONINFORMATION);
+  return S_FALSE;
 }
 
 }  // namespace
@@ -200,6 +207,8 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
     case kPoolCmdSearch: return Search(pool);
+    case kPoolCmdSaveSearchAsBin: return MediaPoolTree_SaveSearchAsBin(pool);
+    case kPoolCmdRenameBin: return MediaPoolTree_RenameSelected(pool);
   }
   return S_FALSE;
 }

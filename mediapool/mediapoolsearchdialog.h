@@ -18,4 +18,6 @@ enum : WORD {
   kSearchTextEdit = 40004,
   kSearchRangeStartEdit = 40005,
   kSearchRangeEndEdit = 40006,
+  kSearchTextLabel = 40007,  // "Text to search" or "Value to search"
+  kSearchRangeAnd = 1299,    // the word between the range's two ends
 };

@@ -4,8 +4,13 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <string>
 
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "mediapool/binnode.h"
+#include "mediapool/bintreemenu.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/mediapoolcurrentbin.h"
 #include "mediapool/mediapooltree.h"
@@ -17,6 +22,17 @@
 namespace {
 
 constexpr int kUndoOpBins = 1105;
+constexpr UINT IDS_BIN_NAME_TAKEN = 18173;
+
+// The box that refuses a bin's new name a sibling bin already has.
+void SayNameTaken(MediaPoolWindow* pool, const wchar_t* name) {
+  const wchar_t* format = QzGetString(nullptr, IDS_BIN_NAME_TAKEN);
+  if (!format || !*format) format = L"A bin named %s already exists here.";
+  std::wstring text(format);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, name);
+  QzErrorHandler_ShowText(pool->window, nullptr, text.c_str(), MB_OK | MB_ICONERROR);
+}
 
 HTREEITEM Insert(MediaPoolWindow* pool, HTREEITEM parent, MediaBinNode* node) {
   TVINSERTSTRUCTW insert{};
@@ -181,6 +197,30 @@ HRESULT MediaPoolTree_DeleteSelected(MediaPoolWindow* pool) {
   return hr;
 }
 
+HRESULT MediaPoolTree_SaveSearchAsBin(MediaPoolWindow* pool) {
+  MediaBinNode* search = MediaPool_SelectedNode(pool);
+  if (!search || search->kind != kBinNodeSearch) return S_FALSE;
+  MediaBinNode* made = BinNode_SaveSearchAsBin(pool->project, search);
+  if (!made) return E_OUTOFMEMORY;
+  MediaBinEntry* bin = made->data;
+  // The results are a bin now: their node goes, the project counts the change (no undo step).
+  pool->selectedNode = nullptr;
+  BinNode_Delete(pool->project, search);
+  UndoMarkModified(pool->project);
+  MediaPool_RebuildBinTree(pool);
+  if (HTREEITEM item = FindItem(pool->tree, TreeView_GetRoot(pool->tree),
+                                [&](MediaBinNode* n) { return n->kind == kBinNodeBin && n->data == bin; }))
+    TreeView_SelectItem(pool->tree, item);
+  return S_OK;
+}
+
+HRESULT MediaPoolTree_RenameSelected(MediaPoolWindow* pool) {
+  const MediaBinNode* node = MediaPool_SelectedNode(pool);
+  if (!node || node->kind != kBinNodeBin) return S_FALSE;
+  SetFocus(pool->tree);
+  return TreeView_EditLabel(pool->tree, TreeView_GetSelection(pool->tree)) ? S_OK : E_FAIL;
+}
+
 HRESULT MediaPoolTree_Rename(MediaPoolWindow* pool, MediaBinNode* node, const wchar_t* name) {
   if (!node || node->kind != kBinNodeBin || !name || !*name) return S_FALSE;
   MediaBinEntry* bin = node->data;
@@ -217,7 +257,9 @@ LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
       auto* info = reinterpret_cast<NMTVDISPINFOW*>(header);
       auto* node = reinterpret_cast<MediaBinNode*>(info->item.lParam);
       if (!info->item.pszText) return FALSE;
-      return MediaPoolTree_Rename(pool, node, info->item.pszText) == S_OK ? TRUE : FALSE;
+      const HRESULT renamed = MediaPoolTree_Rename(pool, node, info->item.pszText);
+      if (renamed == QZ_E_BINEXISTS) SayNameTaken(pool, info->item.pszText);
+      return renamed == S_OK ? TRUE : FALSE;
     }
     case TVN_ITEMEXPANDEDW: {
       auto* info = reinterpret_cast<NMTREEVIEWW*>(header);
@@ -232,6 +274,12 @@ LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
       else if (key == VK_INSERT) MediaPoolTree_NewBin(pool, true);
       else if (key == VK_F2) TreeView_EditLabel(pool->tree, TreeView_GetSelection(pool->tree));
       return 0;
+    }
+    case NM_RCLICK: {
+      POINT at{};
+      GetCursorPos(&at);
+      MediaPoolTree_ShowMenu(pool, at);
+      return TRUE;  // the tree shows no menu of its own
     }
     case TVN_BEGINDRAGW:
       MediaPoolDrag_BeginBinDrag(pool, reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);

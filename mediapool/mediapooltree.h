@@ -16,6 +16,11 @@ HRESULT MediaPoolTree_EditBins(MediaPoolWindow* pool, const std::function<HRESUL
 HRESULT MediaPoolTree_NewBin(MediaPoolWindow* pool, bool editName);
 // Deletes the selected bin with everything below it, or the selected search results.
 HRESULT MediaPoolTree_DeleteSelected(MediaPoolWindow* pool);
+// Turns the selected search results into a bin under the bins root, selected;
+// the results node goes. No undo step: the project counts one change.
+HRESULT MediaPoolTree_SaveSearchAsBin(MediaPoolWindow* pool);
+// Starts editing the selected bin's name; S_FALSE for any other node.
+HRESULT MediaPoolTree_RenameSelected(MediaPoolWindow* pool);
 // Renames the bin of the node; QZ_E_BINEXISTS when a sibling has the name.
 HRESULT MediaPoolTree_Rename(MediaPoolWindow* pool, MediaBinNode* node, const wchar_t* name);
 // Moves the bin of the node into the target's bin.

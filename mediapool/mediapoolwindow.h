@@ -55,6 +55,8 @@ enum : UINT {
   kPoolCmdRemoveFromBin = 65035,
   kPoolCmdRotateCounterClockwise = 65036,
   kPoolCmdRotateClockwise = 65037,
+  kPoolCmdSaveSearchAsBin = 65048,  // the bin tree menu's save as bin (the selected search results)
+  kPoolCmdRenameBin = 65049,        // the bin tree menu's rename (the selected bin's label edited)
   kPoolCmdRemoveAndDeleteFiles = 33010,  // the media menu's remove from the project with its files
   kPoolCmdExploreFolder = 32118,         // the media menu's explore folder (the focused media's)
   // the media menu's edit source project (the focused media's)

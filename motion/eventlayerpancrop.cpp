@@ -88,12 +88,15 @@ class LayerPanCrop final : public IEventLayerPanCrop {
     if (!EventPanCrop_GetSourceRect(&rect, &quad, data, time, eventStart, kFixedOne, &media, layer->mediaPixelAspect,
                                     0, FALSE))
       return;
-    if (std::fabs(quad.angle) <= kTurnEpsilon) {
+    // A flipped part (negative width or height) has its corners in mirrored
+    // order: its bounding box alone would show it the right way round.
+    const bool mirrored = !(quad.corner[1].x > quad.corner[0].x) || !(quad.corner[3].y > quad.corner[0].y);
+    if (std::fabs(quad.angle) <= kTurnEpsilon && !mirrored) {
       layer->source = rect;
       return;
     }
-    // A turned part: the output's corners drawn with the quad's corners of
-    // the media as their texture coordinates.
+    // A turned or flipped part: the output's corners drawn with the quad's
+    // corners of the media as their texture coordinates.
     const float corners[4][2] = {{0, 0},
                                  {static_cast<float>(output.cx), 0},
                                  {static_cast<float>(output.cx), static_cast<float>(output.cy)},

@@ -1,7 +1,10 @@
 // Searching media by field and condition, over items filled from real files.
 #include <gtest/gtest.h>
 
+#include "mediapool/binnode.h"
+#include "mediapool/bintreemenu.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapoolwindow.h"
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediasearch.h"
 #include "mediapool/tests/poolfixture.h"
@@ -127,6 +130,57 @@ TEST_F(SearchTest, ASearchMakesAResultsNodeThatSavesAsABin) {
   const MediaBinEntry* saved = MediaBins_ChildAt(Root(), MediaBins_ChildCount(Root()) - 1);
   ASSERT_EQ(saved->kind, kMediaBinKindBin);
   EXPECT_EQ(MediaBins_ChildCount(saved), 2);
+}
+
+TEST_F(SearchTest, ASearchThatFindsNothingAddsNoResultsNode) {
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  const size_t before = pool->nodes->children.size();
+  EXPECT_EQ(MediaPool_Search(pool, MediaSearch_Make(0, kSearchContains, L"no such clip"), L"no such clip"), 0);
+  EXPECT_EQ(pool->nodes->children.size(), before) << "no results node";
+  EXPECT_EQ(TreeItemNamed(L"Search Results: no such clip"), nullptr);
+}
+
+// The bin tree's menu: which commands each kind of item takes.
+TEST_F(SearchTest, TheTreeMenuOffersEachKindOfItemItsCommands) {
+  ASSERT_EQ(MediaPool_Search(pool, MediaSearch_Make(0, kSearchContains, L"interview"), L"interview"), 2);
+  struct Case {
+    const MediaBinNode* node;
+    const char* kind;
+    bool newBin, saveAsBin, remove, rename;
+  };
+  const MediaBinNode* results = MediaPool_SelectedNode(pool);
+  MediaBinNode* binsRoot = BinNode_FindBinsRoot(pool->nodes);
+  const Case cases[] = {
+      {binsRoot, "the bins", true, false, false, false},
+      {results, "search results", false, true, true, false},
+      {pool->nodes->children.front(), "all media", false, false, false, false},
+      {nullptr, "no item", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    HMENU menu = MediaPoolTree_BuildMenu(c.node);
+    ASSERT_NE(menu, nullptr);
+    auto enabled = [&](UINT command) { return (GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+    EXPECT_EQ(enabled(kPoolCmdNewBin), c.newBin) << c.kind;
+    EXPECT_EQ(enabled(kPoolCmdSaveSearchAsBin), c.saveAsBin) << c.kind;
+    EXPECT_EQ(enabled(kPoolCmdDeleteBin), c.remove) << c.kind;
+    EXPECT_EQ(enabled(kPoolCmdRenameBin), c.rename) << c.kind;
+    EXPECT_TRUE(enabled(kPoolCmdSearch)) << c.kind << ": searching is always offered";
+    DestroyMenu(menu);
+  }
+}
+
+TEST_F(SearchTest, SaveAsBinTurnsTheSelectedResultsIntoABinAndTheResultsGo) {
+  ASSERT_EQ(MediaPool_Search(pool, MediaSearch_Make(0, kSearchContains, L"interview"), L"interview"), 2);
+  const int bins = MediaBins_ChildCount(Root());
+  EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdSaveSearchAsBin), S_OK);
+  EXPECT_EQ(TreeItemNamed(L"Search Results: interview"), nullptr) << "the results node went";
+  ASSERT_EQ(MediaBins_ChildCount(Root()), bins + 1);
+  const MediaBinEntry* saved = MediaBins_ChildAt(Root(), bins);
+  EXPECT_EQ(MediaBins_ChildCount(saved), 2);
+  const MediaBinNode* selected = MediaPool_SelectedNode(pool);
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->data, saved) << "the new bin is selected";
+  EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdSaveSearchAsBin), S_FALSE) << "a bin is no search results";
 }
 
 }  // namespace

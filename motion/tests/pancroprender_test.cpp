@@ -153,6 +153,9 @@ TEST_F(PanCropRender, PanToAQuarterAndATurnMatchThePlainReference) {
       {"pan to the upper left quarter", 160, 120, 80, 60, 0.0, false},
       {"a turn of 0.4 about the middle", 160, 120, 160, 120, 0.4, true},
       {"a turn of -0.9 off the middle", 120, 90, 150, 130, -0.9, true},
+      // Flipped parts are drawn by their mirrored corners, not their bounding box.
+      {"the whole frame flipped horizontally", -320, 240, 160, 120, 0.0, true},
+      {"a quarter flipped vertically", 160, -120, 80, 60, 0.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -61,6 +61,7 @@
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/opendialog.h"
@@ -2366,6 +2367,51 @@ TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBo
   }
   DeleteStored(kStoredPlacements);
   ForgetProjects(made, std::wstring(), std::wstring());
+}
+
+// The Event Pan/Crop workspace's menu: a right click on the picture of an HD
+// clip's event and its third item, Flip Horizontal, chosen with the arrow
+// keys and Enter, mirror the event's frame; the project saved with File >
+// Save renders as ffmpeg's hflip of the clip. (Mirrored by its bounding box
+// alone, the render showed the clip the right way round.)
+TEST(PanCropMenuJourney, FlipHorizontalFromTheWorkspacesMenuRendersAsFfmpegsHflip) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropFlipMenu");
+  std::wstring made;
+  DeleteStored(kStoredWorkspaceOptions);  // the window's options and places as a fresh start has them
+  DeleteStored(kStoredPlacements);
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND workspace = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (workspace = FindInProgram(program, kPanCropWorkspaceClass)) != nullptr; }));
+    ASSERT_TRUE(Settled(program, workspace));
+    RECT client{};
+    GetClientRect(workspace, &client);
+    program.RightClick(workspace, POINT{client.right / 2, client.bottom / 2});
+    ASSERT_TRUE(program.WaitUntil([] {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      return menu && IsWindowVisible(menu);
+    })) << "the right click showed no menu; " << program.Failure();
+    TapKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // Restore, Center, Flip Horizontal
+    // The save once the menu has closed: a command posted while it is open runs inside its loop, before the flip.
+    ASSERT_TRUE(program.WaitUntil([] {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      return !menu || !IsWindowVisible(menu);
+    })) << "the menu stayed open";
+    EXPECT_TRUE(SavedShowing(program, made, [&] { return PanCropMoved(made, work); }, true))
+        << "Flip Horizontal left the event's pan/crop as it was";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::wstring rendered = work + L"flipped.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kHdH264.renderTemplate, rendered));
+  ExpectFrames(kHdH264, 1, 0, "hflip", kPlacedPsnr, "flipped by the workspace's menu", rendered, work);
+  DeleteFileW(rendered.c_str());
+  ForgetPanCropProject(made);
 }
 
 }  // namespace
