@@ -42,4 +42,12 @@ inline std::vector<uint32_t> CursorFramePixels(const std::vector<uint8_t>& recor
   return pixels;
 }
 
+// The same as cells (CellsOfPicture): empty while the record does not show
+// the cursor's frame as the engine made it.
+inline PictureCells CursorFrameCells(const std::vector<uint8_t>& record) {
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = CursorFramePixels(record, &width, &height);
+  return pixels.empty() ? PictureCells{} : CellsOfPicture(pixels, width, height);
+}
+
 }  // namespace journey

@@ -17,6 +17,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -35,22 +36,6 @@ constexpr int kToolsVideoEscapes = 4;               // enough to leave the bar's
 constexpr DWORD kToolsVideoMenuOpensMs = 2000;      // from Alt+T to the Tools menu on screen
 
 std::wstring ToolsVideoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The engine's frame the preview shows at the cursor; empty until it shows one.
-std::vector<uint32_t> ToolsVideoEngineFrame(RunningProgram& program, int* width, int* height) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  *width = head.width;
-  *height = head.height;
-  return engine;
-}
-
-bool ToolsVideoMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
 
 // The texts of the chooser's list, for a failure to show.
 std::wstring ToolsVideoListTexts(RunningProgram& program, HWND list) {
@@ -134,8 +119,8 @@ void ChooseToolsVideo(RunningProgram& program, WORD item) {
 }
 
 void LeaveMenus(RunningProgram& program) {
-  for (int i = 0; i < kToolsVideoEscapes && ToolsVideoMenuUp(); ++i) program.PressKeysHere({VK_ESCAPE});
-  ASSERT_STEP(program.WaitUntil([] { return !ToolsVideoMenuUp(); }), program);
+  for (int i = 0; i < kToolsVideoEscapes && PopupMenuUp(); ++i) program.PressKeysHere({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
 }
 
 TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedVideoEventOnly) {
@@ -154,13 +139,13 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
   program.PressKeys({VK_HOME});
   int width = 0, height = 0;
   std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = ToolsVideoEngineFrame(program, &width, &height)).empty(); }),
+  ASSERT_STEP(program.WaitUntil([&] { return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty(); }),
               program);
   const PictureCells plainCells = CellsOfPicture(plain, width, height);
   auto shows = [&](bool inverted) {
     return program.WaitUntil([&] {
       int w = 0, h = 0;
-      const std::vector<uint32_t> now = ToolsVideoEngineFrame(program, &w, &h);
+      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
       if (now.empty()) return false;
       return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kToolsVideoInvertedBelowDb : now == plain;
     });
@@ -189,7 +174,7 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
     SCOPED_TRACE(std::string(c.title, c.title + lstrlenW(c.title)));
     program.AllowBoxes(true);  // the chooser is a dialog of the program's
     ASSERT_NO_FATAL_FAILURE(ChooseToolsVideo(program, c.key));
-    ASSERT_STEP(program.WaitUntil([] { return !ToolsVideoMenuUp(); }), program) << "the item did not run";
+    ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "the item did not run";
     HWND chooser = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }), program)
         << "no chooser for the empty chain";
