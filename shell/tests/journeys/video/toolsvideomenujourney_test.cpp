@@ -19,6 +19,7 @@
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -125,15 +126,15 @@ void LeaveMenus(RunningProgram& program) {
 
 TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedVideoEventOnly) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugins = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-  ASSERT_TRUE(FileExists(plugins + L"\\invert.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugins.c_str());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ToolsVideoQuoted(MediaFolder() + L"ramp.png") + L" " +
-                            ToolsVideoQuoted(MediaFolder() + L"bars75.png")))
-      << program.Failure();
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  {
+    // The test plug-ins named to this start only: cleared on every way out.
+    const TestOfxPlugIns plugIns;
+    ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
+    ASSERT_TRUE(program.Start(ToolsVideoQuoted(MediaFolder() + L"ramp.png") + L" " +
+                              ToolsVideoQuoted(MediaFolder() + L"bars75.png")))
+        << program.Failure();
+  }
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});

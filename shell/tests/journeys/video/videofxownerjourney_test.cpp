@@ -17,6 +17,7 @@
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -76,20 +77,10 @@ std::wstring VideoFxWindowTitle(const RunningProgram& program) {
   return text;
 }
 
-struct VideoFxOwnerPlugIns {
-  VideoFxOwnerPlugIns() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
-  }
-  ~VideoFxOwnerPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  std::wstring folder;
-};
-
 TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAgainAfterUndo) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const VideoFxOwnerPlugIns plugIns;
-  ASSERT_TRUE(FileExists(plugIns.folder + L"\\invert.ofx"));
+  const TestOfxPlugIns plugIns;
+  ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(VideoFxOwnerQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
