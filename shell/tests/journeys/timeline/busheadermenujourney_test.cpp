@@ -57,11 +57,15 @@ TEST(BusHeaderMenuJourney, RenameChosenByItsLetterInTheBusHeadersMenuNamesTheBus
   ASSERT_NE(before[1], kBusMenuNewName);
 
   POINT splitter{};
-  ASSERT_STEP(program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kBusMenuSplitterItem, &splitter); }), program)
+  ASSERT_STEP(program.WaitUntil([&] {
+    return BusRowsItemMiddle(program, strip, kBusMenuSplitterItem, &splitter);
+  }), program)
       << "no splitter above the bus rows";
   program.Drag(strip, splitter, POINT{splitter.x, splitter.y - kBusMenuRowsPaneGrowth});
   POINT icon{};
-  ASSERT_STEP(program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kBusMenuBusAIconItem, &icon); }), program)
+  ASSERT_STEP(program.WaitUntil([&] {
+    return BusRowsItemMiddle(program, strip, kBusMenuBusAIconItem, &icon);
+  }), program)
       << "bus A's row does not show";
 
   // A right click on the header, R for Rename, the name typed and Enter.

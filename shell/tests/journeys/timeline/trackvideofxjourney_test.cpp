@@ -69,7 +69,9 @@ void OpenAndLook(const std::wstring& opened, PictureCells* frame) {
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
-  ASSERT_STEP(program.WaitUntil([&] { return !(*frame = CursorFrameCells(program.AskPreviewPicture())).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(*frame = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -106,7 +106,9 @@ TEST(FadeColourLiveJourney, TheOutputsTopFadeColourShowsWhileItIsChosenAndCancel
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells white;
-  ASSERT_STEP(program.WaitUntil([&] { return !(white = CursorFrameCells(program.AskPreviewPicture())).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(white = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   ASSERT_LT(Redness(white), kFadeLiveRedAbove / 2) << "the ramp faded to white is grey";
 
   HWND strip = program.FindChild(kFadeLiveStripClass);

@@ -113,7 +113,9 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   ASSERT_LT(FilterTellAgainstBlack(plain), kFilterTellPlainBelowDb) << "the ramp shows as black";
 
   HWND strip = program.FindChild(kFilterTellStripClass);

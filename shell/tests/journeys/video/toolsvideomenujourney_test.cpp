@@ -140,8 +140,9 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
   program.PressKeys({VK_HOME});
   int width = 0, height = 0;
   std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty(); }),
-              program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
+  }), program);
   const PictureCells plainCells = CellsOfPicture(plain, width, height);
   auto shows = [&](bool inverted) {
     return program.WaitUntil([&] {

@@ -87,7 +87,9 @@ TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAg
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
 
   HWND strip = program.FindChild(kVideoFxOwnerStripClass);
   ASSERT_NE(strip, nullptr);

@@ -192,7 +192,9 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   EXPECT_GT(CellsPsnr(FxPresetInner(plain), FxPresetInner(decoded)), kFxPresetMatchAboveDb)
       << "the preview does not show the ramp as ffmpeg decodes it";
   // What the preview shows at a mix: the blend of ffmpeg's decode.
