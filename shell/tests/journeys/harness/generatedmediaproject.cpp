@@ -14,18 +14,15 @@
 #include "model/media/generatedmedia.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 
 void MakeGeneratedMediaProject(const std::wstring& work, const std::wstring& path, const GeneratedProjectShape& shape) {
   const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:\"" + made + L"\" -EXIT")) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
-    ASSERT_TRUE(FileExists(made));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"", made));
+  ASSERT_TRUE(FileExists(made));
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   ASSERT_NE(project, nullptr);

@@ -32,6 +32,7 @@
 #include "shell/tests/journeys/harness/generatedmediaproject.h"
 #include "shell/tests/journeys/harness/generatorpanelsteps.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/testofxplugins.h"
@@ -107,12 +108,8 @@ TEST(RulerStartLengthJourney, TheGeneratorPanelShowsAndReadsTheLengthWithoutTheR
 void RulerStartLengthMakeStretched(const std::wstring& work, const std::wstring& path) {
   const std::wstring made = work + L"made.tav", tone = work + L"tone8.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + RulerStartLengthQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
-    ASSERT_TRUE(FileExists(made));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"", made));
+  ASSERT_TRUE(FileExists(made));
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   ASSERT_NE(project, nullptr);
