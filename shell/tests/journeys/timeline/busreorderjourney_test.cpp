@@ -16,7 +16,6 @@
 #include "shell/tests/journeys/harness/savedbuses.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
-#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace busreorder {
