@@ -42,6 +42,7 @@
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcompositingmode.h"
 #include "model/core/compositing.h"
+#include "model/tests/scopedchangeword.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "effectsui/controls/fxhelpviewer.h"
 
@@ -303,22 +304,19 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
 // change word), a change joined to the step before too.
 TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueDoesNot) {
   OpenOnEvent();
-  volatile LONG changes = 0;
-  volatile LONG* const kept = project->changeWordPtr;
-  project->changeWordPtr = &changes;
+  ScopedChangeWord changes(project);
   CVideoPluginInstance* instance = Chain()->GetAt(0);
   const int32_t start = instance->revision;
   Type(MixEdit(), L"0.25");
   EXPECT_EQ(instance->revision, start + 1);
-  EXPECT_NE(InterlockedExchange(&changes, 0) & QZCHANGE_EVENT_CONTENT, 0);
+  EXPECT_NE(changes.Take() & QZCHANGE_EVENT_CONTENT, 0);
   Type(MixEdit(), L"0.5");  // joins the step before, but changes the plug-in
   EXPECT_EQ(instance->revision, start + 2);
-  EXPECT_NE(InterlockedExchange(&changes, 0) & QZCHANGE_EVENT_CONTENT, 0) << "the joined change tells no view";
+  EXPECT_NE(changes.Take() & QZCHANGE_EVENT_CONTENT, 0) << "the joined change tells no view";
   Type(MixEdit(), L"half");
   EXPECT_EQ(instance->revision, start + 2);
-  EXPECT_EQ(InterlockedExchange(&changes, 0) & QZCHANGE_EVENT_CONTENT, 0);
+  EXPECT_EQ(changes.Take() & QZCHANGE_EVENT_CONTENT, 0);
   EXPECT_DOUBLE_EQ(MixAt(kVideoFxWindowSecond), 0.5);
-  project->changeWordPtr = kept;
 }
 
 TEST_F(VideoFxWindowTest, ACaptionDoubleClickSizesTheWindowToItsPage) {

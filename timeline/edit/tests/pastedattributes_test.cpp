@@ -12,6 +12,7 @@
 #include "model/edit/eventsettings.h"
 #include "model/services/motiondata.h"
 #include "model/tests/recordfakes.h"
+#include "model/tests/scopedchangeword.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
@@ -146,11 +147,12 @@ TEST_F(PastedAttributesTest, PastedAttributesReplaceTheGraphAndTheChains) {
   const int graphs = FakeGraph::live;
   const std::string before = Stored(project);
   const int steps = Undo_GetStepCount(project, kCmdEditUndo);
-  volatile LONG changes = 0;
-  volatile LONG* const word = project->changeWordPtr;
-  project->changeWordPtr = &changes;
-  ASSERT_EQ(TrackView_PasteEventAttributes(ctx), S_OK);
-  project->changeWordPtr = word;
+  LONG changes = 0;
+  {
+    ScopedChangeWord word(project);
+    ASSERT_EQ(TrackView_PasteEventAttributes(ctx), S_OK);
+    changes = word.Seen();
+  }
   EXPECT_TRUE(changes & QZCHANGE_EVENT_PLAYBACK) << "the preview shows the pasted picture";
   const auto* graph = static_cast<const FakeGraph*>(soundTarget->audio.fxGraph);
   ASSERT_NE(graph, nullptr);

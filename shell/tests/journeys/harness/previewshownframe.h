@@ -33,4 +33,21 @@ inline bool PreviewShowsCursorFrame(const std::vector<uint8_t>& record, int* wid
   return true;
 }
 
+// The same pixels alone: empty while the record does not show the cursor's
+// frame as the engine made it.
+inline std::vector<uint32_t> CursorFramePixels(const std::vector<uint8_t>& record, int* width, int* height) {
+  std::vector<uint32_t> pixels;
+  std::string state;
+  if (!PreviewShowsCursorFrame(record, width, height, &pixels, &state)) return {};
+  return pixels;
+}
+
+// The same as cells (CellsOfPicture): empty while the record does not show
+// the cursor's frame as the engine made it.
+inline PictureCells CursorFrameCells(const std::vector<uint8_t>& record) {
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = CursorFramePixels(record, &width, &height);
+  return pixels.empty() ? PictureCells{} : CellsOfPicture(pixels, width, height);
+}
+
 }  // namespace journey

@@ -107,12 +107,6 @@ void PreviewToolbarJourneyClickButton(RunningProgram& program, HWND toolbar, int
   program.Click(toolbar, POINT{x, (r.top + r.bottom) / 2});
 }
 
-// A menu of the program's is up.
-bool MenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
 // How long a click waits for its menu before it is made again.
 constexpr DWORD kMenuClickAgainMs = 3000;
 
@@ -121,9 +115,9 @@ constexpr DWORD kMenuClickAgainMs = 3000;
 // made again. False when no menu came up within the step's time.
 bool ClickUntilMenuUp(RunningProgram& program, const std::function<void()>& click) {
   return program.WaitUntil([&] {
-    if (MenuUp()) return true;
+    if (PopupMenuUp()) return true;
     click();
-    return program.WaitUntil(MenuUp, kMenuClickAgainMs);
+    return program.WaitUntil(PopupMenuUp, kMenuClickAgainMs);
   });
 }
 
@@ -757,7 +751,7 @@ void ChooseFromSplitMenu(RunningProgram& program, HWND toolbar, WORD key) {
   const POINT arrow{split.right - 3, (split.top + split.bottom) / 2};
   ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, arrow); }), program) << "no split menu";
   TapKeys({key});
-  ASSERT_STEP(program.WaitUntil([] { return !MenuUp(); }), program);
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
 }
 
 TEST(PreviewToolbarJourney, TheSplitViewShowsTheClipboardAndKeepsItThroughARestart) {

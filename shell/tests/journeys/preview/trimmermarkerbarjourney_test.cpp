@@ -29,11 +29,6 @@ constexpr int kEmptyBarHeight = 10;  // the bar without its labels row
 constexpr int kPlacePollsHeld = 5;
 constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
 
-bool MarkerBarMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
 struct StripRect {
   int top = -1, height = -1;
   bool operator==(const StripRect&) const = default;
@@ -117,9 +112,9 @@ TEST(TrimmerMarkerBarJourney, TheStripKeepsItsHeightWhileTheMarkerBarGainsAndLos
   // within the loop region.
   const POINT at{flag.left + 2, flag.top + kIntoLabelsRow};
   ASSERT_STEP(program.WaitUntil([&] {
-    if (MarkerBarMenuUp()) return true;
+    if (PopupMenuUp()) return true;
     program.RightClick(strip, at);
-    return program.WaitUntil(MarkerBarMenuUp, 3000);
+    return program.WaitUntil(PopupMenuUp, 3000);
   }),
               program)
       << "no menu on the marker's flag";

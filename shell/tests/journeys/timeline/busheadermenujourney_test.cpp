@@ -10,22 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/projectmixer.h"
-#include "kernel/base/qzlist.h"
-#include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/core/project.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/mixer/audioproperties.h"
-#include "model/mixer/channellist.h"
-#include "model/mixersync/channellistrestore.h"
-#include "persistence/projectsave.h"
-#include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedbuses.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
-#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace busheadermenu {
@@ -41,51 +31,6 @@ constexpr LONG kBusMenuBusAIconItem = 17;    // the bus rows' item of bus A's ic
 constexpr int kBusMenuRowsPaneGrowth = 160;  // how far the splitter is dragged up
 constexpr DWORD kBusMenuWaitMs = 5000;
 constexpr wchar_t kBusMenuNewName[] = L"Drums";
-
-// The names of the audio buses of a saved project, from the top row down.
-std::vector<std::wstring> BusMenuNames(const std::wstring& path, HRESULT* opened) {
-  std::vector<std::wstring> names;
-  HostMixerForEdits host;
-  if (!host.Up()) return names;
-  QZPROJECT* project = nullptr;
-  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(*opened) || !project) return names;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  if (const tQZLIST* list = Project_GetBusList(project))
-    for (int32_t i = 0; i < list->count; ++i) {
-      MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
-      if (!bus || bus->GetKind() == kMixerVideoBus) continue;
-      const int position = bus->GetTimelinePosition();
-      if (position < 0) continue;
-      if (names.size() <= static_cast<size_t>(position)) names.resize(position + 1);
-      names[position] = bus->GetName() ? bus->GetName() : L"";
-    }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
-  return names;
-}
-
-std::vector<std::wstring> BusMenuSaveAndRead(RunningProgram& program, const std::wstring& path) {
-  std::vector<std::wstring> names;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(path))) return names;
-  HRESULT opened = E_FAIL;
-  program.WaitUntil([&] {
-    names = BusMenuNames(path, &opened);
-    return SUCCEEDED(opened);
-  });
-  return names;
-}
-
-bool BusMenuItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at) {
-  RECT box{item, 0, 0, 0};
-  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &box) || box.right - box.left < 4) return false;
-  RECT client{};
-  GetClientRect(strip, &client);
-  *at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-  return PtInRect(&client, *at) != FALSE;
-}
 
 bool BusMenuShown() { return FindWindowW(L"#32768", nullptr) != nullptr; }
 
@@ -106,16 +51,20 @@ TEST(BusHeaderMenuJourney, RenameChosenByItsLetterInTheBusHeadersMenuNamesTheBus
   ASSERT_NE(strip, nullptr);
   SetForegroundWindow(program.Frame());
   PostMessageW(program.Frame(), WM_COMMAND, CMD_INSERT_AUDIO_BUS, 0);  // Insert > Audio Bus
-  const std::vector<std::wstring> before = BusMenuSaveAndRead(program, work + L"before.tav");
+  const std::vector<std::wstring> before = SaveAndReadBusNames(program, work + L"before.tav");
   ASSERT_EQ(before.size(), 2u) << "the master and bus A";
   ASSERT_NE(before[1], kBusMenuNewName);
 
   POINT splitter{};
-  ASSERT_STEP(program.WaitUntil([&] { return BusMenuItemMiddle(program, strip, kBusMenuSplitterItem, &splitter); }), program)
+  ASSERT_STEP(program.WaitUntil([&] {
+    return BusRowsItemMiddle(program, strip, kBusMenuSplitterItem, &splitter);
+  }), program)
       << "no splitter above the bus rows";
   program.Drag(strip, splitter, POINT{splitter.x, splitter.y - kBusMenuRowsPaneGrowth});
   POINT icon{};
-  ASSERT_STEP(program.WaitUntil([&] { return BusMenuItemMiddle(program, strip, kBusMenuBusAIconItem, &icon); }), program)
+  ASSERT_STEP(program.WaitUntil([&] {
+    return BusRowsItemMiddle(program, strip, kBusMenuBusAIconItem, &icon);
+  }), program)
       << "bus A's row does not show";
 
   // A right click on the header, R for Rename, the name typed and Enter.
@@ -132,13 +81,13 @@ TEST(BusHeaderMenuJourney, RenameChosenByItsLetterInTheBusHeadersMenuNamesTheBus
   TapKeys({VK_RETURN});
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(edit); }, kBusMenuWaitMs), program) << "the name box stays";
 
-  const std::vector<std::wstring> after = BusMenuSaveAndRead(program, work + L"after.tav");
+  const std::vector<std::wstring> after = SaveAndReadBusNames(program, work + L"after.tav");
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0], before[0]) << "the master keeps its name";
   EXPECT_EQ(after[1], kBusMenuNewName) << "the saved project does not keep the typed name";
 
   PostMessageW(program.Frame(), WM_COMMAND, CMD_EDIT_UNDO, 0);
-  EXPECT_EQ(BusMenuSaveAndRead(program, work + L"undone.tav"), before) << "one undo does not give the old name back";
+  EXPECT_EQ(SaveAndReadBusNames(program, work + L"undone.tav"), before) << "one undo does not give the old name back";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -11,21 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/projectmixer.h"
-#include "kernel/base/qzlist.h"
-#include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/core/project.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/mixer/audioproperties.h"
-#include "model/mixer/channellist.h"
-#include "model/mixersync/channellistrestore.h"
-#include "persistence/projectsave.h"
-#include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedbuses.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
-#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace busreorder {
@@ -41,54 +31,6 @@ constexpr LONG kFirstBusIconItem = 16;  // the bus rows' item of the first audio
 constexpr int kRowsPaneGrowth = 160;    // how far the splitter is dragged up: room for three rows
 constexpr int kBusesInserted = 3;
 constexpr DWORD kAfterDoubleClickMs = 100;
-
-// The audio buses of a saved project from the top row down, by name.
-std::vector<std::wstring> BusOrder(const std::wstring& path, HRESULT* opened) {
-  std::vector<std::wstring> order;
-  HostMixerForEdits host;
-  if (!host.Up()) return order;
-  QZPROJECT* project = nullptr;
-  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(*opened) || !project) return order;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  if (const tQZLIST* list = Project_GetBusList(project))
-    for (int32_t i = 0; i < list->count; ++i) {
-      MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
-      if (!bus || bus->GetKind() == kMixerVideoBus) continue;
-      const int position = bus->GetTimelinePosition();
-      if (position < 0) continue;
-      if (order.size() <= static_cast<size_t>(position)) order.resize(position + 1);
-      order[position] = bus->GetName() ? bus->GetName() : L"";
-    }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
-  return order;
-}
-
-// Saves the running program's project under the path and reads its bus order.
-std::vector<std::wstring> SaveAndRead(RunningProgram& program, const std::wstring& path) {
-  std::vector<std::wstring> order;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(path))) return order;
-  HRESULT opened = E_FAIL;
-  program.WaitUntil([&] {
-    order = BusOrder(path, &opened);
-    return SUCCEEDED(opened);
-  });
-  return order;
-}
-
-// The middle of a bus rows' item, in the strip's coordinates, while it is
-// shown inside the strip.
-bool ItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at) {
-  RECT box{item, 0, 0, 0};
-  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &box) || box.right - box.left < 4) return false;
-  RECT client{};
-  GetClientRect(strip, &client);
-  *at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-  return PtInRect(&client, *at) != FALSE;
-}
 
 TEST(BusReorderJourney, ABusHeaderDraggedOntoAnotherRowMovesTheBusThereInOneUndoStep) {
   const StoreSnapshot snapshot;
@@ -108,33 +50,33 @@ TEST(BusReorderJourney, ABusHeaderDraggedOntoAnotherRowMovesTheBusThereInOneUndo
   SetForegroundWindow(program.Frame());
   // Insert > Audio Bus, three times.
   for (int i = 0; i < kBusesInserted; ++i) PostMessageW(program.Frame(), WM_COMMAND, CMD_INSERT_AUDIO_BUS, 0);
-  const std::vector<std::wstring> before = SaveAndRead(program, work + L"before.tav");
+  const std::vector<std::wstring> before = SaveAndReadBusNames(program, work + L"before.tav");
   ASSERT_EQ(before.size(), static_cast<size_t>(kBusesInserted + 1)) << "the master and three buses";
 
   // The splitter dragged up, so that the first three rows show.
   POINT splitter{};
-  ASSERT_STEP(program.WaitUntil([&] { return ItemMiddle(program, strip, kSplitterItem, &splitter); }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kSplitterItem, &splitter); }), program)
       << "no splitter above the bus rows";
   program.Drag(strip, splitter, POINT{splitter.x, splitter.y - kRowsPaneGrowth});
   POINT second{}, third{};
   ASSERT_STEP(program.WaitUntil([&] {
-    return ItemMiddle(program, strip, kFirstBusIconItem + 1, &second) &&
-           ItemMiddle(program, strip, kFirstBusIconItem + 2, &third);
+    return BusRowsItemMiddle(program, strip, kFirstBusIconItem + 1, &second) &&
+           BusRowsItemMiddle(program, strip, kFirstBusIconItem + 2, &third);
   }), program) << "the second and third bus rows do not show";
 
   // Dropped on its own row (a little lower in it): nothing moves.
   program.Drag(strip, third, POINT{third.x + 8, third.y + 6});
-  EXPECT_EQ(SaveAndRead(program, work + L"own row.tav"), before) << "a drop on the bus's own row moved buses";
+  EXPECT_EQ(SaveAndReadBusNames(program, work + L"own row.tav"), before) << "a drop on the bus's own row moved buses";
 
   // Not a double click on the icon (which opens the mixer).
   Sleep(GetDoubleClickTime() + kAfterDoubleClickMs);
   program.Drag(strip, third, second);
-  const std::vector<std::wstring> after = SaveAndRead(program, work + L"after.tav");
+  const std::vector<std::wstring> after = SaveAndReadBusNames(program, work + L"after.tav");
   const std::vector<std::wstring> want = {before[0], before[2], before[1], before[3]};
   EXPECT_EQ(after, want) << "the dragged bus does not take the row it was dropped on";
 
   PostMessageW(program.Frame(), WM_COMMAND, CMD_EDIT_UNDO, 0);
-  EXPECT_EQ(SaveAndRead(program, work + L"undone.tav"), before) << "one undo does not put the order back";
+  EXPECT_EQ(SaveAndReadBusNames(program, work + L"undone.tav"), before) << "one undo does not put the order back";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -13,6 +13,7 @@
 #include "timeline/view/layout/trackviewtypes.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr wchar_t kEventMenuLetterStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kEventMenuLetterBodyLeftOfButton = 12;  // a point of the event's body, left of its FX button
-constexpr DWORD kEventMenuLetterMenuAgainMs = 3000;   // how long a right click waits for its menu before it is made again
-
-bool EventMenuLetterMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
 
 TEST(EventMenuLetterJourney, RInTheEventsMenuOpensItsProperties) {
   const std::wstring work = WorkFolder(L"event menu letter");
@@ -50,17 +45,13 @@ TEST(EventMenuLetterJourney, RInTheEventsMenuOpensItsProperties) {
   SetForegroundWindow(program.Frame());
   ASSERT_TRUE(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; })) << "a window lies over the event";
   program.Click(strip, body);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    if (EventMenuLetterMenuUp()) return true;
-    program.RightClick(strip, body);
-    return program.WaitUntil(EventMenuLetterMenuUp, kEventMenuLetterMenuAgainMs);
-  })) << "no menu opened on the event; " << program.Failure();
+  ASSERT_TRUE(OpenRightClickMenu(program, strip, body)) << "on the event";
   TapKeys({'R'});  // P&roperties...
   HWND sheet = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     sheet = FindPropertiesSheet(program);
     HWND before = sheet ? FindControl(sheet, kEventPageLengthBefore) : nullptr;
-    return before && !EventMenuLetterMenuUp();
+    return before && !PopupMenuUp();
   })) << "R opened no Properties sheet of the event; " << program.Failure();
 
   HWND cancel = GetDlgItem(sheet, IDCANCEL);

@@ -25,11 +25,6 @@ constexpr int kInsertMenuEdge = 10;   // pixels the point keeps from the strip's
 
 std::wstring InsertMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-bool InsertMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
 // The project as the program saves it now (File > Save As from a command line handed over).
 ProjectSeen SavedNow(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
@@ -69,9 +64,9 @@ TEST(InsertEmptyMenuJourney, TheEventMenuOfAnEmptyTrackPartInsertsAnEmptyEventTh
 
   program.Click(strip, empty);  // the ramp's event, selected as it was added, is let go
   program.RightClick(strip, empty);
-  ASSERT_STEP(program.WaitUntil(InsertMenuUp), program) << "no menu on the empty part of the track";
+  ASSERT_STEP(program.WaitUntil(PopupMenuUp), program) << "no menu on the empty part of the track";
   program.PressKeysHere({'E'});
-  ASSERT_STEP(program.WaitUntil([] { return !InsertMenuUp(); }), program);
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
 
   const ProjectSeen after = SavedNow(program, saved);
   ASSERT_TRUE(SUCCEEDED(after.opened)) << program.Failure();

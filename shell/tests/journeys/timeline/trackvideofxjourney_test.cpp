@@ -20,6 +20,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
@@ -61,16 +62,6 @@ struct TrackVideoFxSetting {
   std::wstring folder;
 };
 
-// The engine's frame the preview shows at the cursor, as cells; empty until
-// it shows one.
-PictureCells TrackVideoFxFrame(RunningProgram& program) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  return CellsOfPicture(engine, head.width, head.height);
-}
-
 // The engine's frame at the start of the project or media opened.
 void OpenAndLook(const std::wstring& opened, PictureCells* frame) {
   RunningProgram program;
@@ -78,7 +69,9 @@ void OpenAndLook(const std::wstring& opened, PictureCells* frame) {
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
-  ASSERT_STEP(program.WaitUntil([&] { return !(*frame = TrackVideoFxFrame(program)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(*frame = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
-#include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -29,40 +31,13 @@ constexpr wchar_t kEventFxMenuStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kEventFxMenuSlack = 4;          // pixels between the button's corner and the menu's
 constexpr double kInvertedBelowDb = 15.0;     // the inverted ramp against the plain one
 constexpr int kBodyLeftOfButton = 12;         // a point of the event's body, left of its FX button
-constexpr DWORD kEventFxMenuAgainMs = 3000;   // how long a right click waits for its menu before it is made again
 
 std::wstring EventFxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The engine's frame the preview shows at the cursor; empty until it shows one.
-std::vector<uint32_t> EngineFrame(RunningProgram& program, int* width, int* height) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  *width = head.width;
-  *height = head.height;
-  return engine;
-}
-
-bool EventFxMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
-struct EventFxMenuRamp {
-  EventFxMenuRamp() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
-  }
-  ~EventFxMenuRamp() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  std::wstring folder;
-};
-
 TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsAsSteps) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const EventFxMenuRamp ramp;
-  ASSERT_TRUE(FileExists(ramp.folder + L"\\invert.ofx"));
+  const TestOfxPlugIns plugIns;
+  ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(EventFxMenuQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -70,7 +45,9 @@ TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsA
   program.PressKeys({VK_HOME});
   int width = 0, height = 0;
   std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = EngineFrame(program, &width, &height)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
+  }), program);
   const PictureCells plainCells = CellsOfPicture(plain, width, height);
 
   HWND strip = program.FindChild(kEventFxMenuStripClass);
@@ -88,7 +65,7 @@ TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsA
   auto shows = [&](bool inverted) {
     return program.WaitUntil([&] {
       int w = 0, h = 0;
-      const std::vector<uint32_t> now = EngineFrame(program, &w, &h);
+      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
       if (now.empty()) return false;
       return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kInvertedBelowDb : now == plain;
     });
@@ -100,24 +77,13 @@ TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsA
   auto choose = [&](const std::vector<WORD>& keys) {
     POINT corner{button.left, button.bottom};
     ClientToScreen(strip, &corner);
-    POINT onScreen = centre;
-    ClientToScreen(strip, &onScreen);
-    SetForegroundWindow(program.Frame());
-    ASSERT_STEP(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; }), program)
-        << "another window lies over the event's FX button";
-    ASSERT_STEP(program.WaitUntil([&] {
-      if (EventFxMenuUp()) return true;
-      program.RightClick(strip, centre);
-      return program.WaitUntil(EventFxMenuUp, kEventFxMenuAgainMs);
-    }),
-                program)
-        << "no menu opened on the event's FX button";
+    ASSERT_TRUE(OpenRightClickMenu(program, strip, centre)) << "on the event's FX button";
     RECT placed{};
     GetWindowRect(FindWindowW(L"#32768", nullptr), &placed);
     EXPECT_LE(std::abs(placed.left - corner.x), kEventFxMenuSlack) << "the chain's menu hangs from the button";
     EXPECT_LE(std::abs(placed.top - corner.y), kEventFxMenuSlack);
     TapKeys(keys);
-    ASSERT_STEP(program.WaitUntil([] { return !EventFxMenuUp(); }), program);
+    ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
   };
 
   ASSERT_NO_FATAL_FAILURE(choose({VK_DOWN, VK_RETURN}));  // Bypass All

@@ -21,6 +21,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
@@ -67,16 +68,6 @@ void MakeFadedProject(const std::wstring& work, std::wstring* faded) {
   Project_Destroy(project, TRUE, FALSE);
 }
 
-// The engine's frame the preview shows at the cursor, as cells; empty until
-// it shows one.
-PictureCells FadeLiveFrame(RunningProgram& program) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  return CellsOfPicture(engine, head.width, head.height);
-}
-
 // How much redder than green the picture is, on average over its cells.
 double Redness(const PictureCells& cells) {
   double sum = 0;
@@ -115,7 +106,9 @@ TEST(FadeColourLiveJourney, TheOutputsTopFadeColourShowsWhileItIsChosenAndCancel
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells white;
-  ASSERT_STEP(program.WaitUntil([&] { return !(white = FadeLiveFrame(program)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(white = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   ASSERT_LT(Redness(white), kFadeLiveRedAbove / 2) << "the ramp faded to white is grey";
 
   HWND strip = program.FindChild(kFadeLiveStripClass);
@@ -136,7 +129,7 @@ TEST(FadeColourLiveJourney, TheOutputsTopFadeColourShowsWhileItIsChosenAndCancel
   };
   auto shows = [&](auto seen) {
     return program.WaitUntil([&] {
-      const PictureCells now = FadeLiveFrame(program);
+      const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
       return !now.empty() && seen(now);
     });
   };

@@ -23,6 +23,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeydimmer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -43,16 +44,6 @@ constexpr int kFilterTellBodyLeftOfButton = 12;    // a point of the event's bod
 constexpr int kFilterTellDragPixels = 80;          // how far the event is dragged along the timeline
 
 std::wstring FilterTellQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The engine's frame the preview shows at the cursor, as cells; empty until
-// it shows one (and while the cursor is over no event).
-PictureCells FilterTellFrame(RunningProgram& program) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  return CellsOfPicture(engine, head.width, head.height);
-}
 
 bool FilterTellNoFrame(RunningProgram& program) {
   PreviewPictureHeader head{};
@@ -122,7 +113,9 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = FilterTellFrame(program)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   ASSERT_LT(FilterTellAgainstBlack(plain), kFilterTellPlainBelowDb) << "the ramp shows as black";
 
   HWND strip = program.FindChild(kFilterTellStripClass);
@@ -137,7 +130,7 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
   EXPECT_EQ(program.DropData(strip, body, filter), S_OK) << program.Failure();
   filter->Release();
   auto black = [&] {
-    const PictureCells now = FilterTellFrame(program);
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
     return !now.empty() && FilterTellAgainstBlack(now) > kFilterTellBlackAboveDb;
   };
   ASSERT_STEP(program.WaitUntil(black), program) << "the dimmer dropped on the event did not draw it black";

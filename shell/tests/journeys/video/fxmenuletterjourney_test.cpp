@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
-#include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -28,39 +30,11 @@ namespace fx_menu_letter_journey {
 constexpr wchar_t kFxLetterStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr double kFxLetterInvertedBelowDb = 15.0;  // the inverted ramp against the plain one
 constexpr int kFxLetterBodyLeftOfButton = 12;      // a point of the event's body, left of its FX button
-constexpr DWORD kFxLetterMenuAgainMs = 3000;       // how long a right click waits for its menu before it is made again
-
-// The engine's frame the preview shows at the cursor; empty until it shows one.
-std::vector<uint32_t> FxLetterEngineFrame(RunningProgram& program, int* width, int* height) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  *width = head.width;
-  *height = head.height;
-  return engine;
-}
-
-bool FxLetterMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
-// The test plug-ins' folder, named to the program for the journey's length.
-struct FxLetterPlugIns {
-  FxLetterPlugIns() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
-  }
-  ~FxLetterPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  std::wstring folder;
-};
 
 TEST(FxMenuLetterJourney, TheFxButtonsMenuItemsAreReachedByTheirLetters) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const FxLetterPlugIns plugIns;
-  ASSERT_TRUE(FileExists(plugIns.folder + L"\\invert.ofx"));
+  const TestOfxPlugIns plugIns;
+  ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -68,8 +42,9 @@ TEST(FxMenuLetterJourney, TheFxButtonsMenuItemsAreReachedByTheirLetters) {
   program.PressKeys({VK_HOME});
   int width = 0, height = 0;
   std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = FxLetterEngineFrame(program, &width, &height)).empty(); }),
-              program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
+  }), program);
   const PictureCells plainCells = CellsOfPicture(plain, width, height);
 
   HWND strip = program.FindChild(kFxLetterStripClass);
@@ -87,7 +62,7 @@ TEST(FxMenuLetterJourney, TheFxButtonsMenuItemsAreReachedByTheirLetters) {
   auto shows = [&](bool inverted) {
     return program.WaitUntil([&] {
       int w = 0, h = 0;
-      const std::vector<uint32_t> now = FxLetterEngineFrame(program, &w, &h);
+      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
       if (now.empty()) return false;
       return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kFxLetterInvertedBelowDb : now == plain;
     });
@@ -96,20 +71,9 @@ TEST(FxMenuLetterJourney, TheFxButtonsMenuItemsAreReachedByTheirLetters) {
 
   // A right click on the button opens its menu; the letter alone chooses.
   auto choose = [&](WORD letter) {
-    POINT onScreen = centre;
-    ClientToScreen(strip, &onScreen);
-    SetForegroundWindow(program.Frame());
-    ASSERT_STEP(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; }), program)
-        << "another window lies over the event's FX button";
-    ASSERT_STEP(program.WaitUntil([&] {
-      if (FxLetterMenuUp()) return true;
-      program.RightClick(strip, centre);
-      return program.WaitUntil(FxLetterMenuUp, kFxLetterMenuAgainMs);
-    }),
-                program)
-        << "no menu opened on the event's FX button";
+    ASSERT_TRUE(OpenRightClickMenu(program, strip, centre)) << "on the event's FX button";
     TapKeys({letter});
-    ASSERT_STEP(program.WaitUntil([] { return !FxLetterMenuUp(); }), program)
+    ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program)
         << "the letter " << char(letter) << " chose no item: the menu stayed open";
   };
 

@@ -20,17 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "media/mediarecord.h"
-#include "model/automation/automation.h"
-#include "model/core/event.h"
 #include "model/core/project.h"
-#include "model/core/take.h"
-#include "model/core/track.h"
-#include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "model/lifecycle/tracklifecycle.h"
-#include "model/media/generatedmedia.h"
-#include "persistence/projectsave.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "plumeengine/plumepluginmanager.h"
@@ -38,18 +29,20 @@
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/generatedmediaproject.h"
+#include "shell/tests/journeys/harness/generatorpanelsteps.h"
 #include "shell/tests/journeys/peers/framepeer.h"
-#include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "timeline/view/layout/timerulertext.h"
 
 namespace journey {
 namespace {
 
-constexpr wchar_t kColourGenerator[] = L"{Plume:net.tavro.test.colour}";
 constexpr int64_t kSecond = 10000000;
 constexpr float kHalfLevel = 0.5f;
 constexpr int kGeneratedColourJourneyWidth = 720, kGeneratedColourJourneyHeight = 480;
@@ -57,8 +50,9 @@ constexpr double kExpectedRed = 127.5, kTolerance = 1.5;
 constexpr int kGeneratedSheetWidth = 320;  // the frame width typed into the properties sheet
 constexpr int64_t kGeneratedFrameTolerance = 400000;  // 40 ms: a frame of the program's time format
 constexpr DWORD kGeneratedLengthReadMs = 10000;  // a saved file that reads wrong for this long holds the wrong lengths
-constexpr DWORD kGeneratedColourJourneyPollMs = 50;
-constexpr int kGeneratedColourJourneyPollsHeld = 5;  // polls a box holds its place before it is clicked
+
+// A 1 s medium on a track at half its compositing level.
+const GeneratedProjectShape kGeneratedColourJourneyShape{kSecond, kHalfLevel, 0};
 
 std::wstring GeneratedColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -67,57 +61,13 @@ std::vector<uint8_t> GeneratedColourJourneyReadBytes(const std::wstring& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// An empty project saved by the program, then the generated medium on a
-// video track of its own, at half level, saved as `path`.
-void GeneratedColourJourneyMakeProject(const std::wstring& work, const std::wstring& path) {
-  const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + GeneratedColourJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
-    ASSERT_TRUE(FileExists(made));
-  }
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  QZMEDIA* media = nullptr;
-  ASSERT_EQ(Project_CreateGeneratedMedia(project, kColourGenerator, kSecond, &media, -1), S_OK);
-  ASSERT_NE(media, nullptr);
-  QZTRACK* track = nullptr;
-  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
-  ASSERT_NE(track, nullptr);
-  ASSERT_NE(track->automation, nullptr);
-  track->automation->StoreValue(kParamCompositeLevel, 0, 0, kHalfLevel);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, kSecond), S_OK);
-  QZTAKE pattern{};
-  pattern.length = kSecond;
-  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
-  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
-// The colour generator where the program looks for OpenFX plug-ins, for the
-// programs started while it lives.
-struct GeneratedColourJourneyPlugIns {
-  GeneratedColourJourneyPlugIns() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\Generators";
-    found = FileExists(folder + L"\\colour.ofx");
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
-  }
-  ~GeneratedColourJourneyPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  std::wstring folder;
-  bool found = false;
-};
-
 // The saved project rendered by the program to an uncompressed AVI, and the
 // mean red, green and blue of ffmpeg's decode of its middle frame.
 void GeneratedColourJourneyRender(const std::wstring& work, const std::wstring& project, double mean[3]) {
   const std::wstring out = work + L"generated.avi";
   {
-    const GeneratedColourJourneyPlugIns plugIns;
-    ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+    const TestOfxPlugIns plugIns(L"Generators");
+    ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
@@ -146,7 +96,7 @@ TEST(GeneratedColourJourney, AGeneratorsRedReachesTheRenderAsRed) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated colour");
   const std::wstring project = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, project));
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, project, kGeneratedColourJourneyShape));
   double mean[3] = {};
   ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyRender(work, project, mean));
   std::printf("generated red at half level: R %.2f G %.2f B %.2f\n", mean[0], mean[1], mean[2]);
@@ -162,7 +112,7 @@ TEST(GeneratedColourJourney, AFailingGeneratorLeavesItsFramesEmptyAndIsNamedInTh
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated colour fails");
   const std::wstring project = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, project));
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, project, kGeneratedColourJourneyShape));
   wchar_t logPath[MAX_PATH] = {};
   {
     HRESULT hr = E_FAIL;
@@ -185,92 +135,6 @@ TEST(GeneratedColourJourney, AFailingGeneratorLeavesItsFramesEmptyAndIsNamedInTh
   EXPECT_NE(narrow.find("returned a failure"), std::string::npos) << narrow;
 }
 
-ULONGLONG GeneratedColourJourneyWriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
-// What the saved project holds: the generated medium's length, the span of
-// the take that plays it and the event's length on the timeline.
-struct GeneratedLengths {
-  int64_t medium = -1, take = -1, event = -1;
-  int32_t width = 0;  // the medium's frame width
-  QZTIMESETTINGS time{};
-  HRESULT opened = E_FAIL;
-};
-
-GeneratedLengths GeneratedColourJourneyRead(const std::wstring& path) {
-  GeneratedLengths seen;
-  const JourneyPlugIns plugIns;  // the generator's chain in the medium's record
-  QZPROJECT* project = nullptr;
-  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(seen.opened) || !project) return seen;
-  seen.time = project->time;
-  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
-    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (track->type != QZTRACK_VIDEO || !track->events || track->events->count < 1) continue;
-    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
-    seen.event = event->length;
-    if (const QZTAKE* take = event->activeTake) {
-      seen.take = take->length;
-      if (const MediaStream* stream = take->media ? take->media->GetStream(0) : nullptr) {
-        seen.medium = stream->length;
-        seen.width = stream->width;
-      }
-    }
-  }
-  Project_Destroy(project, TRUE, FALSE);
-  return seen;
-}
-
-// The event selected and its generated-media command run: the Video FX
-// window's generator panel, once its boxes are made, or null.
-HWND GeneratedColourJourneyOpenPanel(RunningProgram& program) {
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EVENT_EDIT_GENERATED_MEDIA, 0), 0);
-  HWND panel = nullptr;
-  program.WaitUntil([&] {
-    panel = FindProgramWindow(program, kGeneratorPanelClassName);
-    return panel && GetDlgItem(panel, kGenPanelLength);
-  });
-  return panel && GetDlgItem(panel, kGenPanelLength) ? panel : nullptr;
-}
-
-// A panel box clicked, what it holds selected and typed over, then a click on
-// the timeline takes the keyboard from it (which commits the box); true once
-// the box has lost it. The click and keys are input, which a menu command
-// posted at once would overtake: the caller posts its next command after this.
-testing::AssertionResult GeneratedColourJourneyTypeInto(RunningProgram& program, HWND box, const std::wstring& text) {
-  // Once the window's layout has held the box in place for a few polls.
-  RECT last{};
-  int held = 0;
-  program.WaitUntil([&] {
-    RECT now{};
-    GetWindowRect(box, &now);
-    held = EqualRect(&now, &last) ? held + 1 : 0;
-    last = now;
-    Sleep(kGeneratedColourJourneyPollMs);
-    return held >= kGeneratedColourJourneyPollsHeld;
-  });
-  RECT r{};
-  GetClientRect(box, &r);
-  program.Click(box, POINT{r.right / 2, r.bottom / 2});
-  TypeOverField(text);
-  if (!program.WaitUntil([&] { return WindowText(box) == text; }))
-    return testing::AssertionFailure() << "the box holds " << Narrow(WindowText(box)) << "; " << program.Failure();
-  HWND timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
-  if (!timeline) return testing::AssertionFailure() << "no timeline";
-  GetClientRect(timeline, &r);
-  program.Click(timeline, POINT{r.right - 20, r.bottom - 20});
-  if (!program.WaitUntil([&] {
-        GUITHREADINFO info{sizeof(info)};
-        return GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus != box;
-      }))
-    return testing::AssertionFailure() << "the box keeps the keyboard";
-  return testing::AssertionSuccess();
-}
-
 // The length of a generated medium edited as a user does: the event's
 // generated-media command opens the Video FX window on the generator, a new
 // length is typed into the panel's length box and the box left; the medium
@@ -282,17 +146,17 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated length");
   const std::wstring path = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
-  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, path, kGeneratedColourJourneyShape));
+  const SavedGeneratedMedium made = ReadSavedGeneratedMedium(path);
   ASSERT_EQ(made.medium, kSecond);
   ASSERT_EQ(made.take, kSecond);
-  const GeneratedColourJourneyPlugIns plugIns;
-  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  const TestOfxPlugIns plugIns(L"Generators");
+  ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND panel = GeneratedColourJourneyOpenPanel(program);
+  HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
   HWND box = GetDlgItem(panel, kGenPanelLength);
   wchar_t text[64] = {};
@@ -301,14 +165,14 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   QzNanoTimeToText(&made.time, 3 * kSecond, text, 64);
   const std::wstring typed = text;
   auto saved = [&](int64_t medium, int64_t take, const char* when) {
-    const ULONGLONG before = GeneratedColourJourneyWriteTime(path);
+    const ULONGLONG before = FileWriteTime(path);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    if (!program.WaitUntil([&] { return GeneratedColourJourneyWriteTime(path) != before; }))
+    if (!program.WaitUntil([&] { return FileWriteTime(path) != before; }))
       return testing::AssertionFailure() << when << ": not saved; " << program.Failure();
     // The file is read once the program has written it whole and let it go.
-    GeneratedLengths seen;
+    SavedGeneratedMedium seen;
     if (program.WaitUntil([&] {
-          seen = GeneratedColourJourneyRead(path);
+          seen = ReadSavedGeneratedMedium(path);
           return seen.medium == medium && seen.take == take && seen.event == kSecond;
         }, kGeneratedLengthReadMs))
       return testing::AssertionSuccess();
@@ -316,7 +180,7 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
                                        << ", the event " << seen.event
                                        << " (the file opens with 0x" << std::hex << seen.opened << ")";
   };
-  ASSERT_TRUE(GeneratedColourJourneyTypeInto(program, box, typed));
+  ASSERT_TRUE(TypeIntoGeneratorBox(program, box, typed));
   EXPECT_TRUE(saved(3 * kSecond, 3 * kSecond, "the length typed"));
   HWND match = FindControl(GetParent(panel), kVfxIdMatchLength);
   ASSERT_NE(match, nullptr);
@@ -400,12 +264,12 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated properties length");
   const std::wstring path = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
-  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, path, kGeneratedColourJourneyShape));
+  const SavedGeneratedMedium made = ReadSavedGeneratedMedium(path);
   ASSERT_EQ(made.medium, kSecond);
   ASSERT_EQ(made.take, kSecond);
-  const GeneratedColourJourneyPlugIns plugIns;
-  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  const TestOfxPlugIns plugIns(L"Generators");
+  ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
@@ -414,13 +278,13 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   // put the length on a frame of its own: the medium is near the time typed,
   // the take exactly as long as the medium.
   auto saved = [&](int64_t wanted, int64_t* medium, const char* when) {
-    const ULONGLONG before = GeneratedColourJourneyWriteTime(path);
+    const ULONGLONG before = FileWriteTime(path);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    if (!program.WaitUntil([&] { return GeneratedColourJourneyWriteTime(path) != before; }))
+    if (!program.WaitUntil([&] { return FileWriteTime(path) != before; }))
       return testing::AssertionFailure() << when << ": not saved; " << program.Failure();
-    GeneratedLengths seen;
+    SavedGeneratedMedium seen;
     if (program.WaitUntil([&] {
-          seen = GeneratedColourJourneyRead(path);
+          seen = ReadSavedGeneratedMedium(path);
           return std::llabs(seen.medium - wanted) <= kGeneratedFrameTolerance && seen.take == seen.medium &&
                  seen.event == kSecond && (*medium < 0 || seen.medium == *medium);
         }, kGeneratedLengthReadMs)) {
@@ -434,7 +298,7 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   int64_t longer = -1, shorter = -1;
   ASSERT_TRUE(GeneratedColourJourneyLengthInSheet(program, made.time, 3 * kSecond, kGeneratedSheetWidth));
   EXPECT_TRUE(saved(3 * kSecond, &longer, "3 s typed"));
-  EXPECT_EQ(GeneratedColourJourneyRead(path).width, kGeneratedSheetWidth) << "the width typed with it";
+  EXPECT_EQ(ReadSavedGeneratedMedium(path).width, kGeneratedSheetWidth) << "the width typed with it";
   ASSERT_TRUE(GeneratedColourJourneyLengthInSheet(program, made.time, kSecond / 2));
   EXPECT_TRUE(saved(kSecond / 2, &shorter, "half a second typed"));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
@@ -451,36 +315,36 @@ TEST(GeneratedSizeJourney, AWidthTypedInTheGeneratorPanelIsAnEditUndoTakesBack) 
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated width");
   const std::wstring path = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
-  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, path, kGeneratedColourJourneyShape));
+  const SavedGeneratedMedium made = ReadSavedGeneratedMedium(path);
   ASSERT_GT(made.width, 0);
   ASSERT_NE(made.width, kGeneratedSheetWidth);
-  const GeneratedColourJourneyPlugIns plugIns;
-  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  const TestOfxPlugIns plugIns(L"Generators");
+  ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND panel = GeneratedColourJourneyOpenPanel(program);
+  HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
   HWND box = GetDlgItem(panel, kGenPanelWidth);
   ASSERT_TRUE(program.WaitUntil([&] { return WindowText(box) == std::to_wstring(made.width); }))
       << Narrow(WindowText(box));
   auto saved = [&](int32_t width, const char* when) {
-    const ULONGLONG before = GeneratedColourJourneyWriteTime(path);
+    const ULONGLONG before = FileWriteTime(path);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    if (!program.WaitUntil([&] { return GeneratedColourJourneyWriteTime(path) != before; }))
+    if (!program.WaitUntil([&] { return FileWriteTime(path) != before; }))
       return testing::AssertionFailure() << when << ": not saved; " << program.Failure();
-    GeneratedLengths seen;
+    SavedGeneratedMedium seen;
     if (program.WaitUntil([&] {
-          seen = GeneratedColourJourneyRead(path);
+          seen = ReadSavedGeneratedMedium(path);
           return seen.width == width && seen.medium == kSecond;
         }, kGeneratedLengthReadMs))
       return testing::AssertionSuccess();
     return testing::AssertionFailure() << when << ": the medium is " << seen.width << " wide, " << seen.medium
                                        << " long (the file opens with 0x" << std::hex << seen.opened << ")";
   };
-  ASSERT_TRUE(GeneratedColourJourneyTypeInto(program, box, std::to_wstring(kGeneratedSheetWidth)));
+  ASSERT_TRUE(TypeIntoGeneratorBox(program, box, std::to_wstring(kGeneratedSheetWidth)));
   EXPECT_TRUE(saved(kGeneratedSheetWidth, "the width typed"));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   EXPECT_TRUE(saved(made.width, "Edit > Undo"));
@@ -508,11 +372,11 @@ TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"generated properties format");
   const std::wstring path = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(GeneratedColourJourneyMakeProject(work, path));
-  const GeneratedLengths made = GeneratedColourJourneyRead(path);
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, path, kGeneratedColourJourneyShape));
+  const SavedGeneratedMedium made = ReadSavedGeneratedMedium(path);
   ASSERT_EQ(made.medium, kSecond);
-  const GeneratedColourJourneyPlugIns plugIns;
-  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  const TestOfxPlugIns plugIns(L"Generators");
+  ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();

@@ -18,7 +18,6 @@
 #include "effectsui/videofx/generatorpanel.h"
 #include "mediapool/mediaprops/eventproperties.h"
 #include "kernel/vocabulary/commandids.h"
-#include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
@@ -26,102 +25,29 @@
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
-#include "model/media/generatedmedia.h"
 #include "persistence/projectsave.h"
 #include "timeline/view/layout/trackviewtypes.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
-#include "shell/tests/journeys/harness/journeyplugins.h"
+#include "shell/tests/journeys/harness/generatedmediaproject.h"
+#include "shell/tests/journeys/harness/generatorpanelsteps.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "timeline/view/layout/timerulertext.h"
 
 namespace journey {
 namespace {
 
-constexpr wchar_t kRulerStartLengthGenerator[] = L"{Plume:net.tavro.test.colour}";
 constexpr int64_t kRulerStartLengthSecond = 10000000;
 constexpr int64_t kRulerStartLengthHour = 3600 * kRulerStartLengthSecond;
 constexpr DWORD kRulerStartLengthReadMs = 10000;  // a saved file that reads wrong for this long holds the wrong length
-constexpr DWORD kRulerStartLengthPollMs = 50;
-constexpr int kRulerStartLengthPollsHeld = 5;  // polls a box holds its place before it is clicked
 constexpr int kRulerStartLengthBodyLeftOfButton = 12;  // a point of the event's body, left of its FX button
-constexpr DWORD kRulerStartLengthMenuAgainMs = 3000;  // how long a right click waits for its menu before it is made again
 constexpr wchar_t kRulerStartLengthStripClass[] = L"UlvoFerrantInc_TrackView";
 
 std::wstring RulerStartLengthQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// An empty project saved by the program, then the 1 s generated medium on a
-// video track of its own and the ruler made to start at 1 h, saved as `path`.
-void RulerStartLengthMakeProject(const std::wstring& work, const std::wstring& path) {
-  const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + RulerStartLengthQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
-    ASSERT_TRUE(FileExists(made));
-  }
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  QZMEDIA* media = nullptr;
-  ASSERT_EQ(Project_CreateGeneratedMedia(project, kRulerStartLengthGenerator, kRulerStartLengthSecond, &media, -1), S_OK);
-  QZTRACK* track = nullptr;
-  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, kRulerStartLengthSecond), S_OK);
-  QZTAKE pattern{};
-  pattern.length = kRulerStartLengthSecond;
-  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
-  project->time.rulerOffset = -kRulerStartLengthHour;  // the ruler reads 1 h at the project's start
-  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
-// The colour generator where the program looks for OpenFX plug-ins, for the
-// programs started while it lives.
-struct RulerStartLengthPlugIns {
-  RulerStartLengthPlugIns() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\Generators";
-    found = FileExists(folder + L"\\colour.ofx");
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
-  }
-  ~RulerStartLengthPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  std::wstring folder;
-  bool found = false;
-};
-
-// What the saved project holds: the generated medium's length and the time
-// format with its ruler offset.
-struct RulerStartLengthSeen {
-  int64_t medium = -1;
-  QZTIMESETTINGS time{};
-  HRESULT opened = E_FAIL;
-};
-
-RulerStartLengthSeen RulerStartLengthRead(const std::wstring& path) {
-  RulerStartLengthSeen seen;
-  const JourneyPlugIns plugIns;  // the generator's chain in the medium's record
-  QZPROJECT* project = nullptr;
-  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(seen.opened) || !project) return seen;
-  seen.time = project->time;
-  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
-    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (track->type != QZTRACK_VIDEO || !track->events || track->events->count < 1) continue;
-    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
-    if (const QZTAKE* take = event->activeTake)
-      if (const MediaStream* stream = take->media ? take->media->GetStream(0) : nullptr) seen.medium = stream->length;
-  }
-  Project_Destroy(project, TRUE, FALSE);
-  return seen;
-}
-
-ULONGLONG RulerStartLengthWriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
 
 std::wstring RulerStartLengthText(QZTIMESETTINGS format, int64_t time) {
   wchar_t text[64] = {};
@@ -133,66 +59,40 @@ TEST(RulerStartLengthJourney, TheGeneratorPanelShowsAndReadsTheLengthWithoutTheR
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"ruler start length");
   const std::wstring path = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(RulerStartLengthMakeProject(work, path));
-  const RulerStartLengthSeen made = RulerStartLengthRead(path);
+  GeneratedProjectShape shape;
+  shape.length = kRulerStartLengthSecond;
+  shape.rulerOffset = -kRulerStartLengthHour;  // the ruler reads 1 h at the project's start
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedMediaProject(work, path, shape));
+  const SavedGeneratedMedium made = ReadSavedGeneratedMedium(path);
   ASSERT_EQ(made.medium, kRulerStartLengthSecond);
   ASSERT_EQ(made.time.rulerOffset, -kRulerStartLengthHour);
   QZTIMESETTINGS plain = made.time;
   plain.rulerOffset = 0;
   const std::wstring second = RulerStartLengthText(plain, kRulerStartLengthSecond);
   ASSERT_NE(second, RulerStartLengthText(made.time, kRulerStartLengthSecond)) << "the ruler's start shows in its texts";
-  const RulerStartLengthPlugIns plugIns;
-  ASSERT_TRUE(plugIns.found) << Narrow(plugIns.folder);
+  const TestOfxPlugIns plugIns(L"Generators");
+  ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(RulerStartLengthQuoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
 
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EVENT_EDIT_GENERATED_MEDIA, 0), 0);
-  HWND panel = nullptr, box = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    panel = FindProgramWindow(program, kGeneratorPanelClassName);
-    box = panel ? GetDlgItem(panel, kGenPanelLength) : nullptr;
-    return box && !WindowText(box).empty();
-  })) << "the generated-media command showed no generator panel; " << program.Failure();
+  HWND panel = OpenGeneratorPanel(program);
+  ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
+  HWND box = GetDlgItem(panel, kGenPanelLength);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(box) == second; }))
       << "the 1 s medium shows as " << Narrow(WindowText(box)) << ", not " << Narrow(second);
 
-  // The box clicked once the window's layout holds it still, 3 s typed over
-  // what it holds, and a click on the timeline takes the keyboard from it.
-  RECT last{};
-  int held = 0;
-  program.WaitUntil([&] {
-    RECT now{};
-    GetWindowRect(box, &now);
-    held = EqualRect(&now, &last) ? held + 1 : 0;
-    last = now;
-    Sleep(kRulerStartLengthPollMs);
-    return held >= kRulerStartLengthPollsHeld;
-  });
-  RECT r{};
-  GetClientRect(box, &r);
-  program.Click(box, POINT{r.right / 2, r.bottom / 2});
   const std::wstring typed = RulerStartLengthText(plain, 3 * kRulerStartLengthSecond);
-  TypeOverField(typed);
-  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(box) == typed; })) << Narrow(WindowText(box));
-  HWND timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
-  ASSERT_NE(timeline, nullptr);
-  GetClientRect(timeline, &r);
-  program.Click(timeline, POINT{r.right - 20, r.bottom - 20});
-  ASSERT_TRUE(program.WaitUntil([&] {
-    GUITHREADINFO info{sizeof(info)};
-    return GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus != box;
-  })) << "the box keeps the keyboard";
+  ASSERT_TRUE(TypeIntoGeneratorBox(program, box, typed));
 
-  const ULONGLONG before = RulerStartLengthWriteTime(path);
+  const ULONGLONG before = FileWriteTime(path);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return RulerStartLengthWriteTime(path) != before; }))
+  ASSERT_TRUE(program.WaitUntil([&] { return FileWriteTime(path) != before; }))
       << "not saved; " << program.Failure();
-  RulerStartLengthSeen seen;
+  SavedGeneratedMedium seen;
   EXPECT_TRUE(program.WaitUntil([&] {
-    seen = RulerStartLengthRead(path);
+    seen = ReadSavedGeneratedMedium(path);
     return seen.medium == 3 * kRulerStartLengthSecond;
   }, kRulerStartLengthReadMs)) << "the medium is saved " << seen.medium << " long (the file opens with 0x" << std::hex
                                << seen.opened << ")";
@@ -208,12 +108,8 @@ TEST(RulerStartLengthJourney, TheGeneratorPanelShowsAndReadsTheLengthWithoutTheR
 void RulerStartLengthMakeStretched(const std::wstring& work, const std::wstring& path) {
   const std::wstring made = work + L"made.tav", tone = work + L"tone8.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + RulerStartLengthQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
-    ASSERT_TRUE(FileExists(made));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"", made));
+  ASSERT_TRUE(FileExists(made));
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   ASSERT_NE(project, nullptr);
@@ -258,11 +154,6 @@ RulerStartLengthStretch RulerStartLengthReadStretch(const std::wstring& path) {
   return seen;
 }
 
-bool RulerStartLengthMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
-
 TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithoutTheRulersStart) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"ruler start stretch");
@@ -291,11 +182,7 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   SetForegroundWindow(program.Frame());
   ASSERT_TRUE(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; })) << "a window lies over the event";
   program.Click(strip, body);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    if (RulerStartLengthMenuUp()) return true;
-    program.RightClick(strip, body);
-    return program.WaitUntil(RulerStartLengthMenuUp, kRulerStartLengthMenuAgainMs);
-  })) << "no menu opened on the event; " << program.Failure();
+  ASSERT_TRUE(OpenRightClickMenu(program, strip, body)) << "on the event";
   TapKeys({VK_UP, VK_RETURN});  // Properties..., the menu's last item
   HWND sheet = nullptr, before = nullptr, length = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
@@ -328,9 +215,9 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   program.AllowBoxes(false);
   ASSERT_TRUE(closed) << "the sheet stayed after OK; " << program.Failure();
 
-  const ULONGLONG saved = RulerStartLengthWriteTime(path);
+  const ULONGLONG saved = FileWriteTime(path);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return RulerStartLengthWriteTime(path) != saved; })) << "not saved; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileWriteTime(path) != saved; })) << "not saved; " << program.Failure();
   RulerStartLengthStretch seen;
   EXPECT_TRUE(program.WaitUntil([&] {
     seen = RulerStartLengthReadStretch(path);

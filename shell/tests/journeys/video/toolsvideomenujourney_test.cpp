@@ -17,7 +17,9 @@
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -35,22 +37,6 @@ constexpr int kToolsVideoEscapes = 4;               // enough to leave the bar's
 constexpr DWORD kToolsVideoMenuOpensMs = 2000;      // from Alt+T to the Tools menu on screen
 
 std::wstring ToolsVideoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The engine's frame the preview shows at the cursor; empty until it shows one.
-std::vector<uint32_t> ToolsVideoEngineFrame(RunningProgram& program, int* width, int* height) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  *width = head.width;
-  *height = head.height;
-  return engine;
-}
-
-bool ToolsVideoMenuUp() {
-  HWND menu = FindWindowW(L"#32768", nullptr);
-  return menu && IsWindowVisible(menu);
-}
 
 // The texts of the chooser's list, for a failure to show.
 std::wstring ToolsVideoListTexts(RunningProgram& program, HWND list) {
@@ -134,33 +120,34 @@ void ChooseToolsVideo(RunningProgram& program, WORD item) {
 }
 
 void LeaveMenus(RunningProgram& program) {
-  for (int i = 0; i < kToolsVideoEscapes && ToolsVideoMenuUp(); ++i) program.PressKeysHere({VK_ESCAPE});
-  ASSERT_STEP(program.WaitUntil([] { return !ToolsVideoMenuUp(); }), program);
+  for (int i = 0; i < kToolsVideoEscapes && PopupMenuUp(); ++i) program.PressKeysHere({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
 }
 
 TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedVideoEventOnly) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  const std::wstring plugins = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-  ASSERT_TRUE(FileExists(plugins + L"\\invert.ofx"));
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugins.c_str());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ToolsVideoQuoted(MediaFolder() + L"ramp.png") + L" " +
-                            ToolsVideoQuoted(MediaFolder() + L"bars75.png")))
-      << program.Failure();
-  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  {
+    // The test plug-ins named to this start only: cleared on every way out.
+    const TestOfxPlugIns plugIns;
+    ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
+    ASSERT_TRUE(program.Start(ToolsVideoQuoted(MediaFolder() + L"ramp.png") + L" " +
+                              ToolsVideoQuoted(MediaFolder() + L"bars75.png")))
+        << program.Failure();
+  }
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   int width = 0, height = 0;
   std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = ToolsVideoEngineFrame(program, &width, &height)).empty(); }),
-              program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
+  }), program);
   const PictureCells plainCells = CellsOfPicture(plain, width, height);
   auto shows = [&](bool inverted) {
     return program.WaitUntil([&] {
       int w = 0, h = 0;
-      const std::vector<uint32_t> now = ToolsVideoEngineFrame(program, &w, &h);
+      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
       if (now.empty()) return false;
       return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kToolsVideoInvertedBelowDb : now == plain;
     });
@@ -189,7 +176,7 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
     SCOPED_TRACE(std::string(c.title, c.title + lstrlenW(c.title)));
     program.AllowBoxes(true);  // the chooser is a dialog of the program's
     ASSERT_NO_FATAL_FAILURE(ChooseToolsVideo(program, c.key));
-    ASSERT_STEP(program.WaitUntil([] { return !ToolsVideoMenuUp(); }), program) << "the item did not run";
+    ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "the item did not run";
     HWND chooser = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }), program)
         << "no chooser for the empty chain";

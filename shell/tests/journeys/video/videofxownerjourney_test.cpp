@@ -15,7 +15,9 @@
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -34,15 +36,6 @@ constexpr int kVideoFxOwnerAside = 40;               // pixels between the event
 constexpr int kVideoFxOwnerBodyLeftOfButton = 12;      // a point of the event's body, left of its FX button
 
 std::wstring VideoFxOwnerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The engine's frame the preview shows at the cursor, as cells; empty until it shows one.
-PictureCells VideoFxOwnerFrame(RunningProgram& program) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  return CellsOfPicture(engine, head.width, head.height);
-}
 
 struct VideoFxWindowSearch {
   DWORD process;
@@ -84,27 +77,19 @@ std::wstring VideoFxWindowTitle(const RunningProgram& program) {
   return text;
 }
 
-struct VideoFxOwnerPlugIns {
-  VideoFxOwnerPlugIns() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    folder = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
-  }
-  ~VideoFxOwnerPlugIns() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
-  std::wstring folder;
-};
-
 TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAgainAfterUndo) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const VideoFxOwnerPlugIns plugIns;
-  ASSERT_TRUE(FileExists(plugIns.folder + L"\\invert.ofx"));
+  const TestOfxPlugIns plugIns;
+  ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
   ASSERT_TRUE(program.Start(VideoFxOwnerQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = VideoFxOwnerFrame(program)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
 
   HWND strip = program.FindChild(kVideoFxOwnerStripClass);
   ASSERT_NE(strip, nullptr);
@@ -118,11 +103,11 @@ TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAg
   EXPECT_EQ(program.DropData(strip, body, invert), S_OK) << program.Failure();
   invert->Release();
   auto inverted = [&] {
-    const PictureCells now = VideoFxOwnerFrame(program);
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
     return !now.empty() && CellsPsnr(now, plain) < kVideoFxOwnerInvertedBelowDb;
   };
   ASSERT_STEP(program.WaitUntil(inverted), program) << "the invert dropped on the event did not invert the picture";
-  const PictureCells invertedCells = VideoFxOwnerFrame(program);
+  const PictureCells invertedCells = CursorFrameCells(program.AskPreviewPicture());
 
   // The event's FX button opens the window on the event's chain.
   SetForegroundWindow(program.Frame());
@@ -158,7 +143,7 @@ TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAg
   // Undone: the event is back, and the window shows its invert again.
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] {
-    const PictureCells now = VideoFxOwnerFrame(program);
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
     return !now.empty() && CellsPsnr(now, invertedCells) > kVideoFxOwnerSameAboveDb;
   }),
               program)

@@ -27,6 +27,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
@@ -54,15 +55,6 @@ constexpr DWORD kFxPresetFocusWaitMs = 2000;
 constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
 
 std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The engine's frame the preview shows at the cursor, as cells; empty until it shows one.
-PictureCells FxPresetFrame(RunningProgram& program) {
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-  if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine)) return {};
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor || shown != engine) return {};
-  return CellsOfPicture(engine, head.width, head.height);
-}
 
 // The invert's blend of a picture's cells with their negative.
 PictureCells FxPresetBlend(const PictureCells& plain, double mix) {
@@ -200,13 +192,15 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
   PictureCells plain;
-  ASSERT_STEP(program.WaitUntil([&] { return !(plain = FxPresetFrame(program)).empty(); }), program);
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !(plain = CursorFrameCells(program.AskPreviewPicture())).empty();
+  }), program);
   EXPECT_GT(CellsPsnr(FxPresetInner(plain), FxPresetInner(decoded)), kFxPresetMatchAboveDb)
       << "the preview does not show the ramp as ffmpeg decodes it";
   // What the preview shows at a mix: the blend of ffmpeg's decode.
   auto shows = [&](double mix) {
     return [&program, &decoded, mix] {
-      const PictureCells now = FxPresetFrame(program);
+      const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
       return !now.empty() &&
              CellsPsnr(FxPresetInner(now), FxPresetInner(FxPresetBlend(decoded, mix))) > kFxPresetMatchAboveDb;
     };

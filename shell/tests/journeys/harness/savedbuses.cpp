@@ -1,0 +1,66 @@
+#include "shell/tests/journeys/harness/savedbuses.h"
+
+#include "audio/projectmixer.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/mixersync/channellistrestore.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+
+namespace {
+constexpr LONG kBusRowsItemLeastWidth = 4;  // narrower, the item is not laid out yet
+}  // namespace
+
+std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opened) {
+  std::vector<std::wstring> names;
+  HostMixerForEdits host;
+  if (!host.Up()) return names;
+  QZPROJECT* project = nullptr;
+  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(*opened) || !project) return names;
+  HostMixer_TakeProject(project, nullptr);
+  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
+  Project_ApplyLoadedMixerState(project);
+  if (const tQZLIST* list = Project_GetBusList(project))
+    for (int32_t i = 0; i < list->count; ++i) {
+      MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
+      if (!bus || bus->GetKind() == kMixerVideoBus) continue;
+      const int position = bus->GetTimelinePosition();
+      if (position < 0) continue;
+      if (names.size() <= static_cast<size_t>(position)) names.resize(position + 1);
+      names[position] = bus->GetName() ? bus->GetName() : L"";
+    }
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return names;
+}
+
+std::vector<std::wstring> SaveAndReadBusNames(RunningProgram& program, const std::wstring& path) {
+  std::vector<std::wstring> names;
+  if (!program.HandOverAndWait(L"-SAVEAS:\"" + path + L"\"")) return names;
+  HRESULT opened = E_FAIL;
+  program.WaitUntil([&] {
+    names = SavedBusNames(path, &opened);
+    return SUCCEEDED(opened);
+  });
+  return names;
+}
+
+bool BusRowsItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at) {
+  RECT box{item, 0, 0, 0};
+  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &box) || box.right - box.left < kBusRowsItemLeastWidth)
+    return false;
+  RECT client{};
+  GetClientRect(strip, &client);
+  *at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  return PtInRect(&client, *at) != FALSE;
+}
+
+}  // namespace journey

@@ -1,0 +1,28 @@
+// The audio bus rows as a journey reads them: the names of a saved project's
+// audio buses from the top row down, the running program's project saved
+// and read so, and the middle of an item of the timeline's bus rows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/harness/runningprogram.h"
+
+namespace journey {
+
+// The names of the audio buses of the saved project, the master's first, by
+// their rows on the timeline (empty when the file does not open; `opened`
+// says how it opened).
+std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opened);
+
+// The running program's project saved as `path` (-SAVEAS handed over) and
+// its bus names read back once the file opens; empty when it was not saved.
+std::vector<std::wstring> SaveAndReadBusNames(RunningProgram& program, const std::wstring& path);
+
+// The middle of the bus rows' `item` in the strip's coordinates, while the
+// item is shown inside the strip.
+bool BusRowsItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at);
+
+}  // namespace journey
