@@ -1,15 +1,23 @@
-// A bus's pan type chosen in the mixer as a user chooses it: a tone's track
-// plays into bus 1, centred, which plays into the stereo master by adding
-// its channels. tavro.exe opens the project, its mixer shows the bus's strip,
-// and a right click on the strip's pan slider opens the pan type menu; Down
-// four times and Enter choose the -6 dB balance. The render holds the tone
-// as sox's `vol` at -6 dB makes it (the balance's gain at the centre), and the
-// project saved afterwards plays the bus by that law.
+// A bus's pan chosen in the mixer as a user chooses it: a tone's track plays
+// into bus 1, centred, which plays into the master by adding its channels.
+// - Stereo master: tavro.exe opens the project, its mixer shows the bus's
+//   strip, and a right click on the strip's pan slider opens the pan type
+//   menu; Down four times and Enter choose the -6 dB balance. The render
+//   holds the tone as sox's `vol` at -6 dB makes it (the balance's gain at the
+//   centre), and the project saved afterwards plays the bus by that law.
+// - 5.1 master (the LFE channel's low-pass off): a right click on the bus's
+//   surround pan square opens its surround pan menu; "LFE Only" (Down three
+//   times past the panner and surround panning) sends the bus to the LFE
+//   speaker alone. The render's LFE channel, as sox reads it out of the file,
+//   carries the tone and every other channel is silent; the saved bus keeps
+//   the LFE speaker alone. Undo (Ctrl+Z on the timeline) gives the bus its
+//   speakers back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +38,7 @@
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -189,6 +198,170 @@ TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersThe
   const Sound ours = ReadWave(rendered);
   ASSERT_EQ(ours.rate, static_cast<uint32_t>(kPanMenuToneRate));
   ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kPanMenuToneRate, 2)));
+}
+
+// ---- the surround pan menu of a 5.1 project ----
+
+constexpr wchar_t kPanMenuStoredMasterMode[] = L"10151";  // the master bus mode of new projects
+constexpr wchar_t kPanMenuStoredRate[] = L"10115";        // the sample rate of new projects
+constexpr DWORD kPanMenuSurroundMode = 2;
+constexpr long kPanMenuSurroundRate = 48000;  // the new project's rate and the template's
+constexpr wchar_t kPanMenuSurroundTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";
+constexpr int kPanMenuSixChannels = 6;
+constexpr int kPanMenuLfeChannel = 4;  // sox counts the file's channels from 1
+constexpr uint32_t kPanMenuSpeakerBits = 0x3F, kPanMenuLfeOnly = 0x8;
+constexpr int kPanMenuDownsToLfeOnly = 3;  // past Surround Panner... and Surround Panning
+constexpr int kPanMenuSurroundGap = 3;     // a 5.1 project leaves three pixels after the pan row
+constexpr int kPanMenuOverTheMeter = 4;    // the square is centred over the meter beside the fader
+constexpr float kPanMenuSilence = 1.0f / 32768.0f;
+constexpr int kPanMenuNotRead = -1;
+
+// The saved project's bus 1 speakers (its pan mode's speaker bits), -1 until the file opens.
+int SavedBusSpeakers(const std::wstring& path) {
+  HostMixerForEdits host;
+  if (!host.Up()) return kPanMenuNotRead;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return kPanMenuNotRead;
+  HostMixer_TakeProject(project, nullptr);
+  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
+  Project_ApplyLoadedMixerState(project);
+  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  const int speakers = bus ? int(uint32_t(bus->GetPan().mode) & kPanMenuSpeakerBits) : kPanMenuNotRead;
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return speakers;
+}
+
+// The 5.1 project of the tone with bus 1 fed by the track, the LFE
+// channel's low-pass off (the tone reaches the LFE speaker as it is).
+void AddBusWithoutLfeFilter(const std::wstring& made, const std::wstring& saved) {
+  HostMixerForEdits host;
+  ASSERT_TRUE(host.Up());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
+  if (!project->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  ASSERT_EQ(project->audioProps->masterBusMode, kMasterModeSurround) << "the stored master mode";
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  ASSERT_NE(bus, nullptr);
+  Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
+  project->outputFilterSettings[0] = 0;  // no low-pass on the LFE channel
+  ASSERT_EQ(Project_GetTrackCount(project), 1);
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  track->audio.outputSelection = 1;  // bus 1
+  track->audio.panType = PANLAW_ADD_CHANNELS;
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The middle of the bus's surround pan square: in its row above the fader,
+// centred over the meter to the fader's right.
+POINT SurroundPanPoint(HWND pane, HWND fader) {
+  RECT r{};
+  GetWindowRect(fader, &r);
+  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+  int row = kPanMenuRowLines * QzGetUIFontTextHeight(kPanMenuRowFont, L"Ag");
+  if (!(row & 1)) --row;
+  const int rowTop = r.top - QzGetUIFontTextHeight(kPanMenuLabelFont, L"Vol") - kPanMenuLabelGap - kPanMenuSurroundGap - row;
+  return POINT{r.right + kPanMenuOverTheMeter, rowTop + kPanMenuSliderTop + row / 2};
+}
+
+// One channel of a render as sox reads it out of the file.
+Sound RenderedChannel(const std::wstring& work, const std::wstring& rendered, int channel) {
+  const std::wstring out = work + L"channel" + std::to_wstring(channel) + L".f32";
+  DeleteFileW(out.c_str());
+  if (RunHostProgram("sox", {UnixPath(rendered), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(out),
+                             "remix", std::to_string(channel)},
+                     work) != 0u)
+    return {};
+  return ReadRawFloats(out, kPanMenuSurroundRate, 1);
+}
+
+TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTheLfeChannelAlone) {
+  const StoreSnapshot snapshot;  // every stored value put back afterwards
+  const std::wstring work = WorkFolder(L"mixer lfe only");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", buses = work + L"bus.tav";
+  const std::wstring saved = work + L"lfe.tav", undone = work + L"undone.tav", rendered = work + L"lfe.wav";
+  const std::wstring reference = work + L"sox.f32";
+  for (const std::wstring& out : {saved, undone, rendered, reference}) DeleteFileW(out.c_str());
+  StoreNumber(kPanMenuStoredMasterMode, kPanMenuSurroundMode);
+  StoreNumber(kPanMenuStoredRate, DWORD(kPanMenuSurroundRate));
+  ASSERT_EQ(MakeSoxTone(tone, kPanMenuSurroundRate, kPanMenuToneSeconds, kPanMenuToneHertz, work), 0u);
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(PanMenuQuoted(tone) + L" -SAVEAS:" + PanMenuQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(AddBusWithoutLfeFilter(made, buses));
+  const int speakersAsMade = SavedBusSpeakers(buses);
+  ASSERT_GT(speakersAsMade, 0);
+  ASSERT_NE(uint32_t(speakersAsMade), kPanMenuLfeOnly);
+
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(PanMenuQuoted(buses))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
+    ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
+    HWND fader = BusFader(SettledPanMenuFaders(program));
+    ASSERT_NE(fader, nullptr);
+    HWND pane = GetParent(fader);
+
+    program.RightClick(pane, SurroundPanPoint(pane, fader));
+    ASSERT_TRUE(program.WaitUntil([] { return PanMenuOpen() != nullptr; }, kPanMenuWaitMs))
+        << "a right click on the bus's surround pan opened no menu; " << program.Failure();
+    std::vector<WORD> keys(kPanMenuDownsToLfeOnly, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    for (WORD key : keys) program.PressKeysHere({key});
+    ASSERT_TRUE(program.WaitUntil([] { return PanMenuOpen() == nullptr; }, kPanMenuWaitMs)) << program.Failure();
+
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(saved))) << program.Failure();
+    int speakers = kPanMenuNotRead;
+    program.WaitUntil([&] { return (speakers = SavedBusSpeakers(saved)) >= 0; });
+    EXPECT_EQ(uint32_t(speakers), kPanMenuLfeOnly) << "the saved bus's speakers";
+
+    // Undo on the timeline gives the bus its speakers back.
+    program.PressKeys({VK_MENU, '0'});
+    ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(undone))) << program.Failure();
+    program.WaitUntil([&] { return (speakers = SavedBusSpeakers(undone)) >= 0; });
+    EXPECT_EQ(speakers, speakersAsMade) << "undo did not give the bus its speakers back";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(PanMenuQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    program.AllowBoxes(true);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + PanMenuQuoted(rendered + L"|" + kPanMenuSurroundTemplate) + L" -EXIT"), 0u);
+    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  }
+  const Sound ours = ReadWave(rendered);
+  ASSERT_EQ(ours.channels, kPanMenuSixChannels) << "a 5.1 project renders six channels";
+  // The LFE channel is the tone's left as sox reads it; every other is silent.
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "remix", "1"},
+                           work),
+            0u);
+  const Sound theirs = ReadRawFloats(reference, kPanMenuSurroundRate, 1);
+  ASSERT_NO_FATAL_FAILURE(ExpectChannelsOfSox(RenderedChannel(work, rendered, kPanMenuLfeChannel), theirs, "the LFE channel"));
+  for (int channel = 1; channel <= kPanMenuSixChannels; ++channel) {
+    if (channel == kPanMenuLfeChannel) continue;
+    const Sound other = RenderedChannel(work, rendered, channel);
+    ASSERT_FALSE(other.samples.empty()) << "channel " << channel;
+    float loudest = 0.0f;
+    for (float sample : other.samples) loudest = std::max(loudest, std::fabs(sample));
+    EXPECT_LT(loudest, kPanMenuSilence) << "channel " << channel << " is not silent";
+  }
 }
 
 }  // namespace mixer_pan_type
