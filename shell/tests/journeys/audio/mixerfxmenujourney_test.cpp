@@ -6,6 +6,12 @@
 // past the chain's place after the fader) bypasses the gain: the saved
 // project holds it bypassed, Undo on the timeline takes that back, and the
 // project saved with the gain bypassed renders sox's tone at its own level.
+//
+// The same strip's automation settings button (its tooltip "Automation
+// settings") opens the automation menu on a click: Automation Write (Latch)
+// (Down five times, past the automation controls' switch, Off, Read and
+// Touch) puts the bus into writing by latch, and Read then into reading with
+// the latch kept: the saved projects hold each.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,7 +29,11 @@
 #include "model/edit/buses.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/audioproperties.h"
+#include "model/automation/automation.h"
+#include "model/core/automationmodes.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/mixer/channellist.h"
+#include "model/mixer/channelviews.h"
 #include "model/mixer/trackfx.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
@@ -59,7 +69,10 @@ constexpr DWORD kFxMenuTipRestMs = 2000;
 // two pixels (the meter frame) inside the strip's inner edge.
 constexpr int kFxMenuButtonHeight = 18, kFxMenuButtonWidth = 20, kFxMenuFaderInset = 2;
 constexpr int kFxMenuRowLines = 3, kFxMenuRowFont = 100, kFxMenuLabelFont = 110, kFxMenuLabelGap = 4;
-constexpr int kFxMenuOneCandidate = 1, kFxMenuButtonCandidates = 2;
+constexpr int kFxMenuButtonCandidates = 2;  // the effects button is the first or the second
+constexpr wchar_t kAutomationButtonTip[] = L"Automation settings";
+constexpr int kDownsToLatch = 5, kDownsToRead = 3;  // past the controls' switch (and Off)
+constexpr int kAutomationUnread = -1;
 enum class Bypass { kUnread, kOn, kOff };
 
 std::wstring FxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -179,6 +192,18 @@ POINT ButtonPoint(HWND pane, HWND fader, int which) {
   return POINT{left + which * kFxMenuButtonWidth + kFxMenuButtonWidth / 2, buttonsTop + kFxMenuButtonHeight / 2};
 }
 
+// The bus strip's button whose tooltip is `tip` (the output's button comes
+// first when the bus has a choice of outputs), {0, 0} when none shows it.
+POINT ButtonWithTip(RunningProgram& program, HWND pane, HWND fader, const wchar_t* tip, int last, std::wstring* tips) {
+  for (int which = 0; which <= last; ++which) {
+    const POINT at = ButtonPoint(pane, fader, which);
+    const std::wstring shown = RestAndReadToolTip(program, pane, at, kFxMenuTipRestMs);
+    *tips += L" [" + shown + L"]";
+    if (shown == tip) return at;
+  }
+  return POINT{};
+}
+
 TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWithoutTheGain) {
   const JourneyAudioPlugIns plugIns;
   ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
@@ -209,14 +234,8 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
     HWND pane = GetParent(fader);
 
     // The effects button is the first or, after the output's, the second: its tooltip names it.
-    POINT button{};
     std::wstring tips;
-    for (int which = kFxMenuOneCandidate - 1; which < kFxMenuButtonCandidates && !button.x; ++which) {
-      const POINT at = ButtonPoint(pane, fader, which);
-      const std::wstring tip = RestAndReadToolTip(program, pane, at, kFxMenuTipRestMs);
-      tips += L" [" + tip + L"]";
-      if (tip == kFxMenuButtonTip) button = at;
-    }
+    const POINT button = ButtonWithTip(program, pane, fader, kFxMenuButtonTip, kFxMenuButtonCandidates - 1, &tips);
     ASSERT_NE(button.x, 0) << "no button of the bus's strip shows \"Bus FX...\"; their tips:"
                            << std::string(tips.begin(), tips.end());
     program.RightClick(pane, button);
@@ -252,6 +271,93 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   const Sound ours = ReadWave(rendered);
   ASSERT_EQ(ours.rate, static_cast<uint32_t>(kFxMenuToneRate));
   ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kFxMenuToneRate, 2)));
+}
+
+// The bus's automation mode and write mode as the saved project keeps them
+// with its bus row; kAutomationUnread until the file opens.
+struct AutomationModes {
+  int mode = kAutomationUnread, writeMode = kAutomationUnread;
+};
+
+AutomationModes SavedAutomationModes(const std::wstring& path) {
+  AutomationModes seen;
+  HostMixerForEdits host;
+  if (!host.Up()) return seen;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
+  HostMixer_TakeProject(project, nullptr);
+  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
+  Project_ApplyLoadedMixerState(project);
+  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+  const auto* row = bus ? static_cast<STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
+  if (row && row->automation) seen = {row->automation->GetAutomationMode(), row->automation->GetWriteMode()};
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+AutomationModes SaveAndReadModes(RunningProgram& program, const std::wstring& path) {
+  DeleteFileW(path.c_str());
+  AutomationModes seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + FxMenuQuoted(path))) return seen;
+  program.WaitUntil([&] { return (seen = SavedAutomationModes(path)).mode != kAutomationUnread; });
+  return seen;
+}
+
+// A click on the button and the menu's item `downs` down, then Enter.
+::testing::AssertionResult ChooseFromButtonMenu(RunningProgram& program, HWND pane, POINT button, int downs) {
+  program.Click(pane, button);
+  if (!program.WaitUntil([] { return FxMenuOpen() != nullptr; }, kFxMenuWaitMs))
+    return ::testing::AssertionFailure() << "a click on the button opened no menu; " << program.Failure();
+  std::vector<WORD> keys(size_t(downs), VK_DOWN);
+  keys.push_back(VK_RETURN);
+  for (WORD key : keys) program.PressKeysHere({key});
+  if (!program.WaitUntil([] { return FxMenuOpen() == nullptr; }, kFxMenuWaitMs))
+    return ::testing::AssertionFailure() << "the menu stayed open; " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAndThenReading) {
+  const JourneyAudioPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
+  const std::wstring work = WorkFolder(L"mixer automation menu");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gained = work + L"gain.tav";
+  const std::wstring latched = work + L"latch.tav", reading = work + L"read.tav";
+  ASSERT_EQ(MakeSoxTone(tone, kFxMenuToneRate, kFxMenuToneSeconds, kFxMenuToneHertz, work), 0u);
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(FxMenuQuoted(tone) + L" -SAVEAS:" + FxMenuQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(AddBusWithTheGain(made, gained));
+  const AutomationModes asMade = SavedAutomationModes(gained);
+  ASSERT_EQ(asMade.mode, kAutomationOff) << "a new bus does not write automation";
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(FxMenuQuoted(gained))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
+  ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
+  HWND fader = FxMenuBusFader(SettledFxMenuFaders(program));
+  ASSERT_NE(fader, nullptr);
+  HWND pane = GetParent(fader);
+  std::wstring tips;
+  const POINT button = ButtonWithTip(program, pane, fader, kAutomationButtonTip, kFxMenuButtonCandidates, &tips);
+  ASSERT_NE(button.x, 0) << "no button of the bus's strip shows \"Automation settings\"; their tips:"
+                         << std::string(tips.begin(), tips.end());
+
+  ASSERT_TRUE(ChooseFromButtonMenu(program, pane, button, kDownsToLatch));
+  AutomationModes seen = SaveAndReadModes(program, latched);
+  EXPECT_EQ(seen.mode, kAutomationWrite) << "Automation Write (Latch): the mode";
+  EXPECT_EQ(seen.writeMode, kWriteModeLatch) << "Automation Write (Latch): the write mode";
+  ASSERT_TRUE(ChooseFromButtonMenu(program, pane, button, kDownsToRead));
+  seen = SaveAndReadModes(program, reading);
+  EXPECT_EQ(seen.mode, kAutomationRead) << "Automation Read: the mode";
+  EXPECT_EQ(seen.writeMode, kWriteModeLatch) << "reading keeps the write mode";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace mixer_fx_menu
