@@ -561,6 +561,25 @@ HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector
 
 bool CommandLine_HasArguments(const wchar_t* text) { return CommandLine_Split(text).size() > 1; }
 
+bool CommandLine_AsksForJobs(const wchar_t* text) {
+  std::vector<CommandLineItem> items;
+  if (FAILED(CommandLine_Parse(&items, CommandLine_Split(text), 1))) return false;
+  for (const CommandLineItem& item : items) {
+    switch (item.option) {
+      case CMDOPT_SAVEAS:
+      case CMDOPT_RENDERAS:
+      case CMDOPT_SCRIPT:
+      case CMDOPT_QUESCRIPT:
+      case CMDOPT_RESPONSE_FILE:
+      case CMDOPT_EXIT:
+      case CMDOPT_NOWINDOW:
+      case CMDOPT_ONETIMEINIT:
+        return true;
+    }
+  }
+  return false;
+}
+
 void CommandLine_ApplyEarlyFlags(const wchar_t* text) {
   std::vector<CommandLineItem> items;
   if (FAILED(CommandLine_Parse(&items, CommandLine_Split(text), 1))) return;
