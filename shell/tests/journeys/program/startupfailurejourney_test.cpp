@@ -2,8 +2,9 @@
 // as a damaged profile or a policy leaves it): a command-line render that
 // never ran ends the program with a failure code and its reason, on the
 // notify window when nobody attends the run, in the start-up's box when the
-// user is there; a plain start shows the box and ends with 0. With the key
-// open again the same line renders and ends with 0.
+// user is there (a one-time initialisation, which an installer runs, ends
+// the same way); a plain start shows the box and ends with 0. With the key
+// open again the same lines end with 0.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -103,6 +104,7 @@ TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCo
       {"a render that exits when done", work + L"exit.wav", L" -EXIT", false, kStartupFailureExitCode},
       {"a render without a window", work + L"nowindow.wav", L" -NOWINDOW -EXIT", false, kStartupFailureExitCode},
       {"a render the user watches", work + L"watched.wav", L"", true, kStartupFailureExitCode},
+      {"a one-time initialisation", L"", L" -ONETIMEINIT", false, kStartupFailureExitCode},
       {"a plain start with a file", L"", L"", true, 0},
   };
   {
@@ -136,8 +138,14 @@ TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCo
     }
     ASSERT_TRUE(lock.Unlock());
   }
-  // The key open again: the same line renders and ends with 0.
+  // The key open again: the one-time initialisation ends with 0, and the
+  // same render line renders and ends with 0.
   ASSERT_TRUE(StartupFailureKeyOpens());
+  {
+    RunningProgram initialisation;
+    ASSERT_TRUE(initialisation.Start(L"-ONETIMEINIT")) << initialisation.Failure();
+    EXPECT_EQ(initialisation.WaitForExit(), 0u);
+  }
   const std::wstring rendered = work + L"rendered.wav";
   RunningProgram program;
   program.AllowBoxes(true);  // the render's progress window comes and goes by itself
