@@ -34,6 +34,7 @@
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
 #include "shell/app/startuptrace.h"
+#include "shell/app/unattendedreport.h"
 #include "shell/files/render/previewinplayer.h"
 #include "shell/layouts/windowset.h"
 #include "shell/startup/startupfailure.h"
@@ -85,14 +86,6 @@ void OpenTemplateLog() {
   DeleteFileW(path);
   QzFio_TemplateStoreLog().Open(path);
 }
-
-// In no-window mode the kernel's boxes send their text to the notify window.
-struct NoUiBox final : IQzErrorBox {
-  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
-    App_NoUiMessageHook(text);
-    return IDOK;
-  }
-} g_noUiBox;
 
 // The common failure exit: told, and a command line's job waiting on the
 // start-up makes the process end with a failure code.
@@ -232,7 +225,9 @@ HWND App_InitInstance(HINSTANCE instance) {
   // The line's flags first: a start-up that fails at any step knows whether
   // a job of the line waited on it, and whom to tell.
   CommandLine_ReadEarlyFlags();
-  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(&g_noUiBox);
+  // In no-window mode the kernel's boxes tell their texts to the notify
+  // window and the standard error output.
+  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(Unattended_Box());
   if (FAILED(OleInitialize(nullptr))) {
     FailStartup(E_UNEXPECTED);
     return nullptr;

@@ -2,8 +2,8 @@
 // the user who started the program; for a command line's job the process's
 // exit code too, so that the script or program that asked for a render
 // learns that it never ran; and for a run nobody attends (-EXIT, -NOWINDOW)
-// the box's text on the notify window and the standard error output instead
-// of a box that nobody answers.
+// the box's text told as shell/app/unattendedreport.h tells it, in place of a
+// box that nobody answers.
 #pragma once
 
 #include <windows.h>

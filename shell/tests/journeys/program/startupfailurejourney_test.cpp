@@ -4,7 +4,9 @@
 // notify window when nobody attends the run, in the start-up's box when the
 // user is there (a one-time initialisation, which an installer runs, ends
 // the same way); a plain start shows the box and ends with 0. With the key
-// open again the same lines end with 0.
+// open again the same lines end with 0. A line that fails once the program
+// is up and that asked to exit tells its reason the same way, with the
+// same failure code.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -23,6 +25,7 @@ constexpr ULONG_PTR kStartupFailureMessageText = 0;
 constexpr DWORD kStartupFailureExitCode = 2;
 constexpr wchar_t kStartupFailureSentence[] = L"An error occurred while starting";
 constexpr DWORD kStartupFailureRenderTimeoutMs = 120000;
+constexpr wchar_t kCommandLineReasonSentence[] = L"could not carry out its command line";
 
 std::wstring StartupFailureQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -155,6 +158,40 @@ TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCo
       << program.Failure();
   EXPECT_EQ(program.WaitForExit(), 0u);
   EXPECT_TRUE(FileExists(rendered));
+}
+
+TEST(CommandLineReasonJourney, ALineThatFailsAndExitsTellsItsReasonWithTheFailureCode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"line fails");
+  const std::wstring tone = StartupFailureQuoted(MediaFolder() + L"tone.wav");
+  struct Case {
+    const char* name;
+    std::wstring line;
+    std::wstring subject;  // what the reason names
+  };
+  const std::wstring output = work + L"out.avi|No Such Template";
+  const std::wstring missing = work + L"not there.wav";
+  const Case cases[] = {
+      {"a template that is not there", tone + L" -RENDERAS " + StartupFailureQuoted(output) + L" -EXIT", output},
+      {"a file that is not there, without a window",
+       L"-NOWINDOW " + StartupFailureQuoted(missing) + L" -RENDERAS " + StartupFailureQuoted(work + L"never.wav") +
+           L" -EXIT",
+       missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(c.line)) << program.Failure();
+    // No box waits for an answer: the run ends by itself.
+    ASSERT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }))
+        << program.Failure();
+    EXPECT_EQ(program.WaitForExit(), kStartupFailureExitCode);
+    const std::wstring told = StartupFailureToldText(program);
+    EXPECT_NE(told.find(kCommandLineReasonSentence), std::wstring::npos) << Narrow(told);
+    EXPECT_NE(told.find(c.subject), std::wstring::npos) << Narrow(told);
+  }
+  EXPECT_FALSE(FileExists(work + L"out.avi"));
+  EXPECT_FALSE(FileExists(work + L"never.wav"));
 }
 
 }  // namespace
