@@ -12,6 +12,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
+#include "shell/app/unattendedreport.h"
 #include "interchange/open/openfiletype.h"
 #include "interchange/open/openlist.h"
 #include "shell/files/timetext.h"
@@ -183,6 +184,7 @@ HRESULT QueueDoneJob() {
 
 
 constexpr int kMaxResponseFileDepth = 8;
+constexpr UINT IDS_COMMAND_LINE_FAILED = 45213;  // "... could not carry out its command line."
 constexpr UINT IDS_BAD_OPTION = 45214;        // detail: the option that did not parse
 constexpr UINT IDS_NO_LINKED_PROJECT = 17116;  // detail: the file %s could not be opened
 constexpr int64_t kTicksPerSecond = 10000000;   // 100-ns units
@@ -561,6 +563,25 @@ HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector
 
 bool CommandLine_HasArguments(const wchar_t* text) { return CommandLine_Split(text).size() > 1; }
 
+bool CommandLine_AsksForJobs(const wchar_t* text) {
+  std::vector<CommandLineItem> items;
+  if (FAILED(CommandLine_Parse(&items, CommandLine_Split(text), 1))) return false;
+  for (const CommandLineItem& item : items) {
+    switch (item.option) {
+      case CMDOPT_SAVEAS:
+      case CMDOPT_RENDERAS:
+      case CMDOPT_SCRIPT:
+      case CMDOPT_QUESCRIPT:
+      case CMDOPT_RESPONSE_FILE:
+      case CMDOPT_EXIT:
+      case CMDOPT_NOWINDOW:
+      case CMDOPT_ONETIMEINIT:
+        return true;
+    }
+  }
+  return false;
+}
+
 void CommandLine_ApplyEarlyFlags(const wchar_t* text) {
   std::vector<CommandLineItem> items;
   if (FAILED(CommandLine_Parse(&items, CommandLine_Split(text), 1))) return;
@@ -601,8 +622,10 @@ HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst) {
   if (first < arguments.size()) {
     result = CommandLine_ApplyAll(arguments, first);
     // A line that asked to exit ends even when it failed (with the failure
-    // code); nobody is there to answer a box.
+    // code); nobody is there to answer a box, so its text goes where the
+    // caller reads it.
     if (FAILED(result) && !App_HasFlag(APPF_EXIT_WHEN_DONE)) return result;
+    if (FAILED(result)) Unattended_TellError(IDS_COMMAND_LINE_FAILED, result, nullptr);
   }
   if (NotifyWindow_Get() || App_HasFlag(APPF_EXIT_WHEN_DONE)) {
     g_lineResult = FAILED(result) ? result : S_OK;

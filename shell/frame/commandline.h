@@ -67,6 +67,11 @@ void CommandLine_ApplyEarlyFlags(const wchar_t* text);
 HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst);
 // True when the line holds anything beyond the program's name.
 bool CommandLine_HasArguments(const wchar_t* text);
+// True when the line (the program's name skipped) asks for work of its own:
+// a file to write (SAVEAS, RENDERAS), a script to run (SCRIPT, QUESCRIPT), a
+// response file, or a run nobody attends (EXIT, NOWINDOW, ONETIMEINIT). A
+// line that does not parse asks for none.
+bool CommandLine_AsksForJobs(const wchar_t* text);
 // The command modules named with "CMDMODULE": 0 stored, 1 for an empty path,
 // E_INVALIDARG for 260 characters or more.
 HRESULT CommandLine_AddModule(const wchar_t* path);

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <new>
+#include <string>
 
 #include "framework/application.h"
 #include "framework/appprefs.h"
@@ -33,8 +34,10 @@
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
 #include "shell/app/startuptrace.h"
+#include "shell/app/unattendedreport.h"
 #include "shell/files/render/previewinplayer.h"
 #include "shell/layouts/windowset.h"
+#include "shell/startup/startupfailure.h"
 #include "shell/startup/startupsequence.h"
 #include "skins/skincolours.h"
 #include "skins/wskynlook.h"
@@ -84,17 +87,11 @@ void OpenTemplateLog() {
   QzFio_TemplateStoreLog().Open(path);
 }
 
-// In no-window mode the kernel's boxes send their text to the notify window.
-struct NoUiBox final : IQzErrorBox {
-  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
-    App_NoUiMessageHook(text);
-    return IDOK;
-  }
-} g_noUiBox;
-
+// The common failure exit: told, and a command line's job waiting on the
+// start-up makes the process end with a failure code.
 HRESULT FailStartup(HRESULT hr) {
   CloseSplashForFailure();
-  QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, kErrorOperationStartup, hr, nullptr, 0);
+  g_startupExitCode = StartupFailure_Report(kErrorOperationStartup, hr);
   return hr;
 }
 
@@ -127,15 +124,33 @@ void DefineTextTokens() {
   QzErrorHandler_SetCaption(g_appState.title);
 }
 
+// The start-up box names the settings key that could not be opened and the
+// system's reason.
+void AddSettingsKeyDetail(HQZMETRIC parent, const wchar_t* name, HRESULT hr) {
+  std::wstring line = L"HKEY_CURRENT_USER\\";
+  line += QzMetric_GetPath(parent);
+  line += L"\\";
+  line += name;
+  line += L": ";
+  line += QzErrorHandler_CodeText(hr);
+  QzErrorHandler_DetailsAddString(hr, line.c_str());
+}
+
 HRESULT OpenSettings() {
   HQZMETRIC root = nullptr;
   HRESULT hr = QzMetric_Open(kProductName, kProductVersion, nullptr, &root);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    QzErrorHandler_DetailsAddString(hr, QzErrorHandler_CodeText(hr).c_str());
+    return hr;
+  }
   hr = QzMetric_OpenSubKey(root, kApplicationKey, &g_appState.applicationKey);
+  if (FAILED(hr)) AddSettingsKeyDetail(root, kApplicationKey, hr);
   QzMetric_Close(root);
   if (FAILED(hr)) return hr;
   Toolbar_SetLayoutStore(g_appState.applicationKey);
-  return QzMetric_OpenSubKey(g_appState.applicationKey, kPluginManagerKey, &g_appState.pluginManagerKey);
+  hr = QzMetric_OpenSubKey(g_appState.applicationKey, kPluginManagerKey, &g_appState.pluginManagerKey);
+  if (FAILED(hr)) AddSettingsKeyDetail(g_appState.applicationKey, kPluginManagerKey, hr);
+  return hr;
 }
 
 WINDOWPLACEMENT LoadFramePlacement() {
@@ -207,6 +222,12 @@ HWND App_InitInstance(HINSTANCE instance) {
   lstrcpynW(g_appState.versionText, kVersionText, 64);
 
   StartupTrace_Begin();
+  // The line's flags first: a start-up that fails at any step knows whether
+  // a job of the line waited on it, and whom to tell.
+  CommandLine_ReadEarlyFlags();
+  // In no-window mode the kernel's boxes tell their texts to the notify
+  // window and the standard error output.
+  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(Unattended_Box());
   if (FAILED(OleInitialize(nullptr))) {
     FailStartup(E_UNEXPECTED);
     return nullptr;
@@ -228,8 +249,6 @@ HWND App_InitInstance(HINSTANCE instance) {
   HWND other = FindWindowW(kFrameClassName, nullptr);
   g_appState.otherInstanceRunning = other != nullptr;
   DefineTextTokens();
-  CommandLine_ReadEarlyFlags();
-  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(&g_noUiBox);
 
   // A second instance hands its command line to the running one and ends.
   if (other) {
@@ -301,6 +320,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   StartupTrace_Mark(L"main frame and its layout");
   if (!frame) {
     CloseSplashForFailure();
+    g_startupExitCode = StartupFailure_ReportForJobsOnly(kErrorOperationStartup, E_FAIL);
     return nullptr;
   }
   g_appState.ranWithUserInterface = !App_HasFlag(APPF_NO_WINDOW);

@@ -97,6 +97,31 @@ TEST(CommandLine, TheNotifyWindowTakesAHandleAndATimeout) {
   NotifyWindow_SetTimeout(0);
 }
 
+// A start-up that fails tells its caller by the exit code only when the line
+// asked for work of its own; opening files is the user's own start.
+TEST(CommandLine, LinesThatAskForJobsAreToldApartFromPlainStarts) {
+  struct Case {
+    const wchar_t* text;
+    bool asksForJobs;
+  };
+  const Case cases[] = {
+      {L"tavro.exe", false},
+      {L"tavro.exe C:\\a.tav", false},
+      {L"tavro.exe -NOLOGO -OPEN C:\\a.tav -TIMESELECT:0;2", false},
+      {L"tavro.exe C:\\a.tav -RENDERAS C:\\out.avi", true},
+      {L"tavro.exe C:\\a.wav -SAVEAS:C:\\b.tav", true},
+      {L"tavro.exe -SCRIPT C:\\s.js", true},
+      {L"tavro.exe -QUESCRIPT C:\\s.js", true},
+      {L"tavro.exe @C:\\line.rsp", true},
+      {L"tavro.exe C:\\a.tav -EXIT", true},
+      {L"tavro.exe -NOWINDOW", true},
+      {L"tavro.exe -ONETIMEINIT", true},
+      {L"tavro.exe C:\\a.tav -RENDERAS C:\\out.avi -BOGUS", false},  // does not parse: nothing of it runs
+      {L"-RENDERAS C:\\out.avi", false},  // the first argument is the program's name
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommandLine_AsksForJobs(c.text), c.asksForJobs) << testing::PrintToString(std::wstring(c.text));
+}
+
 TEST(CommandLine, CommandModulesKeepShortPathsOnly) {
   CommandLine_ClearModules();
   EXPECT_EQ(CommandLine_AddModule(L""), 1);
