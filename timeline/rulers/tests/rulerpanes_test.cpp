@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/markers.h"
 #include "model/core/projectlength.h"
 #include "model/services/timelineview.h"
@@ -109,7 +110,7 @@ TEST_F(RulerPanesTest, MarkersPastTheLastEventExtendTheProjectsLength) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    g_trackViewSettings.loopFollowsSelection = 0;
+    g_appPrefs.editing.loopRegionLink = 0;
     TrackView_SetLoopRegion(ctx, 0, 0);
     Select(k.cursor, k.selection);
     Key(k.key);
@@ -320,11 +321,11 @@ TEST_F(RulerPanesTest, MarkInAndMarkOutSetTheLoopOrTheSelection) {
   auto units = [](double s) { return static_cast<int64_t>(s * kSecond); };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    g_trackViewSettings.loopFollowsSelection = 0;
+    g_appPrefs.editing.loopRegionLink = 0;
     ctx->state &= ~(kStatePlaying | kStateFollowSuspended);
     TrackView_SetCursorAndSelection(ctx, units(row.cursor), 0, 0);
     TrackView_SetLoopRegion(ctx, units(row.loopStart), units(row.loopLength));
-    g_trackViewSettings.loopFollowsSelection = row.link;
+    g_appPrefs.editing.loopRegionLink = row.link;
     TrackView_SetCursorAndSelection(ctx, units(row.cursor), units(row.selection), kSelectNoHistory);
     if (row.playing) ctx->state |= kStatePlaying;
     ctx->playPosition = units(row.play);
