@@ -14,8 +14,6 @@
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewsettings.h"
 
-CursorDragSettings g_cursorDragSettings;
-
 namespace {
 
 // Auto-scroll of these drags: horizontal, repainting at every step.
@@ -96,7 +94,7 @@ bool Timeline_InCursorDrag(const TrackViewContext* ctx) {
 }
 
 void Timeline_BeginCursorDrag(TrackViewContext* ctx, WPARAM keys, int x, int y, uint32_t part) {
-  if (!g_cursorDragSettings.dragCursorOnSelectionEdges || ctx->selectionLength != 0 ||
+  if (!g_appPrefs.general.dragEditCursor || ctx->selectionLength != 0 ||
       (part != kDragPartStartEdge && part != kDragPartEndEdge)) {
     Timeline_BeginTimeSelectionDrag(ctx, keys, x, y, part);
     return;

@@ -56,7 +56,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
   void SetUp() override {
     MainTimelineTest::SetUp();
     savedRuler_ = g_appPrefs.timeRuler;
-    savedDrag_ = g_cursorDragSettings;
+    savedDrag_ = g_appPrefs.general.dragEditCursor;
     savedBars_ = g_markerBarSettings;
     savedEditing_ = g_appPrefs.editing;
     savedDefault_ = g_appPrefs.defaultTime;
@@ -67,7 +67,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
     TimeRuler_InstallScrub(nullptr);
     MainTimelineTest::TearDown();
     g_appPrefs.timeRuler = savedRuler_;
-    g_cursorDragSettings = savedDrag_;
+    g_appPrefs.general.dragEditCursor = savedDrag_;
     g_markerBarSettings = savedBars_;
     g_appPrefs.editing = savedEditing_;
     g_appPrefs.defaultTime = savedDefault_;
@@ -86,7 +86,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
 
  private:
   AppTimeRulerPrefs savedRuler_;
-  CursorDragSettings savedDrag_;
+  int32_t savedDrag_ = 0;
   MarkerBarSettings savedBars_;
   AppEditingPrefs savedEditing_;
   QZTIMESETTINGS savedDefault_;

@@ -23,6 +23,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -33,19 +34,20 @@ constexpr wchar_t kMarkInOutTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kMarkInOutLinkSetting[] = L"10160";
 constexpr wchar_t kMarkInOutOpenLastProject[] = L"10004";
 constexpr int64_t kMarkInOutSecond = 10000000;
+constexpr int kMarkInOutElsewhere = 40;  // pixels: past the system's double-click distance
 
 // What the timeline holds, as the read-back script writes it.
 struct MarkInOutSeen {
-  int64_t cursor = -1, selection = -1, loopStart = -1, loopLength = -1;
+  int64_t cursor = -1, selection = -1, loopStart = -1, loopLength = -1, selectionStart = -1;
   std::string Describe() const {
-    return "cursor " + std::to_string(cursor) + ", selection " + std::to_string(selection) + ", loop " +
-           std::to_string(loopStart) + " + " + std::to_string(loopLength);
+    return "cursor " + std::to_string(cursor) + ", selection " + std::to_string(selectionStart) + " + " +
+           std::to_string(selection) + ", loop " + std::to_string(loopStart) + " + " + std::to_string(loopLength);
   }
 };
 
 constexpr const char* kMarkInOutReadScript =
     "var T = Tavro;\r\n"
-    "T.Project.Summary(0) = [T.Cursor, T.SelectionLength, T.LoopStart, T.LoopLength].join(':');\r\n"
+    "T.Project.Summary(0) = [T.Cursor, T.SelectionLength, T.LoopStart, T.LoopLength, T.SelectionStart].join(':');\r\n"
     "T.Project.SaveCopy(T.Arguments);\r\n";
 
 HWND MarkInOutEditor(HWND strip) {
@@ -80,9 +82,9 @@ class MarkInOutReader {
           return SUCCEEDED(project.opened) && !project.title.empty();
         }))
       return seen;
-    long long v[4] = {-1, -1, -1, -1};
-    if (swscanf(project.title.c_str(), L"%lld:%lld:%lld:%lld", &v[0], &v[1], &v[2], &v[3]) == 4)
-      seen = {v[0], v[1], v[2], v[3]};
+    long long v[5] = {-1, -1, -1, -1, -1};
+    if (swscanf(project.title.c_str(), L"%lld:%lld:%lld:%lld:%lld", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5)
+      seen = {v[0], v[1], v[2], v[3], v[4]};
     return seen;
   }
 
@@ -161,6 +163,64 @@ TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
     EXPECT_EQ(seen.loopLength, 0) << seen.Describe();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+// Clicks in the marker bar's empty space select time: a click places the
+// cursor; a double click with Ctrl, or a third click soon after a double click
+// at the same place, selects the whole project (the two-second tone).
+TEST(MarkerBarClicksJourney, ATripleOrCtrlDoubleClickInTheBarSelectsTheWholeProject) {
+  const std::wstring media = MediaFolder();
+  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  const std::wstring work = WorkFolder(L"MarkerBarClicksJourney");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
+  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  StoreNumber(kMarkInOutOpenLastProject, 0);
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutOpen(program, project, &strip));
+  MarkInOutReader reader(program, work);
+  // A marker at the start tells where the bar lies: its flag's rows.
+  program.PressKeys({VK_HOME});
+  program.PressKeys({'M'});
+  RECT flag{};
+  ASSERT_STEP(program.WaitUntil([&] {
+    flag = RECT{};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag);
+  }), program) << "the marker shows no flag in the bar";
+  RECT client{};
+  GetClientRect(strip, &client);
+  const POINT empty{client.right * 3 / 4, (flag.top + flag.bottom) / 2};
+  const int64_t whole = 2 * kMarkInOutSecond;
+
+  program.Click(strip, empty);
+  MarkInOutSeen seen = reader.Read();
+  EXPECT_GT(seen.cursor, 0) << "a click in the bar placed no cursor; " << seen.Describe();
+  EXPECT_EQ(seen.selection, 0) << seen.Describe();
+
+  program.PressKeys({VK_MENU, '0'});
+  program.DoubleClick(strip, empty);
+  program.Click(strip, empty);
+  seen = reader.Read();
+  EXPECT_EQ(seen.selectionStart, 0) << "a triple click; " << seen.Describe();
+  EXPECT_EQ(seen.selection, whole) << "a triple click; " << seen.Describe();
+
+  // A click elsewhere in the bar (not a double click) clears the selection.
+  program.PressKeys({VK_MENU, '0'});
+  program.Click(strip, POINT{empty.x - kMarkInOutElsewhere, empty.y});
+  ASSERT_EQ(reader.Read().selection, 0);
+  program.PressKeys({VK_MENU, '0'});
+  INPUT control[] = {{INPUT_KEYBOARD}, {INPUT_KEYBOARD}};
+  control[0].ki.wVk = control[1].ki.wVk = VK_CONTROL;
+  control[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &control[0], sizeof(INPUT));
+  program.DoubleClick(strip, empty);
+  SendInput(1, &control[1], sizeof(INPUT));
+  seen = reader.Read();
+  EXPECT_EQ(seen.selectionStart, 0) << "a double click with Ctrl; " << seen.Describe();
+  EXPECT_EQ(seen.selection, whole) << "a double click with Ctrl; " << seen.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
