@@ -51,7 +51,7 @@ struct AppEditingPrefs {
   int32_t allowAnyFxAsTrackInsert = 0;
   // The loop region and the time selection (metric 10160): 0 apart, 1 the loop
   // follows the time selection while there is one, 2 the loop is the selection.
-  int32_t loopRegionLink = 0;
+  int32_t loopRegionLink = 1;
   // The row of the shuttle keys' rate table ("JKL / shuttle speed", 0 to 2).
   int32_t shuttleSpeedRow = 0;
   int64_t cursorPreviewLength = 20000000;  // the preview around the cursor, metric 10687, 100-ns units

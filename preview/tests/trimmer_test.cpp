@@ -2014,8 +2014,8 @@ TEST_F(TrimmerKeysTest, TheStripsMenuNamesItsKeysAndItsSyncAndZoomItemsAct) {
 // I and O (the Trimmer's mark in and out) set the loop region's ends at the
 // cursor; the out point selects the region from its end backwards.
 TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {
-  const int savedLink = g_trackViewSettings.loopFollowsSelection;
-  g_trackViewSettings.loopFollowsSelection = 0;
+  const int savedLink = g_appPrefs.editing.loopRegionLink;
+  g_appPrefs.editing.loopRegionLink = 0;
   Open();
   pane->ctx->timeFormat.timeFormat = kTimeFormatTime;
   Press('G', FHK_CTRL);
@@ -2030,7 +2030,7 @@ TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {
   EXPECT_EQ(pane->ctx->cursor, 40 * kFrame) << "the cursor at the out point";
   EXPECT_EQ(SelStart(), 10 * kFrame);
   EXPECT_EQ(SelLength(), 30 * kFrame);
-  g_trackViewSettings.loopFollowsSelection = savedLink;
+  g_appPrefs.editing.loopRegionLink = savedLink;
 }
 
 // The cursor keys of the Trimmer bindings over the media's own markers and

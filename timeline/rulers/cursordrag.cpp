@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/appprefs.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/view/layout/timelineediting.h"
 #include "timeline/rulers/markerripple.h"
@@ -12,8 +13,6 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewsettings.h"
-
-CursorDragSettings g_cursorDragSettings;
 
 namespace {
 
@@ -95,7 +94,7 @@ bool Timeline_InCursorDrag(const TrackViewContext* ctx) {
 }
 
 void Timeline_BeginCursorDrag(TrackViewContext* ctx, WPARAM keys, int x, int y, uint32_t part) {
-  if (!g_cursorDragSettings.dragCursorOnSelectionEdges || ctx->selectionLength != 0 ||
+  if (!g_appPrefs.general.dragEditCursor || ctx->selectionLength != 0 ||
       (part != kDragPartStartEdge && part != kDragPartEndEdge)) {
     Timeline_BeginTimeSelectionDrag(ctx, keys, x, y, part);
     return;
@@ -156,7 +155,7 @@ void Timeline_EndTimeSelectionDrag(TrackViewContext* ctx, TrackViewPane*, int x,
   if (cancel) {
     TrackView_CancelDragSelect(ctx);
     TrackView_SetCursorAndSelection(ctx, g_click.savedCursor, g_click.savedLength, kSelectNoHistory);
-    if (g_trackViewSettings.loopFollowsSelection == 1)
+    if (g_appPrefs.editing.loopRegionLink == 1)
       TrackView_SetLoopRegionEx(ctx, g_click.savedLoopStart, g_click.savedLoopLength, 1);
   } else if (g_click.spanSelect) {
     ctx->state &= ~(kStateDragSelecting | kStateDragBetweenMarkers);
@@ -248,7 +247,7 @@ int64_t TrackView_GetEditTime(const TrackViewContext* ctx) {
 
 void TrackView_SelectMarkIn(TrackViewContext* ctx) {
   if (!ctx) return;
-  const int link = g_trackViewSettings.loopFollowsSelection;
+  const int link = g_appPrefs.editing.loopRegionLink;
   const int64_t p = TrackView_GetEditTime(ctx);
   if (link == 2 || (link == 1 && ctx->selectionLength != 0)) {
     if (PlayingAndFollowing(ctx)) {
@@ -272,7 +271,7 @@ void TrackView_SelectMarkIn(TrackViewContext* ctx) {
 
 void TrackView_SelectMarkOut(TrackViewContext* ctx) {
   if (!ctx) return;
-  const int link = g_trackViewSettings.loopFollowsSelection;
+  const int link = g_appPrefs.editing.loopRegionLink;
   if (link == 2 || (link == 1 && ctx->selectionLength != 0)) {
     if (PlayingAndFollowing(ctx)) {
       const int64_t q = TrackView_QuantizeToFrame(ctx, ctx->playPosition);

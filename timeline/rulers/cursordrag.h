@@ -25,11 +25,6 @@ enum : UINT {
   kCmdMarkOut = CMD_TRACK_VIEW_SELECT_MARK_OUT,
 };
 
-struct CursorDragSettings {
-  int32_t dragCursorOnSelectionEdges = 1;  // a press on the cursor line drags it
-};
-extern CursorDragSettings g_cursorDragSettings;
-
 void Timeline_BeginCursorDrag(TrackViewContext* ctx, WPARAM keys, int x, int y, uint32_t part);
 LRESULT Timeline_DragCursor(TrackViewContext* ctx, TrackViewPane* pane, WPARAM keys, int x, int y);
 void Timeline_EndCursorDrag(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, bool cancel);

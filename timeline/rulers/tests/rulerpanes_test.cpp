@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/markers.h"
 #include "model/core/projectlength.h"
 #include "model/services/timelineview.h"
@@ -55,7 +56,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
   void SetUp() override {
     MainTimelineTest::SetUp();
     savedRuler_ = g_appPrefs.timeRuler;
-    savedDrag_ = g_cursorDragSettings;
+    savedDrag_ = g_appPrefs.general.dragEditCursor;
     savedBars_ = g_markerBarSettings;
     savedEditing_ = g_appPrefs.editing;
     savedDefault_ = g_appPrefs.defaultTime;
@@ -66,7 +67,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
     TimeRuler_InstallScrub(nullptr);
     MainTimelineTest::TearDown();
     g_appPrefs.timeRuler = savedRuler_;
-    g_cursorDragSettings = savedDrag_;
+    g_appPrefs.general.dragEditCursor = savedDrag_;
     g_markerBarSettings = savedBars_;
     g_appPrefs.editing = savedEditing_;
     g_appPrefs.defaultTime = savedDefault_;
@@ -85,7 +86,7 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
 
  private:
   AppTimeRulerPrefs savedRuler_;
-  CursorDragSettings savedDrag_;
+  int32_t savedDrag_ = 0;
   MarkerBarSettings savedBars_;
   AppEditingPrefs savedEditing_;
   QZTIMESETTINGS savedDefault_;
@@ -109,7 +110,7 @@ TEST_F(RulerPanesTest, MarkersPastTheLastEventExtendTheProjectsLength) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    g_trackViewSettings.loopFollowsSelection = 0;
+    g_appPrefs.editing.loopRegionLink = 0;
     TrackView_SetLoopRegion(ctx, 0, 0);
     Select(k.cursor, k.selection);
     Key(k.key);
@@ -320,11 +321,11 @@ TEST_F(RulerPanesTest, MarkInAndMarkOutSetTheLoopOrTheSelection) {
   auto units = [](double s) { return static_cast<int64_t>(s * kSecond); };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    g_trackViewSettings.loopFollowsSelection = 0;
+    g_appPrefs.editing.loopRegionLink = 0;
     ctx->state &= ~(kStatePlaying | kStateFollowSuspended);
     TrackView_SetCursorAndSelection(ctx, units(row.cursor), 0, 0);
     TrackView_SetLoopRegion(ctx, units(row.loopStart), units(row.loopLength));
-    g_trackViewSettings.loopFollowsSelection = row.link;
+    g_appPrefs.editing.loopRegionLink = row.link;
     TrackView_SetCursorAndSelection(ctx, units(row.cursor), units(row.selection), kSelectNoHistory);
     if (row.playing) ctx->state |= kStatePlaying;
     ctx->playPosition = units(row.play);

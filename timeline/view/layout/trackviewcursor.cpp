@@ -1,5 +1,6 @@
 #include "timeline/view/layout/trackviewcursor.h"
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/undorecorder.h"
 
@@ -167,7 +168,7 @@ void TrackView_GetSelection(const TrackViewContext* ctx, int64_t* start, int64_t
 
 void TrackView_SetCursorAndSelection(TrackViewContext* ctx, int64_t cursor, int64_t length, uint32_t flags) {
   if (!ctx) return;
-  const int loopSetting = g_trackViewSettings.loopFollowsSelection;
+  const int loopSetting = g_appPrefs.editing.loopRegionLink;
   if (loopSetting)
     flags |= kSelectLoopFollows;
   else
@@ -319,7 +320,7 @@ void TrackView_CancelDragSelect(TrackViewContext* ctx) {
   if (!ctx) return;
   ctx->state &= ~(kStateDragSelecting | kStateDragBetweenMarkers);
   TrackView_SetCursorAndSelection(ctx, ctx->cursor, 0, kSelectLoopFollows | kSelectJumpPlayback);
-  if (g_trackViewSettings.loopFollowsSelection == 1)
+  if (g_appPrefs.editing.loopRegionLink == 1)
     TrackView_SetLoopRegionEx(ctx, ctx->savedLoopStart, ctx->savedLoopLength, 1);
 }
 

@@ -10,7 +10,6 @@ struct TrackViewSettings {
   int32_t snapWidthPixels = 7;          // "Snap Width (in pixels)"
   int32_t useScrollWindowEx = 1;        // "Use ScrollWindowEx"
   int32_t defaultHorizontalZoom = 15;   // "Default horz zoom"
-  int32_t loopFollowsSelection = 1;     // 0 off, 1 non-empty selections, 2 every selection
   int32_t scrubLengthMs = 100;          // "Pause scrub max play (mS)"
   int32_t followPlayback = 1;
   int32_t snapCursorToGrid = 1;         // "Snap Cursor to grid"

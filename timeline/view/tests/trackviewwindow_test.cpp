@@ -3,6 +3,7 @@
 // time selection the model sees.
 #include <gtest/gtest.h>
 
+#include "framework/appprefs.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/layout/trackviewservices.h"
@@ -323,11 +324,12 @@ TEST_F(StripTest, LoopFollowsSelectionSettings) {
   };
   const Case cases[] = {{0, kSecond, 7}, {1, kSecond, kSecond}, {1, 0, 7}, {2, 0, 0}, {2, kSecond, kSecond}};
   for (const Case& c : cases) {
-    g_trackViewSettings.loopFollowsSelection = c.setting;
+    g_appPrefs.editing.loopRegionLink = c.setting;
     TrackView_SetLoopRegion(ctx, 0, 7);
     TrackView_SetCursorAndSelection(ctx, 4 * kSecond + c.setting, c.length, 0);
     EXPECT_EQ(ctx->loopLength, c.wantLoopLength) << c.setting << " " << c.length;
   }
+  g_appPrefs.editing.loopRegionLink = AppPrefs{}.editing.loopRegionLink;
 }
 
 TEST_F(StripTest, ScrubPreviewPlaysTheLastStretchInTheDirectionOfTheMove) {
