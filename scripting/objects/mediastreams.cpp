@@ -99,6 +99,13 @@ void SetPackedMatte(MediaStream* s, uint32_t packed) {
 }
 bool OfAudio(DISPID id) { return id == kStreamSampleRate || id == kStreamChannels; }
 
+// A still image's stream (a video stream of no frame rate; not a generated
+// medium's, whose length is its generator's) has no length of its own: a
+// script is given the length a new still event takes in the project.
+bool IsStillImage(const QZMEDIA& media, const MediaStream& s) {
+  return s.type == kMediaStreamVideo && s.hasVideoFormat && s.frameRate <= 0 && !(media.flags & QZMEDIA_F_GENERATED);
+}
+
 HRESULT FindStream(const ScriptArgs& args, QZMEDIA** media, MediaStream** stream) {
   LONG id = 0, index = 0;
   HRESULT hr = args.Long(0, &id);
@@ -299,6 +306,14 @@ HRESULT ScriptMediaStreams_Call(DISPID id, WORD flags, const ScriptArgs& args, V
     if (FAILED(hr = MediaStream_GetInterface(stream, &opened))) return hr;
     opened->Release();
   }
+  if (id == kStreamLength && stream->type == kMediaStreamVideo && !stream->hasVideoFormat &&
+      !(media->flags & QZMEDIA_F_OFFLINE)) {
+    // Whether it is a still image is known once its format is.
+    IQzReadStream* opened = nullptr;
+    if (SUCCEEDED(MediaStream_GetInterface(stream, &opened))) opened->Release();
+  }
+  if (id == kStreamLength && IsStillImage(*media, *stream))
+    return ScriptResult_Int64(result, Project_GetDefaultEventLength(ScriptPath_CurrentProject()));
   if (!put) return Read(id, *stream, result);
   if (FAILED(hr = Write(id, media, stream, args))) return hr;
   *changed = true;
