@@ -148,7 +148,9 @@ OfxStatus ProgressUpdate(void* handle, double progress) {
 OfxStatus ProgressEnd(void* handle) {
   CPlumePlugIn* p = PlugInOf(handle);
   if (p == nullptr) return kOfxStatErrBadHandle;
-  if (p->user_interface_open && p->progress_dialog != nullptr) {
+  // Closed also when the parameter window closed meanwhile: a dialog left up
+  // would hold the program's windows and its frame busy until the object goes.
+  if (p->progress_dialog != nullptr) {
     ProgressMeterDialog_Close(p->progress_dialog);
     p->progress_dialog = nullptr;
     if (p->manager != nullptr) p->manager->EndFrameBusy();

@@ -315,9 +315,10 @@ TEST_F(SmallSuitesTest, ProgressShowsADialogWhileTheWindowIsOpenAndItsCancelStop
 }
 
 // A second start replaces the dialog, and the program's windows stay held
-// under the one that replaces it until the end; a progress out of 0 to 1
-// (a plug-in's own figure) sets the meter to its nearer end.
-TEST_F(SmallSuitesTest, ASecondStartKeepsTheWindowsHeldAndAWildProgressSetsTheMeterToAnEnd) {
+// under the one that replaces it until the end; an end after the parameter
+// window closed still gives them back; a progress out of 0 to 1 (a plug-in's
+// own figure) sets the meter to its nearer end.
+TEST_F(SmallSuitesTest, TheWindowsStayHeldUntilTheEndAndAWildProgressSetsTheMeterToAnEnd) {
   const OfxProgressSuiteV1& progress = *PlumeOfx_ProgressSuite();
   HWND program = CreateWindowExW(0, L"STATIC", L"the program's window", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -341,7 +342,12 @@ TEST_F(SmallSuitesTest, ASecondStartKeepsTheWindowsHeldAndAWildProgressSetsTheMe
   }
   EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
   EXPECT_TRUE(IsWindowEnabled(program)) << "the end left the program's window held";
+  // The parameter window closed while the plug-in worked: its end still closes the dialog.
+  ASSERT_EQ(progress.progressStart(plugin_, "Window closes"), kOfxStatOK);
   plugin_->user_interface_open = 0;
+  EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
+  EXPECT_EQ(FindWindowW(kProgressMeterDialogClass, nullptr), nullptr) << "the dialog outlived the plug-in's end";
+  EXPECT_TRUE(IsWindowEnabled(program)) << "the end after the window closed left the program's window held";
   DestroyWindow(program);
 }
 
