@@ -106,17 +106,27 @@ OfxStatus StartProgress(void* handle, const char* label, const char* messageId) 
   HWND owner = OwnerWindow(p);
   if (owner == nullptr) owner = ToolWindows_GetMainFrame();
   if (p->manager != nullptr) p->manager->BeginFrameBusy();
+  // A second start replaces the first dialog, closed first: its close gives
+  // back the windows it held, which the new one then holds in its turn.
+  if (p->progress_dialog != nullptr) {
+    ProgressMeterDialog_Close(p->progress_dialog);
+    p->progress_dialog = nullptr;
+    if (p->manager != nullptr) p->manager->EndFrameBusy();
+  }
   ProgressMeterDialog* made = ProgressMeterDialog_Create(owner, text, kProgressRange);
   if (made == nullptr) {
     if (p->manager != nullptr) p->manager->EndFrameBusy();
     return kOfxStatFailed;
   }
-  if (p->progress_dialog != nullptr) {  // a second start replaces the first dialog
-    ProgressMeterDialog_Close(p->progress_dialog);
-    if (p->manager != nullptr) p->manager->EndFrameBusy();
-  }
   p->progress_dialog = made;
   return kOfxStatOK;
+}
+
+// The meter's position of a plug-in's progress, its nearer end when out of 0 to 1 (none for NaN).
+int MeterPosition(double progress) {
+  if (!(progress > 0.0)) return 0;
+  if (progress >= 1.0) return kProgressRange;
+  return static_cast<int>(progress * kProgressRange);
 }
 
 OfxStatus ProgressStart(void* handle, const char* label) { return StartProgress(handle, label, nullptr); }
@@ -131,14 +141,16 @@ OfxStatus ProgressUpdate(void* handle, double progress) {
   if (!p->user_interface_open || p->progress_dialog == nullptr) return kOfxStatOK;
   ProgressMeterDialog_PumpPendingMessages();  // the dialog repaints and takes a Cancel
   if (p->progress_dialog == nullptr) return kOfxStatOK;  // ended from a message
-  ProgressMeterDialog_SetPos(p->progress_dialog, static_cast<int>(progress * kProgressRange));
+  ProgressMeterDialog_SetPos(p->progress_dialog, MeterPosition(progress));
   return ProgressMeterDialog_Cancelled(p->progress_dialog) ? kOfxStatReplyNo : kOfxStatOK;
 }
 
 OfxStatus ProgressEnd(void* handle) {
   CPlumePlugIn* p = PlugInOf(handle);
   if (p == nullptr) return kOfxStatErrBadHandle;
-  if (p->user_interface_open && p->progress_dialog != nullptr) {
+  // Closed also when the parameter window closed meanwhile: a dialog left up
+  // would hold the program's windows and its frame busy until the object goes.
+  if (p->progress_dialog != nullptr) {
     ProgressMeterDialog_Close(p->progress_dialog);
     p->progress_dialog = nullptr;
     if (p->manager != nullptr) p->manager->EndFrameBusy();

@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <commctrl.h>
 
+#include <cmath>
 #include <string>
 
 #include "plumeengine/plumelog.h"
@@ -311,6 +312,43 @@ TEST_F(SmallSuitesTest, ProgressShowsADialogWhileTheWindowIsOpenAndItsCancelStop
   delete plugin_;
   plugin_ = nullptr;
   EXPECT_EQ(shownDialogs(), 0);
+}
+
+// A second start replaces the dialog, and the program's windows stay held
+// under the one that replaces it until the end; an end after the parameter
+// window closed still gives them back; a progress out of 0 to 1 (a plug-in's
+// own figure) sets the meter to its nearer end.
+TEST_F(SmallSuitesTest, TheWindowsStayHeldUntilTheEndAndAWildProgressSetsTheMeterToAnEnd) {
+  const OfxProgressSuiteV1& progress = *PlumeOfx_ProgressSuite();
+  HWND program = CreateWindowExW(0, L"STATIC", L"the program's window", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(program, nullptr);
+  plugin_->user_interface_open = 1;
+  ASSERT_EQ(progress.progressStart(plugin_, "First"), kOfxStatOK);
+  EXPECT_FALSE(IsWindowEnabled(program)) << "the first dialog left the program's window taking input";
+  ASSERT_EQ(progress.progressStart(plugin_, "Second"), kOfxStatOK);
+  EXPECT_FALSE(IsWindowEnabled(program)) << "the second dialog left the program's window taking input";
+  HWND dialog = FindWindowW(kProgressMeterDialogClass, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  HWND meter = GetDlgItem(dialog, kProgressMeterBarId);
+  struct WildProgress {
+    double progress;
+    LRESULT shown;
+  };
+  const WildProgress kWild[] = {{1e12, 100}, {-1e12, 0}, {2.0, 100}, {-0.5, 0}, {std::nan(""), 0}};
+  for (const WildProgress& w : kWild) {
+    EXPECT_EQ(progress.progressUpdate(plugin_, w.progress), kOfxStatOK) << w.progress;
+    EXPECT_EQ(SendMessageW(meter, PBM_GETPOS, 0, 0), w.shown) << w.progress;
+  }
+  EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
+  EXPECT_TRUE(IsWindowEnabled(program)) << "the end left the program's window held";
+  // The parameter window closed while the plug-in worked: its end still closes the dialog.
+  ASSERT_EQ(progress.progressStart(plugin_, "Window closes"), kOfxStatOK);
+  plugin_->user_interface_open = 0;
+  EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
+  EXPECT_EQ(FindWindowW(kProgressMeterDialogClass, nullptr), nullptr) << "the dialog outlived the plug-in's end";
+  EXPECT_TRUE(IsWindowEnabled(program)) << "the end after the window closed left the program's window held";
+  DestroyWindow(program);
 }
 
 }  // namespace

@@ -34,4 +34,29 @@ std::vector<HWND> MixerFaders(const RunningProgram& program) {
   return search.found;
 }
 
+std::vector<HWND> SettledMixerFaders(RunningProgram& program, DWORD settleMs) {
+  std::vector<HWND> faders = MixerFaders(program);
+  DWORD since = GetTickCount();
+  program.WaitUntil([&] {
+    const std::vector<HWND> now = MixerFaders(program);
+    if (now.size() != faders.size()) {
+      faders = now;
+      since = GetTickCount();
+    }
+    return !faders.empty() && GetTickCount() - since >= settleMs;
+  });
+  return faders;
+}
+
+HWND LowestMixerFader(const std::vector<HWND>& faders) {
+  HWND lowest = nullptr;
+  LONG lowestTop = 0;
+  for (HWND fader : faders) {
+    RECT r{};
+    GetWindowRect(fader, &r);
+    if (!lowest || r.top > lowestTop) lowest = fader, lowestTop = r.top;
+  }
+  return lowest;
+}
+
 }  // namespace journey

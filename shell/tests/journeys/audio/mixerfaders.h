@@ -12,4 +12,12 @@ namespace journey {
 
 std::vector<HWND> MixerFaders(const RunningProgram& program);
 
+// The mixer's faders once their number has stayed the same for `settleMs`
+// (the strips laid out); those found last when it never settles.
+std::vector<HWND> SettledMixerFaders(RunningProgram& program, DWORD settleMs);
+
+// The fader that starts lowest on the screen: a bus's, as the master has no
+// pan row above its fader. Null for none.
+HWND LowestMixerFader(const std::vector<HWND>& faders);
+
 }  // namespace journey

@@ -150,34 +150,6 @@ Bypass SaveAndReadBypass(RunningProgram& program, const std::wstring& path) {
   return seen;
 }
 
-// The mixer's faders once their number has stayed the same a while.
-std::vector<HWND> SettledFxMenuFaders(RunningProgram& program) {
-  std::vector<HWND> faders = MixerFaders(program);
-  DWORD since = GetTickCount();
-  program.WaitUntil([&] {
-    const std::vector<HWND> now = MixerFaders(program);
-    if (now.size() != faders.size()) {
-      faders = now;
-      since = GetTickCount();
-    }
-    return !faders.empty() && GetTickCount() - since >= kFxMenuSettleMs;
-  });
-  return faders;
-}
-
-// The bus's fader: the master has no pan row above its fader, so the bus's
-// starts lowest in the pane.
-HWND FxMenuBusFader(const std::vector<HWND>& faders) {
-  HWND lowest = nullptr;
-  LONG lowestTop = 0;
-  for (HWND fader : faders) {
-    RECT r{};
-    GetWindowRect(fader, &r);
-    if (!lowest || r.top > lowestTop) lowest = fader, lowestTop = r.top;
-  }
-  return lowest;
-}
-
 // The middle of the bus strip's first or second button in the pane.
 POINT ButtonPoint(HWND pane, HWND fader, int which) {
   RECT r{};
@@ -229,7 +201,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
-    HWND fader = FxMenuBusFader(SettledFxMenuFaders(program));
+    HWND fader = LowestMixerFader(SettledMixerFaders(program, kFxMenuSettleMs));
     ASSERT_NE(fader, nullptr);
     HWND pane = GetParent(fader);
 
@@ -341,7 +313,7 @@ TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAnd
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
-  HWND fader = FxMenuBusFader(SettledFxMenuFaders(program));
+  HWND fader = LowestMixerFader(SettledMixerFaders(program, kFxMenuSettleMs));
   ASSERT_NE(fader, nullptr);
   HWND pane = GetParent(fader);
   std::wstring tips;

@@ -110,34 +110,6 @@ int32_t SavedBusPanType(const std::wstring& path) {
   return type;
 }
 
-// The mixer's faders once their number has stayed the same a while.
-std::vector<HWND> SettledPanMenuFaders(RunningProgram& program) {
-  std::vector<HWND> faders = MixerFaders(program);
-  DWORD since = GetTickCount();
-  program.WaitUntil([&] {
-    const std::vector<HWND> now = MixerFaders(program);
-    if (now.size() != faders.size()) {
-      faders = now;
-      since = GetTickCount();
-    }
-    return !faders.empty() && GetTickCount() - since >= kPanMenuSettleMs;
-  });
-  return faders;
-}
-
-// The bus's fader: the master has no pan row above its fader, so the bus's
-// starts lowest in the pane.
-HWND BusFader(const std::vector<HWND>& faders) {
-  HWND lowest = nullptr;
-  LONG lowestTop = 0;
-  for (HWND fader : faders) {
-    RECT r{};
-    GetWindowRect(fader, &r);
-    if (!lowest || r.top > lowestTop) lowest = fader, lowestTop = r.top;
-  }
-  return lowest;
-}
-
 // The middle of the bus's pan slider in the pane, over the fader's column.
 POINT PanSliderPoint(HWND pane, HWND fader) {
   RECT r{};
@@ -170,7 +142,7 @@ TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersThe
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
-  HWND fader = BusFader(SettledPanMenuFaders(program));
+  HWND fader = LowestMixerFader(SettledMixerFaders(program, kPanMenuSettleMs));
   ASSERT_NE(fader, nullptr);
   HWND pane = GetParent(fader);
 
@@ -310,7 +282,7 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
-    HWND fader = BusFader(SettledPanMenuFaders(program));
+    HWND fader = LowestMixerFader(SettledMixerFaders(program, kPanMenuSettleMs));
     ASSERT_NE(fader, nullptr);
     HWND pane = GetParent(fader);
 
