@@ -3,7 +3,8 @@
 // marked read-only, or a file another program holds open. The box says the
 // save failed and names the file; once it is answered the file on disk is
 // the old one byte for byte, no temporary file or half-made backup is left
-// beside it, and the program still holds the edit: when the obstacle is
+// beside it. Closing the program then asks to save, and Yes meets the same
+// box: the program stays open. It still holds the edit: when the obstacle is
 // gone, the next Ctrl+S writes the marker into the file and keeps the old
 // file as its backup, byte for byte.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr wchar_t kFailedSaveTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kFailedSaveBoxWords[] = L"An error occurred while saving";
+constexpr wchar_t kFailedSaveQuestion[] = L"Save changes";
 constexpr wchar_t kFailedSaveName[] = L"kept.tav";
 constexpr int kFailedSaveToneSeconds = 4;
 // Keys typed while the command before them still runs can be lost on a
@@ -180,6 +182,25 @@ TEST_P(FailedSaveJourney, TheOldFileStaysWholeAndTheEditIsSavedOnceTheFileCanBeR
     EXPECT_NE(text.find(kFailedSaveName), std::wstring::npos) << "the box names no file: " << Narrow(text);
     program.ClickBoxButton(box, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+
+    // Closing the program asks to save; Yes meets the same obstacle, and the
+    // program stays open with the edit rather than end without it.
+    PostMessageW(program.Frame(), WM_CLOSE, 0, 0);
+    ASSERT_STEP(program.WaitUntil([&] {
+      box = program.OpenBox();
+      return box && program.BoxText(box).find(kFailedSaveQuestion) != std::wstring::npos;
+    }), program) << "no question at the close";
+    program.ClickBoxButton(box, IDYES);
+    std::wstring closing;
+    ASSERT_STEP(program.WaitUntil([&] {
+      box = program.OpenBox();
+      closing = box ? program.BoxText(box) : std::wstring();
+      return closing.find(kFailedSaveBoxWords) != std::wstring::npos;
+    }), program) << "no box for the save at the close";
+    EXPECT_NE(closing.find(c.cause), std::wstring::npos) << Narrow(closing);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+    // The save below is the proof that it still runs with the marker.
     obstacle.Remove();
   }
   EXPECT_TRUE(FailedSaveBytes(project) == before) << "the failed save changed the project file";
