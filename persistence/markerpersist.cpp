@@ -26,8 +26,9 @@ static_assert(sizeof(MarkerHeader) == kMarkerTaggedHeaderSize, "tagged marker he
 
 uint32_t TextBytes(const wchar_t* text) { return (static_cast<uint32_t>(text ? lstrlenW(text) : 0) + 1) * 2; }
 
-bool ValidTextSize(uint32_t bytes, bool optional) {
-  if (bytes == 0) return optional;
+// A text size is whole characters of at most the longest text; 0 is no text.
+bool ValidTextSize(uint32_t bytes) {
+  if (bytes == 0) return true;
   return bytes % 2 == 0 && bytes / 2 <= kMarkerMaxTextChars + 1;
 }
 
@@ -46,10 +47,15 @@ HRESULT ReadText(IStream* stream, uint32_t bytes, wchar_t** out) {
   return S_OK;
 }
 
-// Name, comment and CD track record after the header.
+// Name, comment and CD track record after the header. A name of no bytes
+// (our writer always writes the terminator) is read as an empty name.
 HRESULT ReadBody(IStream* stream, const MarkerHeader& header, _qzmarker* marker) {
   wchar_t* name = nullptr;
-  HRESULT hr = ReadText(stream, header.nameBytes, &name);
+  HRESULT hr = header.nameBytes ? ReadText(stream, header.nameBytes, &name) : S_OK;
+  if (SUCCEEDED(hr) && !name) {
+    name = static_cast<wchar_t*>(std::calloc(1, sizeof(wchar_t)));
+    if (!name) hr = E_OUTOFMEMORY;
+  }
   if (FAILED(hr)) return hr;
   std::free(marker->name);
   marker->name = name;
@@ -96,7 +102,7 @@ HRESULT Marker_CreateFromStream(IStream* stream, int, tQZLIST* list, int index, 
   MarkerHeader header{};
   HRESULT hr = Stream_ReadExact(stream, &header, size, QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
-  if (!ValidTextSize(header.nameBytes, false) || !ValidTextSize(header.commentBytes, true)) return QZ_E_MALFORMED;
+  if (!ValidTextSize(header.nameBytes) || !ValidTextSize(header.commentBytes)) return QZ_E_MALFORMED;
   if (!replacing) {
     hr = Marker_Create(&target, 0, 0, 0, nullptr, nullptr);
     if (FAILED(hr)) return hr;

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "persistence/savetarget.h"
+
 namespace {
 
 constexpr int kNameCapacity = MAX_PATH + 8;
@@ -34,8 +36,10 @@ HRESULT ProjectBackup_KeepPrevious(const wchar_t* path) {
   // A pending file of an earlier save that did not finish: its target is whole.
   DeleteFileW(pending);
   if (!IsFile(path)) return S_FALSE;
-  // A read-only target refuses the save anyway: nothing to keep.
-  if (GetFileAttributesW(path) & FILE_ATTRIBUTE_READONLY) return S_FALSE;
+  // A target the save cannot replace (read-only, or held by another
+  // program) refuses the save anyway: nothing to keep, and no pending file
+  // that could not be deleted while the other program holds it.
+  if (SaveTarget_Check(path) != S_OK) return S_FALSE;
   // A second name of the same file costs nothing and is made in one step; a
   // copy where the volume has no links. A copy cut short is never promoted:
   // only a finished save promotes, and the next save deletes it first.

@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "model/services/userquestions.h"
 #include "persistence/filestream.h"
+#include "persistence/savetarget.h"
 #include "persistence/savetemp.h"
 
 namespace {
@@ -27,15 +28,6 @@ void FolderOf(const wchar_t* path, wchar_t* folder, int size) {
     slash[1] = L'\0';
   else
     lstrcpynW(folder, L".\\", size);
-}
-
-// A target marked read-only is refused before anything is written.
-HRESULT CheckTarget(const wchar_t* path) {
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return S_OK;  // a new file
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
-  if (attributes & FILE_ATTRIBUTE_READONLY) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-  return S_OK;
 }
 
 // Writes the project through the held temporary file and flushes it.
@@ -60,7 +52,8 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
                                BOOL showError, ProjectSaveStreamFactory makeStream, void* context) {
   if (!project) return E_POINTER;
   if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
-  HRESULT hr = CheckTarget(path);
+  // A file the save could not replace is refused before anything is written.
+  HRESULT hr = SaveTarget_Check(path);
   wchar_t folder[MAX_PATH] = {}, temp[MAX_PATH] = {};
   HANDLE file = INVALID_HANDLE_VALUE;
   if (SUCCEEDED(hr)) {

@@ -14,6 +14,7 @@
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/dib/qzvideolevels.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/readerobject.h"
 #include "media/readers/readstreamanswers.h"
 #include "media/readers/videogenerator.h"
@@ -385,7 +386,9 @@ class GeneratorFile final
     : public TwoFaceReaderObject<IQzReadFile, IQzGeneratorPersist, IID_IQzGeneratorPersist, IID_IQzReadFile> {
  public:
   GeneratorFile(const MetaMediaDescriptor& d, const wchar_t* path) {
-    StringCchCopyW(id_, kTextChars, d.name);
+    // An old project's generator named by its legacy name is asked for by its class id.
+    const wchar_t* legacy = MetaMediaPath_LegacyGeneratorId(d.name);
+    StringCchCopyW(id_, kTextChars, legacy ? legacy : d.name);
     StringCchCopyW(path_, kTextChars, path);
     preset_ = d.variant;
     if (d.number > 0) {

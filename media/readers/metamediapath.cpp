@@ -227,8 +227,13 @@ HRESULT MetaMediaPath_SubClipPrefix(wchar_t* text, int capacity, const wchar_t* 
 
 const wchar_t* MetaMediaPath_LegacyGeneratorId(const wchar_t* name) {
   if (!name) return nullptr;
+  // The name as a path's body gives it, in its braces, or bare.
+  wchar_t bare[kMetaMediaNameChars];
+  lstrcpynW(bare, name[0] == L'{' ? name + 1 : name, kMetaMediaNameChars);
+  const int length = lstrlenW(bare);
+  if (name[0] == L'{' && length > 0 && bare[length - 1] == L'}') bare[length - 1] = 0;
   for (const LegacyName& legacy : kLegacyGenerators)
-    if (lstrcmpiW(name, legacy.name) == 0) return legacy.classId;
+    if (lstrcmpiW(bare, legacy.name) == 0) return legacy.classId;
   return nullptr;
 }
 

@@ -63,7 +63,8 @@ int MetaMediaPath_WritePrefix(int32_t kind, wchar_t* text, int capacity, int* re
 // S_FALSE when cut, E_POINTER without text, E_INVALIDARG for capacity 0.
 HRESULT MetaMediaPath_SubClipPrefix(wchar_t* text, int capacity, const wchar_t* source);
 // The class id that replaces a legacy generator name ("Text Surface", "Test
-// Pattern Surface", compared case-insensitively), or null for any other name.
+// Pattern Surface", compared case-insensitively, bare or in the braces a
+// path's body gives it), or null for any other name.
 const wchar_t* MetaMediaPath_LegacyGeneratorId(const wchar_t* name);
 // The source text and the first start and length of a sub-clip path.
 // E_INVALIDARG for other paths, STRSAFE_E_INSUFFICIENT_BUFFER when the source does not fit.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "framework/rounding.h"
@@ -79,7 +80,9 @@ struct TestHost final : IMediaVideoGeneratorHost {
   uint32_t caps = kGeneratorChangesOverTime;
   bool quarters = false;
   TestGenerator* last = nullptr;
+  std::wstring askedId;  // the id of the last generator asked for
   HRESULT CreateGenerator(const wchar_t* id, int32_t, IMediaVideoGenerator** out) override {
+    askedId = id;
     if (wcscmp(id, L"{11111111-2222-3333-4444-555555555555}") != 0) return QZ_E_MEDIANOTFOUND;
     last = new TestGenerator();
     last->caps = caps;
@@ -355,6 +358,29 @@ TEST_F(GeneratedTest, MissingGeneratorLeavesAnEmptyStream) {
   p->Release();
   v->Release();
   reader->Release();
+}
+
+// A generated medium an old project names by a legacy generator name asks
+// the host for that generator's class id.
+TEST_F(GeneratedTest, LegacyGeneratorNamesAskForTheirClassIds) {
+  const struct {
+    const wchar_t* name;
+    const wchar_t* id;
+  } cases[] = {
+      {L"{Text Surface}", L"{B95592D6-8A2E-11d2-95F4-00C04F8EDC2D}"},
+      {L"test pattern surface", L"{6D45EE23-8B30-11d2-95F5-00C04F8EDC2D}"},
+      {L"{99999999-0000-0000-0000-000000000000}", L"{99999999-0000-0000-0000-000000000000}"},
+  };
+  for (const auto& c : cases) {
+    host_.askedId.clear();
+    IQzReadFile* reader = Make(c.name);
+    IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
+    std::vector<uint32_t> pixels;
+    Read(v, 0, &pixels);
+    EXPECT_EQ(host_.askedId, c.id);
+    v->Release();
+    reader->Release();
+  }
 }
 
 // A copy of a generated medium is a record of its own under the next media

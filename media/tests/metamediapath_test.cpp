@@ -136,6 +136,7 @@ TEST(MetaMediaPath, PrefixesAndLegacyGeneratorNames) {
   EXPECT_STREQ(text, L"META:\\Sub");
   EXPECT_STREQ(MetaMediaPath_LegacyGeneratorId(L"text surface"), L"{B95592D6-8A2E-11d2-95F4-00C04F8EDC2D}");
   EXPECT_STREQ(MetaMediaPath_LegacyGeneratorId(L"Test Pattern Surface"), L"{6D45EE23-8B30-11d2-95F5-00C04F8EDC2D}");
+  EXPECT_STREQ(MetaMediaPath_LegacyGeneratorId(L"{Text Surface}"), L"{B95592D6-8A2E-11d2-95F4-00C04F8EDC2D}");
   EXPECT_EQ(MetaMediaPath_LegacyGeneratorId(L"Surface"), nullptr);
 }
 

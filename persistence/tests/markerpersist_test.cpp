@@ -165,7 +165,6 @@ TEST(MarkerPersist, BadRecordsGiveTheirCodesAndLeaveTheListAsItWas) {
       {"short header", 30, SIZE_MAX, 0, QZ_E_SHORTRECORD},
       {"name cut", 44, SIZE_MAX, 0, QZ_E_SHORTRECORD},
       {"comment cut", good.size() - 1, SIZE_MAX, 0, QZ_E_SHORTRECORD},
-      {"name of zero bytes", 0, 32, 0, QZ_E_MALFORMED},
       {"odd name size", 0, 32, 7, QZ_E_MALFORMED},
       {"huge comment", 0, 36, 0xFFFFFFF0u, QZ_E_MALFORMED},
   };
@@ -181,6 +180,27 @@ TEST(MarkerPersist, BadRecordsGiveTheirCodesAndLeaveTheListAsItWas) {
       EXPECT_EQ(Stream_Tell(s.stream), 0) << c.what << ": nothing consumed";
     }
   }
+  // A name of no bytes (no terminator either) reads as an empty name, and
+  // is written back with its terminator.
+  MarkerList unnamed;
+  unnamed.Add(L"", nullptr, 5);
+  s.SetBytes({});
+  ASSERT_EQ(Marker_PersistToStream(unnamed.At(0), s.stream, 0), S_OK);
+  std::vector<uint8_t> bare = s.Bytes();
+  ASSERT_EQ(bare.size(), size_t{kMarkerHeaderSize} + 2);
+  const uint32_t noBytes = 0;
+  std::memcpy(bare.data() + 32, &noBytes, 4);
+  bare.resize(kMarkerHeaderSize);
+  s.SetBytes(bare);
+  MarkerList read;
+  ASSERT_EQ(Marker_CreateFromStream(s.stream, 0, read.list, -1, FALSE), S_OK);
+  ASSERT_EQ(read.list->count, 1);
+  ASSERT_NE(read.At(0)->name, nullptr);
+  EXPECT_STREQ(read.At(0)->name, L"");
+  EXPECT_EQ(read.At(0)->number, 5u);
+  s.SetBytes({});
+  ASSERT_EQ(Marker_PersistToStream(read.At(0), s.stream, 0), S_OK);
+  EXPECT_EQ(s.Bytes().size(), size_t{kMarkerHeaderSize} + 2);
   // A null item at the index.
   MarkerList holes;
   _qzmarker* none = nullptr;

@@ -190,6 +190,20 @@ TEST_F(SaveKillTest, BackupHoldsTheProjectTheSaveReplaced) {
   EXPECT_EQ(OpenedTracks(target), 4);
   EXPECT_EQ(OpenedTracks(backup), 3);
   EXPECT_EQ(GetFileAttributesW(pending), INVALID_FILE_ATTRIBUTES);
+  // A target another program holds open without letting it be replaced
+  // refuses the save before anything is written: no pending file is left
+  // that could not be deleted while it is held.
+  HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ProjectBackup_KeepPrevious(target.c_str()), S_FALSE);
+  EXPECT_EQ(Project_SaveToPath(projects[0], target.c_str(), kProjectSaveNormal, nullptr, FALSE),
+            HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
+  ProjectBackup_Discard(target.c_str());
+  EXPECT_EQ(GetFileAttributesW(pending), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(TemporaryFiles(), 0);
+  CloseHandle(held);
+  EXPECT_EQ(OpenedTracks(target), 4);
+  EXPECT_EQ(OpenedTracks(backup), 3);
   for (QZPROJECT* project : projects) Project_Destroy(project, TRUE, TRUE);
 }
 

@@ -89,6 +89,8 @@ constexpr QZERRORTABLEENTRY kProgramErrorTexts[] = {
     {MPEG_E_END_OF_DATA, 45630},
     {MPEG_E_BAD_SYNTAX, 45631},
     {MPEG_E_NOT_FOUND, 45632},
+    // The system's words ("Sharing violation.") tell a user nothing to do.
+    {HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), 45633},
 };
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(ProgramErrorTexts, InstalledTheCodesReadAsWords) {
       {QZ_E_SURFACEUNKNOWNTIMEBASE, L"time base"},
       {MPEG_E_BAD_SYNTAX, L"MPEG data are damaged"},
       {MPEG_E_END_OF_DATA, L"MPEG data ended"},
+      {HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), L"Another program holds the file open"},
       {QZ_E_NODIALOG, nullptr},  // a dialog, a skin's picture, an undo held while the transport plays
       {QZ_E_FAIL, nullptr},
   };
