@@ -385,6 +385,28 @@ size_t NotInverted(const PreviewToolbarJourneyPicture& plain, const PreviewToolb
   return wrong;
 }
 
+// What the preview's last record held, for a step that waited in vain: no
+// record, the engine's failure or a frame other than the cursor's, or how
+// the picture shown and the engine's stood to the plain ramp.
+std::string PreviewToolbarJourneyLastShown(const std::vector<uint8_t>& record, const PreviewToolbarJourneyPicture& plain) {
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof(head)) return "the preview gave no picture";
+  std::memcpy(&head, record.data(), sizeof(head));
+  PreviewToolbarJourneyPicture last;
+  if (!ReadPicture(record, &last)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "the engine's frame gave 0x%08X; the preview shows %lld with the cursor at %lld",
+                  static_cast<unsigned>(head.engineResult), static_cast<long long>(head.shownPosition),
+                  static_cast<long long>(head.cursor));
+    return text;
+  }
+  const size_t codesOff = NotInverted(plain, last);
+  return std::to_string(Differing(last)) + " pixels shown differ from the engine's frame, which is " +
+         (last.engine == plain.engine ? std::string("the plain ramp")
+          : codesOff == 0             ? std::string("the ramp inverted")
+                                      : "neither (" + std::to_string(codesOff) + " codes off the inverse)");
+}
+
 // The test plug-ins (the invert, the wipe) found by the programs started
 // while it lives, and the program started on the ramp: the plain picture
 // shown, the picture's window and its middle.
@@ -633,13 +655,16 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
   RunningProgram program;
   ASSERT_STEP(ramp.Start(program), program);
   const PreviewToolbarJourneyPicture& plain = ramp.plain;
+  std::vector<uint8_t> lastRecord;
   auto shows = [&](bool inverted) {
     PreviewToolbarJourneyPicture shown;
     return program.WaitUntil([&] {
-      return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown) &&
+      lastRecord = program.AskPreviewPicture();
+      return ReadPicture(lastRecord, &shown) && !Differing(shown) &&
              (inverted ? NotInverted(plain, shown) == 0 : shown.engine == plain.engine);
     });
   };
+  auto lastShown = [&] { return PreviewToolbarJourneyLastShown(lastRecord, plain); };
   auto reportedAfter = [&](size_t before) { return program.WaitUntil([&] { return log.OutputChainReports() > before; }); };
 
   size_t before = log.OutputChainReports();
@@ -647,7 +672,7 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
   ASSERT_NE(drag, nullptr);
   EXPECT_EQ(program.DropData(ramp.output, ramp.middle, drag), S_OK) << program.Failure();
   drag->Release();
-  ASSERT_STEP(shows(true), program) << "the dropped invert is not on the output";
+  ASSERT_STEP(shows(true), program) << "the dropped invert is not on the output: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the drop on the picture was not reported";
 
   HWND chainWindow = nullptr;
@@ -662,16 +687,16 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
   ASSERT_NE(drag, nullptr);
   EXPECT_EQ(program.DropData(chainWindow, chainMiddle, drag), S_OK) << program.Failure();
   drag->Release();
-  ASSERT_STEP(shows(false), program) << "the invert dropped on the Video FX window is not on the output";
+  ASSERT_STEP(shows(false), program) << "the invert dropped on the Video FX window is not on the output: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the Video FX window's chain edit was not reported";
 
   before = log.OutputChainReports();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
-  ASSERT_STEP(shows(true), program) << "Undo did not take the second invert off";
+  ASSERT_STEP(shows(true), program) << "Undo did not take the second invert off: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the undo of the output chain's edit was not reported";
   before = log.OutputChainReports();
   PostMessageW(GetParent(ramp.output), WM_COMMAND, MAKEWPARAM(kPreviewCmdRemoveOutputFx, 0), 0);
-  ASSERT_STEP(shows(false), program) << "removing the output chain left the picture inverted";
+  ASSERT_STEP(shows(false), program) << "removing the output chain left the picture inverted: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the removal of the output chain was not reported";
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
