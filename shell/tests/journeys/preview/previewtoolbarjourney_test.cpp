@@ -62,6 +62,7 @@ constexpr int kGridLines = 10;               // the grid's columns and rows as t
 constexpr uint32_t kGridColour = 0xC0C0C0u;  // the interface pen the grid is drawn with
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser - Video Output FX";
 constexpr int kMenuSlack = 4;                // pixels between a click and the corner of the menu it opens
+constexpr UINT kPreviewToolbarJourneyAnswerMs = 5000;  // how long a program that answers messages takes at most
 
 std::wstring PreviewToolbarJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -664,7 +665,15 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
              (inverted ? NotInverted(plain, shown) == 0 : shown.engine == plain.engine);
     });
   };
-  auto lastShown = [&] { return PreviewToolbarJourneyLastShown(lastRecord, plain); };
+  // With no picture: whether the program still answers messages at all.
+  auto lastShown = [&] {
+    std::string text = PreviewToolbarJourneyLastShown(lastRecord, plain);
+    if (!lastRecord.empty()) return text;
+    DWORD_PTR answer = 0;
+    const bool answers = SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                             kPreviewToolbarJourneyAnswerMs, &answer) != 0;
+    return text + (answers ? " (the program answers messages)" : " (the program answers no message)");
+  };
   auto reportedAfter = [&](size_t before) { return program.WaitUntil([&] { return log.OutputChainReports() > before; }); };
 
   size_t before = log.OutputChainReports();
