@@ -66,12 +66,25 @@ bool IsNotFound(DWORD error) {
          error == ERROR_BAD_NETPATH || error == ERROR_INVALID_DRIVE;
 }
 
+// The file's last-write time and whether it may be written, found without
+// taking its data: a handle that reads or writes the data would refuse, for
+// the moment of the check, another program reading the file (one that shares
+// it for reading only), and be refused by it, the file then taken for
+// read-only. Writable: the file lets itself be opened to change its
+// attributes (a file the user may not write, or on a read-only volume, does
+// not) and is not marked read-only.
 HRESULT FileTime(const wchar_t* path, FILETIME* written, int32_t* writable) {
   CriticalErrorsOff quiet;
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file =
+      CreateFileW(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   *writable = file != INVALID_HANDLE_VALUE;
   if (file == INVALID_HANDLE_VALUE)
-    file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    file = CreateFileW(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE && *writable) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) *writable = 0;
+  }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     WIN32_FILE_ATTRIBUTE_DATA data{};

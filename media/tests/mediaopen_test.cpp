@@ -217,4 +217,46 @@ TEST_F(MediaOpenTest, AStillOpensThroughTheManagersImagingPlugin) {
   Media_ReleaseReaders(media, FALSE);
 }
 
+// Whether a file may be written is found without taking its data: a file
+// another program reads sharing it for reading only is still writable, and
+// while the record is open that program can open the file again; a file
+// marked read-only is not writable.
+TEST_F(MediaOpenTest, TheWritableCheckNeitherRefusesNorIsRefusedByAReaderThatSharesReadingOnly) {
+  struct Case {
+    const wchar_t* suffix;
+    bool readOnly;
+    bool heldByReader;
+    int32_t writable;
+  };
+  const Case cases[] = {
+      {L"_plain.wav", false, false, 1},
+      {L"_held.wav", false, true, 1},
+      {L"_readonly.wav", true, false, 0},
+      {L"_readonly_held.wav", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "file " << testing::PrintToString(std::wstring(c.suffix)));
+    const std::wstring file = path + c.suffix;
+    WriteWav(file, kRate / 10);
+    if (c.readOnly) ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE reader = c.heldByReader ? CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr)
+                                   : INVALID_HANDLE_VALUE;
+    if (c.heldByReader) ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    QZMEDIA* media = nullptr;
+    int added = 0;
+    ASSERT_EQ(project.FindOrCreate(file.c_str(), nullptr, &media, 0, &added, 0), S_OK);
+    EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE);
+    EXPECT_EQ(media->writable, c.writable);
+    HANDLE again = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << "the open record holds the file for writing";
+    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    Media_ReleaseReaders(media, FALSE);
+    project.Release(media, TRUE, nullptr, FALSE);
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+  }
+}
+
 }  // namespace

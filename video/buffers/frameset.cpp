@@ -190,7 +190,8 @@ void EffectChain_SetTileSize(int32_t width, int32_t height) {
 CImageBuffer* EffectChain_ApplyCooked(IQzSurfaceFactory* surfaces, CImageBuffer* buffer, CImageBufferPool* pool,
                                       IQzFrameSetRead* source, int32_t pixelType, double gamma,
                                       const tQZVIDEOEXTENSION* extension, const EffectPassValues& pass,
-                                      const CookedEffectEntry* entries, int32_t count, int32_t quality) {
+                                      const CookedEffectEntry* entries, int32_t count, int32_t quality,
+                                      HRESULT* failure) {
   if (!buffer || !pool || count <= 0) return buffer;
   if (source) source->AddRef();
   const tQZVIDEOEXTENSION noExtension{};
@@ -247,6 +248,7 @@ CImageBuffer* EffectChain_ApplyCooked(IQzSurfaceFactory* surfaces, CImageBuffer*
                                                      quality);
         if (FAILED(hr)) {
           if (!entry.inPlace) pool->Release(output);
+          if (failure && SUCCEEDED(*failure)) *failure = hr;
           stop = true;
           break;
         }
@@ -281,7 +283,8 @@ CImageBuffer* EffectChain_ApplyCooked(IQzSurfaceFactory* surfaces, CImageBuffer*
 CImageBuffer* EffectChain_ApplyCookedNoSource(IQzSurfaceFactory* surfaces, CImageBuffer* buffer,
                                               CImageBufferPool* pool, int32_t pixelType, double gamma,
                                               const tQZVIDEOEXTENSION* extension, const EffectPassValues& pass,
-                                              const CookedEffectEntry* entries, int32_t count, int32_t quality) {
+                                              const CookedEffectEntry* entries, int32_t count, int32_t quality,
+                                              HRESULT* failure) {
   return EffectChain_ApplyCooked(surfaces, buffer, pool, nullptr, pixelType, gamma, extension, pass, entries, count,
-                                 quality);
+                                 quality, failure);
 }

@@ -70,12 +70,16 @@ void EffectChain_SetTileSize(int32_t width, int32_t height);
 // Applies the entries in order to the buffer (the caller's use passes on to
 // the result): each effect reads its further frames through a frame set over
 // `source` (the event's frame server, or null). A failing effect ends the
-// chain with the buffer made so far. A float request comes back float.
+// chain with the buffer made so far, and its result goes to `failure` (when
+// given and still a success): the frame lacks that effect. A float request
+// comes back float.
 CImageBuffer* EffectChain_ApplyCooked(IQzSurfaceFactory* surfaces, CImageBuffer* buffer, CImageBufferPool* pool,
                                       IQzFrameSetRead* source, int32_t pixelType, double gamma,
                                       const tQZVIDEOEXTENSION* extension, const EffectPassValues& pass,
-                                      const CookedEffectEntry* entries, int32_t count, int32_t quality);
+                                      const CookedEffectEntry* entries, int32_t count, int32_t quality,
+                                      HRESULT* failure = nullptr);
 CImageBuffer* EffectChain_ApplyCookedNoSource(IQzSurfaceFactory* surfaces, CImageBuffer* buffer,
                                               CImageBufferPool* pool, int32_t pixelType, double gamma,
                                               const tQZVIDEOEXTENSION* extension, const EffectPassValues& pass,
-                                              const CookedEffectEntry* entries, int32_t count, int32_t quality);
+                                              const CookedEffectEntry* entries, int32_t count, int32_t quality,
+                                              HRESULT* failure = nullptr);

@@ -82,6 +82,12 @@ class CRenderer {
   IUnknown* GetShaderSupport() const { return shaderSupport_; }
   // Lets the compositor report an out-of-memory condition it cannot return.
   void SetPendingError(HRESULT code) { pendingError_.store(code); }
+  // A part of the frame failed (an effect, a read) though the frame was
+  // made: it is not kept in the cache. An earlier failure stays the one noted.
+  void NotePartFailed(HRESULT code) {
+    HRESULT none = S_OK;
+    pendingError_.compare_exchange_strong(none, code);
+  }
 
   // The pass keys: main list index (0, or 1 when the second pass covers the
   // whole frame), second pass index (-1 without one). Keys are the caller's to release.

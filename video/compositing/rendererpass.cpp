@@ -90,7 +90,7 @@ HRESULT CRenderer::RenderSubFrames(tQZLIST* list, const VideoFrameRequest& reque
       hr = FrameAccumulator_Add(accumulators_[1], buffer->GetHeader(), pixels, buffer->GetStride(0),
                                 settings_.pixelType, i);
     if (SUCCEEDED(hr)) ++added;
-    if (key && !buffer->IsTagged() && !buffer->IsRaw() && pendingError_.load() != E_OUTOFMEMORY)
+    if (key && !buffer->IsTagged() && !buffer->IsRaw() && pendingError_.load() == S_OK)
       buffer = pool_->Tag(buffer, key, S_OK, 0, 0);
     ReleaseBuffer(pool_, &buffer);
   }
@@ -193,8 +193,9 @@ HRESULT CRenderer::RenderPass(CImageBuffer** out, int listIndex, const VideoFram
   }
   ReleaseBuffer(pool_, &field);
   if (!main) return 1;
-  // A frame that ran out of memory somewhere inside is not kept: it may lack a layer.
-  if (pendingError_.load() != E_OUTOFMEMORY)
+  // A frame that ran out of memory or had a part fail somewhere inside is not
+  // kept: it may lack a layer or an effect.
+  if (pendingError_.load() == S_OK)
     CacheIfSlow(&main, RenderClock_Microseconds() - start, settings_.extension.frameRate, key, prefetched);
   *out = main;
   return main ? hr : E_OUTOFMEMORY;

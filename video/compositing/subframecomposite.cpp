@@ -79,9 +79,11 @@ CImageBuffer* Blank(Composition& c) {
 CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEffectEntry* entries, int32_t count,
                            const EffectPassValues& pass) {
   if (!buffer || count <= 0 || !entries) return buffer;
+  // An effect that fails leaves the frame without it: the frame's pending
+  // error says so, and the renderer keeps no such frame.
   CImageBuffer* result =
       EffectChain_ApplyCookedNoSource(c.surfaces, buffer, c.context->pool, c.output.pixelType, c.output.gamma,
-                                      &c.output.extension, pass, entries, count, c.quality);
+                                      &c.output.extension, pass, entries, count, c.quality, &c.context->pendingError);
   if (result) result = c.context->pool->MakeWritable(result, c.output.pixelType, c.output.gamma, c.quality, 1);
   if (!result) c.error = E_OUTOFMEMORY;
   return result;
@@ -670,6 +672,9 @@ HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* r, int32_t viewInd
   if (hr == E_OUTOFMEMORY || context->pendingError == E_OUTOFMEMORY) {
     renderer->SetPendingError(E_OUTOFMEMORY);
     if (hr == E_OUTOFMEMORY && *out == nullptr) hr = E_OUTOFMEMORY;
+  } else if (FAILED(context->pendingError)) {
+    // A part of the frame failed (an effect, a read): it is shown as made, never kept.
+    renderer->NotePartFailed(context->pendingError);
   }
   for (FrameAccumulator& acc : context->accumulators) FrameAccumulator_Free(&acc);
   std::free(context);

@@ -55,8 +55,10 @@ CImageBuffer* ApplyList(CImageBuffer* frame, FrameRenderContext* ctx, IQzSurface
                         const EffectPassValues& pass, const FrameOutputFormat& output) {
   if (!frame || count <= 0) return frame;
   CEventFrameServ server(layer, ctx, surfaces, entries[0].effectTime);
+  // An effect that fails leaves the frame without it: the frame's pending
+  // error says so, and the renderer keeps no such frame.
   return EffectChain_ApplyCooked(surfaces, frame, ctx->pool, &server, ctx->pixelType, ctx->gamma, &output.extension,
-                                 pass, entries, count, quality);
+                                 pass, entries, count, quality, &ctx->pendingError);
 }
 
 // The source with its opacity and late effects, ready to be joined.

@@ -27,6 +27,7 @@
 #include "video/cookedeffect.h"
 #include "video/layers/sourceframe.h"
 #include "video/sources/mediareadstate.h"
+#include "video/tests/testeffects.h"
 
 namespace {
 
@@ -658,6 +659,64 @@ TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKe
   EXPECT_EQ(stats.uses, 0);
   delete pool;
   SubFrameBuilder_Install(previous);
+}
+
+// A frame whose output effect failed is shown as it was made (without the
+// effect) but never kept in the cache: the next request renders again, and
+// an effect that works then is not hidden behind the kept frame without it.
+TEST(SubFrameRenderer, AFrameAnOutputEffectFailedInIsShownButNotKept) {
+  constexpr int32_t kEveryFrameCached = -1;  // a threshold every render time exceeds
+  struct Case {
+    const char* name;
+    bool fails;
+  };
+  const Case cases[] = {{"an invert that works", false}, {"an effect that fails", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KeysBuilder builder;
+    ISubFrameBuilder* previous = SubFrameBuilder_Install(&builder);
+    CImageBufferPool* pool = CImageBufferPool::Create();
+    const RendererSubFrameOps ops = RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, nullptr, nullptr);
+    CRenderer* renderer = new CRenderer(pool, nullptr, &ops);
+    RendererSettings settings{};
+    settings.pixelType = QZPIXEL_BGRA32;
+    settings.width = kSubFrameCompositeW;
+    settings.height = kSubFrameCompositeH;
+    settings.scaleX = settings.scaleY = 1;
+    settings.quality = 2;
+    settings.extension.frameRate = 25.0;
+    renderer->SetSettings(settings);
+    renderer->SetCacheBudget(1u << 30, 0, kEveryFrameCached);
+    frametest::Invert invert;
+    frametest::Failing failing;
+    const CompositeCase c{"opaque red", {{kRed, 1.0f, 0, {}}}, 0.0f, kWhite};
+    SubFrameRecord record;
+    SubFrameCompositeBuild(&record, c);
+    // The record frees its list of entries; the effects stay the test's.
+    record.outputEffects = static_cast<CookedEffectEntry*>(std::calloc(1, sizeof(CookedEffectEntry)));
+    ASSERT_NE(record.outputEffects, nullptr);
+    record.outputEffects[0] = CookedEffectEntry{k.fails ? static_cast<IVideoCookedEffect*>(&failing) : &invert, 0.0, 1, 0, 0};
+    record.outputEffectCount = 1;
+    ASSERT_EQ(QzList_InsertList(renderer->GetSubFrameList(0), 0, &record, 1), S_OK);
+    VideoFrameRequest request{};
+    request.viewCount = 1;
+    IHash* key = renderer->GetFrameKey(request);
+    ASSERT_NE(key, nullptr);
+    CImageBuffer* out = nullptr;
+    ASSERT_EQ(renderer->RenderFrame(&out, request, 0), S_OK) << "the frame is shown all the same";
+    ASSERT_NE(out, nullptr);
+    pool->Release(out);
+    EXPECT_EQ(pool->IsCached(key, nullptr), k.fails ? 0 : 1);
+    if (k.fails) {
+      ASSERT_EQ(renderer->RenderFrame(&out, request, 0), S_OK);
+      pool->Release(out);
+      EXPECT_EQ(failing.calls, 2) << "the second request did not render the frame again";
+    }
+    key->Release();
+    delete renderer;
+    delete pool;
+    SubFrameBuilder_Install(previous);
+  }
 }
 
 }  // namespace

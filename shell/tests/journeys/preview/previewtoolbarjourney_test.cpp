@@ -62,6 +62,7 @@ constexpr int kGridLines = 10;               // the grid's columns and rows as t
 constexpr uint32_t kGridColour = 0xC0C0C0u;  // the interface pen the grid is drawn with
 constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser - Video Output FX";
 constexpr int kMenuSlack = 4;                // pixels between a click and the corner of the menu it opens
+constexpr UINT kPreviewToolbarJourneyAnswerMs = 5000;  // how long a program that answers messages takes at most
 
 std::wstring PreviewToolbarJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -379,6 +380,28 @@ size_t NotInverted(const PreviewToolbarJourneyPicture& plain, const PreviewToolb
   return wrong;
 }
 
+// What the preview's last record held, for a step that waited in vain: no
+// record, the engine's failure or a frame other than the cursor's, or how
+// the picture shown and the engine's stood to the plain ramp.
+std::string PreviewToolbarJourneyLastShown(const std::vector<uint8_t>& record, const PreviewToolbarJourneyPicture& plain) {
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof(head)) return "the preview gave no picture";
+  std::memcpy(&head, record.data(), sizeof(head));
+  PreviewToolbarJourneyPicture last;
+  if (!ReadPicture(record, &last)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "the engine's frame gave 0x%08X; the preview shows %lld with the cursor at %lld",
+                  static_cast<unsigned>(head.engineResult), static_cast<long long>(head.shownPosition),
+                  static_cast<long long>(head.cursor));
+    return text;
+  }
+  const size_t codesOff = NotInverted(plain, last);
+  return std::to_string(Differing(last)) + " pixels shown differ from the engine's frame, which is " +
+         (last.engine == plain.engine ? std::string("the plain ramp")
+          : codesOff == 0             ? std::string("the ramp inverted")
+                                      : "neither (" + std::to_string(codesOff) + " codes off the inverse)");
+}
+
 // The test plug-ins (the invert, the wipe) found by the programs started
 // while it lives, and the program started on the ramp: the plain picture
 // shown, the picture's window and its middle.
@@ -627,12 +650,23 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
   RunningProgram program;
   ASSERT_STEP(ramp.Start(program), program);
   const PreviewToolbarJourneyPicture& plain = ramp.plain;
+  std::vector<uint8_t> lastRecord;
   auto shows = [&](bool inverted) {
     PreviewToolbarJourneyPicture shown;
     return program.WaitUntil([&] {
-      return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown) &&
+      lastRecord = program.AskPreviewPicture();
+      return ReadPicture(lastRecord, &shown) && !Differing(shown) &&
              (inverted ? NotInverted(plain, shown) == 0 : shown.engine == plain.engine);
     });
+  };
+  // With no picture: whether the program still answers messages at all.
+  auto lastShown = [&] {
+    std::string text = PreviewToolbarJourneyLastShown(lastRecord, plain);
+    if (!lastRecord.empty()) return text;
+    DWORD_PTR answer = 0;
+    const bool answers = SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                             kPreviewToolbarJourneyAnswerMs, &answer) != 0;
+    return text + (answers ? " (the program answers messages)" : " (the program answers no message)");
   };
   auto reportedAfter = [&](size_t before) { return program.WaitUntil([&] { return log.OutputChainReports() > before; }); };
 
@@ -641,7 +675,7 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
   ASSERT_NE(drag, nullptr);
   EXPECT_EQ(program.DropData(ramp.output, ramp.middle, drag), S_OK) << program.Failure();
   drag->Release();
-  ASSERT_STEP(shows(true), program) << "the dropped invert is not on the output";
+  ASSERT_STEP(shows(true), program) << "the dropped invert is not on the output: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the drop on the picture was not reported";
 
   HWND chainWindow = nullptr;
@@ -656,16 +690,16 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
   ASSERT_NE(drag, nullptr);
   EXPECT_EQ(program.DropData(chainWindow, chainMiddle, drag), S_OK) << program.Failure();
   drag->Release();
-  ASSERT_STEP(shows(false), program) << "the invert dropped on the Video FX window is not on the output";
+  ASSERT_STEP(shows(false), program) << "the invert dropped on the Video FX window is not on the output: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the Video FX window's chain edit was not reported";
 
   before = log.OutputChainReports();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
-  ASSERT_STEP(shows(true), program) << "Undo did not take the second invert off";
+  ASSERT_STEP(shows(true), program) << "Undo did not take the second invert off: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the undo of the output chain's edit was not reported";
   before = log.OutputChainReports();
   PostMessageW(GetParent(ramp.output), WM_COMMAND, MAKEWPARAM(kPreviewCmdRemoveOutputFx, 0), 0);
-  ASSERT_STEP(shows(false), program) << "removing the output chain left the picture inverted";
+  ASSERT_STEP(shows(false), program) << "removing the output chain left the picture inverted: " << lastShown();
   EXPECT_TRUE(reportedAfter(before)) << "the removal of the output chain was not reported";
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
