@@ -23,11 +23,19 @@
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
+#include "model/edit/eventedit.h"
+#include "model/edit/eventplacement.h"
+#include "model/edit/trackcopy.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/media/generatedmedia.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
@@ -51,6 +59,7 @@ constexpr wchar_t kPasteDialogsRepeatEvenSpacing[] = L"10247";
 constexpr wchar_t kPasteDialogsRepeatUnit[] = L"10248";
 constexpr wchar_t kPasteDialogsRepeatCount[] = L"10249";
 constexpr wchar_t kPasteDialogsLockEnvelopes[] = L"10386";
+constexpr wchar_t kPasteDialogsAutoRipple[] = L"10626";
 constexpr int64_t kPasteDialogsSecond = 10000000;
 constexpr int64_t kPasteDialogsFrame = kPasteDialogsSecond / 24;  // longer than a frame of any rate
 // The dialogs' controls.
@@ -395,6 +404,155 @@ TEST(InsertTimeJourney, TheTypedLengthMovesWhatFollowsAndIsOfferedAgainInTheSame
     EXPECT_EQ(found, 2) << "the volume points after the cursor are kept";
     // The default (locked) may be kept as no stored value.
     EXPECT_EQ(StoredNumber(kPasteDialogsLockEnvelopes) != 0, c.lock != 0);
+  }
+}
+
+
+// The motion services the program installs, for the time this process
+// reads or writes a project's track motion.
+class PasteDialogsMotionServices {
+ public:
+  PasteDialogsMotionServices() {
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
+    ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  }
+  ~PasteDialogsMotionServices() {
+    ModelServices_SetTrackMotion(nullptr);
+    ModelServices_SetMotionData(nullptr);
+  }
+};
+
+constexpr int64_t kPasteDialogsSecondClipAt = 3 * kPasteDialogsSecond;
+constexpr int64_t kPasteDialogsKeyframeUnderTheClip = kPasteDialogsSecond / 2;
+constexpr int64_t kPasteDialogsKeyframeAfter = 4 * kPasteDialogsSecond;
+
+QZTRACK* PasteDialogsVideoTrack(QZPROJECT* project) {
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track->type == QZTRACK_VIDEO) return track;
+  }
+  return nullptr;
+}
+
+// The DV clip at 0 and again at 3 s, the first selected or none, and the
+// video track's own motion with Position keyframes at 0.5 s (under the first
+// clip) and 4 s (under the second).
+void PasteDialogsMakeMotionProject(const std::wstring& work, const std::wstring& path, bool selectFirst) {
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteDialogsQuoted(clip), made));
+  const PasteDialogsMotionServices services;
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  QZTRACK* track = PasteDialogsVideoTrack(project);
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(track->events && track->events->count == 1);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  QZEVENT* again = nullptr;
+  ASSERT_EQ(Event_CopyToTrack(project, track, first, &again), S_OK);
+  ASSERT_EQ(Event_Move(project, again, kPasteDialogsSecondClipAt, nullptr, FALSE), S_OK);
+  // With none selected inserted time goes into every track; the clip's
+  // sound on the audio track is selected with its picture or not at all.
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* each = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int i = 0; each->events && i < each->events->count; ++i) {
+      QZEVENT* e = *QzList_Item<QZEVENT*>(each->events, i);
+      if (selectFirst && e->start == 0) e->flags |= QZEVENT_F_SELECTED;
+      else e->flags &= ~QZEVENT_F_SELECTED;
+    }
+  }
+  auto* set = new TrackMotionData{};
+  ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
+  track->video.blocks[0].motion = set;
+  tBOUNDINGEDITBOX box;
+  TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+  box.size.x /= 2, box.size.y /= 2;
+  for (int64_t time : {kPasteDialogsKeyframeUnderTheClip, kPasteDialogsKeyframeAfter})
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, time, &box, FALSE), 0);
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The times of the video track's Position keyframes and its events' starts.
+std::vector<int64_t> PasteDialogsKeyframeTimes(const std::wstring& path, std::vector<int64_t>* starts) {
+  const PasteDialogsMotionServices services;
+  std::vector<int64_t> times;
+  QZPROJECT* project = nullptr;
+  const HRESULT opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  EXPECT_TRUE(SUCCEEDED(opened) && project) << std::hex << opened << " opening " << Narrow(path);
+  if (FAILED(opened) || !project) return times;
+  QZTRACK* track = PasteDialogsVideoTrack(project);
+  const auto* set = track ? static_cast<const TrackMotionData*>(track->video.blocks[0].motion) : nullptr;
+  const tQZLIST* row = set ? set->rows[kTrackMotionRowPosition] : nullptr;
+  for (int i = 0; row && i < row->count; ++i) times.push_back(QzList_Item<TrackMotionKeyframe>(row, i)->time);
+  for (int i = 0; track && track->events && i < track->events->count; ++i)
+    starts->push_back((*QzList_Item<QZEVENT*>(track->events, i))->start);
+  Project_Destroy(project, TRUE, FALSE);
+  return times;
+}
+
+// Insert > Time at the start and a rippled Delete of the first clip take
+// the track's motion keyframes along while envelopes are locked to events:
+// inserted time moves every one by the length, the ripple drops those under
+// the deleted clip and moves the later ones back by the closed gap.
+TEST(TrackMotionRangeEditJourney, InsertedTimeAndARippledDeleteMoveTheTracksMotionKeyframes) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"TrackMotionRangeEditJourney");
+  const std::wstring unselected = work + L"motion.tav", selected = work + L"selected.tav";
+  const std::wstring saved = work + L"edited.tav";
+  ASSERT_NO_FATAL_FAILURE(PasteDialogsMakeMotionProject(work, unselected, false));
+  ASSERT_NO_FATAL_FAILURE(PasteDialogsMakeMotionProject(work, selected, true));
+  std::vector<int64_t> madeStarts;
+  const std::vector<int64_t> made = PasteDialogsKeyframeTimes(unselected, &madeStarts);
+  ASSERT_FALSE(made.empty());
+  StoreNumber(kPasteDialogsOpenLastProject, 0);
+  const struct Case {
+    const char* what;
+    bool insert;  // else the rippled delete
+    DWORD lock;
+  } cases[] = {{"insert time, locked", true, 1}, {"insert time, not locked", true, 0}, {"rippled delete, locked", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreNumber(kPasteDialogsLockEnvelopes, c.lock);
+    StoreNumber(kPasteDialogsAutoRipple, c.insert ? 0 : 1);
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(PasteDialogsStart(program, c.insert ? unselected : selected));
+    program.PressKeys({VK_HOME});
+    if (c.insert) {
+      program.AllowBoxes(true);
+      HWND dialog = nullptr;
+      HWND length = PasteDialogsOpenInsertTime(program, &dialog);
+      ASSERT_NE(length, nullptr) << "Insert > Time showed no dialog: " << program.Failure();
+      program.Click(length, PasteDialogsMiddle(length));
+      PASTE_DIALOGS_STEP(program.WaitUntil([&] { return program.FocusWindow() == length; }), program);
+      TypeOverField(L"00:00:01:00");
+      PASTE_DIALOGS_STEP(program.WaitUntil([&] { return PasteDialogsText(length) == L"00:00:01:00"; }), program);
+      program.PressKeysHere({VK_RETURN});
+      PASTE_DIALOGS_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+      program.AllowBoxes(false);
+    } else {
+      program.PressKeys({VK_DELETE});
+    }
+    ASSERT_NO_FATAL_FAILURE(PasteDialogsSaveAndClose(program, saved));
+    std::vector<int64_t> starts;
+    const std::vector<int64_t> times = PasteDialogsKeyframeTimes(saved, &starts);
+    std::vector<int64_t> expected;
+    if (c.insert) {
+      ASSERT_EQ(starts.size(), 2u);
+      const int64_t inserted = starts[0];
+      EXPECT_EQ(starts[1], kPasteDialogsSecondClipAt + inserted);
+      ASSERT_GE(inserted, kPasteDialogsSecond) << "no time was inserted";
+      ASSERT_LT(inserted, kPasteDialogsSecond + kPasteDialogsFrame);
+      for (int64_t t : made) expected.push_back(c.lock ? t + inserted : t);
+    } else {
+      ASSERT_EQ(starts.size(), 1u) << "the first clip is deleted";
+      const int64_t gap = kPasteDialogsSecondClipAt - starts[0];
+      ASSERT_GT(gap, kPasteDialogsKeyframeUnderTheClip) << "the ripple closed no gap";
+      expected = {kPasteDialogsKeyframeAfter - gap};
+    }
+    EXPECT_EQ(times, expected);
   }
 }
 
