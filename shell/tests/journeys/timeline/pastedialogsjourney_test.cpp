@@ -9,7 +9,9 @@
 // 10247-10250). Insert > Time typed from the menu's keys moves the event,
 // the marker and, while envelopes are locked to events (metric 10386), the
 // envelope points after the cursor; opened again in the same run it offers
-// the length confirmed before, a new start offers none.
+// the length confirmed before, a new start offers none. The track's own
+// motion keyframes follow inserted time and a rippled Delete as its
+// envelope points do.
 #include <gtest/gtest.h>
 
 #include <windows.h>
