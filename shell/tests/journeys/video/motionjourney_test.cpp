@@ -812,6 +812,77 @@ TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
   }
 }
 
+// A mask of rectangular paths, each Positive or Negative at its opacity, in
+// one keyframe of the Event Pan/Crop window's mask row: a Negative path
+// alone cuts a hole (at half opacity the hole keeps half the picture), and
+// two Positive paths at half opacity add up where they overlap. The render
+// is ffmpeg's black boxes over the clip.
+struct MaskPathsPath {
+  RECT rect;
+  int32_t mode;
+  double opacity;
+};
+
+void MaskPathsOnEvent(const Clip& clip, const std::vector<MaskPathsPath>& paths, const std::vector<QZEVENT*>& on) {
+  ASSERT_EQ(on.size(), 1u);
+  PanCropData* data = &on[0]->video.panCrop;
+  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+  PanCropMaskKeyframe key;
+  PanCropMaskKeyframe_InitEmpty(&key, 0);
+  key.mask = new Mask;
+  for (const MaskPathsPath& p : paths) {
+    Path* path = PanCropData_AddPath(data, key.mask);
+    ASSERT_NE(path, nullptr);
+    const RECT& r = p.rect;
+    const MaskPoint corners[] = {{double(r.left), double(r.top)},
+                                 {double(r.right), double(r.top)},
+                                 {double(r.right), double(r.bottom)},
+                                 {double(r.left), double(r.bottom)}};
+    for (const MaskPoint& c : corners) ASSERT_NE(PanCropData_AddAnchor(c, path, data, FALSE), nullptr);
+    path->Close();
+    path->mode = p.mode;
+    path->opacity = p.opacity;
+  }
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
+  data->flags |= kPanCropMaskRowEnabled;
+}
+
+// ffmpeg's box of black at the strength over a rectangle.
+std::string MaskPathsBlackBox(const RECT& r, const char* strength) {
+  return "drawbox=x=" + std::to_string(r.left) + ":y=" + std::to_string(r.top) + ":w=" +
+         std::to_string(r.right - r.left) + ":h=" + std::to_string(r.bottom - r.top) + ":color=black@" + strength +
+         ":t=fill";
+}
+
+TEST(MaskPathsJourney, NegativePathsCutHolesAndPathsAtHalfOpacityAddUpWhereTheyOverlap) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const Clip& clip = kStillDv;
+  constexpr RECT kHole{200, 120, 440, 360};
+  constexpr RECT kLeft{100, 80, 300, 400}, kRight{200, 80, 500, 400};  // overlapping in 200..300
+  const struct Case {
+    const char* what;
+    const wchar_t* folder;
+    std::vector<MaskPathsPath> paths;
+    std::string peer;
+  } cases[] = {
+      {"a negative path", L"MaskPathsHole", {{kHole, kPathNegative, 1.0}}, MaskPathsBlackBox(kHole, "1")},
+      {"a negative path at half opacity", L"MaskPathsHalfHole", {{kHole, kPathNegative, 0.5}},
+       MaskPathsBlackBox(kHole, "0.5")},
+      {"two positive paths at half opacity", L"MaskPathsHalves",
+       {{kLeft, kPathPositive, 0.5}, {kRight, kPathPositive, 0.5}},
+       "crop=400:320:100:80,pad=720:480:100:80," + MaskPathsBlackBox(RECT{100, 80, 200, 400}, "0.5") + "," +
+           MaskPathsBlackBox(RECT{300, 80, 500, 400}, "0.5")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(ExpectEditedRender(
+        clip, c.folder,
+        [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) { MaskPathsOnEvent(clip, c.paths, on); }, c.peer,
+        kPlacedPsnr, c.what));
+  }
+}
+
 // A mask that morphs between two keyframes whose paths differ: a rectangle
 // of four corners at the event's start, and a smaller one a second later
 // that has two anchors more on its top and bottom edges (inserted as the
