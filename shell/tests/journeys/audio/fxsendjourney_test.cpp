@@ -404,5 +404,60 @@ TEST(FxSendRemovalJourney, TheSecondAndFourthOfFourPickedTogetherLeaveTheFirstAn
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// Tools > Audio > Remove Assignable FX made larger by its corner, dragged
+// with the mouse, and cancelled: the next time the user asks for it the
+// dialog comes back at that size, its list widened with it.
+TEST(FxSendRemovalJourney, TheDialogComesBackAtTheSizeTheUserDraggedItTo) {
+  const std::wstring work = WorkFolder(L"fx send removal size");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"four.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_NO_FATAL_FAILURE(AddFourFxSends(made, saved));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  const auto open = [&] {
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
+    HWND chooser = nullptr;
+    program.WaitUntil([&] {
+      return (chooser = program.FindOwnWindow(L"Remove Assignable FX")) != nullptr && IsWindowVisible(chooser) &&
+             GetForegroundWindow() == chooser;
+    });
+    return chooser;
+  };
+  const auto sizeOf = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  constexpr LONG kWider = 120, kTaller = 80;
+  HWND chooser = open();
+  ASSERT_NE(chooser, nullptr) << program.Failure();
+  const SIZE before = sizeOf(chooser), listBefore = sizeOf(GetDlgItem(chooser, kListChooserIdList));
+  RECT frame{};
+  GetWindowRect(chooser, &frame);
+  POINT corner{frame.right - 2, frame.bottom - 2};
+  ScreenToClient(chooser, &corner);
+  program.Drag(chooser, corner, POINT{corner.x + kWider, corner.y + kTaller});
+  ASSERT_TRUE(program.WaitUntil([&] { return sizeOf(chooser).cx >= before.cx + kWider / 2; }))
+      << "the corner dragged did not make the dialog larger; " << program.Failure();
+  const SIZE dragged = sizeOf(chooser);
+  EXPECT_GT(sizeOf(GetDlgItem(chooser, kListChooserIdList)).cx, listBefore.cx) << "the list did not widen";
+  program.ClickBoxButton(chooser, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+
+  chooser = open();
+  ASSERT_NE(chooser, nullptr) << program.Failure();
+  const SIZE again = sizeOf(chooser);
+  EXPECT_EQ(again.cx, dragged.cx) << "the dialog did not come back at the width it was left";
+  EXPECT_EQ(again.cy, dragged.cy) << "the dialog did not come back at the height it was left";
+  EXPECT_GT(sizeOf(GetDlgItem(chooser, kListChooserIdList)).cx, listBefore.cx) << "its list is not widened with it";
+  program.ClickBoxButton(chooser, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 }  // namespace
 }  // namespace journey
