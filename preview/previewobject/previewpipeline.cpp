@@ -271,7 +271,11 @@ void CQzAXVideoPreview2::ShowMediaFrame(int64_t n, double rate, const RECT& rect
                                         bool playing, PreviewShowResult* result, ShowAttempt* attempt) {
   EnterCriticalSection(&lock_);
   if (mediaStream_ && pool_) {
-    const double mip = MediaReduction(rect);
+    // The Trimmer's snapshot is of the media's whole frame, not of the
+    // smaller picture its monitor needs.
+    const SnapshotRequest& snapshot = g_snapshotRequest;
+    const bool wholeFrame = snapshot.fromTrimmer && (snapshot.copyToClipboard || snapshot.saveToFile);
+    const double mip = wholeFrame ? 1.0 : MediaReduction(rect);
     CImageBuffer* frame = nullptr;
     const int64_t position = rate > 0.0 ? n : 0;
     attempt->fetch = MediaStream_ReadFrame(mediaStream_, pool_, kPixelBgra, 0.0, Log2Floor(mip), nullptr,

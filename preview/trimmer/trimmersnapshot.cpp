@@ -56,7 +56,8 @@ bool TrimmerSnapshot_Command(TrimmerPane* pane, UINT id, bool shift) {
     bool png = g_snapshotPrefs.savePng != 0;
     if (!VideoPreview_AskSnapshotPath(pane->strip, path, MAX_PATH, folder, &png)) return true;
     VideoPreview_RememberSnapshotFolder(App_CurrentProject, path);
-    g_snapshotPrefs.savePng = png ? 1 : 0;
+    // A name typed with its extension says the kind, whatever filter the list shows.
+    g_snapshotPrefs.savePng = VideoPreview_SnapshotIsPng(path, png) ? 1 : 0;
   }
   wcsncpy(r.path, path, MAX_PATH - 1);
   r.path[MAX_PATH - 1] = 0;

@@ -169,9 +169,11 @@ std::vector<UINT> TrimmerToolbar_Layout(HWND toolbar) {
 
 void TrimmerToolbar_SetSettings(HQZMETRIC settings) { g_settings = settings; }
 
+// Buttons are moved with Alt held while dragging (Shift, the toolbar's own
+// choice, would take Save Frame's Shift+click, which saves without asking).
 HWND TrimmerToolbar_Create(HWND pane) {
   HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
+                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | TBSTYLE_ALTDRAG |
                                      CCS_ADJUSTABLE | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
                                  0, 0, 0, 0, pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTrimmerToolbarId)),
                                  nullptr, nullptr);

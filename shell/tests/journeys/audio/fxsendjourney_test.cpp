@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,173 @@ TEST(FxSendJourney, F1InTheRemoveAssignableFxDialogNamesItsTopic) {
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(topic, 0) == 0; }))
       << "the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
   EXPECT_TRUE(IsWindow(chooser)) << "F1 closed the dialog";
+  program.ClickBoxButton(chooser, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Four assignable effects told apart by their input faders (a fifth, a
+// tenth, ... of unity on both sides), saved by tavro.exe's own code.
+constexpr double kRemovalInputs[] = {0.2, 0.4, 0.6, 0.8};
+
+void AddFourFxSends(const std::wstring& made, const std::wstring& saved) {
+  HostMixerForEdits host;
+  ASSERT_TRUE(host.Up());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  ASSERT_TRUE(SUCCEEDED(Project_ApplyLoadedMixerState(project)));
+  if (!project->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  for (int n = 0; n < static_cast<int>(std::size(kRemovalInputs)); ++n) {
+    ASSERT_EQ(Project_AddFxSendChannel(project, nullptr, FALSE), S_OK);
+    MixerChannel* fx = Project_GetFxSendBus(project, n);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(fx->SetInputLevel(kRemovalInputs[n], 0x3), S_OK);
+  }
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The left input fader of every assignable effect a saved project holds, in
+// order; `opened` the open's result.
+std::vector<double> SavedSendInputs(const std::wstring& path, HRESULT* opened) {
+  std::vector<double> inputs;
+  *opened = E_FAIL;
+  HostMixerForEdits host;
+  if (!host.Up()) return inputs;
+  QZPROJECT* project = nullptr;
+  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(*opened) || !project) return inputs;
+  HostMixer_TakeProject(project, nullptr);
+  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
+  for (int n = 0; n < Project_GetFxSendCount(project); ++n)
+    if (MixerChannel* fx = Project_GetFxSendBus(project, n)) inputs.push_back(fx->GetInputLevel(0));
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return inputs;
+}
+
+// A row of the chooser's list clicked with the mouse, Control held when asked.
+bool ClickRemovalRow(RunningProgram& program, HWND list, int row, bool control) {
+  // The rows' height and the first row shown (the list scrolls nothing here).
+  const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  RECT client{};
+  if (height <= 0 || height == LB_ERR || top == LB_ERR || !GetClientRect(list, &client)) return false;
+  const POINT at{client.right / 2, static_cast<LONG>((row - top) * height + height / 2)};
+  if (at.y >= client.bottom) return false;
+  INPUT key{};
+  key.type = INPUT_KEYBOARD;
+  key.ki.wVk = VK_CONTROL;
+  if (control) SendInput(1, &key, sizeof(INPUT));
+  program.Click(list, at);
+  const bool selected = program.WaitUntil([&] { return SendMessageW(list, LB_GETSEL, row, 0) > 0; });
+  if (control) {
+    key.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &key, sizeof(INPUT));
+  }
+  return selected;
+}
+
+// Tools > Audio > Remove Assignable FX with the second and the fourth of four
+// rows picked together (a click, then a Control+click) and OK: the project
+// saved then keeps the first and the third, each with its own input fader.
+// Removed in the order picked, the second's removal would move the fourth
+// into the third's place and the fourth's index would name none.
+TEST(FxSendRemovalJourney, TheSecondAndFourthOfFourPickedTogetherLeaveTheFirstAndThird) {
+  const std::wstring work = WorkFolder(L"fx send removal of two");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"four.tav";
+  const std::wstring removed = work + L"two.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_NO_FATAL_FAILURE(AddFourFxSends(made, saved));
+  HRESULT opened = E_FAIL;
+  ASSERT_EQ(SavedSendInputs(saved, &opened).size(), std::size(kRemovalInputs)) << "the four sends were not saved";
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(L"Remove Assignable FX")) != nullptr; }))
+      << program.Failure();
+  HWND list = GetDlgItem(chooser, kListChooserIdList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 4; })) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == chooser; })) << "the dialog is not in front";
+  ASSERT_TRUE(ClickRemovalRow(program, list, 1, false)) << program.Failure();
+  ASSERT_TRUE(ClickRemovalRow(program, list, 3, true)) << program.Failure();
+  EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 2) << "Control+click did not add the fourth row";
+  program.ClickBoxButton(chooser, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);
+
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + FxSendJourneyQuoted(removed))) << program.Failure();
+  std::vector<double> left;
+  program.WaitUntil([&] {
+    left = SavedSendInputs(removed, &opened);
+    return SUCCEEDED(opened);
+  });
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the project was not saved after the removal";
+  EXPECT_EQ(left, (std::vector<double>{kRemovalInputs[0], kRemovalInputs[2]}))
+      << "the sends left are not the first and the third";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Tools > Audio > Remove Assignable FX made larger by its corner, dragged
+// with the mouse, and cancelled: the next time the user asks for it the
+// dialog comes back at that size, its list widened with it.
+TEST(FxSendRemovalJourney, TheDialogComesBackAtTheSizeTheUserDraggedItTo) {
+  const std::wstring work = WorkFolder(L"fx send removal size");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"four.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  ASSERT_NO_FATAL_FAILURE(AddFourFxSends(made, saved));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  const auto open = [&] {
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
+    HWND chooser = nullptr;
+    program.WaitUntil([&] {
+      return (chooser = program.FindOwnWindow(L"Remove Assignable FX")) != nullptr && IsWindowVisible(chooser) &&
+             GetForegroundWindow() == chooser;
+    });
+    return chooser;
+  };
+  const auto sizeOf = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  constexpr LONG kWider = 120, kTaller = 80;
+  HWND chooser = open();
+  ASSERT_NE(chooser, nullptr) << program.Failure();
+  const SIZE before = sizeOf(chooser), listBefore = sizeOf(GetDlgItem(chooser, kListChooserIdList));
+  RECT frame{};
+  GetWindowRect(chooser, &frame);
+  POINT corner{frame.right - 2, frame.bottom - 2};
+  ScreenToClient(chooser, &corner);
+  program.Drag(chooser, corner, POINT{corner.x + kWider, corner.y + kTaller});
+  ASSERT_TRUE(program.WaitUntil([&] { return sizeOf(chooser).cx >= before.cx + kWider / 2; }))
+      << "the corner dragged did not make the dialog larger; " << program.Failure();
+  const SIZE dragged = sizeOf(chooser);
+  EXPECT_GT(sizeOf(GetDlgItem(chooser, kListChooserIdList)).cx, listBefore.cx) << "the list did not widen";
+  program.ClickBoxButton(chooser, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+
+  chooser = open();
+  ASSERT_NE(chooser, nullptr) << program.Failure();
+  const SIZE again = sizeOf(chooser);
+  EXPECT_EQ(again.cx, dragged.cx) << "the dialog did not come back at the width it was left";
+  EXPECT_EQ(again.cy, dragged.cy) << "the dialog did not come back at the height it was left";
+  EXPECT_GT(sizeOf(GetDlgItem(chooser, kListChooserIdList)).cx, listBefore.cx) << "its list is not widened with it";
   program.ClickBoxButton(chooser, IDCANCEL);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
   program.AllowBoxes(false);
