@@ -139,7 +139,7 @@ OfxStatus ProgressUpdate(void* handle, double progress) {
   CPlumePlugIn* p = PlugInOf(handle);
   if (p == nullptr) return kOfxStatErrBadHandle;
   if (!p->user_interface_open || p->progress_dialog == nullptr) return kOfxStatOK;
-  ProgressMeterDialog_PumpPendingMessages();  // the dialog repaints and takes a Cancel
+  ProgressMeterDialog_PumpPendingMessages(p->progress_dialog);  // the dialog repaints and takes a Cancel
   if (p->progress_dialog == nullptr) return kOfxStatOK;  // ended from a message
   ProgressMeterDialog_SetPos(p->progress_dialog, MeterPosition(progress));
   return ProgressMeterDialog_Cancelled(p->progress_dialog) ? kOfxStatReplyNo : kOfxStatOK;

@@ -133,9 +133,10 @@ void ProgressMeterDialog_Close(ProgressMeterDialog* dialog) {
   delete dialog;
 }
 
-void ProgressMeterDialog_PumpPendingMessages() {
+void ProgressMeterDialog_PumpPendingMessages(const ProgressMeterDialog* dialog) {
+  if (!dialog || !dialog->window) return;
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, dialog->window, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(message.wParam));  // left for the program's own loop
       return;

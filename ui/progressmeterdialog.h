@@ -20,9 +20,11 @@ void ProgressMeterDialog_SetPos(ProgressMeterDialog* dialog, int position);
 bool ProgressMeterDialog_Cancelled(const ProgressMeterDialog* dialog);
 // Closes the dialog and frees it; a null dialog is nothing to close.
 void ProgressMeterDialog_Close(ProgressMeterDialog* dialog);
-// Dispatches the calling thread's pending window messages, so that a dialog
-// on it repaints and takes the user's Cancel while its work runs.
-void ProgressMeterDialog_PumpPendingMessages();
+// Dispatches the pending messages of the dialog and its controls, so that it
+// repaints and takes the user's Cancel while its work runs. The thread's other
+// messages (a close posted to the frame, a timer's) wait for the program's own
+// loop: run here they could free the object whose work is under way.
+void ProgressMeterDialog_PumpPendingMessages(const ProgressMeterDialog* dialog);
 
 // The dialog's window class and the ids of its meter and label, for tests.
 inline constexpr wchar_t kProgressMeterDialogClass[] = L"Tavro.ProgressMeter";

@@ -351,4 +351,43 @@ TEST_F(SmallSuitesTest, TheWindowsStayHeldUntilTheEndAndAWildProgressSetsTheMete
   DestroyWindow(program);
 }
 
+// An update pumps only the dialog's own messages: a close posted to the
+// program's frame meanwhile (one that would free the plug-in under its work)
+// waits for the program's loop, while a click on Cancel still reaches the dialog.
+LRESULT CALLBACK ProgressTestFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    SetPropW(window, L"closed", reinterpret_cast<HANDLE>(1));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SmallSuitesTest, AnUpdateLeavesTheProgramsPostedMessagesForItsLoop) {
+  const OfxProgressSuiteV1& progress = *PlumeOfx_ProgressSuite();
+  WNDCLASSW frameClass{};
+  frameClass.lpfnWndProc = ProgressTestFrameProc;
+  frameClass.hInstance = GetModuleHandleW(nullptr);
+  frameClass.lpszClassName = L"Tavro.ProgressTestFrame";
+  RegisterClassW(&frameClass);
+  HWND frame = CreateWindowExW(0, frameClass.lpszClassName, L"the program's frame", WS_POPUP | WS_VISIBLE, 0, 0, 80,
+                               40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(frame, nullptr);
+  plugin_->user_interface_open = 1;
+  ASSERT_EQ(progress.progressStart(plugin_, "Working"), kOfxStatOK);
+  HWND cancel = GetDlgItem(FindWindowW(kProgressMeterDialogClass, nullptr), IDCANCEL);
+  ASSERT_NE(cancel, nullptr);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  PostMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(cancel, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(progress.progressUpdate(plugin_, 0.5), kOfxStatReplyNo) << "the Cancel click did not reach the dialog";
+  EXPECT_EQ(GetPropW(frame, L"closed"), nullptr) << "the update ran the frame's close under the plug-in's work";
+  EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
+  MSG message;
+  while (PeekMessageW(&message, frame, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_NE(GetPropW(frame, L"closed"), nullptr) << "the close was lost, not left for the program's loop";
+  RemovePropW(frame, L"closed");
+  DestroyWindow(frame);
+  UnregisterClassW(frameClass.lpszClassName, GetModuleHandleW(nullptr));
+}
+
 }  // namespace
