@@ -17,15 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/edit/eventplacement.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
+#include "model/video/videocontext.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionmodelservice.h"
@@ -51,11 +54,16 @@ constexpr double kShadowBlur = 0.01;
 // The shadow's intensity: 0 casts the blurred alpha as it is; 1 makes every
 // blurred alpha of at least a tenth whole, so the shadow keeps its full
 // strength past its edge, where the blur would have faded it.
+// Either in an 8-bit project (studio RGB inside) or in a floating-point
+// full-range one (computer RGB inside, the shadow multiplying about black).
 struct ShadowCase {
   const char* name;
   double intensity;
+  int32_t pixelFormat;  // 0: the project's own
+  double gamma;         // the full-range project's compositing gamma
 };
-const ShadowCase kShadowCases[] = {{"Soft", 0.0}, {"Intense", 1.0}};
+const ShadowCase kShadowCases[] = {
+    {"Soft", 0.0, 0, 0.0}, {"Intense", 1.0, 0, 0.0}, {"FloatFullRange", 0.0, kQzPixelFormatFloat, 2.222}};
 // The shadow's inside and the picture nothing covers against the composition
 // of ffmpeg's decode; a shadow that does not multiply (or in the wrong
 // channel order) measures below 20 dB.
@@ -117,7 +125,7 @@ void ShadowedHalfSizeBox(QZPROJECT* project, QZTRACK* track, double intensity) {
 
 // The made project's second event moved to a new track above the first's,
 // with the shadowed box on that track, saved as `saved`.
-void LayShadowedTrack(const std::wstring& made, const std::wstring& saved, double intensity) {
+void LayShadowedTrack(const std::wstring& made, const std::wstring& saved, const ShadowCase& shadow) {
   ModelServices_SetMotionData(PanCrop_MotionDataService());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   QZPROJECT* project = nullptr;
@@ -134,7 +142,16 @@ void LayShadowedTrack(const std::wstring& made, const std::wstring& saved, doubl
       ADD_FAILURE() << "no track added";
     } else {
       EXPECT_TRUE(SUCCEEDED(Event_MoveToTrack(project, top, *QzList_Item<QZEVENT*>(first->events, 1), 0, 0)));
-      ShadowedHalfSizeBox(project, top, intensity);
+      ShadowedHalfSizeBox(project, top, shadow.intensity);
+      if (shadow.pixelFormat) {
+        const int context = Project_GetActiveVideoContext(project, FALSE);
+        tQZVIDEOEXTENSION format{};
+        Project_GetVideoFormat(project, context, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+        VideoExtension_SetGamma(format, shadow.gamma);
+        EXPECT_EQ(Project_SetVideoFormat(project, context, shadow.pixelFormat, &format, nullptr, nullptr, nullptr,
+                                         nullptr, 0.0),
+                  S_OK);
+      }
       Project_UpdateCompositingHierarchy(project);
       EXPECT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     }
@@ -192,7 +209,7 @@ TEST_P(ShadowJourney, ATrackShadowMultipliesThePictureBeneathByItsColourWithABlu
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(LayShadowedTrack(made, saved, shadow.intensity));
+  ASSERT_NO_FATAL_FAILURE(LayShadowedTrack(made, saved, shadow));
   ASSERT_FALSE(::testing::Test::HasFailure());
   {
     RunningProgram renderer;
