@@ -196,7 +196,15 @@ TEST(MediaPoolSearchJourney, TheBinTreesMenuSearchesByLengthAndSavesTheResultsAs
   ASSERT_TRUE(program.WaitUntil([&] {
     return (edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0))) != nullptr;
   })) << program.Failure() << " (the new bin's name is not edited)";
+  // The keys go where the focus is: the name's editor takes it just after it is made.
+  const auto editHasFocus = [&] {
+    GUITHREADINFO focus{sizeof(focus)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(edit, nullptr), &focus) && focus.hwndFocus == edit;
+  };
+  ASSERT_TRUE(program.WaitUntil(editHasFocus)) << program.Failure() << " (the new bin's name editor has no focus)";
   TypeOverField(L"new bin");
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(edit) == L"new bin"; }))
+      << "the name editor shows \"" << Narrow(WindowText(edit)) << "\"";
   TapKeys({VK_RETURN});
   ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }))
       << program.Failure() << " (no box refused the name)";
