@@ -137,6 +137,8 @@ bool CQzHidingDialog::OwnsKeyMessage(const MSG* message) const {
 
 int CQzHidingDialog::CloseFromLoop(MSG* message, int phase) {
   closeTime_ = message ? static_cast<DWORD>(message->time) : GetMessageTime();
+  closedByPress_ = message && IsButtonPress(message->message);
+  closePos_ = message ? static_cast<DWORD>(MAKELONG(message->pt.x, message->pt.y)) : GetMessagePos();
   Destroy();
   if (phase == QZMODAL_DISPATCH && message) {
     TranslateMessage(message);

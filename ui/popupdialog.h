@@ -47,6 +47,10 @@ class CQzHidingDialog : public CQzDialog {
 
   int EndReason() const { return endReason_; }
   DWORD CloseTime() const { return closeTime_; }
+  // Whether a button press outside closed the pop-up (the press stays queued
+  // for the window pressed), and where on the screen it came (GetMessagePos's form).
+  bool ClosedByPress() const { return closedByPress_; }
+  DWORD ClosePos() const { return closePos_; }
   bool IsOpen() const { return isOpen_ != 0; }
   HWND Parent() const { return parent_; }
   HWND SavedFocus() const { return savedFocus_; }
@@ -67,6 +71,8 @@ class CQzHidingDialog : public CQzDialog {
   HWND parent_ = nullptr;
   HWND savedFocus_ = nullptr;
   DWORD closeTime_ = 0;
+  DWORD closePos_ = 0;
+  bool closedByPress_ = false;
   HWND previousActive_ = nullptr;
   LONG isOpen_ = 0;
 };

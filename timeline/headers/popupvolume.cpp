@@ -130,6 +130,14 @@ INT_PTR CQzPopupTrackVolumeDlg::DlgProc(HWND dialog, UINT message, WPARAM wParam
   return CQzHidingDialog::DlgProc(dialog, message, wParam, lParam);
 }
 
+BOOL TrackList_PressClosedPopupVolume(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || !state->popupClosedByPress) return FALSE;
+  state->popupClosedByPress = FALSE;  // one press closes it
+  return static_cast<DWORD>(GetMessageTime()) == state->popupClosingPressTime &&
+         GetMessagePos() == state->popupClosingPressPos;
+}
+
 HRESULT TrackList_RunPopupVolume(TrackViewContext* ctx, int trackIndex) {
   QZTRACK* track = TrackView_TrackAt(ctx, trackIndex);
   HeaderLayout* header = TrackList_HeaderAt(ctx, trackIndex);
@@ -142,6 +150,11 @@ HRESULT TrackList_RunPopupVolume(TrackViewContext* ctx, int trackIndex) {
   MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&popup.anchorRect), 2);
   const HRESULT hr = popup.CreatePopup(ctx->window);
   if (SUCCEEDED(hr)) popup.Run();
+  if (TrackListState* state = TrackList_GetState(ctx)) {
+    state->popupClosedByPress = popup.ClosedByPress() ? TRUE : FALSE;
+    state->popupClosingPressTime = popup.CloseTime();
+    state->popupClosingPressPos = popup.ClosePos();
+  }
   // The header may have been laid out again while the pop-up ran.
   if (HeaderLayout* after = TrackList_HeaderAt(ctx, trackIndex)) {
     after->pressed = 0;

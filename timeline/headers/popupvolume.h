@@ -53,3 +53,7 @@ POINT PopupVolume_Placement(const RECT& anchor, const RECT& workArea, int width,
 // The track list's side: marks the header's volume button pressed, runs the
 // pop-up over it and clears the mark when it has closed.
 HRESULT TrackList_RunPopupVolume(TrackViewContext* ctx, int trackIndex);
+// Whether the press being handled is the one that closed the pop-up from
+// outside it (it stays queued for the window pressed, the button among them).
+// Asked once per press on the button: the answer is taken.
+BOOL TrackList_PressClosedPopupVolume(TrackViewContext* ctx);

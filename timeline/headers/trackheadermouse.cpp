@@ -288,8 +288,12 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     return 0;
   } else if (index >= 0 && part == kPartPopupVolume) {
     // The pop-up fader runs its own loop until it closes; no drag follows.
+    // The press that closed it (on its button again, the second press of a
+    // double click) leaves it closed; any other opens it, also one the
+    // system counts as a double click (a second tap of a pen or a touch pad
+    // at the same point).
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
-    if (!doubleClick) TrackList_RunPopupVolume(ctx, index);
+    if (!TrackList_PressClosedPopupVolume(ctx)) TrackList_RunPopupVolume(ctx, index);
     return 0;
   } else if (index >= 0 && part == kPartPanControl && doubleClick) {
     // A double click on the pan control opens the surround panner on the track.

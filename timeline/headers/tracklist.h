@@ -262,6 +262,11 @@ struct TrackListState {
   // When the list was last pressed (GetTickCount), once it was.
   DWORD lastPressTick;
   BOOL pressTimed;
+  // The press that closed the pop-up volume fader from outside it (it stays
+  // queued for the window pressed): its time and screen point, once one did.
+  DWORD popupClosingPressTime;
+  DWORD popupClosingPressPos;
+  BOOL popupClosedByPress;
   // Height drag: the row height and minimised flag before it.
   int32_t savedHeight;
   uint32_t savedHeightFlags;

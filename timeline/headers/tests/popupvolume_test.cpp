@@ -204,6 +204,58 @@ TEST_F(PopupVolumeTest, APopupWithoutATrackShowsTheDefaultFaderAndEditsNothing) 
   EXPECT_TRUE(StoredContent() == before) << "undo left the project changed";
 }
 
+// A pop-up other than the one the script ran in, closed as soon as it shows.
+HWND g_scriptPopup = nullptr;
+bool g_openedAgain = false;
+void CALLBACK CloseAnyOther(HWND, UINT, UINT_PTR, DWORD) {
+  HWND popup = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindPopup, reinterpret_cast<LPARAM>(&popup));
+  if (!popup || popup == g_scriptPopup) return;
+  g_openedAgain = true;
+  PostMessageW(popup, QZWM_POPUP_CLOSE, QZPOPUP_END_ESCAPE, 0);
+}
+
+// The button takes each press as the user makes it: a press the system
+// counts as the second of a double click (a pen's or a touch pad's second tap
+// at the point of a first, no press on the button before it) opens the
+// pop-up; a press on the button while the pop-up shows closes it, and that
+// press, handed on to the list, does not open it again.
+TEST_F(PopupVolumeTest, APressTheSystemCallsADoubleClickOpensThePopupAndAPressWhileItShowsClosesIt) {
+  const POINT p = Centre(Header(0)->popupVolume);
+  std::function<void(HWND, HWND)> nothing = [](HWND, HWND) {};
+  g_script = &nothing;
+  g_scriptRan = false;
+  SetTimer(nullptr, 0, 10, RunScript);
+  Mouse(WM_MOUSEMOVE, p.x, p.y);
+  Mouse(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, p.x, p.y);
+  EXPECT_TRUE(g_scriptRan) << "a double click's press opened no pop-up";
+
+  std::function<void(HWND, HWND)> pressButton = [&](HWND popup, HWND) {
+    g_scriptPopup = popup;
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  };
+  g_script = &pressButton;
+  g_scriptRan = false;
+  g_openedAgain = false;
+  SetTimer(nullptr, 0, 10, RunScript);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10, CloseAnyOther);
+  Mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, p.x, p.y);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 300) {  // time for a pop-up opened again to show
+    Pump();
+    Sleep(5);
+  }
+  KillTimer(nullptr, watchdog);
+  g_script = nullptr;
+  g_scriptPopup = nullptr;
+  EXPECT_TRUE(g_scriptRan);
+  EXPECT_FALSE(g_openedAgain) << "the press that closed the pop-up opened it again";
+  EXPECT_EQ(Header(0)->pressed, 0u);
+}
+
 TEST(PopupVolumePlacement, BelowTheAnchorCentredOrAboveItNearTheBottom) {
   const RECT work = {0, 0, 1000, 700};
   struct Case {

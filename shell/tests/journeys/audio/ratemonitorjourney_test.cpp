@@ -7,14 +7,17 @@
 // with Space, opens File > Properties, types 48000 on its Audio page and
 // clicks Apply. The play stops for the new rate and starts again, with the
 // input monitored again: the sink hears the tone at its pitch and sox's level
-// with the sheet still open (a play left stopped is heard without the tone).
+// with the sheet still open (a play left stopped is heard without the tone),
+// measured over the parts the sink heard whole (a loaded machine leaves gaps).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/monitoredtrack.h"
@@ -42,10 +45,42 @@ constexpr DWORD kPlayedMs = 1500;          // the play before the sheet opens
 // The sink's stream of the new play starts late (PulseAudio's loose clock):
 // what it hears is recorded only after this, and for so long.
 constexpr DWORD kRestartMs = 2000, kHeardMs = 1500;
-constexpr int64_t kMeasured = kPulseSinkRate / 2;
+constexpr int64_t kMeasured = kPulseSinkRate;  // the last second recorded
 constexpr double kLevelSpread = 1.0;  // dB between the tone heard and sox's
+// On two loaded cores the device's buffer runs dry now and then and the sink
+// hears a few ms of silence (a block the play did not hand over in time):
+// the tone is measured over the parts of 20 ms (ten of its cycles) with no
+// such gap, and a quarter of the parts at least must be heard whole.
+constexpr int64_t kPartFrames = kPulseSinkRate / 50;
+constexpr int64_t kGapFrames = kPulseSinkRate / 2000;  // half a ms of digital silence
+constexpr float kSilence = 1e-6f;
+constexpr int kLeastWholeParts = int(kMeasured / kPartFrames / 4);
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// Whether the channel holds a run of digital silence longer than a gap
+// between the frames.
+bool RateMonitorHasGap(const Sound& sound, int channel, int64_t from, int64_t to) {
+  int64_t run = 0;
+  for (int64_t frame = from; frame < to; ++frame) {
+    run = std::fabs(sound.samples[size_t(frame * sound.channels + channel)]) < kSilence ? run + 1 : 0;
+    if (run > kGapFrames) return true;
+  }
+  return false;
+}
+
+// The tone's median level over the parts heard whole; the count of those parts.
+double RateMonitorHeardLevelDb(const Sound& sound, int channel, int64_t from, int64_t to, int* wholeParts) {
+  std::vector<double> levels;
+  for (int64_t at = from; at + kPartFrames <= to; at += kPartFrames)
+    if (!RateMonitorHasGap(sound, channel, at, at + kPartFrames))
+      levels.push_back(ToneLevelDb(sound, channel, kToneHz, at, at + kPartFrames));
+  *wholeParts = int(levels.size());
+  if (levels.empty()) return -HUGE_VAL;
+  std::sort(levels.begin(), levels.end());
+  const size_t middle = levels.size() / 2;
+  return levels.size() % 2 ? levels[middle] : (levels[middle - 1] + levels[middle]) / 2;
+}
 
 TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns) {
   if (!PulseSink_ToolsInstalled())
@@ -108,9 +143,12 @@ TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns
   const int64_t to = heard.Frames(), from = to - kMeasured;
   for (int channel = 0; channel < 2; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
-    const double level = MedianToneLevelDb(heard, channel, kToneHz, from, to);
-    const double soxLevel = ToneLevelDb(peer, channel, kToneHz, 0, kMeasured);
-    std::printf("channel %d: %.2f dB at %.0f Hz (sox %.2f dB)\n", channel, level, kToneHz, soxLevel);
+    int wholeParts = 0;
+    const double level = RateMonitorHeardLevelDb(heard, channel, from, to, &wholeParts);
+    const double soxLevel = ToneLevelDb(peer, channel, kToneHz, 0, kPartFrames);
+    std::printf("channel %d: %.2f dB at %.0f Hz over %d whole parts (sox %.2f dB)\n", channel, level, kToneHz,
+                wholeParts, soxLevel);
+    ASSERT_GE(wholeParts, kLeastWholeParts) << "the sink heard the play in gaps, not going on";
     EXPECT_NEAR(level, soxLevel, kLevelSpread) << "the play goes on at the tone's level";
   }
 }

@@ -111,6 +111,22 @@ int EventEnvelopesLinePixels(const std::vector<uint32_t>& column) {
   return static_cast<int>(std::count(column.begin(), column.end(), rgb));
 }
 
+// The strip painted anew, as it shows the program's state now: the repaint
+// returns once the strip has painted (its paint is sent to it).
+void EventEnvelopesRepaint(HWND strip) { RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
+// View > Show Envelopes as the menu gives it to the frame, sent: it returns
+// once the program has run the command, and the strip is painted after it
+// (a read of the strip asked for before then shows the lines as they were).
+bool EventEnvelopesShowEnvelopes(RunningProgram& program, HWND strip) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(program.Frame(), WM_COMMAND, CMD_VIEW_SHOW_ENVELOPES, 0, SMTO_NORMAL, kStepTimeoutMs,
+                           &result))
+    return false;
+  EventEnvelopesRepaint(strip);
+  return true;
+}
+
 struct EventEnvelopesLook {
   int row;    // line pixels beside the event, in the track's row
   int event;  // line pixels inside the event
@@ -139,6 +155,10 @@ TEST(EventEnvelopesJourney, TheEventsAndTheTracksEnvelopesHaveTheirOwnStoredShow
   HWND strip = program.FindChild(kEventEnvelopesStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});
+  // The key taken in before the strip is asked where its events lie (an
+  // answer is sent back at once, ahead of the typed key).
+  ASSERT_EQ(WaitForInputIdle(program.Process(), kStepTimeoutMs), 0u) << "the program did not take Home in";
+  EventEnvelopesRepaint(strip);
   RECT first{0, 0, 0, 0}, second{1, 0, 0, 0};  // the events' FX buttons, at their right ends
   ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &first); }),
               program);
@@ -156,11 +176,11 @@ TEST(EventEnvelopesJourney, TheEventsAndTheTracksEnvelopesHaveTheirOwnStoredShow
   };
 
   const EventEnvelopesLook started = look();
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_SHOW_ENVELOPES, 0);
+  ASSERT_STEP(EventEnvelopesShowEnvelopes(program, strip), program);
   const EventEnvelopesLook hidden = look();
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_SHOW_ENVELOPES, 0);
+  ASSERT_STEP(EventEnvelopesShowEnvelopes(program, strip), program);
   const EventEnvelopesLook shown = look();
-  PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_SHOW_ENVELOPES, 0);
+  ASSERT_STEP(EventEnvelopesShowEnvelopes(program, strip), program);
   const EventEnvelopesLook hiddenAgain = look();
   EXPECT_GT(started.row, 0) << "the track's line was not drawn at the start";
   EXPECT_EQ(started.event, started.row) << "the event's line was drawn while the events' switch was off";

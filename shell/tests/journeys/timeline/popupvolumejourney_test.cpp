@@ -4,7 +4,8 @@
 // the pop-up fader's button instead. Clicked, the button opens a small fader
 // window beside it; Page Down there lowers the track's volume a dB a press,
 // Up raises it a tenth, and Enter closes the pop-up. The project saved from a
-// second instance's command line holds the new volume; Escape closes the
+// second instance's command line holds the new volume; a second tap on the
+// button, the pointer not moved, opens it again, and Escape closes the
 // pop-up too and keeps what was set.
 #include <gtest/gtest.h>
 
@@ -103,19 +104,25 @@ HWND PopupVolumeFader(RunningProgram& program) {
   return std::wstring(name) == kPopupVolumeFaderClass && IsWindowVisible(focus) ? focus : nullptr;
 }
 
-// Clicks the button, types `keys` on the pop-up's fader and closes it with `closeKey`.
+// Clicks the button, types `keys` on the pop-up's fader and closes it with
+// `closeKey`. With `restFirst` the pointer comes onto the button and rests
+// there first; without, it clicks where it already is, as a pen or a touch
+// pad taps again at the point of its last tap (the system may count that
+// press as a double click's second).
 void PopupVolumeSetByKeys(RunningProgram& program, HWND strip, POINT button, const std::vector<WORD>& keys,
-                          WORD closeKey) {
+                          WORD closeKey, bool restFirst) {
   // The frame in front again (a second instance had the screen), the timeline focused.
   program.PressKeys({VK_MENU, '0'});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-  // The pointer comes onto the button from the event area and rests there
-  // until the button names itself, then clicks.
-  RECT client{};
-  GetClientRect(strip, &client);
-  program.MoveMouse(strip, POINT{client.right * 2 / 3, client.bottom - kPopupVolumeAwayFromBottom});
-  ASSERT_STEP(program.WaitUntil([&] { return ShownToolTip(program) == nullptr; }), program);
-  ASSERT_EQ(RestAndReadToolTip(program, strip, button, kPopupVolumeRestMs), kPopupVolumeButtonTip);
+  if (restFirst) {
+    // The pointer comes onto the button from the event area and rests there
+    // until the button names itself, then clicks.
+    RECT client{};
+    GetClientRect(strip, &client);
+    program.MoveMouse(strip, POINT{client.right * 2 / 3, client.bottom - kPopupVolumeAwayFromBottom});
+    ASSERT_STEP(program.WaitUntil([&] { return ShownToolTip(program) == nullptr; }), program);
+    ASSERT_EQ(RestAndReadToolTip(program, strip, button, kPopupVolumeRestMs), kPopupVolumeButtonTip);
+  }
   program.Click(strip, button);
   HWND fader = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (fader = PopupVolumeFader(program)) != nullptr; }), program)
@@ -167,11 +174,11 @@ TEST(PopupVolumeJourney, TheNarrowHeadersPopUpFaderSetsTheTracksVolume) {
       << "no pop-up fader button on the narrow header; shown: " << Narrow(seen);
 
   // Three pages down and one line up: -2.9 dB.
-  ASSERT_NO_FATAL_FAILURE(PopupVolumeSetByKeys(program, strip, button, {VK_NEXT, VK_NEXT, VK_NEXT, VK_UP}, VK_RETURN));
+  ASSERT_NO_FATAL_FAILURE(PopupVolumeSetByKeys(program, strip, button, {VK_NEXT, VK_NEXT, VK_NEXT, VK_UP}, VK_RETURN, true));
   EXPECT_NEAR(PopupVolumeSavedVolume(program, saved), PopupVolumeGainOfDb(-2.9), 1e-3);
-  // Opened again it starts from the track's volume: a page up gives -1.9 dB,
-  // which Escape keeps.
-  ASSERT_NO_FATAL_FAILURE(PopupVolumeSetByKeys(program, strip, button, {VK_PRIOR}, VK_ESCAPE));
+  // Opened again by a tap where the pointer rests, it starts from the track's
+  // volume: a page up gives -1.9 dB, which Escape keeps.
+  ASSERT_NO_FATAL_FAILURE(PopupVolumeSetByKeys(program, strip, button, {VK_PRIOR}, VK_ESCAPE, false));
   EXPECT_NEAR(PopupVolumeSavedVolume(program, saved), PopupVolumeGainOfDb(-1.9), 1e-3);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
