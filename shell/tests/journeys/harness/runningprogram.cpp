@@ -585,7 +585,14 @@ DWORD RunningProgram::WaitForExit() {
   if (!process_) return 0xDEAD;
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
-    if (GetTickCount() - start > kStepTimeoutMs) return 0xDEAD;
+    if (GetTickCount() - start > kStepTimeoutMs) {
+      // What the program waits on at the end: an open box, or its threads.
+      failure_ = "the program did not end within " + std::to_string(kStepTimeoutMs) + " ms";
+      if (HWND box = OpenBox()) failure_ += "; a box is open: " + Narrow(BoxText(box));
+      failure_ += ThreadDumpNote(process_);
+      std::fprintf(stderr, "wait for the exit: %s\n", failure_.c_str());
+      return 0xDEAD;
+    }
     Pump();
   }
   DWORD code = 0xDEAD;

@@ -59,7 +59,8 @@ class RunningProgram {
   // Pumps until the condition holds; false on time-out or when a box of the
   // program opened (unless boxes are allowed) or the process ended.
   bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kStepTimeoutMs);
-  // Waits for the process to end and returns its exit code (0xDEAD on time-out).
+  // Waits for the process to end and returns its exit code (0xDEAD on time-out:
+  // Failure() then names an open box and the dump of the programs' threads).
   DWORD WaitForExit();
   // Closes the frame as the user does (WM_CLOSE) and waits for the end.
   DWORD Close();
