@@ -666,7 +666,18 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
     DWORD_PTR answer = 0;
     const bool answers = SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
                                              kPreviewToolbarJourneyAnswerMs, &answer) != 0;
-    return text + (answers ? " (the program answers messages)" : " (the program answers no message)");
+    text += answers ? " (the program answers messages)" : " (the program answers no message)";
+    // Which of the record's conditions failed: the output window gone or
+    // replaced, or grown past the picture drawn when the ramp was shown.
+    HWND outputNow = program.FindChild(kPreviewOutputClass);
+    RECT client{};
+    if (outputNow) GetClientRect(outputNow, &client);
+    char where[200];
+    std::snprintf(where, sizeof where, "; the output window is %s, %ldx%ld now (its middle was %ld,%ld at the start)%s",
+                  !outputNow ? "gone" : outputNow == ramp.output ? "the same" : "a new one", client.right,
+                  client.bottom, ramp.middle.x, ramp.middle.y,
+                  outputNow && IsWindowVisible(outputNow) ? "" : ", not visible");
+    return text + where;
   };
   auto reportedAfter = [&](size_t before) { return program.WaitUntil([&] { return log.OutputChainReports() > before; }); };
 
