@@ -672,8 +672,15 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
     HWND outputNow = program.FindChild(kPreviewOutputClass);
     RECT client{};
     if (outputNow) GetClientRect(outputNow, &client);
-    char where[200];
-    std::snprintf(where, sizeof where, "; the output window is %s, %ldx%ld now (its middle was %ld,%ld at the start)%s",
+    static constexpr const char* kAnswers[] = {"no answer", "a record", "no preview or output window",
+                                               "no output object", "no project", "an empty picture area",
+                                               "the picture area outside the surface drawn"};
+    const LRESULT pictureAnswer = program.PreviewPictureAnswer();
+    char where[300];
+    std::snprintf(where, sizeof where,
+                  "; the program answered %s; the output window is %s, %ldx%ld now (its middle was %ld,%ld at the "
+                  "start)%s",
+                  pictureAnswer >= 0 && pictureAnswer < LRESULT(std::size(kAnswers)) ? kAnswers[pictureAnswer] : "something unknown",
                   !outputNow ? "gone" : outputNow == ramp.output ? "the same" : "a new one", client.right,
                   client.bottom, ramp.middle.x, ramp.middle.y,
                   outputNow && IsWindowVisible(outputNow) ? "" : ", not visible");
