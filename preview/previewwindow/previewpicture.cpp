@@ -90,13 +90,19 @@ int64_t StatusFrame(const VideoPreviewWindow* w) {
 
 }  // namespace
 
-HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
+HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record, int32_t* answer) {
+  int32_t missed = 0;
+  if (!answer) answer = &missed;
   if (!record) return E_POINTER;
   record->clear();
   VideoPreviewWindow* w = VideoPreview_Get();
   IQzAXVideoPreview* output = VideoPreview_GetOutputObject(0);
   QZPROJECT* project = w ? w->ownerRecords[0].project : nullptr;
-  if (!w || !w->outputWindow || !output || !project) return E_FAIL;
+  *answer = !w || !w->outputWindow ? kPreviewPictureNoWindow
+            : !output              ? kPreviewPictureNoOutput
+            : !project             ? kPreviewPictureNoProject
+                                   : kPreviewPictureMade;
+  if (*answer != kPreviewPictureMade) return E_FAIL;
   PreviewPictureHeader head{};
   head.cursor = VideoPreview_Timeline()->CursorTime();
   uint32_t format = 1;
@@ -119,7 +125,14 @@ HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
   ClientToScreen(w->outputWindow, &corner);
   head.screenLeft = corner.x;
   head.screenTop = corner.y;
-  if (head.width <= 0 || head.height <= 0 || shown.size() != size_t(head.width) * head.height) return E_FAIL;
+  if (head.width <= 0 || head.height <= 0) {
+    *answer = kPreviewPictureNoArea;
+    return E_FAIL;
+  }
+  if (shown.size() != size_t(head.width) * head.height) {
+    *answer = kPreviewPictureOffSurface;
+    return E_FAIL;
+  }
   for (uint32_t& p : shown) p &= kRgbMask;
   std::vector<uint32_t> engine;
   head.engineResult = EngineFrame(project, head.shownFrame, head.width, head.height, &engine);

@@ -30,5 +30,17 @@ struct PreviewPictureHeader {
 // Followed by width x height shown pixels, then as many engine pixels, top
 // row first, 0x00RRGGBB each.
 
-// The record; E_FAIL without a preview window or picture.
-HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record);
+// What the frame answers a request for the record with: the record made, or
+// which of its conditions it missed.
+enum PreviewPictureAnswer : int32_t {
+  kPreviewPictureMade = 1,
+  kPreviewPictureNoWindow,     // no preview window or output window
+  kPreviewPictureNoOutput,     // no output object
+  kPreviewPictureNoProject,    // the preview shows no project
+  kPreviewPictureNoArea,       // the picture's area is empty
+  kPreviewPictureOffSurface,   // the picture's area lies outside the surface drawn
+};
+
+// The record; E_FAIL without a preview window or picture. `answer` (may be
+// null) is set to the record made or the condition missed.
+HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record, int32_t* answer = nullptr);

@@ -362,10 +362,11 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       return 0;
     case COPYDATA_PREVIEW_PICTURE: {
       std::vector<uint8_t> record;
-      if (FAILED(VideoPreview_DescribePicture(&record))) record.clear();
-      if (InSendMessage()) ReplyMessage(1);
+      int32_t answer = kPreviewPictureMade;
+      if (FAILED(VideoPreview_DescribePicture(&record, &answer))) record.clear();
+      if (InSendMessage()) ReplyMessage(answer);
       NotifyWindow_SendData(context->frame, NOTIFY_PREVIEW_PICTURE, record.data(), static_cast<DWORD>(record.size()));
-      return 1;
+      return answer;
     }
     case COPYDATA_FRAME_PICTURE: {
       std::vector<uint8_t> record;

@@ -817,8 +817,10 @@ std::vector<uint8_t> RunningProgram::AskPreviewPicture() {
   const size_t from = notices_.size();
   COPYDATASTRUCT ask{COPYDATA_PREVIEW_PICTURE, 0, nullptr};
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(frame_, WM_COPYDATA, reinterpret_cast<WPARAM>(listener_), reinterpret_cast<LPARAM>(&ask),
-                      SMTO_NORMAL, kStepTimeoutMs, &result);
+  previewPictureAnswer_ = SendMessageTimeoutW(frame_, WM_COPYDATA, reinterpret_cast<WPARAM>(listener_),
+                                              reinterpret_cast<LPARAM>(&ask), SMTO_NORMAL, kStepTimeoutMs, &result)
+                              ? static_cast<LRESULT>(result)
+                              : 0;
   if (!WaitForCode(NOTIFY_PREVIEW_PICTURE, from)) return {};
   for (size_t i = notices_.size(); i-- > from;)
     if (notices_[i].code == NOTIFY_PREVIEW_PICTURE) return notices_[i].data;

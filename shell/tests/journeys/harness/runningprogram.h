@@ -117,6 +117,9 @@ class RunningProgram {
   // (preview/previewwindow/previewpicture.h) and waits for it; empty when
   // none came or the program has no preview picture.
   std::vector<uint8_t> AskPreviewPicture();
+  // The frame's answer to the last ask (PreviewPictureAnswer: the record
+  // made or the condition it missed); 0 when it did not answer.
+  LRESULT PreviewPictureAnswer() const { return previewPictureAnswer_; }
   // What the frame's window shows in a part of its client area, as the
   // program reads it (a small part: one message carries it): 0x00RRGGBB
   // pixels, top row first; empty when the program did not answer.
@@ -174,6 +177,7 @@ class RunningProgram {
   bool allowBoxes_ = false;
   std::function<int(const std::wstring&)> answer_;
   std::string failure_;
+  LRESULT previewPictureAnswer_ = 0;
 };
 
 std::string Narrow(const std::wstring& text);

@@ -666,7 +666,25 @@ TEST(VideoOutputChainSurfaceJourney, EveryEditOfTheOutputChainIsReportedToTheCon
     DWORD_PTR answer = 0;
     const bool answers = SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
                                              kPreviewToolbarJourneyAnswerMs, &answer) != 0;
-    return text + (answers ? " (the program answers messages)" : " (the program answers no message)");
+    text += answers ? " (the program answers messages)" : " (the program answers no message)";
+    // Which of the record's conditions failed: the output window gone or
+    // replaced, or grown past the picture drawn when the ramp was shown.
+    HWND outputNow = program.FindChild(kPreviewOutputClass);
+    RECT client{};
+    if (outputNow) GetClientRect(outputNow, &client);
+    static constexpr const char* kAnswers[] = {"no answer", "a record", "no preview or output window",
+                                               "no output object", "no project", "an empty picture area",
+                                               "the picture area outside the surface drawn"};
+    const LRESULT pictureAnswer = program.PreviewPictureAnswer();
+    char where[300];
+    std::snprintf(where, sizeof where,
+                  "; the program answered %s; the output window is %s, %ldx%ld now (its middle was %ld,%ld at the "
+                  "start)%s",
+                  pictureAnswer >= 0 && pictureAnswer < LRESULT(std::size(kAnswers)) ? kAnswers[pictureAnswer] : "something unknown",
+                  !outputNow ? "gone" : outputNow == ramp.output ? "the same" : "a new one", client.right,
+                  client.bottom, ramp.middle.x, ramp.middle.y,
+                  outputNow && IsWindowVisible(outputNow) ? "" : ", not visible");
+    return text + where;
   };
   auto reportedAfter = [&](size_t before) { return program.WaitUntil([&] { return log.OutputChainReports() > before; }); };
 
