@@ -26,6 +26,7 @@
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -46,28 +47,9 @@ std::wstring ExclusiveQuoted(const std::wstring& path) { return L"\"" + path + L
 // The tone's project given buses 1 and 2, the track feeding bus 1, each
 // adding its channels at the centre (unity).
 void AddTwoBuses(const std::wstring& made, const std::wstring& saved) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
-  if (!project->audioProps->channels) {
-    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  }
-  for (int n = 1; n <= kExclusiveBuses; ++n) {
-    ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
-    MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, n);
-    ASSERT_NE(bus, nullptr);
-    Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
-  }
-  ASSERT_EQ(Project_GetTrackCount(project), 1);
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  track->audio.outputSelection = 1;  // bus 1 of a stereo master
-  track->audio.panType = PANLAW_ADD_CHANNELS;
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  BusFedProject how;
+  how.buses = kExclusiveBuses;
+  SaveBusFedProject(made, saved, how);
 }
 
 // What a saved project keeps of the master's and the buses' mute (trim) and solo.

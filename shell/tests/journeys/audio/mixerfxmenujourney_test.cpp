@@ -38,6 +38,7 @@
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
@@ -85,39 +86,26 @@ HWND FxMenuOpen() {
 // The tone's project given bus 1, fed by the track, its chain the test gain
 // at kFxMenuGain; both add their channels at the centre (unity).
 void AddBusWithTheGain(const std::wstring& made, const std::wstring& saved) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
-  if (!project->audioProps->channels) {
-    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  }
-  CQzAudioGraph* chain = nullptr;
-  ASSERT_EQ(QzAudio_CreateGraphObject(&chain), S_OK);
-  ASSERT_EQ(chain->Init(), S_OK);
-  ASSERT_EQ(chain->AddByClassId(kTestGainClass, kTestGainName, 0), S_OK);
-  ASSERT_EQ(chain->Commit(), S_OK);
-  IQzAudioFilter* plugin = nullptr;
-  ASSERT_EQ(Graph_GetPlugIn(chain, &plugin, 0), S_OK);
-  IMediaParams* params = nullptr;
-  ASSERT_EQ(plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)), S_OK);
-  EXPECT_EQ(params->SetParam(0, static_cast<MP_DATA>(TestGainValue(kFxMenuGain))), S_OK);
-  params->Release();
-  plugin->Release();
-  ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
-  chain->Release();
-  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  ASSERT_NE(bus, nullptr);
-  Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
-  ASSERT_EQ(Project_GetTrackCount(project), 1);
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  track->audio.outputSelection = 1;  // bus 1 of a stereo master
-  track->audio.panType = PANLAW_ADD_CHANNELS;
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  BusFedProject how;
+  how.chainOfBus1 = []() -> CQzAudioGraph* {
+    CQzAudioGraph* chain = nullptr;
+    if (QzAudio_CreateGraphObject(&chain) != S_OK) return nullptr;
+    IQzAudioFilter* plugin = nullptr;
+    IMediaParams* params = nullptr;
+    const bool made = chain->Init() == S_OK && chain->AddByClassId(kTestGainClass, kTestGainName, 0) == S_OK &&
+                      chain->Commit() == S_OK && Graph_GetPlugIn(chain, &plugin, 0) == S_OK &&
+                      plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)) == S_OK;
+    EXPECT_TRUE(made) << "the test gain's chain";
+    if (made) EXPECT_EQ(params->SetParam(0, static_cast<MP_DATA>(TestGainValue(kFxMenuGain))), S_OK);
+    if (params) params->Release();
+    if (plugin) plugin->Release();
+    if (!made) {
+      chain->Release();
+      return nullptr;
+    }
+    return chain;
+  };
+  SaveBusFedProject(made, saved, how);
 }
 
 // Whether the saved project's bus 1 keeps its gain bypassed.

@@ -35,6 +35,7 @@
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -72,26 +73,7 @@ HWND PanMenuOpen() {
 // The tone's project given bus 1, which the track feeds, both adding their
 // channels at the centre (unity: the bus's law alone scales the tone).
 void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
-  if (!project->audioProps->channels) {
-    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  }
-  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
-  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  ASSERT_NE(bus, nullptr);
-  Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
-  ASSERT_EQ(Project_GetTrackCount(project), 1);
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  track->audio.outputSelection = 1;  // bus 1 of a stereo master
-  track->audio.panType = PANLAW_ADD_CHANNELS;
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  SaveBusFedProject(made, saved, BusFedProject{});
 }
 
 // The pan type the saved project's bus 1 plays by, -1 until the file opens.
@@ -207,28 +189,12 @@ int SavedBusSpeakers(const std::wstring& path) {
 // The 5.1 project of the tone with bus 1 fed by the track, the LFE
 // channel's low-pass off (the tone reaches the LFE speaker as it is).
 void AddBusWithoutLfeFilter(const std::wstring& made, const std::wstring& saved) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
-  if (!project->audioProps->channels) {
-    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  }
-  ASSERT_EQ(project->audioProps->masterBusMode, kMasterModeSurround) << "the stored master mode";
-  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
-  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  ASSERT_NE(bus, nullptr);
-  Channel_SetPanType(bus, PANLAW_ADD_CHANNELS);
-  project->outputFilterSettings[0] = 0;  // no low-pass on the LFE channel
-  ASSERT_EQ(Project_GetTrackCount(project), 1);
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  track->audio.outputSelection = 1;  // bus 1
-  track->audio.panType = PANLAW_ADD_CHANNELS;
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  BusFedProject how;
+  how.edit = [](QZPROJECT* project) {
+    ASSERT_EQ(project->audioProps->masterBusMode, kMasterModeSurround) << "the stored master mode";
+    project->outputFilterSettings[0] = 0;  // no low-pass on the LFE channel
+  };
+  SaveBusFedProject(made, saved, how);
 }
 
 // The middle of the bus's surround pan square: in its row above the fader,

@@ -1,0 +1,28 @@
+// The tone's project as the mixer journeys start it: buses added, each adding
+// its channels at the centre, the one track feeding bus 1 the same way, so
+// that the tone reaches the master at unity and only what a journey changes
+// scales it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "model/core/project.h"
+
+class CQzAudioGraph;
+
+namespace journey {
+
+struct BusFedProject {
+  int buses = 1;
+  // Bus 1's effect chain, made once the project's mixer is up (null: none).
+  std::function<CQzAudioGraph*()> chainOfBus1;
+  // A last change before the save (a stored mode checked, a filter set).
+  std::function<void(QZPROJECT*)> edit;
+};
+
+// Opens `made`, gives it what `how` says and saves it as `saved`; fails the
+// test on any step that does not succeed.
+void SaveBusFedProject(const std::wstring& made, const std::wstring& saved, const BusFedProject& how);
+
+}  // namespace journey
