@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "audio/transportoperations.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/shellstrings.h"
@@ -127,6 +128,8 @@ HRESULT RenderToNewTrack_RunAsked(HWND owner, QZPROJECT* project, int64_t start,
   if (made) *made = nullptr;
   if (!project) return E_POINTER;
   if (length <= 0) return QZ_S_NOTRUN;
+  // The play stops before the dialog asks for the file.
+  if (const HRESULT stopped = TransportClient_StopAll(FALSE, TRUE, TRUE); FAILED(stopped)) return stopped;
   wchar_t folder[MAX_PATH];
   RenderTarget target;
   RenderTarget_Init(&target);
