@@ -1,13 +1,17 @@
-// Tools > Preview in Player as a user meets it: Ctrl+Shift+M over the
-// timeline opens the dialog of the same name; the user picks Wave in the project's format
-// and clicks OK. The time selection is rendered to a numbered preview file of
-// the temporary folder (an untitled project's prerender folder), and the
-// program the system opens .wav files with is handed that file: here a copy
-// command standing in for the user's player, so the journey holds what the
-// player got and compares it sample for sample with sox's reading of the
-// tone's first second. Preview files an earlier run left are gone once the
-// program has started, and those left while it runs (a read-only one too)
-// before the preview is written.
+// The rendered file in the user's player, as a user meets it. The program
+// the system opens .wav files with is, while the journey runs, a copy command
+// standing in for the player, so the journey holds what the player got and
+// compares it sample for sample with sox's reading of the tone's first second
+// (the time selection).
+// - Tools > Preview in Player: Ctrl+Shift+M over the timeline opens the dialog
+//   of the same name; the user picks Wave in the project's format and clicks
+//   OK. The selection is rendered to a numbered preview file of the temporary
+//   folder (an untitled project's prerender folder) and handed to the player.
+//   Preview files an earlier run left are gone once the program has started,
+//   and those left while it runs (a read-only one too) before the preview is
+//   written.
+// - File > Render As: once the render is done its progress window offers
+//   Open, whose click hands the file to the player and closes the window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,11 +25,13 @@
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
+#include "shell/tests/journeys/render/renderasrun.h"
 
 namespace journey {
 namespace {
 
 constexpr int kPreviewPlayerFormat = 1076, kPreviewPlayerTemplate = 1071;
+constexpr int kPreviewPlayerOpenButton = 1723;  // the finished render window's Open
 constexpr wchar_t kPreviewPlayerTemplateName[] = L"Project Settings";
 constexpr wchar_t kPreviewPlayerPrefix[] = L"Tavro Raz Preview File ";
 constexpr wchar_t kPreviewPlayerProgId[] = L"Tavro.JourneyPreviewPlayer";
@@ -109,7 +115,28 @@ class PreviewPlayerRegistration {
   std::wstring before_;
 };
 
-TEST(PreviewInPlayerJourney, TheSelectionPlaysInThePlayerAndOldPreviewFilesGo) {
+// What the player got is the tone's first second (the time selection), as
+// sox reads both: empty when so, else what differs.
+std::string PreviewPlayerGotTheSelection(const std::wstring& played, const std::wstring& source,
+                                         const std::wstring& work) {
+  const std::wstring ours = work + L"ours.f32", theirs = work + L"theirs.f32";
+  if (RunHostProgram("sox", {UnixPath(played), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(ours)}, work))
+    return "sox cannot read what the player got: " + PreviewPlayerLog(work + L"peer.log");
+  if (RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(theirs), "trim",
+                             "0", "1"},
+                     work))
+    return "sox cannot read the tone: " + PreviewPlayerLog(work + L"peer.log");
+  const Sound mine = ReadRawFloats(ours, kPreviewPlayerRate, 2), tone = ReadRawFloats(theirs, kPreviewPlayerRate, 2);
+  if (mine.Frames() != tone.Frames())
+    return std::to_string(mine.Frames()) + " frames, not the " + std::to_string(tone.Frames()) + " of one second";
+  double worst = 0;
+  for (size_t i = 0; i < mine.samples.size(); ++i)
+    worst = std::max(worst, std::fabs(double(mine.samples[i]) - tone.samples[i]));
+  if (worst != 0.0) return "a sample differs from sox's reading of the tone by " + std::to_string(worst);
+  return "";
+}
+
+TEST(RenderPlayerJourney, PreviewInPlayerPlaysTheSelectionAndOldPreviewFilesGo) {
   const KeyTreeSnapshot settings(L"");  // the template memory and window places its run keeps put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"preview in player");
@@ -164,22 +191,43 @@ TEST(PreviewInPlayerJourney, TheSelectionPlaysInThePlayerAndOldPreviewFilesGo) {
   DeleteFileW(leftWhileRunning.c_str());
   DeleteFileW(preview.c_str());
 
-  // What the player got is the tone's first second (the time selection), as sox reads both.
-  const std::wstring ours = work + L"ours.f32", theirs = work + L"theirs.f32";
-  ASSERT_EQ(RunHostProgram("sox", {UnixPath(played), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(ours)},
-                           work),
-            0u)
-      << PreviewPlayerLog(work + L"peer.log");
-  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(theirs),
-                                   "trim", "0", "1"},
-                           work),
-            0u)
-      << PreviewPlayerLog(work + L"peer.log");
-  const Sound mine = ReadRawFloats(ours, kPreviewPlayerRate, 2), tone = ReadRawFloats(theirs, kPreviewPlayerRate, 2);
-  ASSERT_EQ(mine.Frames(), tone.Frames()) << "one second of the tone";
-  double worst = 0;
-  for (size_t i = 0; i < mine.samples.size(); ++i) worst = std::max(worst, std::fabs(double(mine.samples[i]) - tone.samples[i]));
-  EXPECT_EQ(worst, 0.0) << "the largest difference from sox's reading of the tone";
+  EXPECT_EQ(PreviewPlayerGotTheSelection(played, source, work), "");
+}
+
+TEST(RenderPlayerJourney, TheFinishedRendersOpenButtonPlaysTheFile) {
+  const KeyTreeSnapshot settings(L"");  // the render formats and window places its run keeps put back as they came
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"render open in player");
+  const std::wstring source = MediaFolder() + L"tone8.wav", played = work + L"played.wav";
+  PreviewPlayerRegistration player(played);
+  ASSERT_TRUE(player.Registered());
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + source + L"\" -TIMESELECT:0;1")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  std::wstring rendered;
+  HWND dialog = nullptr;
+  ASSERT_EQ(StartRenderThroughTheDialog(program, L".wav", kPreviewPlayerTemplateName, work + L"rendered.wav", &rendered,
+                                        &dialog),
+            "");
+  // The progress window's Cancel reads Close once the render is done; then Open.
+  HWND progress = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    progress = program.OpenBox();
+    return progress && progress != dialog && GetDlgItem(progress, IDCANCEL) &&
+           WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close";
+  })) << "no finished render window: " << program.Failure();
+  HWND open = GetDlgItem(progress, kPreviewPlayerOpenButton);
+  ASSERT_TRUE(open && IsWindowVisible(open) && IsWindowEnabled(open)) << "no Open button to click";
+  program.ClickBoxButton(progress, kPreviewPlayerOpenButton);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    const int64_t size = PreviewPlayerSize(played);
+    return size > 0 && size == PreviewPlayerSize(rendered) && !program.OpenBox();
+  })) << "the player got no file, or the window stayed: " << program.Failure();
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(PreviewPlayerGotTheSelection(played, source, work), "");
 }
 
 }  // namespace
