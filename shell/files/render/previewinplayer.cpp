@@ -25,7 +25,6 @@ namespace {
 constexpr unsigned kMostPreviewNumbers = 10000;
 constexpr UINT kPreviewFolderReadOnly = 18336;  // "The folder %s is read-only."
 
-
 bool EndsWithClass(const wchar_t* name) {
   const size_t n = wcslen(name);
   return n >= 6 && !_wcsicmp(name + n - 6, L".class");
