@@ -38,6 +38,9 @@ BOOL QzIsDirectoryWritable(const wchar_t* folder) {
   if (!folder || !QzIsDirectory(folder)) return FALSE;
   wchar_t name[MAX_PATH];
   if (!GetTempFileNameW(folder, L"qzw", 0, name)) return FALSE;  // creates the file
+  // Wine answers the name even when the file could not be made there: only a
+  // file that is there shows that the folder takes one.
+  if (!QzDoesFileExist(name)) return FALSE;
   DeleteFileW(name);
   return TRUE;
 }

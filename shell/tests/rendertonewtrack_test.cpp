@@ -18,6 +18,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
+#include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "media/mediarecord.h"
@@ -331,6 +332,26 @@ TEST_F(RenderToNewTrackTest, PreviewInPlayerRendersTheSelectionToAFreshPreviewFi
   EXPECT_TRUE(expected == data) << "the selection's mixdown";
   EXPECT_EQ(1, Project_GetTrackCount(project)) << "the project is not changed";
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+// A prerender folder that takes no new file (the host's /proc, which not even
+// its owner can write in): nothing is rendered or opened, and the box names the folder.
+TEST_F(RenderToNewTrackTest, PreviewInPlayerIntoAFolderThatTakesNoFileSaysWhich) {
+  ASSERT_NE(nullptr, ToneTrack(2 * int64_t(kRate)));
+  constexpr wchar_t kNoFilesFolder[] = L"Z:\\proc";
+  ASSERT_EQ(S_OK, Project_SetFolderPath(kNoFilesFolder, project, QZFOLDER_PRERENDER));
+  RecordingLauncher launcher;
+  Timeline_SetTimeSelection(0, kSecond / 4);
+  DialogDriver driver({[](HWND d) { DialogDriver::Click(d, IDOK); }});
+  const CommandOutcome outcome = Send(CMD_TOOLS_PREVIEW_IN_PLAYER);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_EQ(QZ_E_SAVEFAILED, outcome.result);
+  EXPECT_TRUE(launcher.opened.empty()) << "nothing is opened";
+  const bool named = std::any_of(boxes.begin(), boxes.end(), [&](const std::wstring& text) {
+    return text.find(std::wstring(L"The folder ") + kNoFilesFolder + L" is read-only.") != std::wstring::npos;
+  });
+  EXPECT_TRUE(named) << "the box names the folder";
+  boxes.clear();
 }
 
 TEST(PreviewFileNames, TheFirstNumberNoFileOfAnyTypeHoldsIsTaken) {

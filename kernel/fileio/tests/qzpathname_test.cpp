@@ -46,4 +46,8 @@ TEST(QzPathName, ExistenceAndWriteAccess) {
   EXPECT_FALSE(QzIsDirectoryWritable(folder));
   EXPECT_FALSE(QzDoesFileExist(L""));
   EXPECT_FALSE(QzDoesFileExist(nullptr));
+  // A folder that is there but takes no new file (the host's /proc, which not
+  // even its owner can write in): the system still answers a name for it.
+  EXPECT_TRUE(QzDoesFileExist(L"Z:\\proc"));
+  EXPECT_FALSE(QzIsDirectoryWritable(L"Z:\\proc"));
 }

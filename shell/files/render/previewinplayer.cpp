@@ -4,7 +4,9 @@
 #include <string>
 
 #include "audio/transportoperations.h"
+#include "kernel/fileio/qzpathname.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/folderpaths.h"
 #include "model/core/projectaccessors.h"
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr unsigned kMostPreviewNumbers = 10000;
+constexpr UINT kPreviewFolderReadOnly = 18336;  // "The folder %s is read-only."
 
 bool EndsWithClass(const wchar_t* name) {
   const size_t n = wcslen(name);
@@ -36,11 +39,11 @@ void PreviewFolder(QZPROJECT* project, wchar_t* folder) {
   RenderFolder_For(project, QZFOLDER_PRERENDER, folder);
 }
 
-bool FolderTakesFiles(const wchar_t* folder) {
-  wchar_t probe[MAX_PATH];
-  if (!GetTempFileNameW(folder, L"prv", 0, probe)) return false;
-  DeleteFileW(probe);
-  return true;
+std::wstring PreviewFolderReadOnlyText(const wchar_t* folder) {
+  std::wstring text = QzGetString(nullptr, kPreviewFolderReadOnly);
+  if (text.empty()) text = L"The folder %s is read-only.";
+  if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, folder);
+  return text;
 }
 
 bool HasVideoTrack(QZPROJECT* project) {
@@ -115,7 +118,11 @@ HRESULT PreviewTarget(QZPROJECT* project, RenderTarget* target, int64_t start, i
   const wchar_t* prefix = QzGetString(nullptr, IDS_PREVIEW_FILE_PREFIX);
   if (!prefix || !prefix[0]) return E_UNEXPECTED;
   PreviewFiles_Delete(prefix, folder);
-  if (!FolderTakesFiles(folder)) return QZ_E_SAVEFAILED;
+  if (!QzIsDirectoryWritable(folder)) {
+    // The box says which folder takes no file, not just that nothing was written.
+    QzErrorHandler_DetailsAddString(QZ_E_SAVEFAILED, PreviewFolderReadOnlyText(folder).c_str());
+    return QZ_E_SAVEFAILED;
+  }
   wchar_t extension[32] = L"";
   QzFio_GetDefaultRendererExtension(target->fileClass, target->format, extension, 32);
   wchar_t file[MAX_PATH];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/transportoperations.h"
 #include "framework/appprefs.h"
 #include "mediapool/explorer/explorerpane.h"
 #include "kernel/text/qzerrortext.h"
@@ -281,6 +282,9 @@ HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
 HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, RenderJobFinished finished,
                           void* context) {
   if (!project || !target) return E_POINTER;
+  // What plays or records stops first: the file is made of the project at rest.
+  HRESULT stopped = TransportClient_StopAll(FALSE, TRUE, TRUE);
+  if (FAILED(stopped)) return stopped;
   RenderRequest* request = new (std::nothrow) RenderRequest{};
   if (!request) return E_OUTOFMEMORY;
   HRESULT hr = Render_BuildRequest(project, target, request);

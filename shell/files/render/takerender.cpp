@@ -16,6 +16,7 @@
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzfilelessstream.h"
+#include "kernel/fileio/qzpathname.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -126,12 +127,7 @@ bool IsProjectMedia(QZPROJECT* project, const wchar_t* path, int leastUses) {
   return project->mediaList.GetRefCount(media) >= leastUses;
 }
 
-bool WritableFolder(const wchar_t* folder) {
-  wchar_t probe[MAX_PATH];
-  if (!folder || !folder[0] || !GetTempFileNameW(folder, L"tak", 0, probe)) return false;
-  DeleteFileW(probe);
-  return true;
-}
+bool WritableFolder(const wchar_t* folder) { return folder && folder[0] && QzIsDirectoryWritable(folder); }
 
 // ---- the job ----
 
