@@ -6,7 +6,9 @@
 // (the bar repeats while the button stays down over the arrow), not while
 // the mouse has left the arrow with the button still down, and again once
 // it comes back; letting go stops it. A project whose strips all fit has no
-// bar: its strips reach down to where the bar was.
+// bar: its strips reach down to where the bar was. There the header's
+// insert bus button adds a bus: its strip no longer fits, and the bar comes
+// under the strips; the saved project holds the new bus.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
+#include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedbuses.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 
 namespace journey {
@@ -185,6 +191,45 @@ TEST(MixerScrollJourney, TheArrowsAndPageAreasMoveTheStripsAndAHeldArrowRepeatsO
         << "the strips of a mixer that shows them all do not take the bar's height";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
+}
+
+BOOL CALLBACK ScrollFindToolbar(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, TOOLBARCLASSNAMEW) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+TEST(MixerScrollJourney, TheHeadersInsertBusButtonAddsAStripAndTheBarOnceTheStripsNoLongerFit) {
+  const std::wstring work = WorkFolder(L"mixer scroll insert");
+  const std::wstring tone = work + L"tone.wav", few = work + L"few.tav";
+  ASSERT_EQ(MakeSoxTone(tone, kScrollToneRate, kScrollToneSeconds, kScrollToneHertz, work), 0u);
+  ASSERT_NO_FATAL_FAILURE(SaveWithBuses(work, tone, kScrollFewBuses, few));
+
+  RunningProgram program;
+  const std::vector<HWND> faders = OpenWithMixer(program, few);
+  ASSERT_FALSE(faders.empty()) << program.Failure();
+  HWND pane = GetParent(faders.front());
+  const Bar bar = BarOf(pane);
+  const LONG bottomWithoutBar = BottomOf(LowestMixerFader(faders));
+  HWND toolbar = nullptr;
+  EnumChildWindows(pane, &ScrollFindToolbar, reinterpret_cast<LPARAM>(&toolbar));
+  ASSERT_NE(toolbar, nullptr) << "the mixer's header has no toolbar";
+  RECT button{};
+  ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, CMD_INSERT_AUDIO_BUS, &button)) << "no insert bus button";
+
+  program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  std::vector<HWND> now;
+  EXPECT_TRUE(program.WaitUntil([&] { return (now = MixerFaders(program)).size() > faders.size(); }))
+      << "no strip for a new bus; " << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] {
+    now = MixerFaders(program);
+    return !now.empty() && bottomWithoutBar - BottomOf(LowestMixerFader(now)) == bar.height;
+  })) << "the strips did not make room for the bar; " << program.Failure();
+  const std::vector<std::wstring> names = SaveAndReadBusNames(program, work + L"inserted.tav");
+  EXPECT_EQ(names.size(), size_t(1 + kScrollFewBuses + 1)) << "the master, the bus there was and the new one";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace mixer_scroll
