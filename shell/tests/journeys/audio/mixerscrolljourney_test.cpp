@@ -1,6 +1,8 @@
 // The mixer's own horizontal scroll bar as a user works it: a project of
 // many buses has more strips than the docked mixer shows, so the bar runs
-// along the pane's bottom. A click on its right arrow moves the strips a
+// along the pane's bottom. Its thumb dragged past the bar's right end shows
+// the last strip at the pane's right edge, dragged back the first strips
+// again. A click on its right arrow moves the strips a
 // twentieth of the page to the left, a click on the page area right of the
 // thumb half a page; holding the left arrow moves them back step by step
 // (the bar repeats while the button stays down over the arrow), not while
@@ -14,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ constexpr int kScrollPageStepDivisor = 2;    // a page area half the page
 constexpr int kScrollStepSlack = 1;          // the page is the pane's width less what the pane keeps at its side
 constexpr int kScrollRepeatSteps = 3;        // steps that show the bar repeating
 constexpr int kScrollFollowedFifths = 4;
+constexpr int kScrollThumbGrip = 6;     // half the thumb's least length
+constexpr int kScrollFarOff = 200;      // a drag this far past the bar's ends
+constexpr int kScrollStripWidth = 107;  // a bus strip and the pixel after it
 constexpr DWORD kScrollSettleMs = 1500;
 constexpr DWORD kScrollStillMs = 400;  // more than five repeat ticks: a held arrow would have moved
 
@@ -100,6 +106,18 @@ HWND FollowedFader(HWND pane, const std::vector<HWND>& faders) {
   return best;
 }
 
+// The right edge on the screen of the pane's rightmost fader.
+LONG RightmostFaderRight(HWND pane, const std::vector<HWND>& faders) {
+  LONG right = LONG_MIN;
+  for (HWND fader : faders) {
+    if (GetParent(fader) != pane) continue;
+    RECT r{};
+    GetWindowRect(fader, &r);
+    right = std::max(right, r.right);
+  }
+  return right;
+}
+
 struct Bar {
   int height = 0, arrow = 0;
   RECT client{};
@@ -107,6 +125,11 @@ struct Bar {
   POINT RightArrow() const { return POINT{client.right - arrow / 2, client.bottom - height / 2}; }
   // Just inside the right arrow: the page area right of a thumb at the start.
   POINT PageRight() const { return POINT{client.right - arrow - 2, client.bottom - height / 2}; }
+  // Within the thumb's least length from either end of the track.
+  POINT ThumbAtStart() const { return POINT{arrow + kScrollThumbGrip, client.bottom - height / 2}; }
+  POINT ThumbAtEnd() const { return POINT{client.right - arrow - kScrollThumbGrip, client.bottom - height / 2}; }
+  POINT FarRight() const { return POINT{client.right + kScrollFarOff, client.bottom - height / 2}; }
+  POINT FarLeft() const { return POINT{client.left - kScrollFarOff, client.bottom - height / 2}; }
   POINT Above() const { return POINT{client.right / 2, client.bottom - height - 4 * kScrollMinBarHeight}; }
   // The page as the pane takes it from its width (within the slack).
   int Page() const { return client.right - client.left; }
@@ -132,7 +155,7 @@ LONG SettledLeft(RunningProgram& program, HWND fader) {
   return left;
 }
 
-TEST(MixerScrollJourney, TheArrowsAndPageAreasMoveTheStripsAndAHeldArrowRepeatsOnlyOverTheArrow) {
+TEST(MixerScrollJourney, TheThumbArrowsAndPageAreasMoveTheStripsAndAHeldArrowRepeatsOnlyOverTheArrow) {
   const std::wstring work = WorkFolder(L"mixer scroll");
   const std::wstring tone = work + L"tone.wav", many = work + L"many.tav", few = work + L"few.tav";
   ASSERT_EQ(MakeSoxTone(tone, kScrollToneRate, kScrollToneSeconds, kScrollToneHertz, work), 0u);
@@ -152,6 +175,19 @@ TEST(MixerScrollJourney, TheArrowsAndPageAreasMoveTheStripsAndAHeldArrowRepeatsO
     const int arrowStep = bar.Page() / kScrollArrowStepDivisor, pageStep = bar.Page() / kScrollPageStepDivisor;
 
     const LONG start = SettledLeft(program, fader);
+    // The thumb dragged past the bar's right end: the last strip ends at the
+    // pane's right edge; dragged back past the left end, the strips are where
+    // they started.
+    program.Drag(pane, bar.ThumbAtStart(), bar.FarRight());
+    SettledLeft(program, fader);
+    RECT paneOnScreen{};
+    GetWindowRect(pane, &paneOnScreen);
+    const LONG lastRight = RightmostFaderRight(pane, faders);
+    EXPECT_LE(lastRight, paneOnScreen.right) << "the last strip is not in view";
+    EXPECT_GT(lastRight, paneOnScreen.right - kScrollStripWidth) << "the strips did not go to the end";
+    program.Drag(pane, bar.ThumbAtEnd(), bar.FarLeft());
+    EXPECT_EQ(SettledLeft(program, fader), start) << "the thumb dragged back did not bring the strips back";
+
     program.Click(pane, bar.RightArrow());
     const LONG afterArrow = SettledLeft(program, fader);
     EXPECT_NEAR(start - afterArrow, arrowStep, kScrollStepSlack * 2)
