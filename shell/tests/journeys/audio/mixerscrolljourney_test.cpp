@@ -2,15 +2,15 @@
 // many buses has more strips than the docked mixer shows, so the bar runs
 // along the pane's bottom. Its thumb dragged past the bar's right end shows
 // the last strip at the pane's right edge, dragged back the first strips
-// again. A click on its right arrow moves the strips a
-// twentieth of the page to the left, a click on the page area right of the
-// thumb half a page; holding the left arrow moves them back step by step
-// (the bar repeats while the button stays down over the arrow), not while
-// the mouse has left the arrow with the button still down, and again once
-// it comes back; letting go stops it. A project whose strips all fit has no
-// bar: its strips reach down to where the bar was. There the header's
-// insert bus button adds a bus: its strip no longer fits, and the bar comes
-// under the strips; the saved project holds the new bus.
+// again. A click on its right arrow moves the strips a twentieth of the page
+// to the left, a click on the page area right of the thumb half a page;
+// holding the left arrow moves them back step by step (the bar repeats while
+// the button stays down over the arrow), not while the mouse has left the
+// arrow with the button still down, and again once it comes back; letting go
+// stops it. A project whose strips all fit has no bar: its strips reach down
+// to where the bar was. There the header's insert bus button adds a bus: its
+// strip no longer fits, and the bar comes under the strips; the saved
+// project holds the new bus.
 #include <gtest/gtest.h>
 
 #include <windows.h>
