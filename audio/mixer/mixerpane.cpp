@@ -188,6 +188,7 @@ void TrackMixer::SetWindow(HWND newWindow) {
 
 void TrackMixer::LayoutRows(int newWidth, int newHeight) {
   RECT remaining = {0, 0, newWidth, newHeight};
+  barLaidOut = ScrollBarNeeded();
   for (int i = 1; i <= 3; ++i)
     if (rows[i]) rows[i]->Layout(this, &remaining);
   Layout(this, &remaining);
@@ -241,11 +242,13 @@ void TrackMixer::SetView(int32_t newPosition, int32_t newPage, uint32_t viewFlag
   hscroll.zoomLevel = ZoomLevelForPage(newPage);
   if (!(viewFlags & 1)) paneFlags |= kPaneViewChanged;
   if ((viewFlags & 2) && newPosition == position && newPage == page) return;
-  const bool neededBefore = ScrollBarNeeded();
   position = newPosition;
   page = newPage;
   if (window) InvalidateRect(window, nullptr, FALSE);
-  if (window && neededBefore != ScrollBarNeeded()) LayoutRows(clientWidth, clientHeight);
+  // Against the bar as the rows were laid out, not as the view was before:
+  // a new extent is stored before its view is set, so the bar it needs
+  // would otherwise never be laid out.
+  if (window && barLaidOut != ScrollBarNeeded()) LayoutRows(clientWidth, clientHeight);
 }
 
 int32_t TrackMixer::ZoomLevelForPage(int32_t newPage) {

@@ -229,6 +229,8 @@ class TrackMixer : public TM_ROW {
   RECT content{};
   int contentWidth = 1, contentHeight = 1;
   int32_t position = 0, page = 0, zoomAnchor = 0, viewport = 1, leftMargin = 0;
+  // Whether the rows were last laid out with the scroll bar needed.
+  bool barLaidOut = false;
   int32_t vpage = 0, vviewport = 1, topMargin = 0;
 
  protected:

@@ -993,6 +993,11 @@ void OutMix::Paint(TrackMixer*, HDC dc, const RECT* rect) {
     resetView = FALSE;
     SetView(position, rect->right - rect->left, 3);
   }
+  // The strips are drawn at their own widths, so the page is what the
+  // content shows: a page left covering the whole extent (the view a pane
+  // starts with, before it knows its width) would hide the bar of a pane
+  // narrower than its strips.
+  if (page > viewport) SetView(position, viewport, 3);
   PlaceStrips();
   RECT meet{};
   if (!IntersectRect(&meet, rect, &content)) {

@@ -18,6 +18,8 @@ namespace {
 
 class MixerScrollTest : public MixerWindowTest {
  protected:
+  static constexpr int kNarrowWidth = 300;  // narrower than the master and four buses
+  static constexpr int kBusesPastTheWidth = 10;  // fourteen buses and the master are wider than the window
   void Resize(int width) {
     SetWindowPos(window, nullptr, 0, 0, width, kHeight, SWP_NOZORDER | SWP_NOMOVE);
     Pump();
@@ -60,6 +62,29 @@ TEST_F(MixerScrollTest, TheBarShowsOnlyWhileTheStripsDoNotFitAndItsPartsScroll) 
   EXPECT_EQ(0, pane->position);
   Resize(kWidth);
   EXPECT_EQ(0, pane->hscroll.height) << "room again: the bar goes";
+}
+
+TEST_F(MixerScrollTest, AMixerOpenedNarrowerThanItsStripsShowsTheBarAtOnce) {
+  MixerWindow_Destroy();
+  window = MixerWindow_Create(owner, RECT{0, 0, kNarrowWidth, kHeight});
+  ASSERT_NE(nullptr, window);
+  pane = MixerWindow_Pane();
+  ASSERT_NE(nullptr, pane);
+  Pump();
+  ASSERT_GT(pane->hscroll.extent, pane->viewport) << "the strips do not fit";
+  EXPECT_EQ(pane->viewport, pane->page) << "the page is what the pane shows";
+  EXPECT_GT(pane->hscroll.height, 0) << "no bar to reach the strips out of view";
+  const int y = (pane->hscroll.top + pane->hscroll.bottom) / 2;
+  Click(window, POINT{pane->hscroll.right - 3, y});
+  EXPECT_EQ(pane->page / 20, pane->position) << "the right arrow scrolls a twentieth of the page";
+}
+
+TEST_F(MixerScrollTest, BusesAddedPastTheWidthBringTheBar) {
+  ASSERT_EQ(0, pane->hscroll.height) << "every strip fits";
+  for (int i = 0; i < kBusesPastTheWidth; ++i) ASSERT_EQ(S_OK, Project_AddBus(project, kMixerBus, nullptr, FALSE));
+  Pump();
+  ASSERT_GT(pane->hscroll.extent, pane->viewport) << "the strips do not fit";
+  EXPECT_GT(pane->hscroll.height, 0) << "no bar to reach the strips out of view";
 }
 
 TEST_F(MixerScrollTest, TheHeaderDropsItsLabelsAsTheWindowNarrows) {
