@@ -21,7 +21,9 @@ namespace {
 void GiveBuses(QZPROJECT* project, const BusFedProject& how) {
   for (int n = 1; n <= how.buses; ++n) {
     CQzAudioGraph* chain = n == 1 && how.chainOfBus1 ? how.chainOfBus1() : nullptr;
-    if (n == 1 && how.chainOfBus1) ASSERT_NE(chain, nullptr) << "bus 1's chain was not made";
+    if (n == 1 && how.chainOfBus1) {
+      ASSERT_NE(chain, nullptr) << "bus 1's chain was not made";
+    }
     ASSERT_EQ(Project_AddBus(project, kMixerBus, chain, FALSE), S_OK);
     if (chain) chain->Release();
     MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, n);
@@ -47,7 +49,9 @@ void SaveBusFedProject(const std::wstring& made, const std::wstring& saved, cons
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   ASSERT_NE(project, nullptr);
   ASSERT_TRUE(SUCCEEDED(HostMixer_TakeProject(project, nullptr)));
-  if (!project->audioProps->channels) ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  if (!project->audioProps->channels) {
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
   GiveBuses(project, how);
   if (!::testing::Test::HasFatalFailure())
     EXPECT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
