@@ -512,8 +512,9 @@ TEST_F(MarkerBarInputTest, TheItemRectOfANarrowRegionsStartIsAllItsStart) {
     Add(static_cast<double>(timeOf(x)) / kSecond, static_cast<double>(width * perPixel) / kSecond);
     x += spacing;
   }
-  // The loop over the last region: its strip takes the rows under the labels.
-  ctx->loopStart = timeOf(x - spacing);
+  // The loop from a pixel past the last region's start flag: the slack of
+  // its grab takes the flag's last column in the rows under the labels.
+  ctx->loopStart = timeOf(x - spacing + flag + 1);
   ctx->loopLength = 2 * flag * perPixel;
   Relayout();
   ASSERT_EQ(Count(project->markers), 1 + static_cast<int>(std::size(widths)));
