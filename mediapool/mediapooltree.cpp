@@ -1,7 +1,9 @@
 // The bin tree pane of the media pool: the view tree's shown nodes as tree
 // items, the bin chosen as the pool's current bin, and the bin edits (new,
 // rename, delete, move), each one undo step.
+#include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <functional>
 #include <string>
@@ -276,9 +278,10 @@ LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
       return 0;
     }
     case NM_RCLICK: {
-      POINT at{};
-      GetCursorPos(&at);
-      MediaPoolTree_ShowMenu(pool, at);
+      // Where the button went up, not where the pointer is now: the menu acts
+      // on the item clicked however far the pointer moved since.
+      const DWORD clicked = GetMessagePos();
+      MediaPoolTree_ShowMenu(pool, POINT{GET_X_LPARAM(clicked), GET_Y_LPARAM(clicked)});
       return TRUE;  // the tree shows no menu of its own
     }
     case TVN_BEGINDRAGW:

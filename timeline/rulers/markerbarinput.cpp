@@ -108,6 +108,15 @@ void LabelRow(const TrackViewContext* ctx, const TrackViewPane* pane, int* top, 
   }
 }
 
+// Whether the loop strip takes a click in the columns [left, right), in the
+// rows under the labels.
+bool LoopStripTakes(const TrackViewContext* ctx, const TrackViewPane* pane, int left, int right) {
+  if (!(pane->flags & kBarLoopStrip)) return false;
+  const int startX = TrackView_TimeToX(ctx, ctx->loopStart);
+  const int endX = TrackView_TimeToX(ctx, ctx->loopStart + ctx->loopLength);
+  return right > startX - kLoopGripSlack && left < endX + kLoopGripSlack;
+}
+
 uint32_t HitLabels(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, int labelBottom, _qzmarker** hit) {
   MarkerBarState* state = MarkerBar_State(pane);
   const tQZLIST* list = MarkerBar_GetList(ctx, pane);
@@ -153,8 +162,8 @@ uint32_t HitLabels(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, int
 }
 
 // Where item `index` of the bar takes a click as its own: a region's start
-// or a marker's flag, the rows the hit test gives them. False when the item
-// is not on the screen.
+// or a marker's flag, the columns and rows the hit test gives them (over the
+// loop only the label rows). False when the item is not on the screen.
 bool ItemRect(TrackViewContext* ctx, TrackViewPane* pane, int index, RECT* out) {
   MarkerBarState* state = MarkerBar_State(pane);
   const tQZLIST* list = MarkerBar_GetList(ctx, pane);
@@ -169,7 +178,13 @@ bool ItemRect(TrackViewContext* ctx, TrackViewPane* pane, int index, RECT* out) 
   if (c.available >= 1) right = std::min(right, x0 + c.available);
   else if (!(marker->flags & QZMARKER_F_REGION)) return false;  // a flag with no room is not drawn
   const int top = pane->rect.top + (MarkerBar_ShowsSegments(pane) ? kSegmentHitRows : kHitInset);
-  const int bottom = pane->rect.top + pane->height - kHitInset;
+  int bottom = pane->rect.top + pane->height - kHitInset;
+  // Under the labels the loop strip takes the clicks where the loop lies.
+  if (LoopStripTakes(ctx, pane, x0, right)) {
+    int labelTop = 0, labelBottom = 0;
+    LabelRow(ctx, pane, &labelTop, &labelBottom);
+    bottom = std::min(bottom, labelBottom);
+  }
   if (x0 < pane->rect.left || right > pane->rect.right || top >= bottom) return false;
   *out = RECT{x0, top, right, bottom};
   return true;
@@ -196,13 +211,11 @@ uint32_t MarkerBar_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   uint32_t part = kBarPartNone;
   _qzmarker* hit = nullptr;
   MarkerBarState* state = MarkerBar_State(pane);
-  if ((pane->flags & kBarLoopStrip) && y >= labelBottom && state) {
+  if (y >= labelBottom && state && LoopStripTakes(ctx, pane, x, x + 1)) {
     const int startX = TrackView_TimeToX(ctx, ctx->loopStart);
     const int endX = TrackView_TimeToX(ctx, ctx->loopStart + ctx->loopLength);
-    if (x >= startX - kLoopGripSlack && x < endX + kLoopGripSlack) {
-      const int grip = std::clamp((endX - startX) / 3, 1, kLoopGripMax);
-      part = x <= startX + grip ? kBarPartLoopStart : x < endX - grip ? kBarPartLoopBody : kBarPartLoopEnd;
-    }
+    const int grip = std::clamp((endX - startX) / 3, 1, kLoopGripMax);
+    part = x <= startX + grip ? kBarPartLoopStart : x < endX - grip ? kBarPartLoopBody : kBarPartLoopEnd;
   }
   // The prerendered strip along the top takes its rows even where no segment lies.
   const bool segmentRows = part == kBarPartNone && MarkerBar_ShowsSegments(pane) && y < top + kSegmentHitRows;

@@ -3,7 +3,9 @@
 // as undo steps of a project with a real undo buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -486,6 +488,50 @@ TEST_F(MarkerBarInputTest, TheChordWaitsTheStoredTimeOut) {
   Pump();
   EXPECT_EQ(ctx->cursor, 3 * kSecond);
   g_appPrefs.editing.keyChordTimeoutMs = saved;
+}
+
+// Where the bar says a region's start takes a click (its answer to a
+// program driving the strip from outside), every pixel hit-tests to that
+// start: regions narrower than two flags, whose start flag has less room
+// than its full width, and a region under the loop strip's grab.
+TEST_F(MarkerBarInputTest, TheItemRectOfANarrowRegionsStartIsAllItsStart) {
+  const int64_t perPixel = std::max<int64_t>(1, kSecond / std::max(1, TrackView_TimeToX(ctx, kSecond) - TrackView_TimeToX(ctx, 0)));
+  const int origin = TrackView_TimeToX(ctx, 0);
+  auto timeOf = [&](int x) { return (x - origin) * perPixel; };
+  Add(static_cast<double>(timeOf(origin + 20)) / kSecond, static_cast<double>(timeOf(origin + 200)) / kSecond);
+  Relayout();
+  RECT wide{0, 0, 0, 0};
+  ASSERT_EQ(SendMessageW(window, kMsgPaneItemRect, kPaneMarkerBar, reinterpret_cast<LPARAM>(&wide)), 1);
+  const int flag = wide.right - wide.left;
+  ASSERT_GT(flag, 4);
+  // Widths in pixels: under one flag, one flag, between one and two, two.
+  const int widths[] = {1, flag / 2, flag, flag + 1, flag + flag / 2, 2 * flag - 1, 2 * flag};
+  const int spacing = 3 * flag + 10;
+  int x = origin + 260;
+  for (int width : widths) {
+    Add(static_cast<double>(timeOf(x)) / kSecond, static_cast<double>(width * perPixel) / kSecond);
+    x += spacing;
+  }
+  // The loop from a pixel past the last region's start flag: the slack of
+  // its grab takes the flag's last column in the rows under the labels.
+  ctx->loopStart = timeOf(x - spacing + flag + 1);
+  ctx->loopLength = 2 * flag * perPixel;
+  Relayout();
+  ASSERT_EQ(Count(project->markers), 1 + static_cast<int>(std::size(widths)));
+  for (int index = 1; index < Count(project->markers); ++index) {
+    SCOPED_TRACE(testing::Message() << "region of " << widths[index - 1] << " pixels, flag " << flag);
+    _qzmarker* region = *QzList_Item<_qzmarker*>(project->markers, index);
+    RECT r{index, 0, 0, 0};
+    ASSERT_EQ(SendMessageW(window, kMsgPaneItemRect, kPaneMarkerBar, reinterpret_cast<LPARAM>(&r)), 1);
+    ASSERT_LT(r.left, r.right);
+    ASSERT_LT(r.top, r.bottom);
+    for (int px = r.left; px < r.right; ++px)
+      for (int py = r.top; py < r.bottom; ++py) {
+        Mouse(WM_MOUSEMOVE, px, py);
+        ASSERT_EQ(ctx->hitCode & 0xFFFF, kBarPartRegionStart) << px - r.left << "," << py - r.top;
+        ASSERT_EQ(MarkerBar_HoveredMarker(ctx), region) << px - r.left << "," << py - r.top;
+      }
+  }
 }
 
 }  // namespace

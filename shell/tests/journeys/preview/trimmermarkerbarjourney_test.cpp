@@ -1,8 +1,8 @@
 // The Trimmer's strip keeps its height while its marker bar grows: a DV clip
 // dropped on the Trimmer (its picture on the video monitor above the strip)
 // shows a bar without a labels row; a click in the strip and M put the first
-// marker there, the bar gains its labels row (the marker's flag is taller
-// than the empty bar was) and the splitter stays where the user left it, the
+// marker there, the bar gains its labels row (the time ruler under it moves
+// down by a row of text) and the splitter stays where the user left it, the
 // strip as high as before. Deleting the marker (Delete of its flag's menu)
 // takes the row away again, the strip still as high.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ constexpr WPARAM kMarkerBarViewTrimmer = 32220;  // View > Trimmer
 constexpr wchar_t kMarkerBarPaneClass[] = L"Tavro.Class.Trimmer";
 constexpr wchar_t kMarkerBarStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kMarkerBarHistoryCombo = 1210;
-constexpr int kEmptyBarHeight = 10;  // the bar without its labels row
+constexpr int kLeastLabelsRow = 8;  // pixels: a row of the smallest text
 constexpr int kPlacePollsHeld = 5;
 constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
 
@@ -92,6 +92,9 @@ TEST(TrimmerMarkerBarJourney, TheStripKeepsItsHeightWhileTheMarkerBarGainsAndLos
       << "the clip is not in the Trimmer";
   const StripRect before = SettledStrip(program, pane);
   ASSERT_GT(before.top, 0) << "no video monitor above the strip";
+  // The time ruler lies under the marker bar: its rows move down as the bar grows.
+  RECT rulerBefore{};
+  ASSERT_STEP(program.AskRect(strip, kMsgPaneItemRect, kPaneRuler, &rulerBefore), program) << "the strip shows no ruler";
 
   RECT r{};
   GetClientRect(strip, &r);
@@ -102,7 +105,12 @@ TEST(TrimmerMarkerBarJourney, TheStripKeepsItsHeightWhileTheMarkerBarGainsAndLos
   ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag); }),
               program)
       << "M put no marker in the Trimmer's marker bar";
-  EXPECT_GT(flag.bottom - flag.top, kEmptyBarHeight) << "the bar has no labels row with a marker in it";
+  RECT rulerWith{};
+  EXPECT_TRUE(program.WaitUntil([&] {
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneRuler, &rulerWith) &&
+           rulerWith.top - rulerBefore.top >= kLeastLabelsRow;
+  })) << "the bar has no labels row with a marker in it: the ruler below it moved from " << rulerBefore.top << " to "
+      << rulerWith.top;
   const StripRect with = SettledStrip(program, pane);
   EXPECT_EQ(with.height, before.height) << "the strip grew with its marker bar: top " << with.top << ", was "
                                         << before.top;
@@ -125,6 +133,10 @@ TEST(TrimmerMarkerBarJourney, TheStripKeepsItsHeightWhileTheMarkerBarGainsAndLos
   }),
               program)
       << "Delete left the marker in the bar";
+  RECT rulerAfter{};
+  EXPECT_TRUE(program.WaitUntil([&] {
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneRuler, &rulerAfter) && rulerAfter.top == rulerBefore.top;
+  })) << "the labels row stayed: the ruler is at " << rulerAfter.top << ", was " << rulerBefore.top;
   const StripRect after = SettledStrip(program, pane);
   EXPECT_EQ(after.height, before.height) << "the strip shrank with its marker bar: top " << after.top << ", was "
                                          << before.top;

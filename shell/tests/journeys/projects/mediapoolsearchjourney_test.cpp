@@ -4,7 +4,8 @@
 // the tree. Then the dialog offers the value conditions for the Length field,
 // and media longer than five seconds are found: the eight-second clip, not
 // the two-second one. A right click on the results and Save as Bin turn them
-// into a bin, which Ctrl+S keeps in the project file with that clip alone. A
+// into a bin (each menu acts on the item clicked though the pointer moved on
+// to another one at once), which Ctrl+S keeps in the project file with that clip alone. A
 // new bin from the menu on the bins, given that bin's name in other letter
 // case, is refused with a box and keeps the name it was made with.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,21 +55,48 @@ int PoolSearchTopCount(HWND tree) {
   return count;
 }
 
-// A right click on the middle of the item's text and the menu item's letter.
-bool PoolSearchMenuOnItem(RunningProgram& program, HWND tree, HTREEITEM item, WORD letter) {
+// A mouse message of SendInput at the point of the window's client area.
+INPUT PoolSearchMouse(HWND window, POINT at, DWORD flags) {
+  ClientToScreen(window, &at);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+  const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(at.x - left, 65535, width);
+  in.mi.dy = MulDiv(at.y - top, 65535, height);
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  return in;
+}
+
+// The middle of what the narrow pane shows of the item's text, scrolled to, or false.
+bool PoolSearchItemMiddle(RunningProgram& program, HWND tree, HTREEITEM item, POINT* middle) {
   // A short pane shows the item once it is scrolled to.
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   RECT r{}, client{};
   *reinterpret_cast<HTREEITEM*>(&r) = item;
-  if (!program.AskRect(tree, TVM_GETITEMRECT, TRUE, &r) || !GetClientRect(tree, &client)) return false;
-  // The middle of what the narrow pane shows of the text.
-  const POINT middle{(std::max(r.left, client.left) + std::min(r.right, client.right)) / 2, (r.top + r.bottom) / 2};
-  if (!PtInRect(&client, middle) || !PtInRect(&r, middle)) {
+  if (!item || !program.AskRect(tree, TVM_GETITEMRECT, TRUE, &r) || !GetClientRect(tree, &client)) return false;
+  *middle = POINT{(std::max(r.left, client.left) + std::min(r.right, client.right)) / 2, (r.top + r.bottom) / 2};
+  if (!PtInRect(&client, *middle) || !PtInRect(&r, *middle)) {
     ADD_FAILURE() << "the item at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
                   << " is not in the tree's " << client.right << "x" << client.bottom;
     return false;
   }
-  program.RightClick(tree, middle);
+  return true;
+}
+
+// A right click on the middle of the item's text, the pointer moved on to
+// another item at once (before the program takes the click: the menu is
+// still the clicked item's), and the menu item's letter.
+bool PoolSearchMenuOnItem(RunningProgram& program, HWND tree, HTREEITEM item, WORD letter) {
+  const HTREEITEM first = PoolSearchTopItem(tree, 0);
+  const HTREEITEM other = item == first ? PoolSearchTopItem(tree, 1) : first;
+  POINT away{}, middle{};
+  if (!PoolSearchItemMiddle(program, tree, other, &away) || !PoolSearchItemMiddle(program, tree, item, &middle))
+    return false;
+  INPUT input[] = {PoolSearchMouse(tree, middle, 0), PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTDOWN),
+                   PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTUP), PoolSearchMouse(tree, away, 0)};
+  SendInput(static_cast<UINT>(std::size(input)), input, sizeof(INPUT));
   if (!program.WaitUntil([] {
         HWND menu = FindWindowW(kPoolSearchMenuClass, nullptr);
         return menu && IsWindowVisible(menu);
