@@ -1,9 +1,10 @@
-// A header fader dragged while its track is one of several selected tracks,
-// as a user drags it in tavro.exe: the three selected audio tracks (at 0, -6
-// and -12 dB) all move by the dragged track's change, each from its own
-// value, and the unselected track keeps its volume; Ctrl+Z takes the whole
-// gang's change back as one step. The projects a second instance's command
-// line saves hold each result.
+// A header slider dragged while its track is one of several selected tracks
+// of its kind, as a user drags it in tavro.exe: the three selected audio
+// tracks' volume faders (at 12, 6 and 0 dB), or the three selected video
+// tracks' level sliders (at 100, 80 and 60 %), all move by the dragged
+// track's change, each from its own value, and the unselected track keeps
+// its value; Ctrl+Z takes the whole gang's change back as one step. The
+// projects a second instance's command line saves hold each result.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -32,37 +33,63 @@ constexpr wchar_t kGangedFaderListWidth[] = L"10079";
 constexpr wchar_t kGangedFaderListMinimized[] = L"10531";
 constexpr wchar_t kGangedFaderOpenLastProject[] = L"10004";
 constexpr wchar_t kGangedFaderStoredPlacements[] = L"101";
-// The dragged track's fader shows this value at once under the pointer.
-constexpr wchar_t kGangedFaderUnityTip[] = L"0.0 dB";
-// The tracks' volumes in dB: three selected, then one that is not.
-constexpr double kGangedFaderStartDb[] = {0.0, -6.0, -12.0, -3.0};
 constexpr int kGangedFaderSelectedCount = 3;
 constexpr int kGangedFaderTrackCount = 4;
+
+// A kind of track and its slider: the values the tracks start at (three
+// selected, then one that is not) in the units the journey compares (dB of
+// the volume, per cent of the level), and the value the dragged track's
+// slider shows at once under the pointer: its top, so that the slider's
+// thumb stands at its right end.
+struct GangedFaderCase {
+  const char* name;
+  int trackType;
+  double start[kGangedFaderTrackCount];
+  const wchar_t* firstTip;
+  double least;  // the least change the drag makes
+  double same;   // two changes this close are the same
+};
+
+constexpr GangedFaderCase kGangedFaderCases[] = {
+    {"audio volume", QZTRACK_AUDIO, {12.0, 6.0, 0.0, -3.0}, L"12.0 dB", 0.5, 0.05},
+    {"video level", QZTRACK_VIDEO, {100.0, 80.0, 60.0, 90.0}, L"100.0 %", 2.0, 0.15},
+};
 // Where the first track's fader is looked for: columns of the track list
 // (the default 250-pixel list) and rows down to below its first header.
 constexpr int kGangedFaderColumns[] = {60, 100, 140, 180};
 constexpr int kGangedFaderReach = 180;
 constexpr int kGangedFaderStepY = 2;
+constexpr int kGangedFaderStepX = 2;
+constexpr int kGangedFaderListWidthPx = 250;
+constexpr int kGangedFaderThumbInset = 2;  // pixels in from the slider's right end
 constexpr DWORD kGangedFaderGlanceMs = 20;
 constexpr int kGangedFaderDragLeft = 40;  // pixels the fader is dragged down
-constexpr double kGangedFaderSameDb = 0.05;
-constexpr double kGangedFaderLeastChangeDb = 0.5;
 
 std::wstring GangedFaderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-double GangedFaderDbOf(float gain) { return 20.0 * std::log10(static_cast<double>(gain)); }
+// The slider's value of a track in the case's units (a video track's level
+// slider sets its static level, which its first block keeps).
+double GangedFaderValueOf(const GangedFaderCase& c, const QZTRACK* track) {
+  if (c.trackType == QZTRACK_AUDIO) return 20.0 * std::log10(static_cast<double>(track->audio.volume));
+  return 100.0 * track->video.blocks[0].level;
+}
 
-// The empty project tavro.exe made, given four audio tracks at their start
-// volumes, the first three selected.
-void GangedFaderMakeProject(const std::wstring& made, const std::wstring& saved) {
+void GangedFaderSetValue(const GangedFaderCase& c, QZTRACK* track, double value) {
+  if (c.trackType == QZTRACK_AUDIO) track->audio.volume = static_cast<float>(std::pow(10.0, value / 20.0));
+  else track->video.blocks[0].level = static_cast<float>(value / 100.0);
+}
+
+// The empty project tavro.exe made, given four tracks of the case's kind at
+// their start values, the first three selected.
+void GangedFaderMakeProject(const GangedFaderCase& c, const std::wstring& made, const std::wstring& saved) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
   bool added = true;
   for (int i = 0; i < kGangedFaderTrackCount; ++i) {
     QZTRACK* track = nullptr;
-    added = added && SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, i, nullptr, FALSE)) && track;
+    added = added && SUCCEEDED(Project_AddTrack(&track, project, c.trackType, i, nullptr, FALSE)) && track;
     if (!track) continue;
-    track->audio.volume = static_cast<float>(std::pow(10.0, kGangedFaderStartDb[i] / 20.0));
+    GangedFaderSetValue(c, track, c.start[i]);
     if (i < kGangedFaderSelectedCount) track->flags |= QZTRACK_F_SELECTED;
     else track->flags &= ~QZTRACK_F_SELECTED;
   }
@@ -72,13 +99,13 @@ void GangedFaderMakeProject(const std::wstring& made, const std::wstring& saved)
   ASSERT_EQ(written, S_OK);
 }
 
-// The tracks' volumes (dB) and selection in the project the program saves.
+// The tracks' values and selection in the project the program saves.
 struct GangedFaderSeen {
-  std::vector<double> db;
+  std::vector<double> value;
   std::vector<bool> selected;
 };
 
-GangedFaderSeen GangedFaderSaved(RunningProgram& program, const std::wstring& saved) {
+GangedFaderSeen GangedFaderSaved(const GangedFaderCase& c, RunningProgram& program, const std::wstring& saved) {
   GangedFaderSeen seen;
   DeleteFileW(saved.c_str());
   if (!program.HandOverAndWait(L"-SAVEAS:" + GangedFaderQuoted(saved))) return seen;
@@ -87,26 +114,30 @@ GangedFaderSeen GangedFaderSaved(RunningProgram& program, const std::wstring& sa
   for (int i = 0; i < kGangedFaderTrackCount; ++i) {
     const QZTRACK* track = Project_GetTrackAt(project, i);
     if (!track) break;
-    seen.db.push_back(GangedFaderDbOf(track->audio.volume));
+    seen.value.push_back(GangedFaderValueOf(c, track));
     seen.selected.push_back((track->flags & QZTRACK_F_SELECTED) != 0);
   }
   Project_Destroy(project, TRUE, FALSE);
   return seen;
 }
 
-// The first track's fader, found as a user finds it: the point where its
-// value shows at once.
-bool GangedFaderFind(RunningProgram& program, HWND strip, POINT* at) {
+// The first track's slider, found as a user finds it: the points where its
+// value shows at once; `*at` takes the rightmost, its thumb at the top.
+bool GangedFaderFind(const GangedFaderCase& c, RunningProgram& program, HWND strip, POINT* at) {
   for (int y = 2; y < kGangedFaderReach; y += kGangedFaderStepY)
     for (int x : kGangedFaderColumns)
-      if (RestAndReadToolTip(program, strip, POINT{x, y}, kGangedFaderGlanceMs) == kGangedFaderUnityTip) {
-        *at = POINT{x, y};
+      if (RestAndReadToolTip(program, strip, POINT{x, y}, kGangedFaderGlanceMs) == c.firstTip) {
+        int right = x;
+        while (right + kGangedFaderStepX < kGangedFaderListWidthPx &&
+               RestAndReadToolTip(program, strip, POINT{right + kGangedFaderStepX, y}, kGangedFaderGlanceMs) == c.firstTip)
+          right += kGangedFaderStepX;
+        *at = POINT{right - kGangedFaderThumbInset, y};
         return true;
       }
   return false;
 }
 
-TEST(GangedFaderJourney, DraggingOneSelectedTracksFaderMovesEverySelectedTrackByTheSameChange) {
+void GangedFaderRun(const GangedFaderCase& c) {
   const StoreSnapshot kept;
   for (const wchar_t* name : {kGangedFaderListWidth, kGangedFaderListMinimized, kGangedFaderStoredPlacements})
     DeleteStored(name);
@@ -114,7 +145,7 @@ TEST(GangedFaderJourney, DraggingOneSelectedTracksFaderMovesEverySelectedTrackBy
   const std::wstring work = WorkFolder(L"GangedFaderJourney");
   const std::wstring made = work + L"empty.tav", project = work + L"four.tav", saved = work + L"dragged.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", made));
-  ASSERT_NO_FATAL_FAILURE(GangedFaderMakeProject(made, project));
+  ASSERT_NO_FATAL_FAILURE(GangedFaderMakeProject(c, made, project));
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
@@ -122,32 +153,39 @@ TEST(GangedFaderJourney, DraggingOneSelectedTracksFaderMovesEverySelectedTrackBy
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kGangedFaderTrackView);
   ASSERT_NE(strip, nullptr);
-  const GangedFaderSeen before = GangedFaderSaved(program, saved);
-  ASSERT_EQ(before.db.size(), size_t(kGangedFaderTrackCount));
+  const GangedFaderSeen before = GangedFaderSaved(c, program, saved);
+  ASSERT_EQ(before.value.size(), size_t(kGangedFaderTrackCount));
   for (int i = 0; i < kGangedFaderTrackCount; ++i) {
-    ASSERT_NEAR(before.db[i], kGangedFaderStartDb[i], kGangedFaderSameDb) << "track " << i;
+    ASSERT_NEAR(before.value[i], c.start[i], c.same) << "track " << i;
     ASSERT_EQ(before.selected[i], i < kGangedFaderSelectedCount) << "track " << i << ": the file kept no selection";
   }
 
-  POINT fader{};
-  ASSERT_TRUE(GangedFaderFind(program, strip, &fader)) << "no fader of the first track showed its value";
-  program.Drag(strip, fader, POINT{fader.x - kGangedFaderDragLeft, fader.y});
-  const GangedFaderSeen dragged = GangedFaderSaved(program, saved);
-  ASSERT_EQ(dragged.db.size(), size_t(kGangedFaderTrackCount));
-  const double change = dragged.db[0] - before.db[0];
-  EXPECT_LT(change, -kGangedFaderLeastChangeDb) << "the drag did not lower the dragged track's volume";
+  POINT slider{};
+  ASSERT_TRUE(GangedFaderFind(c, program, strip, &slider)) << "the first track's slider showed no value";
+  program.Drag(strip, slider, POINT{slider.x - kGangedFaderDragLeft, slider.y});
+  const GangedFaderSeen dragged = GangedFaderSaved(c, program, saved);
+  ASSERT_EQ(dragged.value.size(), size_t(kGangedFaderTrackCount));
+  const double change = dragged.value[0] - before.value[0];
+  EXPECT_LT(change, -c.least) << "the drag did not lower the dragged track's value";
   for (int i = 1; i < kGangedFaderSelectedCount; ++i)
-    EXPECT_NEAR(dragged.db[i] - before.db[i], change, kGangedFaderSameDb) << "selected track " << i;
-  EXPECT_NEAR(dragged.db[kGangedFaderSelectedCount], before.db[kGangedFaderSelectedCount], kGangedFaderSameDb)
+    EXPECT_NEAR(dragged.value[i] - before.value[i], change, c.same) << "selected track " << i;
+  EXPECT_NEAR(dragged.value[kGangedFaderSelectedCount], before.value[kGangedFaderSelectedCount], c.same)
       << "the unselected track followed the gang";
 
   // One undo step takes the whole gang's change back.
   program.PressKeys({VK_CONTROL, 'Z'});
-  const GangedFaderSeen undone = GangedFaderSaved(program, saved);
-  ASSERT_EQ(undone.db.size(), size_t(kGangedFaderTrackCount));
+  const GangedFaderSeen undone = GangedFaderSaved(c, program, saved);
+  ASSERT_EQ(undone.value.size(), size_t(kGangedFaderTrackCount));
   for (int i = 0; i < kGangedFaderTrackCount; ++i)
-    EXPECT_NEAR(undone.db[i], before.db[i], kGangedFaderSameDb) << "track " << i << " after Ctrl+Z";
+    EXPECT_NEAR(undone.value[i], before.value[i], c.same) << "track " << i << " after Ctrl+Z";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(GangedFaderJourney, DraggingOneSelectedTracksSliderMovesEverySelectedTrackByTheSameChange) {
+  for (const GangedFaderCase& c : kGangedFaderCases) {
+    SCOPED_TRACE(c.name);
+    GangedFaderRun(c);
+  }
 }
 
 }  // namespace
