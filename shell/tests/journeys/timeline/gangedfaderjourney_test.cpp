@@ -3,8 +3,9 @@
 // tracks' volume faders (at 12, 6 and 0 dB), or the three selected video
 // tracks' level sliders (at 100, 80 and 60 %), all move by the dragged
 // track's change, each from its own value, and the unselected track keeps
-// its value; Ctrl+Z takes the whole gang's change back as one step. The
-// projects a second instance's command line saves hold each result.
+// its value; a click left of the thumb steps the gang a page down the same
+// way; Ctrl+Z takes each of those changes back as one step. The projects a
+// second instance's command line saves hold each result.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,13 +47,13 @@ struct GangedFaderCase {
   int trackType;
   double start[kGangedFaderTrackCount];
   const wchar_t* firstTip;
-  double least;  // the least change the drag makes
+  double least;  // the least change a drag or a page step makes
   double same;   // two changes this close are the same
 };
 
 constexpr GangedFaderCase kGangedFaderCases[] = {
     {"audio volume", QZTRACK_AUDIO, {12.0, 6.0, 0.0, -3.0}, L"12.0 dB", 0.5, 0.05},
-    {"video level", QZTRACK_VIDEO, {100.0, 80.0, 60.0, 90.0}, L"100.0 %", 2.0, 0.15},
+    {"video level", QZTRACK_VIDEO, {100.0, 80.0, 60.0, 90.0}, L"100.0 %", 0.5, 0.15},
 };
 // Where the first track's fader is looked for: columns of the track list
 // (the default 250-pixel list) and rows down to below its first header.
@@ -137,6 +138,16 @@ bool GangedFaderFind(const GangedFaderCase& c, RunningProgram& program, HWND str
   return false;
 }
 
+// Ctrl+Z once: every track back at its value before `what`.
+void GangedFaderExpectUndone(const GangedFaderCase& c, RunningProgram& program, const std::wstring& saved,
+                             const GangedFaderSeen& before, const char* what) {
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const GangedFaderSeen undone = GangedFaderSaved(c, program, saved);
+  ASSERT_EQ(undone.value.size(), size_t(kGangedFaderTrackCount));
+  for (int i = 0; i < kGangedFaderTrackCount; ++i)
+    EXPECT_NEAR(undone.value[i], before.value[i], c.same) << "track " << i << " after Ctrl+Z of " << what;
+}
+
 void GangedFaderRun(const GangedFaderCase& c) {
   const StoreSnapshot kept;
   for (const wchar_t* name : {kGangedFaderListWidth, kGangedFaderListMinimized, kGangedFaderStoredPlacements})
@@ -173,11 +184,20 @@ void GangedFaderRun(const GangedFaderCase& c) {
       << "the unselected track followed the gang";
 
   // One undo step takes the whole gang's change back.
-  program.PressKeys({VK_CONTROL, 'Z'});
-  const GangedFaderSeen undone = GangedFaderSaved(c, program, saved);
-  ASSERT_EQ(undone.value.size(), size_t(kGangedFaderTrackCount));
-  for (int i = 0; i < kGangedFaderTrackCount; ++i)
-    EXPECT_NEAR(undone.value[i], before.value[i], c.same) << "track " << i << " after Ctrl+Z";
+  ASSERT_NO_FATAL_FAILURE(GangedFaderExpectUndone(c, program, saved, before, "the drag"));
+
+  // A click left of the thumb steps the slider a page down: one change of
+  // the gang, begun and ended at once.
+  program.Click(strip, POINT{slider.x - kGangedFaderDragLeft, slider.y});
+  const GangedFaderSeen stepped = GangedFaderSaved(c, program, saved);
+  ASSERT_EQ(stepped.value.size(), size_t(kGangedFaderTrackCount));
+  const double step = stepped.value[0] - before.value[0];
+  EXPECT_LT(step, -c.least) << "the click left of the thumb did not step the slider down";
+  for (int i = 1; i < kGangedFaderSelectedCount; ++i)
+    EXPECT_NEAR(stepped.value[i] - before.value[i], step, c.same) << "selected track " << i << ", the page step";
+  EXPECT_NEAR(stepped.value[kGangedFaderSelectedCount], before.value[kGangedFaderSelectedCount], c.same)
+      << "the unselected track followed the page step";
+  ASSERT_NO_FATAL_FAILURE(GangedFaderExpectUndone(c, program, saved, before, "the page step"));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
