@@ -4,7 +4,8 @@
 // level (no video track above it), a click on the third's makes it a child
 // of the second across the audio track, and a Ctrl+click on the second's
 // takes its whole family (the third) one level deeper, the fourth at the top
-// level ending it; Ctrl+Z takes that step back. The projects a second
+// level ending it; Ctrl+Z takes that step back, and the third's make-parent
+// button takes it back to the top level. The projects a second
 // instance's command line saves hold the tracks' compositing levels.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ constexpr wchar_t kChildJourneyOpenLastProject[] = L"10004";
 constexpr wchar_t kChildJourneyStoredPlacements[] = L"101";
 constexpr wchar_t kChildJourneyLevelTip[] = L"100.0 %";  // a new video track's level slider
 constexpr wchar_t kChildJourneyButtonTip[] = L"Make compositing child";
+constexpr wchar_t kChildJourneyParentTip[] = L"Make compositing parent";
+constexpr int kChildJourneyParentReach = 40;  // pixels left of the make-child button the make-parent one lies within
 // The project's tracks, top to bottom: video, video, audio, video, video.
 constexpr int kChildJourneyTypes[] = {QZTRACK_VIDEO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_VIDEO};
 constexpr int kChildJourneyTrackCount = 5;
@@ -122,6 +125,16 @@ bool ChildJourneyFindButton(RunningProgram& program, HWND strip, int levelRow, P
   return false;
 }
 
+// The make-parent button's place, left of the make-child button on its line.
+bool ChildJourneyFindParentButton(RunningProgram& program, HWND strip, POINT child, POINT* at) {
+  for (int x = child.x - kChildJourneyStepX; x > child.x - kChildJourneyParentReach; x -= kChildJourneyStepX)
+    if (RestAndReadToolTip(program, strip, POINT{x, child.y}, kChildJourneyRestMs) == kChildJourneyParentTip) {
+      *at = POINT{x, child.y};
+      return true;
+    }
+  return false;
+}
+
 void ChildJourneyClick(RunningProgram& program, HWND strip, POINT at, bool ctrl) {
   INPUT control[] = {{INPUT_KEYBOARD}, {INPUT_KEYBOARD}};
   control[0].ki.wVk = control[1].ki.wVk = VK_CONTROL;
@@ -168,6 +181,11 @@ TEST(CompositingChildJourney, TheMakeChildButtonNestsAVideoTrackUnderTheVideoTra
   // One undo step takes the family's change back.
   program.PressKeys({VK_CONTROL, 'Z'});
   EXPECT_EQ(ChildJourneyText(ChildJourneyLevels(program, saved)), "0 0 1 0 ");
+  // The make-parent button takes the third back to the top level.
+  POINT parent{};
+  ASSERT_TRUE(ChildJourneyFindParentButton(program, strip, button(2), &parent)) << "no make-parent button on the child";
+  ChildJourneyClick(program, strip, parent, false);
+  EXPECT_EQ(ChildJourneyText(ChildJourneyLevels(program, saved)), "0 0 0 0 ");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
