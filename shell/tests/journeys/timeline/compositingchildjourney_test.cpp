@@ -78,9 +78,14 @@ void ChildJourneyMakeProject(const std::wstring& made, const std::wstring& saved
 std::vector<int> ChildJourneyLevels(RunningProgram& program, const std::wstring& saved) {
   std::vector<int> levels;
   DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + ChildJourneyQuoted(saved))) return levels;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + ChildJourneyQuoted(saved))) {
+    ADD_FAILURE() << "the save was not handed over: " << program.Failure();
+    return levels;
+  }
+  // The file opens once the save has written it whole.
   QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) || !project) return levels;
+  program.WaitUntil([&] { return SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project; });
+  if (!project) return levels;
   for (int i = 0; i < kChildJourneyTrackCount; ++i)
     if (const QZTRACK* track = Project_GetTrackAt(project, i); track && track->type == QZTRACK_VIDEO)
       levels.push_back(track->video.compositingLevel);

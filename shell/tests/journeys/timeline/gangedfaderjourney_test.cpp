@@ -109,9 +109,14 @@ struct GangedFaderSeen {
 GangedFaderSeen GangedFaderSaved(const GangedFaderCase& c, RunningProgram& program, const std::wstring& saved) {
   GangedFaderSeen seen;
   DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + GangedFaderQuoted(saved))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + GangedFaderQuoted(saved))) {
+    ADD_FAILURE() << "the save was not handed over: " << program.Failure();
+    return seen;
+  }
+  // The file opens once the save has written it whole.
   QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) || !project) return seen;
+  program.WaitUntil([&] { return SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project; });
+  if (!project) return seen;
   for (int i = 0; i < kGangedFaderTrackCount; ++i) {
     const QZTRACK* track = Project_GetTrackAt(project, i);
     if (!track) break;
