@@ -42,6 +42,30 @@ std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opene
   return names;
 }
 
+std::vector<std::array<double, 2>> SavedBusLevels(const std::wstring& path, HRESULT* opened) {
+  std::vector<std::array<double, 2>> levels;
+  HostMixerForEdits host;
+  if (!host.Up()) return levels;
+  QZPROJECT* project = nullptr;
+  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(*opened) || !project) return levels;
+  HostMixer_TakeProject(project, nullptr);
+  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
+  Project_ApplyLoadedMixerState(project);
+  if (const tQZLIST* list = Project_GetBusList(project))
+    for (int32_t i = 0; i < list->count; ++i) {
+      MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
+      if (!bus || bus->GetKind() == kMixerVideoBus) continue;
+      const int position = bus->GetTimelinePosition();
+      if (position < 0) continue;
+      if (levels.size() <= static_cast<size_t>(position)) levels.resize(position + 1);
+      levels[position] = {bus->GetLevel(0), bus->GetLevel(1)};
+    }
+  Project_ReleaseChannelLists(project, 0, TRUE);
+  Project_Destroy(project, TRUE, FALSE);
+  return levels;
+}
+
 std::vector<std::wstring> SaveAndReadBusNames(RunningProgram& program, const std::wstring& path) {
   std::vector<std::wstring> names;
   if (!program.HandOverAndWait(L"-SAVEAS:\"" + path + L"\"")) return names;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace journey {
 // their rows on the timeline (empty when the file does not open; `opened`
 // says how it opened).
 std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opened);
+
+// The left and right levels (gains) of the saved project's audio buses, the
+// master's first, by their rows on the timeline (empty when the file does
+// not open).
+std::vector<std::array<double, 2>> SavedBusLevels(const std::wstring& path, HRESULT* opened);
 
 // The running program's project saved as `path` (-SAVEAS handed over) and
 // its bus names read back once the file opens; empty when it was not saved.
