@@ -277,10 +277,11 @@ void TrackView_OnMouseWheel(TrackViewContext* ctx, HWND window, UINT /*message*/
   POINT p = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   if (window) ScreenToClient(window, &p);
   const int sign = towardUser ? 1 : -1;
-  // Bus rows scroll themselves; elsewhere the track rows move by whole rows.
-  const TrackViewPane& bus = *ctx->panes[kPaneBusRows];
-  if (bus.height > 0 && PtInRect(&bus.rect, p)) {
-    bus.handlers->OnMessage(ctx, ctx->panes[kPaneBusRows], WM_VSCROLL, towardUser ? SB_LINEDOWN : SB_LINEUP, 0);
+  // Bus rows scroll themselves a wheel step a notch; elsewhere the track
+  // rows move by whole rows.
+  TrackViewPane* bus = ctx->panes[kPaneBusRows];
+  if (bus->height > 0 && PtInRect(&bus->rect, p)) {
+    for (int i = 0; i < n; ++i) bus->handlers->OnMessage(ctx, bus, WM_VSCROLL, towardUser ? SB_LINEDOWN : SB_LINEUP, 0);
     return;
   }
   TrackView_ScrollBy(ctx, 0, sign * n * ctx->rowUnit);
