@@ -394,6 +394,8 @@ LRESULT FadeDrag_EventBoxItemRect(TrackViewContext* ctx, RECT* rect) {
   const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left - kEventBoxItemBase, &row);
   EventViewState view{};
   if (!event || !LayOut(ctx, event, row, &view)) return 0;
-  *rect = view.visible;
+  // From the event's start to its end (either may lie off the strip), its
+  // rows as the handles lie in them.
+  *rect = RECT{view.startX, view.visible.top, view.endX, view.visible.bottom};
   return 1;
 }

@@ -44,6 +44,15 @@ constexpr int kWheelNudgeNotch = WHEEL_DELTA;
 constexpr int kWheelNudgeNotches = 2;
 constexpr int64_t kWheelNudgeFrameSlack = 1;
 constexpr double kWheelNudgeFrameRate = 30000.0 / 1001.0;  // the new project's frames a second
+// The event-area item of the first event's box.
+constexpr LONG kWheelNudgeFirstEventBox = 0x20000;
+// How far right of the middle click the pointer goes to pan: well out of
+// the click's resting square.
+constexpr int kWheelNudgePanReach = 150;
+// Wheel notches of zooming in after Ctrl+Up, so that the sound runs well past the strip.
+constexpr int kWheelNudgeZoomSteps = 3;
+// How far the view must have panned for the journey to see it go.
+constexpr int kWheelNudgePanSeen = 40;
 // Notches of the turn that moves the cursor: a pixel each, more than a frame.
 constexpr int kWheelNudgeCursorNotches = 30;
 
@@ -65,22 +74,39 @@ std::string WheelNudgeDescribe(const std::vector<EventSeen>& events) {
   return text.empty() ? " none" : text;
 }
 
+// A mouse input at the window's client point (moving the pointer there).
+INPUT WheelNudgeMouseAt(HWND window, POINT at, DWORD flags) {
+  ClientToScreen(window, &at);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+  const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(at.x - left, 65535, width);
+  in.mi.dy = MulDiv(at.y - top, 65535, height);
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  return in;
+}
+
+void WheelNudgeSend(RunningProgram& program, std::vector<INPUT> input) {
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+  WaitForInputIdle(program.Process(), 1000);
+}
+
 // The wheel turned at `at` of the window with Ctrl and Shift held through
 // the system's input queue (negative toward the user).
 void TurnWithCtrlShift(RunningProgram& program, HWND window, POINT at, int delta) {
-  ClientToScreen(window, &at);
-  INPUT move{};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  INPUT wheel = move;
-  wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  INPUT wheel = WheelNudgeMouseAt(window, at, MOUSEEVENTF_WHEEL);
   wheel.mi.mouseData = static_cast<DWORD>(delta);
-  INPUT input[] = {move, KeyInput(VK_CONTROL, false), KeyInput(VK_SHIFT, false), wheel, KeyInput(VK_SHIFT, true),
-                   KeyInput(VK_CONTROL, true)};
-  SendInput(static_cast<UINT>(std::size(input)), input, sizeof(INPUT));
-  WaitForInputIdle(program.Process(), 1000);
+  WheelNudgeSend(program, {WheelNudgeMouseAt(window, at, 0), KeyInput(VK_CONTROL, false), KeyInput(VK_SHIFT, false),
+                           wheel, KeyInput(VK_SHIFT, true), KeyInput(VK_CONTROL, true)});
+}
+
+// Where the first event's box lies now (its fade handles' box); false when
+// it is not shown.
+bool WheelNudgeBox(RunningProgram& program, HWND strip, RECT* box) {
+  *box = RECT{kWheelNudgeFirstEventBox, 0, 0, 0};
+  return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, box);
 }
 
 TEST(WheelNudgeJourney, CtrlShiftWheelMovesTheSelectedSoundAndWithNoneSelectedTheCursor) {
@@ -143,6 +169,77 @@ TEST(WheelNudgeJourney, CtrlShiftWheelMovesTheSelectedSoundAndWithNoneSelectedTh
   ASSERT_EQ(still.size(), 2u) << WheelNudgeDescribe(still);
   EXPECT_EQ(still[0].start, 0) << "a sound moved with nothing selected:" << WheelNudgeDescribe(still);
   EXPECT_EQ(still[1].start, made[1].start) << WheelNudgeDescribe(still);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Panning with the middle button as the user does: a long sound, zoomed in
+// on with Ctrl+Up and the wheel turned away from the user (each keeping the
+// cursor's time, 0, in place) so that it runs well past the strip; a middle
+// click on it arms the pan, and the pointer moved well right of the click
+// scrolls the view later in time (the sound's box moves left) while it
+// stays there. A second middle click stops the pan: the view stays where it
+// got to.
+TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndAClickStopsIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kWheelNudgeOpenLastProject, 0);
+  const std::wstring work = WorkFolder(L"middlepan");
+  const std::wstring saved = work + L"middlepan.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(WheelNudgeQuoted(MediaFolder() + L"tone8.wav"), saved));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(WheelNudgeQuoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kWheelNudgeStripClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_HOME});
+  RECT wide{};
+  ASSERT_STEP(program.WaitUntil([&] { return WheelNudgeBox(program, strip, &wide); }), program) << "no sound shown";
+  program.PressKeys({VK_CONTROL, VK_UP});
+  RECT box{};
+  ASSERT_STEP(program.WaitUntil([&] { return WheelNudgeBox(program, strip, &box) && box.right != wide.right; }), program)
+      << "Ctrl+Up did not zoom in";
+  const LONG startLeft = box.left;
+  // The wheel turned away from the user zooms further in around the cursor
+  // (at 0).
+  const LONG zoomedRight = box.right;
+  const POINT over{box.left + 20, (box.top + box.bottom) / 2};
+  INPUT wheel = WheelNudgeMouseAt(strip, over, MOUSEEVENTF_WHEEL);
+  wheel.mi.mouseData = static_cast<DWORD>(kWheelNudgeZoomSteps * kWheelNudgeNotch);
+  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, over, 0), wheel});
+  ASSERT_STEP(program.WaitUntil([&] { return WheelNudgeBox(program, strip, &box) && box.right > zoomedRight; }), program)
+      << "the wheel turned away did not zoom in";
+  EXPECT_EQ(box.left, startLeft) << "the zoom did not keep the cursor's time (0) in place";
+  RECT client{};
+  GetClientRect(strip, &client);
+  ASSERT_GT(box.right, client.right + kWheelNudgePanReach) << "the sound does not run well past the strip's right side";
+
+  const POINT click{box.left + (client.right - box.left) / 3, (box.top + box.bottom) / 2};
+  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, click, 0), WheelNudgeMouseAt(strip, click, MOUSEEVENTF_MIDDLEDOWN),
+                           WheelNudgeMouseAt(strip, click, MOUSEEVENTF_MIDDLEUP)});
+  const POINT right{click.x + kWheelNudgePanReach, click.y};
+  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, POINT{click.x + kWheelNudgePanReach / 2, click.y}, 0),
+                           WheelNudgeMouseAt(strip, right, 0)});
+  ASSERT_STEP(program.WaitUntil([&] { return WheelNudgeBox(program, strip, &box) && box.left < startLeft - kWheelNudgePanSeen; }),
+              program)
+      << "the pointer right of the middle click did not pan the view later";
+
+  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, right, MOUSEEVENTF_MIDDLEDOWN),
+                           WheelNudgeMouseAt(strip, right, MOUSEEVENTF_MIDDLEUP)});
+  RECT stopped{};
+  ASSERT_STEP(program.WaitUntil([&] {
+                RECT again{};
+                return WheelNudgeBox(program, strip, &stopped) && WheelNudgeBox(program, strip, &again) &&
+                       again.left == stopped.left;
+              }),
+              program);
+  // The main loop idles on: a stopped pan moves the view no further.
+  program.PressKeys({VK_SHIFT});
+  RECT later{};
+  ASSERT_TRUE(WheelNudgeBox(program, strip, &later));
+  EXPECT_EQ(later.left, stopped.left) << "the second middle click did not stop the pan";
+  EXPECT_LT(later.left, startLeft);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
