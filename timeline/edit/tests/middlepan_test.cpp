@@ -62,6 +62,9 @@ TEST_F(MiddlePanTest, ThePanKeepsScrollingUnderEveryToolUntilAMiddleClick) {
     Mouse(WM_MBUTTONUP, x + kPanReach, y);
     EXPECT_FALSE(TrackView_IsAutoScrolling(ctx));
     const int64_t stopped = ctx->visibleStart;
+    Pump();
+    UpdateWindow(window);
+    Pump();
     Tick();
     EXPECT_EQ(ctx->visibleStart, stopped);
     EXPECT_EQ(GetCapture(), nullptr);
