@@ -190,6 +190,7 @@ struct TrackViewHost {
 struct TrackViewHorizontalData {
   int64_t timelineLength;
   int64_t lengthAnimationStep;
+  int32_t lengthAnimating;  // the view widens to a grown timeline on timer ticks
   int32_t zoomLevel;
   int32_t zoomOutLimit;
   // Layout of the bar's parts (client x), set by its Layout.

@@ -177,7 +177,9 @@ TEST(WheelNudgeJourney, CtrlShiftWheelMovesTheSelectedSoundAndWithNoneSelectedTh
 // cursor's time, 0, in place) so that it runs well past the strip; a middle
 // click on it arms the pan, and the pointer moved well right of the click
 // scrolls the view later in time (the sound's box moves left) while it
-// stays there. A second middle click ends the pan.
+// stays there. A second middle click ends the pan, and the view stays
+// where it got to (the zooms before ended the widening of the view that
+// follows the program's start, which would otherwise undo them).
 TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndAClickStopsIt) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
@@ -232,10 +234,18 @@ TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndA
   ASSERT_EQ(capture(), strip) << "the panning strip does not hold the mouse";
   WheelNudgeSend(program, {WheelNudgeMouseAt(strip, right, MOUSEEVENTF_MIDDLEDOWN),
                            WheelNudgeMouseAt(strip, right, MOUSEEVENTF_MIDDLEUP)});
-  // The pan is over: the strip lets the mouse go. (Where the view then
-  // stands is not checked: it goes back to where the pan began.)
+  // The pan is over: the strip lets the mouse go, and the view stays where
+  // the pan left it while the program idles on.
   ASSERT_STEP(program.WaitUntil([&] { return capture() == nullptr; }), program)
       << "the second middle click did not end the pan";
+  RECT stopped{};
+  ASSERT_TRUE(WheelNudgeBox(program, strip, &stopped));
+  EXPECT_LT(stopped.left, startLeft - kWheelNudgePanSeen);
+  program.PressKeys({VK_SHIFT});
+  RECT later{};
+  ASSERT_TRUE(WheelNudgeBox(program, strip, &later));
+  EXPECT_EQ(later.left, stopped.left) << "the view moved after the pan ended";
+  EXPECT_EQ(later.right - later.left, stopped.right - stopped.left) << "the zoom changed after the pan ended";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
