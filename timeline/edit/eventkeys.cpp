@@ -27,6 +27,7 @@
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/trimdrag.h"
+#include "timeline/edit/wheelnudge.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/rulers/markerbarcommands.h"
@@ -594,6 +595,7 @@ LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UI
     TrackView_EnvelopeToolFollowFocusTrack(ctx);
     return 0;
   }
+  if (code == kNotifyWheelNudge) return TrackView_WheelNudge(ctx, static_cast<int>(wparam), lparam != 0);
   if (code != kNotifyKeyCommand && code != kNotifyKeyDown) return 0;
   KeyId key;
   if (!Decode(ctx, code, wparam, lparam, &key)) return 1;

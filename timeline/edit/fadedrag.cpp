@@ -18,6 +18,7 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/paneitemevents.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/view/paint/eventpaintsettings.h"
@@ -386,3 +387,15 @@ LRESULT TrackView_FadeHandleMessage(TrackViewContext* ctx, UINT message, WPARAM,
 }
 
 int32_t TrackView_FadeDragState() { return g_drag.state; }
+
+LRESULT FadeDrag_EventBoxItemRect(TrackViewContext* ctx, RECT* rect) {
+  if (!ctx || !rect || rect->left < kEventBoxItemBase) return 0;
+  int row = -1;
+  const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left - kEventBoxItemBase, &row);
+  EventViewState view{};
+  if (!event || !LayOut(ctx, event, row, &view)) return 0;
+  // From the event's start to its end (either may lie off the strip), its
+  // rows as the handles lie in them.
+  *rect = RECT{view.startX, view.visible.top, view.endX, view.visible.bottom};
+  return 1;
+}

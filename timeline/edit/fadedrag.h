@@ -55,3 +55,11 @@ bool TrackView_BeginFadeDrag(TrackViewContext* ctx, QZEVENT* event, int row, int
 LRESULT TrackView_FadeHandleMessage(TrackViewContext* ctx, UINT message, WPARAM keys, LPARAM point);
 // The state of the running drag (kFadeDrag*).
 int32_t TrackView_FadeDragState();
+
+// The item rectangles of kMsgPaneItemRect from kEventBoxItemBase on: item
+// kEventBoxItemBase + n is the box of the n-th event (counted through the
+// tracks in order) that its fade handles and gain line are measured in, from
+// its start's x to its end's (either may lie off the strip), for what drives
+// the strip from outside; 0 when that event is not shown.
+constexpr LONG kEventBoxItemBase = 0x20000;
+LRESULT FadeDrag_EventBoxItemRect(TrackViewContext* ctx, RECT* rect);

@@ -535,6 +535,7 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
                                     LPARAM point) {
   if (message == kMsgPaneItemRect) {
     RECT* item = reinterpret_cast<RECT*>(point);
+    if (item && item->left >= kEventBoxItemBase) return FadeDrag_EventBoxItemRect(ctx, item);
     return item && item->left >= kSnapOffsetItemBase ? EventSnapOffset_ItemRect(ctx, item) : EventButtons_FxItemRect(ctx, item);
   }
   MainTimeline* timeline = MainTimeline_FromContext(ctx);

@@ -213,6 +213,21 @@ HRESULT TrackList_SetNormalRate(TrackViewContext* ctx, double rate) {
   return S_OK;
 }
 
+HRESULT TrackList_StepPlayingRate(TrackViewContext* ctx, int direction) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state) return E_UNEXPECTED;
+  if (direction == 0) return E_INVALIDARG;
+  if (!TrackView_IsPlaying(ctx)) return S_FALSE;
+  const double step = direction > 0 ? kSnapStep : -kSnapStep;
+  const double bound = PlayRate_Mapping().upperBound;
+  const double rate = std::clamp(std::round((state->rate + step) / kSnapStep) * kSnapStep, -bound, bound);
+  state->rate = rate;
+  SetTransport(rate);
+  Repaint(ctx, state->rateText);
+  Repaint(ctx, state->shuttle);
+  return S_OK;
+}
+
 HRESULT TrackList_ApplyTypedRate(TrackViewContext* ctx, const wchar_t* text) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state || !text) return E_UNEXPECTED;

@@ -40,6 +40,10 @@ HRESULT TrackList_SetNormalRate(TrackViewContext* ctx, double rate);
 // A rate typed into the rate text (in percent): outside -U..U nothing
 // changes (S_FALSE); a positive rate also becomes the normal rate.
 HRESULT TrackList_ApplyTypedRate(TrackViewContext* ctx, const wchar_t* text);
+// While playback runs, the playing rate a quarter up (direction > 0) or down,
+// on a whole quarter and within the audio playback speed bound (either way);
+// S_FALSE while nothing plays, E_INVALIDARG for a direction of 0.
+HRESULT TrackList_StepPlayingRate(TrackViewContext* ctx, int direction);
 // Command 36: an edit box over the rate text.
 HRESULT TrackList_EditRate(TrackViewContext* ctx);
 

@@ -144,8 +144,13 @@ int TrackView_AutoScrollTick(TrackViewContext* ctx) {
       rowStep = 0;
   }
   TrackView_ScrollBy(ctx, dt, rowStep);
-  TrackViewPane* pane = ctx->panes[hitPane];
-  pane->handlers->OnMessage(ctx, pane, kMsgAutoScrollTick, 0, MAKELPARAM(p.x, p.y));
+  // The dragging pane follows. The middle-button pan is the strip's own drag:
+  // no pane drags along (a pane's tool stops a scroll whose drag it does not
+  // know).
+  if (ctx->dragMode != kDragModeMiddleScroll) {
+    TrackViewPane* pane = ctx->panes[hitPane];
+    pane->handlers->OnMessage(ctx, pane, kMsgAutoScrollTick, 0, MAKELPARAM(p.x, p.y));
+  }
   if ((ctx->autoFlags & kAutoUpdateEachStep) && ctx->window) UpdateWindow(ctx->window);
   return 0;
 }

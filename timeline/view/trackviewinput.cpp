@@ -252,9 +252,15 @@ void TrackView_OnMouseWheel(TrackViewContext* ctx, HWND window, UINT /*message*/
     if (!ctrl) {
       const int64_t page = ctx->visibleDuration - ctx->visibleDuration * 9 / 10;
       TrackView_ScrollBy(ctx, (towardUser ? 1 : -1) * n * page, 0);
-    } else {
-      // Nudging selected events belongs to the edit tools; the cursor moves here.
-      TrackView_NudgeCursor(ctx, towardUser ? n : -n, 0, alt);
+    } else if (n != 0) {
+      // The event area nudges its selected events (or the rate while
+      // playing); with nothing of its own to nudge the cursor moves.
+      const int steps = towardUser ? n : -n;
+      TrackViewPane* area = ctx->panes[kPaneEventArea];
+      const LRESULT taken = area && area->handlers->OnNotify
+                                ? area->handlers->OnNotify(ctx, area, kNotifyWheelNudge, static_cast<WPARAM>(steps), alt)
+                                : 0;
+      if (!taken) TrackView_NudgeCursor(ctx, steps, 0, alt);
     }
     return;
   }
@@ -271,10 +277,11 @@ void TrackView_OnMouseWheel(TrackViewContext* ctx, HWND window, UINT /*message*/
   POINT p = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   if (window) ScreenToClient(window, &p);
   const int sign = towardUser ? 1 : -1;
-  // Bus rows scroll themselves; elsewhere the track rows move by whole rows.
-  const TrackViewPane& bus = *ctx->panes[kPaneBusRows];
-  if (bus.height > 0 && PtInRect(&bus.rect, p)) {
-    bus.handlers->OnMessage(ctx, ctx->panes[kPaneBusRows], WM_VSCROLL, towardUser ? SB_LINEDOWN : SB_LINEUP, 0);
+  // Bus rows scroll themselves a wheel step a notch; elsewhere the track
+  // rows move by whole rows.
+  TrackViewPane* bus = ctx->panes[kPaneBusRows];
+  if (bus->height > 0 && PtInRect(&bus->rect, p)) {
+    for (int i = 0; i < n; ++i) bus->handlers->OnMessage(ctx, bus, WM_VSCROLL, towardUser ? SB_LINEDOWN : SB_LINEUP, 0);
     return;
   }
   TrackView_ScrollBy(ctx, 0, sign * n * ctx->rowUnit);

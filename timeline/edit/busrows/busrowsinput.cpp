@@ -277,10 +277,15 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       ctx->dragMode = kBusRowsInputModeIdle;
       if (ctx->window && GetCapture() == ctx->window) ReleaseCapture();
       return 0;
-    case WM_MOUSEWHEEL: {
-      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    case WM_MOUSEWHEEL:
+      // The strip's: a plain wheel zooms and Shift scrolls in time over the
+      // bus rows as over the tracks; Ctrl scrolls the rows (WM_VSCROLL).
+      return 0;
+    case WM_VSCROLL: {
+      // A wheel step of the rows: the height of the first row shown.
       const int step = std::max(BusRows_RowHeight(ctx, s->firstRow), kBusRowMinimized);
-      BusArea_Scroll(ctx, delta > 0 ? -step : step);
+      if (LOWORD(wParam) == SB_LINEUP || LOWORD(wParam) == SB_LINEDOWN)
+        BusArea_Scroll(ctx, LOWORD(wParam) == SB_LINEUP ? -step : step);
       return 0;
     }
     case WM_CONTEXTMENU: return ContextMenu(ctx, lParam);

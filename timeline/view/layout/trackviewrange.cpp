@@ -80,6 +80,12 @@ void TrackView_SetVisibleRange(TrackViewContext* ctx, int64_t start, int64_t dur
     return;
   }
   if (ctx->host && ctx->host->OnVisibleRangeChanging) ctx->host->OnVisibleRangeChanging(ctx, &start, &duration);
+  // A zoom while the view widens to a grown timeline keeps the zoom: the
+  // widening ends.
+  if (!(flags & kRangeLengthAnimation) && duration != ctx->visibleDuration && Horizontal(ctx).lengthAnimating) {
+    Horizontal(ctx).lengthAnimating = 0;
+    if (ctx->window) KillTimer(ctx->window, kTimerLengthAnimation);
+  }
 
   uint32_t bands = kBandsRangeChanged;
   const int64_t oldStart = ctx->visibleStart;
@@ -117,6 +123,7 @@ void TrackView_SetTimelineLength(TrackViewContext* ctx, int64_t length) {
   if (ctx->visibleDuration == oldLength && length > oldLength && !(ctx->state & kStatePlaying) && ctx->dragMode == 0 &&
       ctx->window) {
     bar.lengthAnimationStep = (length - duration) / kAnimationSteps;
+    bar.lengthAnimating = 1;
     SetTimer(ctx->window, kTimerLengthAnimation, kLengthAnimationMs, nullptr);
   }
   bar.timelineLength = length;
@@ -131,14 +138,20 @@ void TrackView_SetTimelineLength(TrackViewContext* ctx, int64_t length) {
 
 void TrackView_OnLengthAnimationTick(TrackViewContext* ctx) {
   TrackViewHorizontalData& bar = Horizontal(ctx);
+  if (!bar.lengthAnimating) {
+    // Ended by a zoom: a tick still queued changes nothing.
+    if (ctx->window) KillTimer(ctx->window, kTimerLengthAnimation);
+    return;
+  }
   const int64_t length = bar.timelineLength;
   bar.lengthAnimationStep = std::max(bar.lengthAnimationStep, (length - ctx->visibleDuration) / kAnimationSteps);
   int64_t next = std::max<int64_t>(ctx->visibleDuration + bar.lengthAnimationStep, ctx->width);
   if (next >= length || bar.lengthAnimationStep <= 0) {
     next = length;
+    bar.lengthAnimating = 0;
     if (ctx->window) KillTimer(ctx->window, kTimerLengthAnimation);
   }
-  TrackView_SetVisibleRange(ctx, ctx->visibleStart, next, kRangeKeepFollowing);
+  TrackView_SetVisibleRange(ctx, ctx->visibleStart, next, kRangeKeepFollowing | kRangeLengthAnimation);
 }
 
 int TrackView_Zoom(TrackViewContext* ctx, int horizontal, int vertical) {

@@ -11,6 +11,9 @@ enum : uint32_t {
   kRangeKeepFollowing = 0x1,
   kRangeCaretOnlyWhenSame = 0x2,
   kRangeMayRunPastEnd = 0x8,
+  // The change is a step of the length animation (the view widening to a
+  // grown timeline); any other change of the duration (a zoom) ends it.
+  kRangeLengthAnimation = 0x10,
 };
 
 // Zoom targets of TrackView_Zoom beside relative steps.

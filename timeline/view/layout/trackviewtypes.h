@@ -103,6 +103,11 @@ enum : UINT {
   // The focus track changed (wParam its index): the event area's tool
   // follows it (the envelope tool edits the new focus track's envelopes).
   kNotifyFocusTrackChanged = 1850,
+  // Ctrl+Shift+wheel over the strip (wParam the signed steps, later in time
+  // toward the user; lParam 1 when Alt makes them frames): the event area
+  // nudges its selected events, or changes the rate while playing, and
+  // answers 1; 0 leaves the strip to nudge the cursor.
+  kNotifyWheelNudge = 1851,
 };
 
 // Private messages the strip sends to itself for the host.
@@ -116,8 +121,9 @@ enum : UINT {
 // index, lParam a RECT whose left member holds the item's index going in
 // and which comes back as the rectangle of the click, in the strip's client
 // coordinates. 1 when the item is shown, else 0. The main timeline's event
-// area answers with an event's FX button (eventbuttons.h) and, from item
-// 0x10000 on, an event's snap-offset marker (snapoffset.h), the bus rows
+// area answers with an event's FX button (eventbuttons.h), from item
+// 0x10000 on, an event's snap-offset marker (snapoffset.h), and from item
+// 0x20000 on, an event's box as its fade handles lie in it (fadedrag.h), the bus rows
 // with the video output row's name box (item 0), the mute button of the
 // first audio bus row shown (item 1), the splitter above the rows (item 2)
 // and the bus icon of the n-th audio bus row from the top (item 16 + n),
@@ -184,6 +190,7 @@ struct TrackViewHost {
 struct TrackViewHorizontalData {
   int64_t timelineLength;
   int64_t lengthAnimationStep;
+  int32_t lengthAnimating;  // the view widens to a grown timeline on timer ticks
   int32_t zoomLevel;
   int32_t zoomOutLimit;
   // Layout of the bar's parts (client x), set by its Layout.

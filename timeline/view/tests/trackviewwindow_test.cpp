@@ -359,7 +359,7 @@ TEST_F(StripTest, EditToolsCycleAndTheTransientToolGoesBackToZoom) {
   EXPECT_EQ(TrackView_GetEditTool(ctx), 0);
 }
 
-TEST_F(StripTest, GrowingTheTimelineAnimatesOnTimerTicks) {
+TEST_F(StripTest, GrowingTheTimelineAnimatesOnTimerTicksUntilAZoom) {
   TrackView_SetVisibleRange(ctx, 0, TrackView_GetTimelineLengthOf(ctx), kRangeKeepFollowing);
   const int64_t oldLength = TrackView_GetTimelineLengthOf(ctx);
   TrackView_SetTimelineLength(ctx, 4 * oldLength);
@@ -375,6 +375,25 @@ TEST_F(StripTest, GrowingTheTimelineAnimatesOnTimerTicks) {
   EXPECT_EQ(ctx->visibleDuration, 4 * oldLength);
   EXPECT_GE(ticks, 2);
   EXPECT_LE(ticks, 6);
+
+  // A zoom while the view widens ends the widening: the ticks still queued
+  // keep the zoomed view. A scroll lets it go on.
+  TrackView_SetTimelineLength(ctx, 8 * oldLength);
+  Tick(kTimerLengthAnimation);
+  const int64_t widened = ctx->visibleDuration;
+  ASSERT_GT(widened, 4 * oldLength);
+  TrackView_ScrollBy(ctx, kSecond, 0);
+  Tick(kTimerLengthAnimation);
+  EXPECT_GT(ctx->visibleDuration, widened) << "a scroll ended the widening";
+  TrackView_MoveCursor(ctx, 0, 0);
+  Mouse(WM_MOUSEMOVE, 300, 100);
+  Wheel(2 * 120);  // away from the user: in
+  const int64_t zoomed = ctx->visibleDuration;
+  const int64_t start = ctx->visibleStart;
+  ASSERT_LT(zoomed, widened);
+  for (int i = 0; i < 6; ++i) Tick(kTimerLengthAnimation);
+  EXPECT_EQ(ctx->visibleDuration, zoomed) << "the widening undid the zoom";
+  EXPECT_EQ(ctx->visibleStart, start);
 }
 
 TEST_F(StripTest, PagedFollowingJumpsWhenThePlayLineLeavesThePage) {

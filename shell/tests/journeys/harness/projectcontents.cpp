@@ -78,6 +78,8 @@ ProjectSeen ReadProject(const std::wstring& path) {
       if (event->activeTake) e.takeChannels = event->activeTake->channelCount;
       e.fadeIn = event->fade.fadeIn;
       e.fadeOut = event->fade.fadeOut;
+      e.fadeInCurve = event->fade.curves[0];
+      e.fadeOutCurve = event->fade.curves[1];
       e.trackIndex = t;
       e.rate = event->rate;
       e.gain = event->fade.gain;

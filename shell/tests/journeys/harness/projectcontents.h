@@ -17,6 +17,7 @@ struct EventSeen {
   int64_t length;
   std::wstring mediaPath;
   int64_t fadeIn = 0, fadeOut = 0;  // the edges' fade (or crossfade) lengths
+  int32_t fadeInCurve = 0, fadeOutCurve = 0;  // their curve types (1 linear, 2 fast, -2 slow, 4 smooth, -4 sharp)
   int64_t mediaOffset = 0;          // where the active take starts in its media
   int trackIndex = -1;              // the track's place in the project
   double rate = 1.0;                // the event's playback rate

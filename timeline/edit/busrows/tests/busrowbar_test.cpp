@@ -136,4 +136,37 @@ TEST_F(BusRowBarTest, TheThumbHasNoEdgesAndADragFromItsEndScrollsTheRows) {
   EXPECT_EQ(State().zoomLevel, level);
 }
 
+// The wheel over the bus rows: Ctrl scrolls them a row a notch (a fine step
+// below a notch, none), down toward the user; a plain wheel zooms the strip
+// in time as over the tracks and leaves the rows where they are.
+TEST_F(BusRowBarTest, CtrlWheelScrollsTheBusRowsARowANotchAndAPlainWheelZooms) {
+  for (int i = 0; i < 40 && State().totalHeight <= 3 * State().visibleHeight; ++i) ClickAt(ZoomIn());
+  ASSERT_GT(State().totalHeight, 3 * State().visibleHeight) << "the rows overflow the pane";
+  ASSERT_EQ(State().scrollOffset, 0);
+  const POINT over{Rows().rect.left + Rows().width / 2, Rows().rect.top + Rows().height / 2};
+  const auto wheel = [&](int delta, WPARAM keys) {
+    POINT screen = over;
+    ClientToScreen(window, &screen);
+    Mouse(WM_MOUSEMOVE, over.x, over.y);
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<short>(delta))),
+                 MAKELPARAM(screen.x, screen.y));
+  };
+  const int32_t trackPosition = ctx->verticalPosition;
+  const int32_t row0 = BusRows_RowHeight(ctx, 0), row1 = BusRows_RowHeight(ctx, 1);
+  {
+    ScopedModifiers ctrl(false, true);
+    wheel(-2 * WHEEL_DELTA, MK_CONTROL);
+    EXPECT_EQ(State().scrollOffset, row0 + row1) << "two notches toward the user: two rows down";
+    wheel(-WHEEL_DELTA / 2, MK_CONTROL);
+    EXPECT_EQ(State().scrollOffset, row0 + row1) << "a fine step: nothing";
+    wheel(WHEEL_DELTA, MK_CONTROL);
+    EXPECT_EQ(State().scrollOffset, row0) << "a notch away: a row up";
+  }
+  EXPECT_EQ(ctx->verticalPosition, trackPosition) << "the tracks did not scroll";
+  const int64_t duration = ctx->visibleDuration;
+  wheel(WHEEL_DELTA, 0);
+  EXPECT_EQ(State().scrollOffset, row0) << "a plain wheel leaves the rows";
+  EXPECT_LT(ctx->visibleDuration, duration) << "a plain wheel away from the user zooms in";
+}
+
 }  // namespace
