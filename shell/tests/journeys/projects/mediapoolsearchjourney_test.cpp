@@ -13,6 +13,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -91,19 +92,32 @@ bool PoolSearchItemMiddle(RunningProgram& program, HWND tree, HTREEITEM item, PO
 bool PoolSearchMenuOnItem(RunningProgram& program, HWND tree, HTREEITEM item, WORD letter) {
   const HTREEITEM first = PoolSearchTopItem(tree, 0);
   const HTREEITEM other = item == first ? PoolSearchTopItem(tree, 1) : first;
-  POINT away{}, middle{};
-  if (!PoolSearchItemMiddle(program, tree, other, &away) || !PoolSearchItemMiddle(program, tree, item, &middle))
-    return false;
-  INPUT input[] = {PoolSearchMouse(tree, middle, 0), PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTDOWN),
-                   PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTUP), PoolSearchMouse(tree, away, 0)};
-  SendInput(static_cast<UINT>(std::size(input)), input, sizeof(INPUT));
-  if (!program.WaitUntil([] {
-        HWND menu = FindWindowW(kPoolSearchMenuClass, nullptr);
-        return menu && IsWindowVisible(menu);
-      }))
-    return false;
-  TapKeys({letter});
-  return true;
+  const auto menuShown = [] {
+    HWND menu = FindWindowW(kPoolSearchMenuClass, nullptr);
+    return menu && IsWindowVisible(menu);
+  };
+  // The menu selects the item it was opened on. A tree that scrolled between
+  // the item's place being read and the click gives the menu of the item that
+  // came under it: that menu is closed and the click made again.
+  constexpr int kPoolSearchClickTries = 3;
+  for (int attempt = 1; attempt <= kPoolSearchClickTries; ++attempt) {
+    POINT away{}, middle{};
+    if (!PoolSearchItemMiddle(program, tree, other, &away) || !PoolSearchItemMiddle(program, tree, item, &middle))
+      return false;
+    INPUT input[] = {PoolSearchMouse(tree, middle, 0), PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTDOWN),
+                     PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTUP), PoolSearchMouse(tree, away, 0)};
+    SendInput(static_cast<UINT>(std::size(input)), input, sizeof(INPUT));
+    if (!program.WaitUntil(menuShown)) return false;
+    const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (selected == item) {
+      TapKeys({letter});
+      return true;
+    }
+    std::printf("the right click at %ld,%ld opened the menu of another item (try %d)\n", middle.x, middle.y, attempt);
+    TapKeys({VK_ESCAPE});
+    if (!program.WaitUntil([&] { return !menuShown(); })) return false;
+  }
+  return false;
 }
 
 void PoolSearchClick(RunningProgram& program, HWND dialog, int id) {
