@@ -16,7 +16,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/filedropmediapool.h"
-#include "interchange/open/openlist.h"
+#include "shell/files/mediaimport.h"
 #include "model/core/projectlength.h"
 #include "shell/frame/mediapoolpane.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -180,9 +180,10 @@ HRESULT VideoPreviewPane_Toggle(CommandCall* call) {
 
 void VideoPreviewPane_SnapshotToMedia(const wchar_t* path) {
   if (!path || !path[0]) return;
-  OpenList* list = nullptr;
-  if (SUCCEEDED(OpenList_Add(&list, path))) OpenList_OpenFiles(list);
-  OpenList_Free(list);
+  // The project's media only, as the Project Media window's import adds a
+  // file: opening it (as File > Open does) would put the still on the
+  // timeline at the cursor and move the cursor past it.
+  if (FAILED(MediaImport_AddToProject(path))) return;
   FrameContext* context = Frame_GetContext();
   if (!context || !context->docks) return;
   if (!DockManager_FindKind(context->docks, kDockKindProjectMedia) && context->frame)

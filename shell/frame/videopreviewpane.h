@@ -21,7 +21,7 @@ void VideoPreviewPane_Stop();
 // Puts the preview window into an open tool window of the kind; true when it holds it.
 bool VideoPreviewPane_Attach();
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
-// A snapshot saved to a file goes into the project media: it is opened
-// through an open list and the Project Media window is shown (the
-// preview window's snapshot answer).
+// A snapshot saved to a file goes into the project media (not onto the
+// timeline) and the Project Media window is shown (the preview window's
+// snapshot answer); a file the media list does not take changes nothing.
 void VideoPreviewPane_SnapshotToMedia(const wchar_t* path);

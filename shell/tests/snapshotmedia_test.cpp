@@ -1,6 +1,6 @@
-// A snapshot saved from the Video Preview goes into the project media: the
-// frame's hook opens the file through an open list and shows the Project
-// Media window.
+// A snapshot saved from the Video Preview goes into the project media (and
+// nowhere on the timeline): the frame's hook adds the file to the media list
+// and shows the Project Media window.
 #include <gtest/gtest.h>
 
 #include <cstdint>

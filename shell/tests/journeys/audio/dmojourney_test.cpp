@@ -901,5 +901,126 @@ TEST(DmoJourney, TheChainWindowsEntryMenuShowsTheHelpOfTheItemTheKeysAreOn) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+
+// The user loads an FX package into a track's chain from the plug-in chooser
+// and saves the chain as a package of its own: the tone's project, a package
+// of the test gain at half its gain in the user's store, Tools > Audio >
+// Track FX, the chooser's "FX Packages" folder opened and the package
+// double-clicked (the gain goes into the chooser's chain), Save As, a new
+// name typed over the package's offered one, OK, and OK in the chooser. The
+// saved project's track holds the gain at the package's value; the package
+// saved under the new name, dropped on the track's chain window in a new
+// run, brings the same gain.
+constexpr wchar_t kChooserPackageFolder[] = L"FX Packages";
+constexpr wchar_t kChooserPackageNameTitle[] = L"Save Plug-In Package";
+constexpr int kChooserPackageNameCombo = 1216;
+
+// The package's entry in the chooser's list once it shows: opening "FX
+// Packages" where the list shows it, else going up a level.
+int ChooserPackageItem(RunningProgram& program, HWND list, const wchar_t* package) {
+  int item = -1;
+  program.WaitUntil([&] {
+    item = FindListItem(program, list, package);
+    if (item >= 0) return true;
+    const int folder = FindListItem(program, list, kChooserPackageFolder);
+    POINT at{};
+    if (folder >= 0 && ListItemCentre(program, list, folder, &at)) program.DoubleClick(list, at);
+    else if (folder < 0) PostMessageW(list, WM_KEYDOWN, VK_BACK, 0);
+    if (HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0)))
+      PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    return false;
+  });
+  return item;
+}
+
+TEST(ChooserAudioPackageJourney, APackageLoadedInTheChooserGoesOnTheTrackAndSaveAsStoresTheChain) {
+  const KeyTreeSnapshot settings(L"");
+  const std::wstring work = WorkFolder(L"chooser audio package");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", chosen = work + L"chosen.tav";
+  const std::wstring dropped = work + L"dropped.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  constexpr wchar_t kPackage[] = L"Journey Chooser Half Gain";
+  constexpr wchar_t kCopy[] = L"Journey Chooser Half Gain Copy";
+  const JourneyPackages store;
+  struct Forget {
+    std::wstring first, second;
+    ~Forget() {
+      DeleteFileW(first.c_str());
+      DeleteFileW(second.c_str());
+    }
+  } forget{store.File(kPackage), store.File(kCopy)};
+  DeleteFileW(store.File(kCopy).c_str());
+  ASSERT_TRUE(SaveGainPackage(store.folder, kPackage, kGainValue)) << "the package could not be saved";
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });
+    ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
+    HWND list = PlugInChooserList(chooser);
+    ASSERT_NE(list, nullptr);
+    HWND inner = GetDlgItem(chooser, kExpIdInner);
+    ASSERT_NE(inner, nullptr);
+    HWND strip = GetDlgItem(inner, kExpIdStrip);
+    ASSERT_NE(strip, nullptr);
+    const int item = ChooserPackageItem(program, list, kPackage);
+    ASSERT_GE(item, 0) << "the chooser's FX Packages folder does not list the package";
+    // Double-clicked: its gain goes into the chooser's chain.
+    ASSERT_TRUE(program.WaitUntil([&] {
+      RECT entry{};
+      if (program.AskRect(strip, kFxStripEntryRect, 0, &entry)) return true;
+      POINT at{};
+      if (ListItemCentre(program, list, item, &at)) program.DoubleClick(list, at);
+      return program.WaitUntil([&] { return program.AskRect(strip, kFxStripEntryRect, 0, &entry); }, 2000);
+    })) << "the package double-clicked put nothing in the chooser's chain; " << program.Failure();
+
+    // Save As: the package's name offered, a new one typed, OK.
+    program.ClickBoxButton(inner, kExpIdSaveAs);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      dialog = program.FindOwnWindow(kChooserPackageNameTitle);
+      return dialog && IsWindowVisible(dialog) && GetDlgItem(dialog, kChooserPackageNameCombo);
+    })) << "Save As asked for no name; " << program.Failure();
+    HWND name = GetDlgItem(dialog, kChooserPackageNameCombo);
+    wchar_t offered[260] = {};
+    SendMessageW(name, WM_GETTEXT, 260, reinterpret_cast<LPARAM>(offered));
+    EXPECT_STREQ(offered, kPackage) << "the name offered is not the selected package's";
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kCopy));
+    program.ClickBoxButton(dialog, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << program.Failure();
+    EXPECT_TRUE(program.WaitUntil([&] { return store.Exists(kCopy); }))
+        << "no package named " << Narrow(kCopy) << " in the store";
+    program.ClickBoxButton(inner, kExpIdOk);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, chosen);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    ASSERT_EQ(seen.count, 1) << "the package's plug-in did not reach the track";
+    EXPECT_TRUE(IsEqualCLSID(seen.first, testgain::kClassId));
+    EXPECT_FLOAT_EQ(seen.gain, kGainValue) << "the package's plug-in came without its value";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // The saved copy is a package of that chain: dropped on the chain window.
+  {
+    RunningProgram program;
+    HWND strip = nullptr;
+    RECT entry{};
+    ASSERT_NO_FATAL_FAILURE(StartOnChainStrip(program, made, &strip, &entry));
+    IDataObject* data = AudioPackageDrag(store.folder, kCopy);
+    ASSERT_NE(data, nullptr);
+    const HRESULT hr = program.DropData(strip, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2}, data);
+    data->Release();
+    ASSERT_EQ(hr, S_OK) << "the chain window refused the saved package; " << program.Failure();
+    program.AllowBoxes(false);
+    const ChainSeen seen = SaveAndReadChain(program, dropped);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_TRUE(IsEqualCLSID(seen.first, testgain::kClassId));
+    EXPECT_FLOAT_EQ(seen.gain, kGainValue) << "the saved package does not hold the gain's value";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
 }  // namespace
 }  // namespace journey
