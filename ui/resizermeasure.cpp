@@ -74,7 +74,7 @@ void ResolveEdge(QZRESIZEEDGE& e, bool horizontal, bool leading, const RECT& r, 
 HRESULT CQzResizer::Measure(HWND window, UINT templateId) {
   if (!window) return E_INVALIDARG;
   CQzDialog copy;
-  HRESULT hr = copy.Create(templateId, GetParent(window), 0);
+  HRESULT hr = template_ ? copy.CreateIndirect(template_, GetParent(window), 0) : copy.Create(templateId, GetParent(window), 0);
   if (FAILED(hr)) return hr;
   HWND reference = (options_ & QZRESIZE_O_MEASURE_COPY) ? copy.Window() : window;
   RECT outer;
