@@ -254,6 +254,9 @@ TEST_F(LogFixture, ResizingKeepsTheListsMarginsTheToolbarAtTheTopRightAndTheFilt
     EXPECT_EQ(1, client.right - toolbarBefore.right);
     EXPECT_EQ(1, toolbarBefore.top);
     EXPECT_GE(listBefore.top, toolbarBefore.bottom) << "the list starts below the toolbar";
+    // The template puts the list against the control's right and bottom edges.
+    EXPECT_EQ(client.right, listBefore.right);
+    EXPECT_EQ(client.bottom, listBefore.bottom);
 
     constexpr int kGrowX = 170, kGrowY = 90;
     RECT outer{};
