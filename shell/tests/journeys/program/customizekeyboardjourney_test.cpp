@@ -1,0 +1,193 @@
+// Options > Customize Keyboard through tavro.exe, by the menu's keys: the
+// keyboard dialog opens over the frame; dragged larger by its corner it keeps
+// OK and Cancel at its bottom right and gives the command list the room; the
+// user filters the commands, picks Options.Preferences in the Global context,
+// presses Ctrl+F2 in the shortcut box, adds it and presses OK. Ctrl+F2 then
+// opens the Preferences sheet, the key map file holds the key when the
+// program ends, and at the next start Ctrl+F2 opens the sheet again.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/harness/keptkeymapfile.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+
+namespace journey {
+namespace {
+
+#define CUSTOMIZE_KEYS_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+// The dialog's controls.
+constexpr int kCustomizeKeysFilterId = 111;
+constexpr int kCustomizeKeysCommandsId = 112;
+constexpr int kCustomizeKeysAddId = 113;
+constexpr int kCustomizeKeysCaptureId = 115;
+constexpr int kCustomizeKeysGrowX = 200, kCustomizeKeysGrowY = 120;
+const wchar_t kCustomizeKeysCommandLine[] = L"    Options.Preferences";
+const wchar_t kCustomizeKeysGlobalHeading[] = L"Global";
+const wchar_t kCustomizeKeysSheetTitle[] = L"Preferences";
+
+// A fresh key map: the factory bindings and nothing of a user's.
+const char kCustomizeKeysFreshMap[] = "[QzKeyMap]\r\nName=Journey Keyboard\r\n";
+
+std::wstring CustomizeKeysMapPath() {
+  wchar_t appData[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+  return std::wstring(appData) + L"\\Tavro Raz\\10.0\\keyboard.ini";
+}
+
+std::string CustomizeKeysRead(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+RECT CustomizeKeysRectIn(HWND window, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+POINT CustomizeKeysMiddle(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  return POINT{r.right / 2, r.bottom / 2};
+}
+
+HWND CustomizeKeysDialog(const RunningProgram& program) {
+  HWND box = program.OpenBox();
+  return box && GetDlgItem(box, kCustomizeKeysCommandsId) ? box : nullptr;
+}
+
+// Ctrl+F2 in the frame opens the Preferences sheet; Cancel closes it.
+void CustomizeKeysPressAndSeeTheSheet(RunningProgram& program) {
+  program.AllowBoxes(true);  // the sheet is a dialog of the program's
+  program.PressKeys({VK_CONTROL, VK_F2});
+  HWND sheet = nullptr;
+  CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+    sheet = program.FindOwnWindow(kCustomizeKeysSheetTitle);
+    return sheet && IsWindowVisible(sheet);
+  }), program) << "Ctrl+F2 opens the Preferences";
+  CUSTOMIZE_KEYS_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+  program.AllowBoxes(false);
+}
+
+TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForTheNextStart) {
+  StoreSnapshot store;
+  KeptKeyMapFile keyMap;
+  ASSERT_TRUE(keyMap.Write(kCustomizeKeysFreshMap));
+
+  {
+    RunningProgram program;
+    CUSTOMIZE_KEYS_STEP(program.Start(L"") && program.WaitForStatus(L"Idle"), program);
+    // Nothing opens the sheet with Ctrl+F2 yet.
+    program.PressKeys({VK_CONTROL, VK_F2});
+    program.WaitUntil([] { return false; }, 500);
+    ASSERT_EQ(nullptr, program.FindOwnWindow(kCustomizeKeysSheetTitle)) << "Ctrl+F2 is nobody's key before";
+
+    program.PressKeys({VK_MENU, 'O'});
+    program.PressKeysHere({'U'});
+    HWND dialog = nullptr;
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return (dialog = CustomizeKeysDialog(program)) != nullptr; }), program)
+        << "Options > Customize Keyboard opens the keyboard dialog";
+    HWND commands = GetDlgItem(dialog, kCustomizeKeysCommandsId);
+
+    // Dragged larger by its corner: OK and Cancel keep their distance from
+    // the bottom right, the command list takes the room.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const RECT okBefore = CustomizeKeysRectIn(dialog, GetDlgItem(dialog, IDOK));
+    const RECT listBefore = CustomizeKeysRectIn(dialog, commands);
+    RECT outer{};
+    GetWindowRect(dialog, &outer);
+    const POINT corner{outer.right - 2, outer.bottom - 2};
+    POINT from = corner, to{corner.x + kCustomizeKeysGrowX, corner.y + kCustomizeKeysGrowY};
+    ScreenToClient(dialog, &from);
+    ScreenToClient(dialog, &to);
+    program.Drag(dialog, from, to);
+    RECT grown{};
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      GetClientRect(dialog, &grown);
+      return grown.right >= client.right + kCustomizeKeysGrowX / 2 && grown.bottom >= client.bottom + kCustomizeKeysGrowY / 2;
+    }), program) << "the corner's drag makes the dialog larger";
+    const RECT okAfter = CustomizeKeysRectIn(dialog, GetDlgItem(dialog, IDOK));
+    const RECT listAfter = CustomizeKeysRectIn(dialog, commands);
+    EXPECT_EQ(client.right - okBefore.right, grown.right - okAfter.right);
+    EXPECT_EQ(client.bottom - okBefore.bottom, grown.bottom - okAfter.bottom);
+    EXPECT_EQ(okBefore.right - okBefore.left, okAfter.right - okAfter.left);
+    EXPECT_EQ(listBefore.left, listAfter.left);
+    EXPECT_EQ(listBefore.top, listAfter.top);
+    EXPECT_EQ(client.right - listBefore.right, grown.right - listAfter.right);
+    EXPECT_EQ(client.bottom - listBefore.bottom, grown.bottom - listAfter.bottom);
+
+    // The command filtered, chosen in the Global context and Ctrl+F2 added.
+    program.Click(GetDlgItem(dialog, kCustomizeKeysFilterId), CustomizeKeysMiddle(GetDlgItem(dialog, kCustomizeKeysFilterId)));
+    TypeOverField(L"options.preferences");
+    int line = -1;
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      const std::vector<std::wstring> lines = ListViewLines(program, commands);
+      const auto global = std::find(lines.begin(), lines.end(), kCustomizeKeysGlobalHeading);
+      const auto found = global == lines.end() ? lines.end() : std::find(global, lines.end(), kCustomizeKeysCommandLine);
+      line = found == lines.end() ? -1 : static_cast<int>(found - lines.begin());
+      return line >= 0;
+    }), program) << "the filter shows Options.Preferences under Global";
+    RECT item{LVIR_LABEL, 0, 0, 0};
+    ASSERT_TRUE(program.AskRect(commands, LVM_GETITEMRECT, static_cast<WPARAM>(line), &item));
+    program.Click(commands, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    HWND capture = GetDlgItem(dialog, kCustomizeKeysCaptureId);
+    program.Click(capture, CustomizeKeysMiddle(capture));
+    program.PressKeysHere({VK_CONTROL, VK_F2});
+    HWND add = GetDlgItem(dialog, kCustomizeKeysAddId);
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return IsWindowEnabled(add) != FALSE; }), program)
+        << "the key typed in the shortcut box can be added";
+    program.Click(add, CustomizeKeysMiddle(add));
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return IsWindowEnabled(add) == FALSE; }), program) << "Add took the key";
+
+    // Dragged far smaller, it stops at the size it opened with; then OK.
+    GetWindowRect(dialog, &outer);
+    from = POINT{outer.right - 2, outer.bottom - 2};
+    to = POINT{outer.left + 40, outer.top + 40};
+    ScreenToClient(dialog, &from);
+    ScreenToClient(dialog, &to);
+    program.Drag(dialog, from, to);
+    RECT shrunk{};
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      GetClientRect(dialog, &shrunk);
+      return shrunk.right < grown.right;
+    }), program);
+    EXPECT_EQ(client.right, shrunk.right) << "the dialog is no narrower than it opened";
+    EXPECT_EQ(client.bottom, shrunk.bottom) << "the dialog is no lower than it opened";
+
+    program.ClickBoxButton(dialog, IDOK);
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+
+    ASSERT_NO_FATAL_FAILURE(CustomizeKeysPressAndSeeTheSheet(program));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  const std::string saved = CustomizeKeysRead(CustomizeKeysMapPath());
+  EXPECT_NE(std::string::npos, saved.find("Ctrl+F2")) << saved;
+  EXPECT_NE(std::string::npos, saved.find("Preferences")) << saved;
+
+  RunningProgram again;
+  CUSTOMIZE_KEYS_STEP(again.Start(L"") && again.WaitForStatus(L"Idle"), again);
+  ASSERT_NO_FATAL_FAILURE(CustomizeKeysPressAndSeeTheSheet(again));
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+}  // namespace
+}  // namespace journey
