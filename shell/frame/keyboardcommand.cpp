@@ -4,6 +4,8 @@
 // new keys.
 #include <iterator>
 
+#include "shell/frame/keyboardcommand.h"
+
 #include "framework/appprefs.h"
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -16,7 +18,15 @@ namespace {
 
 constexpr INT_PTR kKeysDialogOk = 1;
 
+IKeyboardDialogAnswers* g_answers = nullptr;
+
 }  // namespace
+
+IKeyboardDialogAnswers* KeyboardDialog_InstallAnswers(IKeyboardDialogAnswers* answers) {
+  IKeyboardDialogAnswers* previous = g_answers;
+  g_answers = answers;
+  return previous;
+}
 
 HRESULT OptionsCommand_CustomizeKeyboard(CommandCall* call) {
   const FrameContext* context = call ? call->frame : nullptr;
@@ -24,7 +34,7 @@ HRESULT OptionsCommand_CustomizeKeyboard(CommandCall* call) {
   // A busy frame (a job the user waits for) and a frame whose maps are not
   // loaded have nothing to customise.
   if (!frame || context->busyOverlay || !KeyMap_IsLoaded()) return S_FALSE;
-  const INT_PTR result = KeyMap_ShowCustomizeDialog(frame);
+  const INT_PTR result = g_answers ? g_answers->AnswerKeyboardDialog(frame) : KeyMap_ShowCustomizeDialog(frame);
   if (result < 0) return E_FAIL;
   if (result != kKeysDialogOk) return S_OK;
   lstrcpynW(g_appPrefs.keyMapFile, KeyMap_GlobalRegistry().FileName().c_str(),
