@@ -1,6 +1,7 @@
 // Options > Customize Keyboard through tavro.exe, by the menu's keys: the
 // keyboard dialog opens over the frame; dragged larger by its corner it keeps
-// OK and Cancel at its bottom right and gives the command list the room; the
+// OK and Cancel at its bottom right and gives the command list the room (the
+// usage list's columns share its width); the
 // user filters the commands, picks Options.Preferences in the Global context,
 // presses Ctrl+F2 in the shortcut box, adds it and presses OK. Ctrl+F2 then
 // opens the Preferences sheet, the key map file holds the key when the
@@ -34,6 +35,7 @@ constexpr int kCustomizeKeysFilterId = 111;
 constexpr int kCustomizeKeysCommandsId = 112;
 constexpr int kCustomizeKeysAddId = 113;
 constexpr int kCustomizeKeysCaptureId = 115;
+constexpr int kCustomizeKeysUsageId = 117;
 constexpr int kCustomizeKeysGrowX = 200, kCustomizeKeysGrowY = 120;
 const wchar_t kCustomizeKeysCommandLine[] = L"    Options.Preferences";
 const wchar_t kCustomizeKeysGlobalHeading[] = L"Global";
@@ -133,6 +135,14 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     EXPECT_EQ(listBefore.top, listAfter.top);
     EXPECT_EQ(client.right - listBefore.right, grown.right - listAfter.right);
     EXPECT_EQ(client.bottom - listBefore.bottom, grown.bottom - listAfter.bottom);
+    // The usage list's columns share its new width 30, 50 and 20 to the hundred.
+    HWND usage = GetDlgItem(dialog, kCustomizeKeysUsageId);
+    RECT usageClient{};
+    GetClientRect(usage, &usageClient);
+    const int usable = usageClient.right - 4 * GetSystemMetrics(SM_CXBORDER);
+    const int shares[] = {30, 50, 20};
+    for (int column = 0; column < 3; ++column)
+      EXPECT_EQ(usable * shares[column] / 100, SendMessageW(usage, LVM_GETCOLUMNWIDTH, column, 0)) << "column " << column;
 
     // The command filtered, chosen in the Global context and Ctrl+F2 added.
     program.Click(GetDlgItem(dialog, kCustomizeKeysFilterId), CustomizeKeysMiddle(GetDlgItem(dialog, kCustomizeKeysFilterId)));
