@@ -3,9 +3,11 @@
 // OK and Cancel at its bottom right and gives the command list the room (the
 // usage list's columns share its width); the
 // user filters the commands, picks Options.Preferences in the Global context,
-// presses Ctrl+F2 in the shortcut box, adds it and presses OK. Ctrl+F2 then
-// opens the Preferences sheet, the key map file holds the key when the
-// program ends, and at the next start Ctrl+F2 opens the sheet again.
+// presses Ctrl+F2 in the shortcut box, adds it, saves the keys as a key map
+// of its own and presses OK. Ctrl+F2 then opens the Preferences sheet, that
+// map's file (not the default map's) holds the key when the program ends,
+// and the next start, which reads the map it was left with, opens the sheet
+// with Ctrl+F2 again.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/tests/journeys/harness/keptkeymapfile.h"
@@ -36,6 +39,10 @@ constexpr int kCustomizeKeysCommandsId = 112;
 constexpr int kCustomizeKeysAddId = 113;
 constexpr int kCustomizeKeysCaptureId = 115;
 constexpr int kCustomizeKeysUsageId = 117;
+constexpr int kCustomizeKeysSaveAsId = 110;
+constexpr int kCustomizeKeysNameId = 123;
+const wchar_t kCustomizeKeysNamingTitle[] = L"Save key map as";
+const wchar_t kCustomizeKeysOwnMap[] = L"Journey Keys";
 constexpr int kCustomizeKeysGrowX = 200, kCustomizeKeysGrowY = 120;
 const wchar_t kCustomizeKeysCommandLine[] = L"    Options.Preferences";
 const wchar_t kCustomizeKeysGlobalHeading[] = L"Global";
@@ -44,10 +51,11 @@ const wchar_t kCustomizeKeysSheetTitle[] = L"Preferences";
 // A fresh key map: the factory bindings and nothing of a user's.
 const char kCustomizeKeysFreshMap[] = "[QzKeyMap]\r\nName=Journey Keyboard\r\n";
 
-std::wstring CustomizeKeysMapPath() {
+// A key map file of the program's folder of key maps.
+std::wstring CustomizeKeysMapPath(const std::wstring& file) {
   wchar_t appData[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-  return std::wstring(appData) + L"\\Tavro Raz\\10.0\\keyboard.ini";
+  return std::wstring(appData) + L"\\Tavro Raz\\10.0\\" + file;
 }
 
 std::string CustomizeKeysRead(const std::wstring& path) {
@@ -56,6 +64,15 @@ std::string CustomizeKeysRead(const std::wstring& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// The journey's own key map file, gone before and after (a failed step too).
+struct CustomizeKeysOwnMapFile {
+  explicit CustomizeKeysOwnMapFile(std::wstring file) : path(std::move(file)) { DeleteFileW(path.c_str()); }
+  ~CustomizeKeysOwnMapFile() { DeleteFileW(path.c_str()); }
+  CustomizeKeysOwnMapFile(const CustomizeKeysOwnMapFile&) = delete;
+  CustomizeKeysOwnMapFile& operator=(const CustomizeKeysOwnMapFile&) = delete;
+  const std::wstring path;
+};
 
 RECT CustomizeKeysRectIn(HWND window, HWND child) {
   RECT r{};
@@ -92,6 +109,7 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
   StoreSnapshot store;
   KeptKeyMapFile keyMap;
   ASSERT_TRUE(keyMap.Write(kCustomizeKeysFreshMap));
+  const CustomizeKeysOwnMapFile ownMap(CustomizeKeysMapPath(std::wstring(kCustomizeKeysOwnMap) + L".ini"));
 
   {
     RunningProgram program;
@@ -106,6 +124,7 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     HWND dialog = nullptr;
     CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return (dialog = CustomizeKeysDialog(program)) != nullptr; }), program)
         << "Options > Customize Keyboard opens the keyboard dialog";
+    program.AllowBoxes(true);  // the dialog and its naming dialog are the program's
     HWND commands = GetDlgItem(dialog, kCustomizeKeysCommandsId);
 
     // Dragged larger by its corner: OK and Cancel keep their distance from
@@ -167,6 +186,20 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     program.Click(add, CustomizeKeysMiddle(add));
     CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return IsWindowEnabled(add) == FALSE; }), program) << "Add took the key";
 
+    // Saved as a key map of its own, which OK makes the active one.
+    HWND saveAs = GetDlgItem(dialog, kCustomizeKeysSaveAsId);
+    program.Click(saveAs, CustomizeKeysMiddle(saveAs));
+    HWND naming = nullptr;
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      naming = program.FindOwnWindow(kCustomizeKeysNamingTitle);
+      return naming && IsWindowVisible(naming);
+    }), program) << "Save As asks for the map's name";
+    HWND name = GetDlgItem(naming, kCustomizeKeysNameId);
+    program.Click(name, CustomizeKeysMiddle(name));
+    TypeOverField(kCustomizeKeysOwnMap);
+    TapKeys({VK_RETURN});
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return !IsWindow(naming); }), program);
+
     // Dragged far smaller, it stops at the size it opened with; then OK.
     GetWindowRect(dialog, &outer);
     from = POINT{outer.right - 2, outer.bottom - 2};
@@ -189,12 +222,16 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 
-  const std::string saved = CustomizeKeysRead(CustomizeKeysMapPath());
+  // The key is in the map of its own, not in the default map.
+  const std::string saved = CustomizeKeysRead(ownMap.path);
   EXPECT_NE(std::string::npos, saved.find("Ctrl+F2")) << saved;
   EXPECT_NE(std::string::npos, saved.find("Preferences")) << saved;
+  const std::string defaultMap = CustomizeKeysRead(CustomizeKeysMapPath(L"keyboard.ini"));
+  EXPECT_EQ(std::string::npos, defaultMap.find("Ctrl+F2")) << defaultMap;
 
   RunningProgram again;
   CUSTOMIZE_KEYS_STEP(again.Start(L"") && again.WaitForStatus(L"Idle"), again);
+  // The next start reads the map it was left with: Ctrl+F2 is there.
   ASSERT_NO_FATAL_FAILURE(CustomizeKeysPressAndSeeTheSheet(again));
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
