@@ -137,6 +137,7 @@ struct AppPrefs {
   int32_t audioEngineSetting = 0;
   int32_t outputFilterSettings[3] = {};
   wchar_t lastOpenProject[260] = {};         // "Last open project"
+  wchar_t keyMapFile[260] = {};              // metric 10752: the active key map file ("keyboard.ini" when empty)
 
   // Audio track FX chains.
   int32_t resetFpuParanoia = 1;              // "fResetFPUParanoia" (metric 10542)

@@ -4,6 +4,7 @@
 #include "framework/errorlog.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "skins/programelements.h"
+#include "ui/errorlogdlg.h"
 
 namespace {
 
@@ -57,11 +58,18 @@ HRESULT CQzWSkynManagerFramework::LoadSkin(const wchar_t* name, CQzErrorLog* log
 }
 
 void CQzWSkynManagerFramework::ShowLoadErrors(CQzErrorLog* log) {
-  // One box over the main window, one detail line per entry.
-  QzErrorHandler_DetailsInit();
-  for (auto it = log->begin(QZERRORLOG_ALL), end = log->end(QZERRORLOG_ALL); !(it == end); ++it)
-    QzErrorHandler_DetailsAddString(S_OK, it->text);
   HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
   if (main == reinterpret_cast<HWND>(-1)) main = nullptr;
-  QzErrorHandler_MsgBox(main, MB_ICONWARNING | MB_OK, 0, S_OK, nullptr, 0);
+  // A box installed in place of the system's (an unattended run) answers
+  // boxes, not dialogs: it gets one box with a detail line per entry.
+  if (QzErrorHandler_InstalledBox()) {
+    QzErrorHandler_DetailsInit();
+    for (auto it = log->begin(QZERRORLOG_ALL), end = log->end(QZERRORLOG_ALL); !(it == end); ++it)
+      QzErrorHandler_DetailsAddString(S_OK, it->text);
+    QzErrorHandler_MsgBox(main, MB_ICONWARNING | MB_OK, 0, S_OK, nullptr, 0);
+    return;
+  }
+  // The user reads the skin's problems in the error log, errors first.
+  CQzErrorLogDlg dialog(log, kErrorLogDlgSkin);
+  dialog.DoModal(main, nullptr);
 }

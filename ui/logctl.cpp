@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "framework/application.h"
@@ -270,7 +271,41 @@ void CQzLogCtl::OnInitDialog() {
   ShowWindow(filter, showFilter ? SW_SHOW : SW_HIDE);
   ShowWindow(GetDlgItem(Window(), IDC_LOG_FILTER_LABEL), showFilter ? SW_SHOW : SW_HIDE);
   CreateToolbar();
-  Layout();
+  LayoutToolbar();
+  InstallLayout();
+}
+
+// The filter and its label keep their template place and size, the list keeps
+// its template margins on all four sides and the toolbar its size at the top
+// right; every distance and size is measured from the template.
+void CQzLogCtl::InstallLayout() {
+  constexpr QZRESIZEEDGE kFromClient{QZRESIZE_ALIGN, QZRESIZE_REF_DIALOG, QZRESIZE_FROM_TEMPLATE, 0, 0};
+  constexpr QZRESIZEEDGE kOwnSize{QZRESIZE_FROM_OPPOSITE, QZRESIZE_FROM_TEMPLATE, 0, 0, 0};
+  const bool showFilter = (logControlFlags_ & QZLOGCTL_FILTER) != 0;
+  const auto row = [&](int id, QZRESIZEEDGE left, QZRESIZEEDGE top, QZRESIZEEDGE right, QZRESIZEEDGE bottom,
+                       int32_t flags) {
+    QZRESIZEENTRY entry{};
+    entry.controlId = id;
+    entry.minWidth = QZRESIZE_FROM_TEMPLATE;
+    entry.minHeight = QZRESIZE_FROM_TEMPLATE;
+    entry.left = left;
+    entry.top = top;
+    entry.right = right;
+    entry.bottom = bottom;
+    entry.flags = flags;
+    return entry;
+  };
+  QZRESIZEENTRY rows[] = {
+      row(IDC_LOG_FILTER_LABEL, kFromClient, kFromClient, kOwnSize, kOwnSize,
+          showFilter ? QZRESIZE_F_REPAINT : QZRESIZE_F_START_HIDDEN),
+      row(IDC_LOG_FILTER, kFromClient, kFromClient, kOwnSize, kOwnSize, showFilter ? 0 : QZRESIZE_F_START_HIDDEN),
+      row(IDC_LOG_LIST, kFromClient, kFromClient, kFromClient, kFromClient, 0),
+      row(IDC_LOG_TOOLBAR, kOwnSize, kFromClient, kFromClient, kOwnSize, 0),
+  };
+  // Without its toolbar (it could not be made) the control lays out the rest.
+  const int count = toolbar_ ? static_cast<int>(std::size(rows)) : static_cast<int>(std::size(rows)) - 1;
+  resizer_.SetTemplate(LogControlTemplate());
+  resizer_.SetRows(rows, count);
 }
 
 void CQzLogCtl::CreateToolbar() {
@@ -311,29 +346,22 @@ void CQzLogCtl::CreateToolbar() {
   }
 }
 
-void CQzLogCtl::Layout() {
+// The toolbar as wide as its buttons and as high as the highest, a pixel
+// from the top and right edges.
+void CQzLogCtl::LayoutToolbar() {
+  if (!toolbar_) return;
   RECT client;
   GetClientRect(Window(), &client);
   int toolbarWidth = 0, toolbarHeight = 0;
-  if (toolbar_) {
-    const int count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      RECT r;
-      SendMessageW(toolbar_, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
-      toolbarWidth += r.right - r.left;
-      toolbarHeight = std::max(toolbarHeight, static_cast<int>(r.bottom - r.top));
-    }
-    MoveWindow(toolbar_, client.right - kToolbarEdgeGap - toolbarWidth, kToolbarEdgeGap, toolbarWidth, toolbarHeight,
-               TRUE);
+  const int count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT r;
+    SendMessageW(toolbar_, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+    toolbarWidth += r.right - r.left;
+    toolbarHeight = std::max(toolbarHeight, static_cast<int>(r.bottom - r.top));
   }
-  HWND filter = GetDlgItem(Window(), IDC_LOG_FILTER);
-  RECT filterRect{};
-  if (filter) {
-    GetWindowRect(filter, &filterRect);
-    MapWindowPoints(nullptr, Window(), reinterpret_cast<POINT*>(&filterRect), 2);
-  }
-  const int top = std::max(static_cast<int>(filterRect.bottom), toolbarHeight + kToolbarEdgeGap) + 2;
-  if (HWND list = List()) MoveWindow(list, 0, top, client.right, std::max(0, static_cast<int>(client.bottom) - top), TRUE);
+  MoveWindow(toolbar_, client.right - kToolbarEdgeGap - toolbarWidth, kToolbarEdgeGap, toolbarWidth, toolbarHeight,
+             TRUE);
 }
 
 void CQzLogCtl::OnCommand(int id, int code) {
@@ -379,13 +407,16 @@ LRESULT CQzLogCtl::OnNotify(NMHDR* header) {
 }
 
 INT_PTR CQzLogCtl::DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The resizer sees every message first; a size it laid out is handled.
+  LRESULT sizeHandled = 0;
+  if (resizer_.HandleMessage(dialog, message, wParam, lParam, &sizeHandled, 0)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       CQzDialog::DlgProc(dialog, message, wParam, lParam);
       OnInitDialog();
       return TRUE;
     case WM_SIZE:
-      Layout();
+      LayoutToolbar();
       return TRUE;
     case WM_DESTROY:
       if (toolbar_) DestroyWindow(toolbar_);

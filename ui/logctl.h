@@ -1,6 +1,7 @@
 // The log control: a resizable child dialog listing an error log with
 // severity icons, an optional severity filter and a small toolbar (copy,
-// help, clear). Its layout and texts are kept in code.
+// help, clear). Its template and texts are kept in code; the resizer lays
+// out its controls from the template's margins.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "ui/dialog.h"
+#include "ui/resizer.h"
 
 // Image lists and image indexes for the toolbar; all 0 gives text buttons and
 // the built-in severity icons.
@@ -76,7 +78,8 @@ class CQzLogCtl : public CQzDialog {
  private:
   void OnInitDialog();
   void CreateToolbar();
-  void Layout();
+  void LayoutToolbar();
+  void InstallLayout();
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR* header);
   bool SelectedLineHasHelp() const;
@@ -90,6 +93,7 @@ class CQzLogCtl : public CQzDialog {
   HWND toolbar_ = nullptr;
   HIMAGELIST icons_ = nullptr;
   LogCtlToolbarConfig toolbarConfig_;
+  CQzResizer resizer_;
 };
 
 // Sent to the log control's parent to open the help of an entry (wParam the help id).

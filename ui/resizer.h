@@ -82,6 +82,9 @@ class CQzResizer {
   QZRESIZEENTRY* RowAt(int index);
   int RowCount() const { return static_cast<int>(rows_.size()); }
   void SetOptions(int32_t options) { options_ = options; }
+  // A dialog built in memory: its template is measured in place of the
+  // resource the template id names.
+  void SetTemplate(const DLGTEMPLATE* dialogTemplate) { template_ = dialogTemplate; }
   bool NeedsMeasure() const { return needsMeasure_ != 0; }
 
   virtual void OnControlMoved(int32_t /*controlId*/, const RECT& /*rect*/) {}
@@ -109,6 +112,7 @@ class CQzResizer {
   std::vector<int> collapseOrder_;  // row indices
   int32_t needsMeasure_ = 1;
   int32_t options_ = 0;
+  const DLGTEMPLATE* template_ = nullptr;
 };
 
 class CQzResizerEx;

@@ -74,14 +74,16 @@ void ResolveEdge(QZRESIZEEDGE& e, bool horizontal, bool leading, const RECT& r, 
 HRESULT CQzResizer::Measure(HWND window, UINT templateId) {
   if (!window) return E_INVALIDARG;
   CQzDialog copy;
-  HRESULT hr = copy.Create(templateId, GetParent(window), 0);
+  HRESULT hr = template_ ? copy.CreateIndirect(template_, GetParent(window), 0) : copy.Create(templateId, GetParent(window), 0);
   if (FAILED(hr)) return hr;
   HWND reference = (options_ & QZRESIZE_O_MEASURE_COPY) ? copy.Window() : window;
   RECT outer;
   GetWindowRect(copy.Window(), &outer);
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(reference, GWL_STYLE)), GetMenu(reference) != nullptr,
-                     static_cast<DWORD>(GetWindowLongW(reference, GWL_EXSTYLE)));
+  // A child window has no menu: what GetMenu answers for it is its control id.
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(reference, GWL_STYLE));
+  const bool hasMenu = !(style & WS_CHILD) && GetMenu(reference) != nullptr;
+  AdjustWindowRectEx(&frame, style, hasMenu, static_cast<DWORD>(GetWindowLongW(reference, GWL_EXSTYLE)));
   const SIZE box{(outer.right - outer.left) - (frame.right - frame.left),
                  (outer.bottom - outer.top) - (frame.bottom - frame.top)};
   const int32_t fontHeight = FontHeight();

@@ -20,6 +20,7 @@ const PrefRow kRows[] = {
     {L"Open previous project on startup", PREF_AT(startup.openPreviousProject), PREF_BOOL, 10004},
     {nullptr, PREF_AT(startup.runningMarker), PREF_BOOL | PREF_F_ALWAYS | PREF_F_NOT_IN_LOOP, kPrefMetricRunningMarker},
     {L"Last open project", PREF_AT(lastOpenProject), PREF_TEXT, 10006},
+    {nullptr, PREF_AT(keyMapFile), PREF_TEXT, 10752},
     {L"Temporary files folder", PREF_AT(startup.tempFolder), PREF_TEXT, 10061},
     {L"Projects Folder Path", PREF_AT(startup.projectsFolder), PREF_TEXT, 10869},
     {L"Sound Editor", PREF_AT(startup.soundEditor), PREF_TEXT, 11191},

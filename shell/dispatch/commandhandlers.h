@@ -147,6 +147,8 @@ HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);
 // (CMD_OPTIONS_CUSTOMIZE_TOOLBAR), available while the main toolbar is shown.
 HRESULT ViewCommand_Toolbar(CommandCall* call);
 HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);
+// The keyboard dialog; on OK the chosen key map is kept (shell/frame/keyboardcommand.cpp).
+HRESULT OptionsCommand_CustomizeKeyboard(CommandCall* call);
 BOOL FrameToolbar_IsMainShown();
 
 // View.EditDetails (shell/frame/editdetailspane.cpp): opens or closes the tool

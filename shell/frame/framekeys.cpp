@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/mixer/mixerwindow.h"
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/explorer/explorerpane.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
@@ -252,6 +253,7 @@ HRESULT FrameKeys_Load(FrameContext* context) {
   const std::wstring folder = KeyMapFolder();
   KeyMapSettings settings;
   settings.folder = folder.c_str();
+  settings.fileName = g_appPrefs.keyMapFile;  // "keyboard.ini" when empty
   settings.noWindow = App_HasFlag(APPF_NO_WINDOW);
   const HRESULT hr = KeyMap_LoadAll(settings);
   KeyMap_SetFrame(context->frame, &g_trackViewKeys, nullptr);

@@ -24,6 +24,8 @@
 #include "shell/tests/framefixture.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keycommandtables.h"
+#include "ui/keymap/keymap.h"
+#include "ui/keymap/keymapfile.h"
 
 namespace {
 
@@ -534,6 +536,30 @@ TEST(FileDialogSelection, SplitsOneOrSeveralChosenFiles) {
   // A list that runs to the end of the buffer without its second null stays inside it.
   const wchar_t unterminated[] = {L'C', L':', 0, L'a', L'b'};
   EXPECT_EQ(FileDialog_SplitSelection(unterminated, 5), (std::vector<std::wstring>{L"C:\\ab"}));
+}
+
+// Options > Customize Keyboard: Cancel keeps the preference; OK keeps the
+// key map the dialog made active as the preference of the next start.
+TEST_F(FrameTest, CustomizeKeyboardKeepsTheChosenKeyMapOnlyOnOk) {
+  ASSERT_TRUE(KeyMap_IsLoaded());
+  const std::wstring activeBefore = KeyMap_GlobalRegistry().FileName();
+  wchar_t prefBefore[std::size(g_appPrefs.keyMapFile)];
+  lstrcpynW(prefBefore, g_appPrefs.keyMapFile, static_cast<int>(std::size(prefBefore)));
+  KeyMap_GlobalRegistry().SetFileName(L"Journey Keys.ini");  // as the dialog's OK leaves it
+
+  struct Case {
+    INT_PTR answer;
+    const wchar_t* kept;
+  } const cases[] = {{2, prefBefore}, {1, L"Journey Keys.ini"}};
+  for (const Case& c : cases) {
+    keyboardDialogs = 0;
+    keyboardDialogAnswer = c.answer;
+    EXPECT_EQ(Send(CMD_OPTIONS_CUSTOMIZE_KEYBOARD).result, S_OK) << c.answer;
+    EXPECT_EQ(keyboardDialogs, 1);
+    EXPECT_STREQ(g_appPrefs.keyMapFile, c.kept) << c.answer;
+  }
+  KeyMap_GlobalRegistry().SetFileName(activeBefore.c_str());
+  lstrcpynW(g_appPrefs.keyMapFile, prefBefore, static_cast<int>(std::size(g_appPrefs.keyMapFile)));
 }
 
 }  // namespace

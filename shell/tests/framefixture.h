@@ -25,6 +25,7 @@
 #include "shell/files/projectfiles.h"
 #include "shell/files/filedialog/filedialog.h"
 #include "shell/frame/aboutdialog.h"
+#include "shell/frame/keyboardcommand.h"
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/files/newprojectchoice.h"
@@ -79,6 +80,7 @@ class FrameTest : public ::testing::Test,
                   public IMakeMovieAnswers,
                   public IDiscAnswers,
                   public IAboutBoxAnswers,
+                  public IKeyboardDialogAnswers,
                   public IQzErrorBox {
  protected:
   void SetUp() override {
@@ -108,6 +110,7 @@ class FrameTest : public ::testing::Test,
     previousMakeMovie = MakeMovie_InstallAnswers(this);
     previousDisc = Disc_InstallAnswers(this);
     previousAboutBox = AboutBox_InstallAnswers(this);
+    previousKeyboardDialog = KeyboardDialog_InstallAnswers(this);
     previousOpenListHost = OpenList_InstallHost(OpenListHost_Service());
     static struct CancelCleanup final : IPrerenderCleanupAnswer {
       INT_PTR Answer() override { return IDCANCEL; }
@@ -134,6 +137,7 @@ class FrameTest : public ::testing::Test,
     MakeMovie_InstallAnswers(previousMakeMovie);
     Disc_InstallAnswers(previousDisc);
     AboutBox_InstallAnswers(previousAboutBox);
+    KeyboardDialog_InstallAnswers(previousKeyboardDialog);
     OpenList_InstallHost(previousOpenListHost);
     PrerenderedVideo_InstallDeleteAnswer(nullptr);
     CommandDispatch_InstallObserver(previousObserver);
@@ -192,6 +196,8 @@ class FrameTest : public ::testing::Test,
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
   int aboutBoxes = 0;                 // times the about box was asked for (closed at once)
+  int keyboardDialogs = 0;            // times the keyboard dialog was asked for
+  INT_PTR keyboardDialogAnswer = 2;   // what it answers: Cancel
   int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
   int makeMovieWizards = 0;           // times a Make Movie wizard or the data CD's options were asked for
   int burnDialogs = 0;                // times a burn dialog of the drive library was asked for (cancelled)
@@ -236,6 +242,10 @@ class FrameTest : public ::testing::Test,
   INT_PTR AnswerAboutBox(const AboutBoxDescription&) override {
     ++aboutBoxes;
     return IDOK;
+  }
+  INT_PTR AnswerKeyboardDialog(HWND) override {
+    ++keyboardDialogs;
+    return keyboardDialogAnswer;
   }
   int AnswerProjectProperties(QZPROJECT*) override {
     ++propertiesSheets;
@@ -284,6 +294,7 @@ class FrameTest : public ::testing::Test,
   HINSTANCE savedInstance = nullptr;
   IQuestionBox* previousQuestion = nullptr;
   IAboutBoxAnswers* previousAboutBox = nullptr;
+  IKeyboardDialogAnswers* previousKeyboardDialog = nullptr;
   IFileDialogAnswers* previousDialog = nullptr;
   INameSlotAnswers* previousNameSlot = nullptr;
   INewProjectAnswers* previousNewProject = nullptr;

@@ -140,7 +140,7 @@ const Row kRows[] = {
     IN(L"Options", 32305), IN(L"Options", 32309), IN(L"Options", 32310), IN(L"Options", 32311),
     IN(L"Options", 32312), IN(L"Options", 32174), IN(L"Options", 32176), IN(L"Options", 32177),
     IN(L"Options", 32199), IN(L"Options", 32315), IN(L"Options", 32550), IN(L"Options", 32314),
-    IN(L"Options", 32783), IN(L"Options", 31015), IN(L"Options", 32313), IN(L"Options", 32685), IN(L"Options", 32686),
+    IN(L"Options", 32783), IN(L"Options", 31015), IN(L"Options", 33116), IN(L"Options", 32313), IN(L"Options", 32685), IN(L"Options", 32686),
     IN(L"Options>Grid Spacing", 32286), IN(L"Options>Grid Spacing", 32287), IN(L"Options>Grid Spacing", 32280),
     IN(L"Options>Grid Spacing", 32281), IN(L"Options>Grid Spacing", 32282), IN(L"Options>Grid Spacing", 32288),
     IN(L"Options>Grid Spacing", 32289), IN(L"Options>Grid Spacing", 32290), IN(L"Options>Grid Spacing", 32291),

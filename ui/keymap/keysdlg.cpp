@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <new>
+#include <utility>
 
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/keymap/hotkeycapture.h"
@@ -17,6 +18,8 @@ constexpr int kLabelMapId = 124, kLabelFilterId = 125, kLabelKeyId = 121, kLabel
 constexpr WPARAM kNoCommandSelected = 0xFFFF0000;
 constexpr WPARAM kHiliteFlag = 0x800000;
 constexpr DWORD kCaptureStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+// The usage list's columns and their shares of its width, in hundredths.
+constexpr std::pair<int, int> kUsageColumnShares[] = {{0, 30}, {1, 50}, {2, 20}};
 
 // Which edges follow the dialog's right or bottom edge as it is resized.
 struct Anchor {
@@ -233,11 +236,10 @@ void CQzKeysDlg::OnInitDialog() {
   InsertColumn(commands, 1, L"Key", client.right - client.right * 3 / 5 - GetSystemMetrics(SM_CXVSCROLL));
   HWND usage = Item(IDC_KEYS_USAGE);
   SendMessageW(usage, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-  GetClientRect(usage, &client);
-  const int width = client.right - 4 * GetSystemMetrics(SM_CXBORDER);
-  InsertColumn(usage, 0, L"Context", width * 30 / 100);
-  InsertColumn(usage, 1, L"Command", width * 50 / 100);
-  InsertColumn(usage, 2, L"Key", width * 20 / 100);
+  InsertColumn(usage, 0, L"Context", 0);
+  InsertColumn(usage, 1, L"Command", 0);
+  InsertColumn(usage, 2, L"Key", 0);
+  FitUsageColumns();
 
   balloon_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON,
                              0, 0, 0, 0, dialog, nullptr, instance, nullptr);
@@ -265,6 +267,17 @@ void CQzKeysDlg::OnInitDialog() {
   RefreshUsage();
 }
 
+// The usage list's context, command and key columns share its width (less
+// four borders) 30, 50 and 20 to the hundred, at every size.
+void CQzKeysDlg::FitUsageColumns() {
+  HWND usage = Item(IDC_KEYS_USAGE);
+  RECT client{};
+  GetClientRect(usage, &client);
+  const int width = client.right - 4 * GetSystemMetrics(SM_CXBORDER);
+  for (const auto& [column, share] : kUsageColumnShares)
+    SendMessageW(usage, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width * share / 100, 0));
+}
+
 void CQzKeysDlg::Layout(int width, int height) {
   if (initialRects_.empty()) return;
   const int dx = width - initialClient_.right, dy = height - initialClient_.bottom;
@@ -279,6 +292,7 @@ void CQzKeysDlg::Layout(int width, int height) {
     placed.bottom += anchor->bottom ? dy : 0;
     MoveWindow(Item(id), placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, TRUE);
   }
+  FitUsageColumns();
 }
 
 void CQzKeysDlg::FillMapCombo() {

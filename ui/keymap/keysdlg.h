@@ -70,6 +70,7 @@ class CQzKeysDlg : public CQzDialog {
   static bool ConfirmThunk(void* self, UINT textId, const std::wstring& text);
   void OnInitDialog();
   void Layout(int width, int height);
+  void FitUsageColumns();
   void FillMapCombo();
   void RebuildRows();
   void SelectLine(int line);

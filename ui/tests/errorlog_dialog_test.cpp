@@ -220,3 +220,66 @@ TEST_F(LogFixture, EnterInTheSkinDialogEndsItWithCancelWhileErrorsAreListedElseO
 }
 
 }  // namespace
+
+namespace {
+
+RECT RectIn(HWND window, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool Shown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The dialog resized as the user drags its frame: the log control's list
+// keeps its margins on all four sides, the toolbar its size a pixel from the
+// top right and the filter its place and size, with the filter shown or not.
+TEST_F(LogFixture, ResizingKeepsTheListsMarginsTheToolbarAtTheTopRightAndTheFilterInPlace) {
+  Add(QZERRORLOG_ERROR, L"e1");
+  const ErrorLogDlgConfig withoutFilter = {33062, 33060, 33058, 2, 0, QZLOGCTL_HELP_BUTTON | QZLOGCTL_COPY_BUTTON};
+  for (const ErrorLogDlgConfig* config : {&kErrorLogDlgSkin, &withoutFilter}) {
+    CQzErrorLogDlg dialog(&log, *config);
+    ASSERT_EQ(S_OK, dialog.Create(parent.Window(), nullptr));
+    HWND control = dialog.LogControl()->Window();
+    HWND list = dialog.LogControl()->List();
+    HWND filter = GetDlgItem(control, IDC_LOG_FILTER);
+    const bool filterShown = (config->logControlFlags & QZLOGCTL_FILTER) != 0;
+    EXPECT_EQ(filterShown, Shown(filter));
+    EXPECT_EQ(filterShown, Shown(GetDlgItem(control, IDC_LOG_FILTER_LABEL)));
+    RECT client{};
+    GetClientRect(control, &client);
+    const RECT listBefore = RectIn(control, list), filterBefore = RectIn(control, filter);
+    const RECT toolbarBefore = RectIn(control, dialog.LogControl()->Toolbar());
+    EXPECT_EQ(1, client.right - toolbarBefore.right);
+    EXPECT_EQ(1, toolbarBefore.top);
+    EXPECT_GE(listBefore.top, toolbarBefore.bottom) << "the list starts below the toolbar";
+    // The template puts the list against the control's right and bottom edges.
+    EXPECT_EQ(client.right, listBefore.right);
+    EXPECT_EQ(client.bottom, listBefore.bottom);
+
+    constexpr int kGrowX = 170, kGrowY = 90;
+    RECT outer{};
+    GetWindowRect(dialog.Window(), &outer);
+    SetWindowPos(dialog.Window(), nullptr, 0, 0, outer.right - outer.left + kGrowX, outer.bottom - outer.top + kGrowY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT grown{};
+    GetClientRect(control, &grown);
+    ASSERT_GT(grown.right, client.right + kGrowX / 2) << "the dialog widens its log control";
+    ASSERT_GT(grown.bottom, client.bottom + kGrowY / 2);
+    const RECT listAfter = RectIn(control, list), filterAfter = RectIn(control, filter);
+    const RECT toolbarAfter = RectIn(control, dialog.LogControl()->Toolbar());
+    EXPECT_EQ(listBefore.left, listAfter.left);
+    EXPECT_EQ(listBefore.top, listAfter.top);
+    EXPECT_EQ(client.right - listBefore.right, grown.right - listAfter.right);
+    EXPECT_EQ(client.bottom - listBefore.bottom, grown.bottom - listAfter.bottom);
+    EXPECT_TRUE(EqualRect(&filterBefore, &filterAfter));
+    EXPECT_EQ(1, grown.right - toolbarAfter.right);
+    EXPECT_EQ(toolbarBefore.right - toolbarBefore.left, toolbarAfter.right - toolbarAfter.left);
+    EXPECT_EQ(toolbarBefore.top, toolbarAfter.top);
+    EXPECT_EQ(toolbarBefore.bottom, toolbarAfter.bottom);
+    EXPECT_EQ(filterShown, Shown(filter)) << "a layout keeps the filter shown or hidden";
+  }
+}
+
+}  // namespace

@@ -354,4 +354,23 @@ TEST_F(KeysDialogFixture, ModalDialogEndsWithOneOnOkAndTwoOnCancel) {
   EXPECT_EQ(live, KeyMap_BuiltInList(QZKEYCTX_GLOBAL));  // nothing changed: the same lists stay live
 }
 
+// Resized, the dialog gives the usage list the width and its context,
+// command and key columns share it 30, 50 and 20 to the hundred.
+TEST_F(KeysDialogFixture, TheUsageColumnsShareTheListsWidthAtEverySize) {
+  TestKeysDlg& dialog = Open();
+  HWND usage = Item(IDC_KEYS_USAGE);
+  RECT outer{};
+  GetWindowRect(dialog.Window(), &outer);
+  for (const int grow : {0, 160, 40}) {
+    SetWindowPos(dialog.Window(), nullptr, 0, 0, outer.right - outer.left + grow, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(usage, &client);
+    const int width = client.right - 4 * GetSystemMetrics(SM_CXBORDER);
+    EXPECT_EQ(width * 30 / 100, SendMessageW(usage, LVM_GETCOLUMNWIDTH, 0, 0)) << grow;
+    EXPECT_EQ(width * 50 / 100, SendMessageW(usage, LVM_GETCOLUMNWIDTH, 1, 0)) << grow;
+    EXPECT_EQ(width * 20 / 100, SendMessageW(usage, LVM_GETCOLUMNWIDTH, 2, 0)) << grow;
+  }
+}
+
 }  // namespace

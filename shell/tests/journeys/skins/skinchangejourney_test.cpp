@@ -58,7 +58,7 @@ void ChooseAndAnswerTheBox(RunningProgram& program, SkinPreference& preference, 
   ASSERT_TRUE(preference.Name(skin, showErrors));
   HWND box = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
-  *text = program.BoxText(box);
+  *text = SkinProblemsText(program, box);
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
 }

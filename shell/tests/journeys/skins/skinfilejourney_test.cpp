@@ -33,7 +33,7 @@ void SkinFileJourneyRunProgram(bool expectBox, std::wstring* boxText, Picture* p
   if (expectBox) {
     HWND box = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) << program.Failure();
-    *boxText = program.BoxText(box);
+    *boxText = SkinProblemsText(program, box);
     program.ClickBoxButton(box, IDOK);
   }
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();

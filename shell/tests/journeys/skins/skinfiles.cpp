@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 
 namespace journey {
 
@@ -333,6 +334,14 @@ void DriveWithoutAndWithSkin(const std::wstring& name, const std::string& descri
     else ADD_FAILURE() << "the preference file was not written";
   }
   RemoveSkinFolder(name);
+}
+
+std::wstring SkinProblemsText(const RunningProgram& program, HWND dialog) {
+  constexpr int kLogControlId = 17012, kLogListId = 17008;
+  std::wstring text = program.BoxText(dialog);
+  for (const std::wstring& line : ListViewLines(program, GetDlgItem(GetDlgItem(dialog, kLogControlId), kLogListId)))
+    text += L" | " + line;
+  return text;
 }
 
 }  // namespace journey

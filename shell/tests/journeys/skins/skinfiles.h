@@ -87,5 +87,8 @@ void DriveWithoutAndWithSkin(const std::wstring& name, const std::string& descri
 
 uint32_t Rgb(int red, int green, int blue);
 uint32_t SystemColour(int index);
+// What the skin's problem dialog says: its texts (title, message, buttons)
+// and the lines of its error log's list.
+std::wstring SkinProblemsText(const RunningProgram& program, HWND dialog);
 
 }  // namespace journey

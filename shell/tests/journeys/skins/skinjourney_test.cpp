@@ -32,8 +32,8 @@ void RunWithSkin(bool expectBox, const wchar_t* boxText, Picture* picture) {
     HWND box = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
       box = program.OpenBox();
-      return box && program.BoxText(box).find(boxText) != std::wstring::npos;
-    })) << program.Failure() << (box ? Narrow(program.BoxText(box)) : std::string());
+      return box && SkinProblemsText(program, box).find(boxText) != std::wstring::npos;
+    })) << program.Failure() << (box ? Narrow(SkinProblemsText(program, box)) : std::string());
     program.ClickBoxButton(box, IDOK);
   }
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);

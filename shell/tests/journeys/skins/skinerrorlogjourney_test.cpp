@@ -1,0 +1,138 @@
+// A skin whose description has mistakes, chosen while tavro.exe runs: the
+// program opens its error log dialog over the frame, whose list names each mistake
+// with its line, errors first; the dialog, dragged larger, keeps the list's
+// margins and the toolbar at the list's top right, and the list's own
+// background fills what it gained on the screen; Enter closes it (errors
+// cannot be confirmed: OK counts as Cancel) and the program goes on.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+
+namespace journey {
+namespace {
+
+// The dialog's log control and, in it, the list and the toolbar.
+constexpr int kSkinErrorLogControlId = 17012;
+constexpr int kSkinErrorLogListId = 17008;
+constexpr int kSkinErrorLogToolbarId = 17011;
+constexpr int kSkinErrorLogErrorImage = 0;
+constexpr int kSkinErrorLogGrowX = 240, kSkinErrorLogGrowY = 160;
+
+const char kSkinErrorLogMistakes[] =
+    "<Skyns>\n"
+    "<SKYN-LIST>\n"
+    "<BOGUS/>\n"
+    "<SKYN type=\"Color\" name=\"System.Color.ButtonFace\"><COLOR>256, 0, 0</COLOR></SKYN>\n"
+    "<SKYN type=\"Color\" name=\"No.Such.Color\"><COLOR>#FFFFFF</COLOR></SKYN>\n"
+    "</SKYN-LIST>\n"
+    "</Skyns>\n";
+
+RECT SkinErrorLogRectIn(HWND window, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(SkinErrorLogJourney, TheProblemsAreListedErrorsFirstTheDialogResizesAndEnterClosesIt) {
+  const std::wstring skins = SkinsFolder();
+  CreateDirectoryW(skins.c_str(), nullptr);
+  const std::wstring folder = skins + L"Journey Error Log";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kSkinErrorLogMistakes));
+  SkinPreference preference;
+  ASSERT_TRUE(preference.Name(""));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(preference.Name("Journey Error Log"));
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; })) << program.Failure();
+  HWND control = GetDlgItem(dialog, kSkinErrorLogControlId);
+  HWND list = GetDlgItem(control, kSkinErrorLogListId);
+  HWND toolbar = GetDlgItem(control, kSkinErrorLogToolbarId);
+  ASSERT_NE(nullptr, list) << "the skin's problems open the error log, not a box: " << Narrow(program.BoxText(dialog));
+  ASSERT_NE(nullptr, toolbar);
+
+  // The title, the message and the one Close button of the skin's dialog.
+  const std::wstring text = program.BoxText(dialog);
+  for (const wchar_t* part : {L"Skin problems", L"The skin could not be loaded completely.", L"Close"})
+    EXPECT_NE(std::wstring::npos, text.find(part)) << Narrow(part) << "\n" << Narrow(text);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDCANCEL)));
+
+  // Each mistake is a line of the list, the errors before the rest.
+  const std::vector<std::wstring> lines = ListViewLines(program, list);
+  const std::vector<int> images = ListViewImages(program, list);
+  for (const wchar_t* line : {L"Unable to parse node <BOGUS> on line 3.",
+                              L"Unexpected value for <COLOR> node: '256, 0, 0' (Line 4)",
+                              L"Skin 'No.Such.Color' : Unable to set color."}) {
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << Narrow(line);
+  }
+  ASSERT_EQ(lines.size(), images.size());
+  EXPECT_TRUE(std::is_partitioned(images.begin(), images.end(), [](int i) { return i == kSkinErrorLogErrorImage; }))
+      << "errors are listed first";
+
+  // The list reaches the log control's right and bottom edges; dragged
+  // larger, it keeps its margins and the toolbar its place.
+  RECT client{};
+  GetClientRect(control, &client);
+  const RECT listBefore = SkinErrorLogRectIn(control, list), toolbarBefore = SkinErrorLogRectIn(control, toolbar);
+  EXPECT_EQ(client.right, listBefore.right);
+  EXPECT_EQ(client.bottom, listBefore.bottom);
+  RECT outer{};
+  GetWindowRect(dialog, &outer);
+  SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + kSkinErrorLogGrowX,
+               outer.bottom - outer.top + kSkinErrorLogGrowY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT grown{};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    GetClientRect(control, &grown);
+    return grown.right > client.right + kSkinErrorLogGrowX / 2 && grown.bottom > client.bottom + kSkinErrorLogGrowY / 2;
+  })) << "the dialog grows its log control";
+  const RECT listAfter = SkinErrorLogRectIn(control, list), toolbarAfter = SkinErrorLogRectIn(control, toolbar);
+  EXPECT_EQ(listBefore.left, listAfter.left);
+  EXPECT_EQ(listBefore.top, listAfter.top);
+  EXPECT_EQ(client.right - listBefore.right, grown.right - listAfter.right);
+  EXPECT_EQ(client.bottom - listBefore.bottom, grown.bottom - listAfter.bottom);
+  EXPECT_EQ(client.right - toolbarBefore.right, grown.right - toolbarAfter.right);
+  EXPECT_EQ(toolbarBefore.right - toolbarBefore.left, toolbarAfter.right - toolbarAfter.left);
+  EXPECT_EQ(toolbarBefore.top, toolbarAfter.top);
+
+  // On the screen the list's background reaches into what the dialog gained.
+  RECT gained = SkinErrorLogRectIn(dialog, list);
+  gained.left = gained.right - kSkinErrorLogGrowX / 2;
+  gained.top = gained.bottom - kSkinErrorLogGrowY / 2;
+  InflateRect(&gained, -4, -4);
+  const uint32_t listBackground = SystemColour(COLOR_WINDOW);
+  ASSERT_NE(listBackground, SystemColour(COLOR_BTNFACE));
+  Picture picture;
+  EXPECT_TRUE(ReadWindowUntil(
+      program, dialog,
+      [&](const Picture& p) { return CountIn(p, gained, listBackground) == static_cast<size_t>(Area(gained)); },
+      &picture))
+      << "the list's background fills the corner the dialog gained: " << CountIn(picture, gained, listBackground)
+      << " of " << Area(gained) << " pixels";
+
+  // Enter closes it and the program goes on.
+  SetForegroundWindow(dialog);
+  TapKeys({VK_RETURN});
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "Enter closes the error log";
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_EQ(nullptr, program.OpenBox()) << Narrow(program.BoxText(program.OpenBox()));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+}  // namespace journey
