@@ -139,7 +139,7 @@ HRESULT PreviewSize(WORD flags, const ScriptArgs& args, VARIANT* result) {
   constexpr LONG kSizes[] = {kPreviewSizeFull, kPreviewSizeAuto, kPreviewSizeHalf, kPreviewSizeQuarter};
   if (std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes)) return E_INVALIDARG;
   // The window lays its picture out at the new size at its next refresh
-  // (after the run, once the run's undo step lets go of the outputs).
+  // (the one that ends the run), as its Quality menu's pick.
   g_previewPrefs.sizeMode = size;
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPreviewQualityAndSize);
   return S_OK;
