@@ -9,6 +9,7 @@
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 
@@ -38,7 +39,6 @@ constexpr ScriptMember kMembers[] = {
 constexpr int32_t kPixelFormat8Bit = 28;  // the context's 8-bit format
 constexpr int32_t kMinPreviewSide = 8;
 constexpr uint32_t kPreviewQualityBits = 0xF;  // the low four bits of the window's quality word
-constexpr uint32_t kRefreshPreviewSize = 0x20000;  // of the user-interface word: the preview's size
 
 // The active context's settings as they stand (a read on the GUI thread takes no lock).
 bool ActiveSettings(QZPROJECT* project, QZVIDEOCONTEXTSETTINGS* settings, int* index) {
@@ -74,7 +74,7 @@ HRESULT PixelFormat(WORD flags, const ScriptArgs& args, VARIANT* result, bool* c
   if (FAILED(hr = Project_SetVideoFormat(project, active, format, nullptr, nullptr, nullptr, nullptr, nullptr, 0.0)))
     return hr;
   Project_SetChanged(project, QZCHANGE_VIDEO_FORMAT);
-  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPreviewSize);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPreviewQualityAndSize);
   *changed = true;
   return S_OK;
 }
@@ -114,17 +114,21 @@ HRESULT PreviewQuality(WORD flags, const ScriptArgs& args, VARIANT* result, bool
   LONG value = 0;
   if (FAILED(hr = args.Long(1, &value))) return hr;
   if (!RenderQuality_IsValid(value)) return E_INVALIDARG;  // 1 draft, 2 preview, 3 good, 4 best
-  ScriptProjectChange change;
-  if (FAILED(change.Result())) return change.Result();
-  if (kind == kScriptPreviewQualityContext) {
-    if (FAILED(hr = Project_SetPreviewQuality(project, active, value, TRUE))) return hr;
-    *changed = true;
-    return S_OK;
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+    if (kind == kScriptPreviewQualityContext) {
+      if (FAILED(hr = Project_SetPreviewQuality(project, active, value, TRUE))) return hr;
+      *changed = true;
+      return S_OK;
+    }
+    // The window's quality: the playback quality of the context, its divisors kept.
+    if (FAILED(hr = Project_SetPreviewScale(project, active, nullptr, value, 1))) return hr;
   }
-  // The window's quality: the playback quality of the context, its divisors kept.
-  g_previewPrefs.previewQuality = static_cast<int32_t>(
-      (static_cast<uint32_t>(g_previewPrefs.previewQuality) & ~kPreviewQualityBits) | static_cast<uint32_t>(value));
-  return Project_SetPreviewScale(project, active, nullptr, value, 1);
+  // The window takes it at its next refresh, as the Quality menu's pick.
+  VideoPreview_KeepQuality(value);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPreviewQualityAndSize);
+  return S_OK;
 }
 
 HRESULT PreviewSize(WORD flags, const ScriptArgs& args, VARIANT* result) {
@@ -134,8 +138,10 @@ HRESULT PreviewSize(WORD flags, const ScriptArgs& args, VARIANT* result) {
   if (FAILED(hr)) return hr;
   constexpr LONG kSizes[] = {kPreviewSizeFull, kPreviewSizeAuto, kPreviewSizeHalf, kPreviewSizeQuarter};
   if (std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes)) return E_INVALIDARG;
+  // The window lays its picture out at the new size at its next refresh
+  // (the one that ends the run), as its Quality menu's pick.
   g_previewPrefs.sizeMode = size;
-  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPreviewSize);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPreviewQualityAndSize);
   return S_OK;
 }
 

@@ -86,6 +86,9 @@ void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn);
 int32_t VideoPreview_IsTimelineOnExternal();
 int32_t VideoPreview_IsTrimmerOnExternal();
 int32_t VideoPreview_AreOverlaysOn();
+// The user-interface refresh bit of a kept quality or size changed from
+// outside the window (a script): the window takes them as its Quality menu's pick.
+constexpr uint32_t kRefreshPreviewQualityAndSize = 0x20000;
 void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t uiMask);
 // The quality text's string id for a quality and size mode.
 UINT VideoPreview_QualityTextId(int32_t quality, int32_t sizeMode);
@@ -94,6 +97,10 @@ bool VideoPreview_QualityOfCommand(UINT id, int32_t* quality, int32_t* sizeMode)
 // A new size mode, the quality kept: through the open window's quality
 // command (it lays the picture out again), else kept for the window.
 void VideoPreview_SetSizeMode(int32_t sizeMode);
+// A quality kept for the window (the low bits of its kept quality word); the
+// window takes it, and the kept size, at the refresh of
+// kRefreshPreviewQualityAndSize.
+void VideoPreview_KeepQuality(int32_t quality);
 
 // Output area.
 void VideoPreview_GetOutputRect(HWND outputWindow, RECT* rect, int32_t trimmerSide);

@@ -510,6 +510,12 @@ void VideoPreview_SetSizeMode(int32_t sizeMode) {
   if (g_previewPrefs.sizeMode != size) g_previewPrefs.sizeMode = size;
 }
 
+void VideoPreview_KeepQuality(int32_t quality) {
+  constexpr uint32_t kQualityBits = 0xF;
+  const auto kept = static_cast<uint32_t>(g_previewPrefs.previewQuality);
+  g_previewPrefs.previewQuality = static_cast<int32_t>((kept & ~kQualityBits) | static_cast<uint32_t>(quality));
+}
+
 void VideoPreview_UpdateToolbar(int32_t mode) {
   VideoPreviewWindow* w = VideoPreview_Get();
   HWND tb = PreviewToolbar_GetToolbar(w);
@@ -677,8 +683,17 @@ int32_t VideoPreview_AreOverlaysOn() {
   return w && w->toolbarHost ? w->overlaysOn : 0;
 }
 
-void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t) {
+void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t uiMask) {
   constexpr uint32_t kToolbarBits = 0x10200;
+  constexpr uint32_t kQualityBits = 0xF;
+  // A kept quality or size changed (by a script): taken as the Quality menu's
+  // pick, which lays the picture out again and names it on the button.
+  VideoPreviewWindow* w = VideoPreview_Get();
+  if ((uiMask & kRefreshPreviewQualityAndSize) && w && w->window && w->ownerRecords[0].project) {
+    const auto quality = static_cast<int32_t>(static_cast<uint32_t>(g_previewPrefs.previewQuality) & kQualityBits);
+    VideoPreview_ForwardCommand(QualityCommand(quality, NormalSize(g_previewPrefs.sizeMode)), 0);
+    return;  // the command updates the toolbar
+  }
   if (projectMask & kToolbarBits) VideoPreview_UpdateToolbar(0);
 }
 
