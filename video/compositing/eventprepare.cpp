@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 
+#include "framework/appprefs.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
@@ -87,6 +89,24 @@ void PrepareMediaEffects(EventLayerRecord* layer, int32_t* perField, QZPROJECT* 
   CookedEffectEntry* list = nullptr;
   layer->mediaEffectCount = CookedEffects_Build(request, &list, perField);
   layer->mediaEffects = list;
+}
+
+// The take overlay of a view that asks for one particular take (each cell
+// of the take grid): the take's name and number as the Video page of the
+// preferences asks ("Show take names", "Show take numbers"). The two events
+// of a cross-fade on the timeline get none (a render shows no labels). The
+// name is the layer's own copy, so a rename during the render does not reach it.
+HRESULT PrepareTakeOverlay(EventLayerRecord* layer, const QZTAKE* take, int32_t takeIndex) {
+  if (takeIndex < 0) return S_OK;
+  const AppEditingPrefs& prefs = g_appPrefs.editing;
+  if (prefs.multicamShowTakeNames && take && take->name && take->name[0]) {
+    layer->labelCopy = _wcsdup(take->name);
+    if (!layer->labelCopy) return E_OUTOFMEMORY;
+    layer->labelText = layer->labelCopy;
+  }
+  if (prefs.multicamShowTakeNumbers) layer->labelNumber = takeIndex + 1;
+  layer->labelEnabled = layer->labelText || layer->labelNumber ? 1 : 0;
+  return S_OK;
 }
 }  // namespace
 
@@ -180,6 +200,10 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   if (video && EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
                                 context->format.pixelAspect))
     *perField = 1;
+  if (video) {
+    const HRESULT overlay = PrepareTakeOverlay(layer, take, takeIndex);
+    if (FAILED(overlay)) return overlay;
+  }
   // In a reduced preview, or where the pan/crop shows the media smaller, the
   // media is read reduced where nothing works on it in media pixels before
   // its fit (effects before the fit do).

@@ -63,6 +63,7 @@ void ReleaseLayer(EventLayerRecord* layer) {
   CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->mediaEffects), layer->mediaEffectCount);
   CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->earlyEffects), layer->earlyEffectCount);
   CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->lateEffects), layer->lateEffectCount);
+  std::free(layer->labelCopy);
   std::free(layer);
 }
 

@@ -135,10 +135,9 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   } else if (frame && layer->rotation == 2) {
     frame = Source_Rotate180(frame, pool);
   }
-  if (frame && layer->labelEnabled) {
-    fitted = true;
-    frame = Source_DrawTakeLabel(frame, pool, type, gamma, layer);
-  }
+  // The label is drawn in the media's pixels: a frame that is not the
+  // output's is fitted with it (a take grid's cell shows its label).
+  if (frame && layer->labelEnabled) frame = Source_DrawTakeLabel(frame, pool, type, gamma, layer);
   frame = ApplyList(frame, ctx, surfaces, layer, layer->mediaEffects, layer->mediaEffectCount, quality, pass, output);
   frame = ApplyList(frame, ctx, surfaces, layer, layer->earlyEffects, layer->earlyEffectCount, quality, pass, output);
   if (!frame) {

@@ -102,6 +102,7 @@ struct EventLayerRecord {
   int32_t rotation;             // 1 or 3 a quarter turn, 2 a half turn
   int32_t labelEnabled;
   const wchar_t* labelText;     // or null
+  wchar_t* labelCopy;           // the take's name the label shows, the layer's own (freed with it), or null
   int32_t labelNumber;          // 0 none
   const tQZLIST* redEyeRects;   // RECTs in media pixels, or null
   IPanCropMask* mask;           // or null; the layer's own

@@ -318,9 +318,10 @@ TEST_F(EventFrames, ALateEightBitEffectInAFloatRenderSeesEightBitsAndTheResultIs
   ExpectNothingHeld();
 }
 
-// An event with its take label shows the label in its frame, drawn after the
-// frame counts as fitted: the rest of the frame is the media frame; a label
-// turned off leaves the frame the media frame.
+// An event with its take label shows the label in its frame, drawn in the
+// media's pixels (here the output's size, so nothing is fitted): the rest of
+// the frame is the media frame; a label turned off leaves the frame the
+// media frame.
 TEST_F(EventFrames, TheTakeLabelIsDrawnIntoTheEventsFrame) {
   for (int enabled : {1, 0}) {
     EventLayerRecord* layer = Layer(6, 1.0f);

@@ -37,6 +37,7 @@
 #include "video/buffers/imagebufferpool.h"
 #include "video/sources/mediaframeread.h"
 #include "video/compositing/renderer.h"
+#include "video/compositing/takegrid.h"
 #include "video/compositing/rendererrecords.h"
 #include "video/compositing/subframecomposite.h"
 #include "video/tests/framefixtures.h"
@@ -316,6 +317,59 @@ TEST_F(FrameKeyEdits, ChangeExactlyWhenThePictureChanges) {
     const std::vector<uint8_t> after = KeyAt(time);
     EXPECT_EQ(after != before, edit.changes) << edit.name;
   }
+}
+
+// The take grid's cells carry their takes' labels as the Video preferences
+// ask (the name only for a named take, the number its place + 1); the
+// timeline's own frame carries none; a name renamed after the grid was built
+// leaves the built label as it was.
+class TakeGridLabels : public ProjectFrames {};
+
+struct TakeGridLabelCase {
+  const char* name;
+  int32_t showNames, showNumbers;
+};
+
+TEST_F(TakeGridLabels, FollowThePreferences) {
+  QZEVENT* front = events_[0];
+  QZTAKE pattern{};
+  pattern.offset = kFrontOffsetFrames * kFrame;
+  pattern.length = kSecond;
+  ASSERT_EQ(Event_AddTake(project_, front, front->activeTake->media, &pattern, FALSE, TRUE), S_OK);
+  ASSERT_EQ(Event_GetTakeCount(front), 2);
+  ASSERT_EQ(Take_SetName(Event_GetTake(front, 1), L"Cam 2"), S_OK);
+  const TakeGridLabelCase cases[] = {{"both", 1, 1}, {"names", 1, 0}, {"numbers", 0, 1}, {"neither", 0, 0}};
+  for (const TakeGridLabelCase& c : cases) {
+    g_appPrefs.editing.multicamShowTakeNames = c.showNames;
+    g_appPrefs.editing.multicamShowTakeNumbers = c.showNumbers;
+    SubFrameRecord record;
+    ASSERT_EQ(FrameScene_BuildTakeGrid(&record, project_, &context_, kFrame, 1), S_OK) << c.name;
+    ASSERT_EQ(record.root->children->count, 2) << c.name;
+    for (int i = 0; i < 2; ++i) {
+      const EventLayerRecord* layer = CompositingNode_Child(record.root, i)->record->sources[0];
+      const bool named = i == 1 && c.showNames;
+      EXPECT_EQ(layer->labelEnabled, named || c.showNumbers ? 1 : 0) << c.name << " cell " << i;
+      EXPECT_EQ(layer->labelNumber, c.showNumbers ? i + 1 : 0) << c.name << " cell " << i;
+      if (named)
+        EXPECT_STREQ(layer->labelText, L"Cam 2") << c.name;
+      else
+        EXPECT_EQ(layer->labelText, nullptr) << c.name << " cell " << i;
+    }
+    if (c.showNames) {
+      ASSERT_EQ(Take_SetName(Event_GetTake(front, 1), L"Renamed"), S_OK);
+      EXPECT_STREQ(CompositingNode_Child(record.root, 1)->record->sources[0]->labelText, L"Cam 2") << c.name;
+      ASSERT_EQ(Take_SetName(Event_GetTake(front, 1), L"Cam 2"), S_OK);
+    }
+    SubFrame_Release(&record);
+  }
+  g_appPrefs.editing.multicamShowTakeNames = 1;
+  g_appPrefs.editing.multicamShowTakeNumbers = 1;
+  SubFrameRecord timeline;
+  ASSERT_EQ(FrameScene_Build(&timeline, project_, &context_, kFrame, kFrame, 1), S_OK);
+  const EventLayerRecord* shown = CompositingNode_Child(timeline.root, 0)->record->sources[0];
+  EXPECT_EQ(shown->labelEnabled, 0);
+  EXPECT_EQ(shown->labelText, nullptr);
+  SubFrame_Release(&timeline);
 }
 
 }  // namespace

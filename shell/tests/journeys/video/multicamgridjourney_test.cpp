@@ -43,7 +43,8 @@ constexpr int kClipWidth = 720, kClipHeight = 480;
 // Each cell is the clip made a quarter of the frame by the engine, then the
 // frame resampled to the window: against ffmpeg's decode averaged over the
 // clip pixels each picture pixel covers, measured 33.7 dB on the detailed
-// test picture (35.9 to 36.8 dB for a take shown alone); the whole take in
+// test picture, 31.8 with the take numbers the preferences show by default
+// drawn in the cells (35.9 to 36.8 dB for a take shown alone); the whole take in
 // place of the grid measures 3 dB, a cell half a pixel off its place 19 dB.
 constexpr double kMinimumCellPsnr = 30.0;
 // The empty cell against black.
