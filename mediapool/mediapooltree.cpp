@@ -258,9 +258,13 @@ LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
     case TVN_ENDLABELEDITW: {
       auto* info = reinterpret_cast<NMTVDISPINFOW*>(header);
       auto* node = reinterpret_cast<MediaBinNode*>(info->item.lParam);
-      if (!info->item.pszText) return FALSE;
+      if (!info->item.pszText) {
+        if (pool->binsRebuildWaiting) SetTimer(pool->window, kBinsRebuildTimer, 0, nullptr);
+        return FALSE;
+      }
       const HRESULT renamed = MediaPoolTree_Rename(pool, node, info->item.pszText);
       if (renamed == QZ_E_BINEXISTS) SayNameTaken(pool, info->item.pszText);
+      if (pool->binsRebuildWaiting) SetTimer(pool->window, kBinsRebuildTimer, 0, nullptr);
       return renamed == S_OK ? TRUE : FALSE;
     }
     case TVN_ITEMEXPANDEDW: {

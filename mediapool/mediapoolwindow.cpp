@@ -283,6 +283,14 @@ std::optional<LRESULT> OnWindowMessage(MediaPoolWindow* pool, HWND window, UINT 
         if (pool->list && pool->viewMode == kPoolViewThumbnails) InvalidateRect(pool->list, nullptr, FALSE);
         return 0;
       }
+      if (pool && wParam == kBinsRebuildTimer) {
+        KillTimer(window, kBinsRebuildTimer);
+        if (pool->binsRebuildWaiting && !TreeView_GetEditControl(pool->tree)) {
+          pool->binsRebuildWaiting = false;
+          MediaPool_RebuildBinTree(pool);
+        }
+        return 0;
+      }
       if (pool && wParam == kPeaksWaitTimer) {
         KillTimer(window, kPeaksWaitTimer);
         if (pool->list && pool->viewMode == kPoolViewThumbnails) InvalidateRect(pool->list, nullptr, FALSE);
@@ -496,6 +504,10 @@ void MediaPool_ApplyRefresh(MediaPoolWindow* pool, uint32_t project, uint32_t ex
   (void)extra;
   if (!pool) return;
   if (project & QZCHANGE_MEDIABINS) {
+    if (pool->tree && TreeView_GetEditControl(pool->tree)) {
+      pool->binsRebuildWaiting = true;  // the name being typed stays; the tree follows when it is done
+      return;
+    }
     MediaPool_RebuildBinTree(pool);
     return;
   }

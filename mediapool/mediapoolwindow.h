@@ -84,6 +84,9 @@ struct MediaPoolWindow {
   MediaBinNode* nodes = nullptr;
   MediaBinNode* selectedNode = nullptr;
   bool fillingTree = false;
+  // A change of the bins that came while a bin's name was typed: the tree is
+  // built again once the name's editor closes (a rebuild would take it away).
+  bool binsRebuildWaiting = false;
   int splitter = 100, wantedSplitter = 100;
   bool splitterDrag = false;
   int splitterOrigin = 0, splitterStartX = 0;
@@ -161,6 +164,8 @@ constexpr UINT_PTR kPeaksWaitTimer = 0x5058;
 constexpr UINT kPeaksWaitMs = 500;
 // The timer that lets the thumbnail view make its next missing picture.
 constexpr UINT_PTR kThumbsDueTimer = 0x5059;
+// The bins' tree built again just after a name's editor closed.
+constexpr UINT_PTR kBinsRebuildTimer = 0x505A;
 constexpr UINT kThumbsDueMs = 30;
 
 // An audio media's picture in the thumbnail box: the peaks of the stream at

@@ -362,6 +362,31 @@ TEST_F(PoolTest, BinsAreMadeNamedNestedAndDeletedByKeysAndUndoRestoresThem) {
   EXPECT_EQ(TreeText(Root()), "");
 }
 
+// The program's refresh of the new bin's change comes while its name is being
+// typed: the editor stays, the name typed is the bin's, and the tree follows.
+TEST_F(PoolTest, ARefreshWhileANewBinsNameIsTypedKeepsTheEditor) {
+  ClickTreeItem(TreeItemNamed(L"Media Bins"));
+  Key(pool->tree, VK_INSERT);
+  HWND edit = TreeView_GetEditControl(pool->tree);
+  ASSERT_NE(edit, nullptr);
+  Refresh();
+  ASSERT_EQ(TreeView_GetEditControl(pool->tree), edit) << "the refresh took the name's editor away";
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  Type(edit, L"Interviews");
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  EXPECT_EQ(TreeText(Root()), "Interviews{}");
+  // The rebuild that waited comes just after, and keeps the tree as it is.
+  const DWORD until = GetTickCount() + 2000;
+  while (pool->binsRebuildWaiting && GetTickCount() < until) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_FALSE(pool->binsRebuildWaiting);
+  EXPECT_EQ(TreeText(Root()), "Interviews{}");
+  EXPECT_NE(TreeItemNamed(L"Interviews"), nullptr);
+}
+
 TEST_F(PoolTest, ABinShowsItsMediaAndMediaDraggedOntoABinGoInto) {
   QZMEDIA* a = Import(Wav(L"a.wav"));
   QZMEDIA* b = Import(Wav(L"b.wav"));

@@ -249,8 +249,13 @@ TEST(MediaPoolSearchJourney, TheBinTreesMenuSearchesByLengthAndSavesTheResultsAs
   ASSERT_TRUE(program.WaitUntil([&] { return WindowText(edit) == L"new bin"; }))
       << "the name editor shows \"" << Narrow(WindowText(edit)) << "\"";
   TapKeys({VK_RETURN});
-  ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }))
-      << program.Failure() << " (no box refused the name)";
+  if (!program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) {
+    std::wstring bins;
+    SaveWithKeys(program, made);
+    PoolSearchSavedBins(made, &bins);
+    FAIL() << program.Failure() << " (no box refused the name; editing " << (SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0) != 0)
+           << "; saved bins " << Narrow(bins) << ")";
+  }
   EXPECT_NE(program.BoxText(box).find(L"already exists"), std::wstring::npos) << Narrow(program.BoxText(box));
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
