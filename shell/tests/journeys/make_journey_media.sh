@@ -42,6 +42,12 @@ ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=1" -f lavfi -i "sine=fr
 # A wide (2.35:1) H.264 clip, kept at its aspect between bars in a 16:9 frame.
 ff -f lavfi -i "testsrc2=size=1280x544:rate=25:duration=1" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
   "$out/render_wide.mp4"
+# H.264 clips of NTSC's 720 x 480 frame at non-square pixels (10:11, 40:33),
+# their shape recorded in the MP4 file as a camera records it.
+for sar in 10_11 40_33; do
+  ff -f lavfi -i "testsrc2=size=720x480:rate=30000/1001" -frames:v 10 -vf "setsar=${sar/_//}" -c:v libx264 \
+    -preset veryfast -pix_fmt yuv420p "$out/render_sar$sar.mp4"
+done
 ff -f lavfi -i "mandelbrot=size=1280x720" -frames:v 1 "$out/render_still.png"
 # A still of 75 % colour bars, for the vectorscope.
 ff -f lavfi -i "smptebars=size=720x480" -frames:v 1 "$out/bars75.png"

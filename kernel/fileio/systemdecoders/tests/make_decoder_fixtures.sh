@@ -98,6 +98,12 @@ ff -i noise_aac.m4a -c copy noise_aac.mka
 for f in noise_aac.m4a noise_aac.aac tones_aac.aac noise_aac.mka h264_aac.mkv; do
   ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
 done
+# H.264 of non-square pixels: NTSC DV's 10:11 in MP4 and 40:33 in a QuickTime
+# file, each recorded in the track's "pasp" box.
+ff -f lavfi -i "testsrc2=size=160x120:rate=25" -frames:v 2 -vf setsar=10/11 -c:v libx264 -preset ultrafast \
+   -pix_fmt yuv420p sar10_11.mp4
+ff -f lavfi -i "testsrc2=size=160x120:rate=25" -frames:v 2 -vf setsar=40/33 -c:v libx264 -preset ultrafast \
+   -pix_fmt yuv420p sar40_33.mov
 cp h264_aac.mp4 mp4_named.wav
 cp tone.wav wav_named.mp3
 cp still.png png_named.jpg
