@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/fileio/systemdecoders/h264sps.h"
 #include "kernel/fileio/systemdecoders/mp4boxes.h"
 
 namespace {
@@ -13,6 +14,10 @@ constexpr size_t kSampleDescriptionHead = 8;
 // A visual sample entry's fields after its box header, before its child boxes.
 constexpr size_t kVisualEntryFields = 78;
 constexpr size_t kSpacingBytes = 8;
+// An "avcC" box: the count of sequence parameter sets in the low bits of
+// its sixth byte, then each set's 16-bit length and bytes.
+constexpr size_t kAvcSetCountAt = 5, kAvcSetsAt = 6, kAvcSetLength = 2;
+constexpr uint8_t kAvcSetCountMask = 0x1F;
 // Spacings further apart than this are taken as damage, not a pixel shape.
 constexpr uint64_t kMostSpacingRatio = 8;
 
@@ -21,7 +26,17 @@ bool IsVideoTrack(QzMp4Span trak) {
   return hdlr.Has(8, 4) && std::memcmp(hdlr.data + 8, "vide", 4) == 0;
 }
 
-// The "pasp" box of the first sample entry in `stsd`.
+// The sample aspect of the first sequence parameter set of an H.264
+// decoder configuration ("avcC").
+bool StreamAspect(QzMp4Span avcC, QzPixelAspect* aspect) {
+  if (!avcC.Has(0, kAvcSetsAt + kAvcSetLength) || (avcC.data[kAvcSetCountAt] & kAvcSetCountMask) == 0) return false;
+  const size_t length = QzMp4_Be16(avcC.data + kAvcSetsAt);
+  if (!avcC.Has(kAvcSetsAt + kAvcSetLength, length)) return false;
+  return QzH264_ParseSpsAspect(avcC.data + kAvcSetsAt + kAvcSetLength, length, aspect);
+}
+
+// The "pasp" box of the first sample entry in `stsd`, else the aspect its
+// H.264 stream names.
 bool EntryAspect(QzMp4Span stsd, QzPixelAspect* aspect) {
   if (!stsd.Has(0, kSampleDescriptionHead + kQzMp4BoxHeader) || QzMp4_Be32(stsd.data + 4) < 1) return false;
   const uint8_t* entry = stsd.data + kSampleDescriptionHead;
@@ -30,11 +45,16 @@ bool EntryAspect(QzMp4Span stsd, QzPixelAspect* aspect) {
   const QzMp4Span children{entry + kQzMp4BoxHeader + kVisualEntryFields,
                            entrySize - kQzMp4BoxHeader - kVisualEntryFields};
   const QzMp4Span pasp = QzMp4_Child(children, "pasp");
-  if (!pasp.Has(0, kSpacingBytes)) return false;
-  const uint32_t x = QzMp4_Be32(pasp.data), y = QzMp4_Be32(pasp.data + 4);
-  if (x == 0 || y == 0 || uint64_t(x) > kMostSpacingRatio * y || uint64_t(y) > kMostSpacingRatio * x) return false;
-  aspect->x = x;
-  aspect->y = y;
+  QzPixelAspect found;
+  if (pasp.Has(0, kSpacingBytes)) {
+    found.x = QzMp4_Be32(pasp.data);
+    found.y = QzMp4_Be32(pasp.data + 4);
+  } else if (!StreamAspect(QzMp4_Child(children, "avcC"), &found)) {
+    return false;
+  }
+  const uint64_t x = found.x, y = found.y;
+  if (x == 0 || y == 0 || x > kMostSpacingRatio * y || y > kMostSpacingRatio * x) return false;
+  *aspect = found;
   return true;
 }
 

@@ -1,7 +1,8 @@
 // An H.264 clip of non-square pixels keeps its shape, as a user reaches it
 // in tavro.exe: the clip's own project (File > Properties, Match Media
 // Settings with the clip, OK, saved) holds the pixel aspect the MP4 file
-// records (10:11 for NTSC DV's 4:3, 40:33 for its 16:9), and the project
+// records (10:11 for NTSC DV's 4:3, 40:33 for its 16:9; in the track's
+// "pasp" box or only in the H.264 stream's parameter set), and the project
 // rendered from the command line through a square-pixel 640 x 480 template
 // shows the clip at its own shape between black bars, as ffmpeg scales the
 // file to its display shape.
@@ -46,6 +47,8 @@ const PixelAspectClip kPixelAspectClips[] = {
     // 654.5 x 480 square pixels, fitted to 640 x 469.3 from row 5.3: scaled
     // three times over for the third of a row, then down.
     {L"render_sar10_11.mp4", 10.0 / 11.0, "scale=1920:1408,pad=1920:1440:0:16,scale=640:480"},
+    // The same clip whose H.264 stream alone names its shape (no "pasp" box).
+    {L"render_sar10_11_stream.mp4", 10.0 / 11.0, "scale=1920:1408,pad=1920:1440:0:16,scale=640:480"},
     // 872.7 x 480 square pixels, fitted to 640 x 352 from row 64.
     {L"render_sar40_33.mp4", 40.0 / 33.0, "scale=640:352,pad=640:480:0:64"},
 };
