@@ -17,6 +17,7 @@
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "kernel/fileio/systemdecoders/mp3gapless.h"
 #include "kernel/fileio/systemdecoders/mp4aac.h"
+#include "kernel/fileio/systemdecoders/mp4pixelaspect.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ QzMfSourceReader::~QzMfSourceReader() {
 }
 
 HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* path) {
-  bool audioSeen = false;
+  bool audioSeen = false, videoSeen = false;
   for (DWORD index = 0;; ++index) {
     ComPtr<IMFMediaType> type;
     const HRESULT hr = reader->GetNativeMediaType(index, 0, &type);
@@ -291,6 +292,14 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
     if (major == MFMediaType_Audio) usable = DescribeAudio(type.Get(), duration_, &stream->info);
     else if (major == MFMediaType_Video)
       usable = DescribeVideo(type.Get(), duration_, &stream->info, AviVideoIsJpeg(path), &stream->coding);
+    // An MP4 file's own pixel aspect for its first video track: the system's
+    // decoders under Wine name none and the stream would show square pixels.
+    QzPixelAspect recorded;
+    if (usable && major == MFMediaType_Video && !videoSeen && QzMp4_ReadPixelAspect(path, &recorded)) {
+      stream->info.aspectX = recorded.x;
+      stream->info.aspectY = recorded.y;
+    }
+    if (usable && major == MFMediaType_Video) videoSeen = true;
     QzMp3Gapless gapless;
     // Decoders may name the stream by the PCM they make of it: the file's own first frame tells.
     if (usable && major == MFMediaType_Audio && QzMp3_ReadGapless(path, &gapless)) {

@@ -1,5 +1,7 @@
 #include "kernel/fileio/systemdecoders/mp4aac.h"
 
+#include "kernel/fileio/systemdecoders/mp4boxes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -8,51 +10,14 @@
 
 namespace {
 
-constexpr size_t kBoxHeader = 8;
-constexpr size_t kMaxMoovBytes = 64u << 20;
+constexpr size_t kBoxHeader = kQzMp4BoxHeader;
 constexpr uint32_t kMaxFrames = 1u << 24;     // some days of sound
 constexpr uint32_t kMaxAdtsFrame = 8191 - 7;  // what ADTS's 13-bit frame length carries
 constexpr uint8_t kEsDescriptor = 0x03, kDecoderConfig = 0x04, kDecoderSpecific = 0x05;
 constexpr uint8_t kMpeg4Audio = 0x40;
 constexpr uint32_t kLastFrequencyIndex = 12;
 
-uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint64_t Be64(const uint8_t* p) { return uint64_t(Be32(p)) << 32 | Be32(p + 4); }
-
-// A span of bytes that every read checks.
-struct Span {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  bool Has(size_t at, size_t bytes) const { return at <= size && bytes <= size - at; }
-};
-
-// The first child box of `type` in `parent`; an empty span when there is none.
-Span Child(Span parent, const char* type, size_t from = 0) {
-  for (size_t at = from; parent.Has(at, kBoxHeader);) {
-    uint64_t size = Be32(parent.data + at);
-    size_t header = kBoxHeader;
-    if (size == 1) {
-      if (!parent.Has(at, 16)) return {};
-      size = Be64(parent.data + at + 8);
-      header = 16;
-    } else if (size == 0) {
-      size = parent.size - at;
-    }
-    if (size < header || size > parent.size - at) return {};
-    if (std::memcmp(parent.data + at + 4, type, 4) == 0) return {parent.data + at + header, size_t(size) - header};
-    at += size_t(size);
-  }
-  return {};
-}
-
-Span Path(Span box, std::initializer_list<const char*> types) {
-  for (const char* type : types) {
-    box = Child(box, type);
-    if (!box.data) return {};
-  }
-  return box;
-}
+using Span = QzMp4Span;
 
 // A descriptor's length: up to four bytes of seven bits.
 bool DescriptorLength(Span s, size_t* at, size_t* length) {
@@ -84,7 +49,7 @@ bool ReadEsds(Span esds, QzMp4AacTrack* track) {
   at += 13;
   if (!esds.Has(at, 1) || esds.data[at++] != kDecoderSpecific || !DescriptorLength(esds, &at, &length) || length < 2)
     return false;
-  const uint32_t bits = Be16(esds.data + at);
+  const uint32_t bits = QzMp4_Be16(esds.data + at);
   track->objectType = bits >> 11;
   track->frequencyIndex = (bits >> 7) & 0xF;
   track->channelConfig = (bits >> 3) & 0xF;
@@ -94,30 +59,30 @@ bool ReadEsds(Span esds, QzMp4AacTrack* track) {
 
 // The sample description: an "mp4a" entry with its decoder configuration.
 bool ReadSampleDescription(Span stsd, QzMp4AacTrack* track) {
-  if (!stsd.Has(0, 8 + kBoxHeader) || Be32(stsd.data + 4) < 1) return false;
+  if (!stsd.Has(0, 8 + kBoxHeader) || QzMp4_Be32(stsd.data + 4) < 1) return false;
   const Span entries{stsd.data + 8, stsd.size - 8};
-  const Span mp4a = Child(entries, "mp4a");
+  const Span mp4a = QzMp4_Child(entries, "mp4a");
   // Sample entry (8), sound description (20), and the QuickTime versions' further fields.
   constexpr size_t kSoundEntry = 28;
   if (!mp4a.Has(0, kSoundEntry)) return false;
-  const uint32_t version = Be16(mp4a.data + 8);
+  const uint32_t version = QzMp4_Be16(mp4a.data + 8);
   const size_t extra = version == 1 ? 16 : version == 2 ? 36 : 0;
   if (version > 2 || !mp4a.Has(0, kSoundEntry + extra)) return false;
   const Span children{mp4a.data + kSoundEntry + extra, mp4a.size - kSoundEntry - extra};
-  const Span esds = Child(children, "esds");
+  const Span esds = QzMp4_Child(children, "esds");
   return esds.data && ReadEsds(esds, track);
 }
 
 // Every coding frame's place from the sample sizes, chunks and chunk offsets.
 bool ReadFrames(Span stbl, QzMp4AacTrack* track) {
-  const Span stsz = Child(stbl, "stsz"), stsc = Child(stbl, "stsc");
-  Span stco = Child(stbl, "stco");
+  const Span stsz = QzMp4_Child(stbl, "stsz"), stsc = QzMp4_Child(stbl, "stsc");
+  Span stco = QzMp4_Child(stbl, "stco");
   const bool wide = !stco.data;
-  if (wide) stco = Child(stbl, "co64");
+  if (wide) stco = QzMp4_Child(stbl, "co64");
   if (!stsz.Has(0, 12) || !stsc.Has(0, 8) || !stco.Has(0, 8)) return false;
-  const uint32_t fixed = Be32(stsz.data + 4), count = Be32(stsz.data + 8);
+  const uint32_t fixed = QzMp4_Be32(stsz.data + 4), count = QzMp4_Be32(stsz.data + 8);
   if (count == 0 || count > kMaxFrames || (fixed == 0 && !stsz.Has(12, size_t(count) * 4))) return false;
-  const uint32_t chunks = Be32(stco.data + 4), runs = Be32(stsc.data + 4);
+  const uint32_t chunks = QzMp4_Be32(stco.data + 4), runs = QzMp4_Be32(stsc.data + 4);
   if (chunks == 0 || runs == 0 || !stco.Has(8, size_t(chunks) * (wide ? 8 : 4)) || !stsc.Has(8, size_t(runs) * 12))
     return false;
   track->offsets.clear();
@@ -127,13 +92,13 @@ bool ReadFrames(Span stbl, QzMp4AacTrack* track) {
   uint32_t frame = 0;
   for (uint32_t run = 0; run < runs && frame < count; ++run) {
     const uint8_t* entry = stsc.data + 8 + size_t(run) * 12;
-    const uint32_t first = Be32(entry), perChunk = Be32(entry + 4);
-    const uint32_t next = run + 1 < runs ? Be32(entry + 12) : chunks + 1;
+    const uint32_t first = QzMp4_Be32(entry), perChunk = QzMp4_Be32(entry + 4);
+    const uint32_t next = run + 1 < runs ? QzMp4_Be32(entry + 12) : chunks + 1;
     if (first < 1 || next <= first || next > chunks + 1 || perChunk == 0 || perChunk > kMaxFrames) return false;
     for (uint32_t chunk = first; chunk < next && frame < count; ++chunk) {
-      uint64_t at = wide ? Be64(stco.data + 8 + size_t(chunk - 1) * 8) : Be32(stco.data + 8 + size_t(chunk - 1) * 4);
+      uint64_t at = wide ? QzMp4_Be64(stco.data + 8 + size_t(chunk - 1) * 8) : QzMp4_Be32(stco.data + 8 + size_t(chunk - 1) * 4);
       for (uint32_t i = 0; i < perChunk && frame < count; ++i, ++frame) {
-        const uint32_t size = fixed ? fixed : Be32(stsz.data + 12 + size_t(frame) * 4);
+        const uint32_t size = fixed ? fixed : QzMp4_Be32(stsz.data + 12 + size_t(frame) * 4);
         if (size == 0 || size > kMaxAdtsFrame) return false;
         track->offsets.push_back(at);
         track->sizes.push_back(size);
@@ -149,7 +114,7 @@ bool TimeScale(Span header, uint32_t* scale) {
   if (!header.Has(0, 4)) return false;
   const size_t at = header.data[0] == 1 ? 20 : 12;
   if (!header.Has(at, 4)) return false;
-  *scale = Be32(header.data + at);
+  *scale = QzMp4_Be32(header.data + at);
   return *scale != 0;
 }
 
@@ -158,14 +123,14 @@ bool TimeScale(Span header, uint32_t* scale) {
 bool FirstEdit(Span elst, int64_t* mediaTime, uint64_t* length) {
   if (!elst.Has(0, 8)) return false;
   const bool v1 = elst.data[0] == 1;
-  const uint32_t count = Be32(elst.data + 4);
+  const uint32_t count = QzMp4_Be32(elst.data + 4);
   const size_t entry = v1 ? 20 : 12;
   for (uint32_t i = 0; i < count && elst.Has(8 + size_t(i) * entry, entry); ++i) {
     const uint8_t* e = elst.data + 8 + size_t(i) * entry;
-    const int64_t time = v1 ? int64_t(Be64(e + 8)) : int64_t(int32_t(Be32(e + 4)));
+    const int64_t time = v1 ? int64_t(QzMp4_Be64(e + 8)) : int64_t(int32_t(QzMp4_Be32(e + 4)));
     if (time < 0) continue;  // an empty edit
     *mediaTime = time;
-    *length = v1 ? Be64(e) : Be32(e);
+    *length = v1 ? QzMp4_Be64(e) : QzMp4_Be32(e);
     return true;
   }
   return false;
@@ -177,14 +142,14 @@ bool QzMp4_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* track)
   if (!data || !track) return false;
   const Span moov{data, size};
   uint32_t movieScale = 0;
-  if (!TimeScale(Child(moov, "mvhd"), &movieScale)) return false;
+  if (!TimeScale(QzMp4_Child(moov, "mvhd"), &movieScale)) return false;
   size_t from = 0;
   for (int tracks = 0; tracks < 64; ++tracks) {
     // The next "trak" box after `from`.
     Span trak;
     size_t at = from;
     while (moov.Has(at, kBoxHeader)) {
-      const uint32_t boxSize = Be32(moov.data + at);
+      const uint32_t boxSize = QzMp4_Be32(moov.data + at);
       if (boxSize < kBoxHeader || boxSize > moov.size - at) return false;
       if (std::memcmp(moov.data + at + 4, "trak", 4) == 0) {
         trak = {moov.data + at + kBoxHeader, boxSize - kBoxHeader};
@@ -194,19 +159,19 @@ bool QzMp4_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* track)
       at += boxSize;
     }
     if (!trak.data) return false;
-    const Span mdia = Child(trak, "mdia");
-    const Span hdlr = Child(mdia, "hdlr");
+    const Span mdia = QzMp4_Child(trak, "mdia");
+    const Span hdlr = QzMp4_Child(mdia, "hdlr");
     if (!hdlr.Has(8, 4) || std::memcmp(hdlr.data + 8, "soun", 4) != 0) continue;
     QzMp4AacTrack found;
     uint32_t mediaScale = 0;
-    const Span stbl = Path(mdia, {"minf", "stbl"});
-    if (!TimeScale(Child(mdia, "mdhd"), &mediaScale) || !stbl.data) continue;
-    const Span stsd = Child(stbl, "stsd");
+    const Span stbl = QzMp4_Path(mdia, {"minf", "stbl"});
+    if (!TimeScale(QzMp4_Child(mdia, "mdhd"), &mediaScale) || !stbl.data) continue;
+    const Span stsd = QzMp4_Child(stbl, "stsd");
     if (!stsd.data || !ReadSampleDescription(stsd, &found) || !ReadFrames(stbl, &found)) continue;
     found.sampleRate = mediaScale;
     int64_t mediaTime = 0;
     uint64_t editLength = 0;
-    if (FirstEdit(Path(trak, {"edts", "elst"}), &mediaTime, &editLength)) {
+    if (FirstEdit(QzMp4_Path(trak, {"edts", "elst"}), &mediaTime, &editLength)) {
       found.leadingSamples = mediaTime;
       found.lengthSamples = int64_t(double(editLength) * mediaScale / movieScale + 0.5);
     }
@@ -218,44 +183,8 @@ bool QzMp4_ParseAacTrack(const uint8_t* data, size_t size, QzMp4AacTrack* track)
 
 bool QzMp4_ReadAacTrack(const wchar_t* path, QzMp4AacTrack* track) {
   if (!path || !track) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool parsed = false;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
-  uint64_t at = 0;
-  for (int boxes = 0; boxes < 1024 && at + kBoxHeader <= uint64_t(size.QuadPart); ++boxes) {
-    uint8_t header[16];
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(at);
-    DWORD got = 0;
-    if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN) || !ReadFile(file, header, 16, &got, nullptr) || got < kBoxHeader)
-      break;
-    uint64_t boxSize = Be32(header);
-    size_t headerSize = kBoxHeader;
-    if (boxSize == 1 && got == 16) {
-      boxSize = Be64(header + 8);
-      headerSize = 16;
-    } else if (boxSize == 0) {
-      boxSize = uint64_t(size.QuadPart) - at;
-    }
-    if (boxSize < headerSize || boxSize > uint64_t(size.QuadPart) - at) break;
-    if (boxes == 0 && std::memcmp(header + 4, "ftyp", 4) != 0) break;  // not an MP4 file
-    if (std::memcmp(header + 4, "moov", 4) == 0) {
-      const uint64_t bodySize = boxSize - headerSize;
-      if (bodySize > kMaxMoovBytes) break;
-      std::unique_ptr<uint8_t[]> body(new (std::nothrow) uint8_t[size_t(bodySize)]);
-      to.QuadPart = LONGLONG(at + headerSize);
-      if (body && SetFilePointerEx(file, to, nullptr, FILE_BEGIN) &&
-          ReadFile(file, body.get(), DWORD(bodySize), &got, nullptr) && got == bodySize) {
-        parsed = QzMp4_ParseAacTrack(body.get(), size_t(bodySize), track);
-      }
-      break;
-    }
-    at += boxSize;
-  }
-  CloseHandle(file);
-  return parsed;
+  std::vector<uint8_t> moov;
+  return QzMp4_ReadMoov(path, &moov) && QzMp4_ParseAacTrack(moov.data(), moov.size(), track);
 }
 
 HRESULT QzMp4_WriteAdts(const wchar_t* source, const QzMp4AacTrack& track, const wchar_t* target) {

@@ -42,6 +42,16 @@ ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=1" -f lavfi -i "sine=fr
 # A wide (2.35:1) H.264 clip, kept at its aspect between bars in a 16:9 frame.
 ff -f lavfi -i "testsrc2=size=1280x544:rate=25:duration=1" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
   "$out/render_wide.mp4"
+# H.264 clips of NTSC's 720 x 480 frame at non-square pixels (10:11, 40:33),
+# their shape recorded in the MP4 file as a camera records it.
+for sar in 10_11 40_33; do
+  ff -f lavfi -i "testsrc2=size=720x480:rate=30000/1001" -frames:v 10 -vf "setsar=${sar/_//}" -c:v libx264 \
+    -preset veryfast -pix_fmt yuv420p "$out/render_sar$sar.mp4"
+done
+# The 10:11 clip with its shape named by the H.264 stream alone: the "pasp"
+# box made a "free" box of the same size.
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); assert d.count(b"pasp") == 1
+open(sys.argv[2], "wb").write(d.replace(b"pasp", b"free"))' "$out/render_sar10_11.mp4" "$out/render_sar10_11_stream.mp4"
 ff -f lavfi -i "mandelbrot=size=1280x720" -frames:v 1 "$out/render_still.png"
 # A still of 75 % colour bars, for the vectorscope.
 ff -f lavfi -i "smptebars=size=720x480" -frames:v 1 "$out/bars75.png"

@@ -98,6 +98,24 @@ ff -i noise_aac.m4a -c copy noise_aac.mka
 for f in noise_aac.m4a noise_aac.aac tones_aac.aac noise_aac.mka h264_aac.mkv; do
   ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
 done
+# H.264 of non-square pixels: NTSC DV's 10:11 in MP4 and 40:33 in a QuickTime
+# file, each recorded in the track's "pasp" box.
+ff -f lavfi -i "testsrc2=size=160x120:rate=25" -frames:v 2 -vf setsar=10/11 -c:v libx264 -preset ultrafast \
+   -pix_fmt yuv420p sar10_11.mp4
+ff -f lavfi -i "testsrc2=size=160x120:rate=25" -frames:v 2 -vf setsar=40/33 -c:v libx264 -preset ultrafast \
+   -pix_fmt yuv420p sar40_33.mov
+# The same shapes named only by the H.264 streams themselves, as cameras
+# write them: the "pasp" box made a "free" box of the same size. 40:33 in a
+# High profile stream (the VUI's table entry) and 59:54 in a Baseline one
+# (the VUI's own width and height).
+ff -f lavfi -i "testsrc2=size=160x120:rate=25" -frames:v 2 -vf setsar=40/33 -c:v libx264 -preset ultrafast \
+   -pix_fmt yuv420p sar40_33_stream.mp4
+ff -f lavfi -i "testsrc2=size=160x120:rate=25" -frames:v 2 -vf setsar=59/54 -c:v libx264 -profile:v baseline \
+   -preset ultrafast -pix_fmt yuv420p sar59_54_stream.mp4
+for f in sar40_33_stream.mp4 sar59_54_stream.mp4; do
+  python3 -c 'import sys; p = sys.argv[1]; d = open(p, "rb").read(); assert d.count(b"pasp") == 1
+open(p, "wb").write(d.replace(b"pasp", b"free"))' "$f"
+done
 cp h264_aac.mp4 mp4_named.wav
 cp tone.wav wav_named.mp3
 cp still.png png_named.jpg
