@@ -1,12 +1,16 @@
 // The takes, pitch and names of an event from the keyboard, in tavro.exe: a
-// sound with three takes ("first", "second", "third"; the first active) is
-// clicked alone (its pitch not locked to its stretch). T makes the next take active; Shift+T twice goes back past
-// the first to the last; T once more wraps from the last to the first. The
-// '+' key pressed twice raises the pitch by two semitones, and one Ctrl+Z
-// takes both shifts back (the second joined the first's undo step). F2
-// opens the box over the event's top on the active take's name: the text
-// typed there and Enter rename the take; the event menu's Rename (N) opens
-// the box on the event's name. Ctrl+S shows each result in the saved project.
+// sound with three takes ("first", "second", "third"; the first active; its
+// pitch not locked to its stretch) is clicked alone. T makes the next take
+// active; Shift+T twice goes back past the first to the last; T once more
+// wraps from the last to the first. The '+' key pressed twice raises the
+// pitch by two semitones, and one Ctrl+Z takes both shifts back (the second
+// joined the first's undo step). F2 opens the box over the event's top on
+// the active take's name: the text typed there and Enter rename the take
+// (and only it: the box's own notices choose no take); the event menu's
+// Rename (N) opens the box on the event's name. The menu's Reverse (V) plays
+// the file reversed (Ctrl+Z takes it back), its Create Subclip (B) a
+// sub-clip of it, each as a new active take. Ctrl+S shows each result in the
+// saved project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/project.h"
@@ -47,6 +52,7 @@ constexpr int kTakeKeysTakes = 3;
 constexpr int kTakeKeysLeftOfTheButton = 30;
 constexpr int kTakeKeysBelowTheButton = 4;
 constexpr double kTakeKeysPitchSlack = 1e-6;
+constexpr wchar_t kTakeKeysReversedPath[] = L"|reverse";  // a reversed take's media: the file's path and this
 
 std::wstring TakeKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -59,13 +65,15 @@ struct TakeKeysSound {
   std::wstring activeName;
   std::wstring takeNames;  // every take's name, in order, each after a space
   std::wstring eventName;
+  std::wstring activePath;  // the active take's media path
+  bool activeSubclip = false;
   double pitch = 0;
 };
 
 std::string TakeKeysDescribe(const TakeKeysSound& s) {
   return "events " + std::to_string(s.events) + ", takes " + std::to_string(s.takes) + ", active " +
          std::to_string(s.active) + " (" + Narrow(s.activeName) + ") of" + Narrow(s.takeNames) + ", name '" + Narrow(s.eventName) + "', pitch " +
-         std::to_string(s.pitch);
+         std::to_string(s.pitch) + ", playing " + Narrow(s.activePath) + (s.activeSubclip ? " (a sub-clip)" : "");
 }
 
 TakeKeysSound TakeKeysRead(const std::wstring& path) {
@@ -83,6 +91,9 @@ TakeKeysSound TakeKeysRead(const std::wstring& path) {
       seen.active = Event_GetActiveTakeIndex(event);
       seen.activeName = event->activeTake && event->activeTake->name ? event->activeTake->name : L"";
       seen.eventName = event->name ? event->name : L"";
+      const QZMEDIA* media = event->activeTake ? event->activeTake->media : nullptr;
+      seen.activePath = media && media->path ? media->path : L"";
+      seen.activeSubclip = media && (media->flags & QZMEDIA_F_SUBCLIP) != 0;
       for (int i = 0; i < seen.takes; ++i) {
         const QZTAKE* take = Event_GetTake(event, i);
         seen.takeNames += L" " + std::wstring(take && take->name ? take->name : L"-");
@@ -138,7 +149,7 @@ bool TakeKeysTypeIntoBox(RunningProgram& program, HWND strip, const std::wstring
   return program.WaitUntil([&] { return !IsWindow(box); });
 }
 
-TEST(EventTakeKeysJourney, TakeKeysCycleAndWrapPitchKeysShareOneUndoStepAndTheBoxesRename) {
+TEST(EventTakeKeysJourney, TakeAndPitchKeysTheRenameBoxesAndTheMenusReverseAndSubclipChangeTheSavedEvent) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
   StoreNumber(kTakeKeysOpenLastProject, 0);
@@ -210,6 +221,24 @@ TEST(EventTakeKeysJourney, TakeKeysCycleAndWrapPitchKeysShareOneUndoStepAndTheBo
   const TakeKeysSound eventNamed = TakeKeysSaved(program, saved);
   EXPECT_EQ(eventNamed.eventName, L"verse") << TakeKeysDescribe(eventNamed);
   EXPECT_EQ(eventNamed.activeName, L"chorus") << "the event's rename renamed the take: " << TakeKeysDescribe(eventNamed);
+
+  // The menu's Reverse (V) and Create Subclip (B), each a new active take.
+  const std::wstring source = eventNamed.activePath;
+  program.RightClick(strip, body);
+  ASSERT_STEP(program.WaitUntil([] { return PopupMenuUp(); }), program);
+  program.PressKeysHere({'V'});
+  const TakeKeysSound reversed = TakeKeysSaved(program, saved);
+  EXPECT_EQ(reversed.activePath, source + kTakeKeysReversedPath) << "Reverse: " << TakeKeysDescribe(reversed);
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const TakeKeysSound forward = TakeKeysSaved(program, saved);
+  EXPECT_EQ(forward.activePath, source) << "Ctrl+Z after Reverse: " << TakeKeysDescribe(forward);
+  EXPECT_EQ(forward.takes, kTakeKeysTakes) << "Ctrl+Z after Reverse: " << TakeKeysDescribe(forward);
+  program.RightClick(strip, body);
+  ASSERT_STEP(program.WaitUntil([] { return PopupMenuUp(); }), program);
+  program.PressKeysHere({'B'});
+  const TakeKeysSound cut = TakeKeysSaved(program, saved);
+  EXPECT_TRUE(cut.activeSubclip) << "Create Subclip: " << TakeKeysDescribe(cut);
+  EXPECT_EQ(cut.takes, kTakeKeysTakes + 1) << "Create Subclip: " << TakeKeysDescribe(cut);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
