@@ -21,6 +21,7 @@
 #include "timeline/view/paint/thumbnailpaint.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewselection.h"
+#include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -29,6 +30,17 @@ constexpr uint32_t kRefreshSelectionViews = REFRESH_UI_COMMAND_STATE;
 
 bool FrameBound(UINT id) {
   return id == CMD_CURSOR_TO_LEFT_BY_FRAME || id == CMD_CURSOR_TO_RIGHT_BY_FRAME || (id >= CMD_TRANSPORT_PLAY && id <= CMD_TRANSPORT_PLAY_IN_REVERSE) || (id >= CMD_SCRIPT_FIRST && id <= CMD_SCRIPT_LAST);
+}
+
+// A notice of one of the strip's own controls, not a command: the in-place
+// rename boxes tell their focus and their changes as WM_COMMAND with their
+// id (1001, which as a command would choose the event's second take) and a
+// code; the strip's buttons tell their clicks with codes of their own.
+bool ControlNotice(const TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
+  const WORD code = HIWORD(wparam);
+  HWND control = reinterpret_cast<HWND>(lparam);
+  return ctx && control && code != 0 && code != kButtonNotifyClick && code != kButtonNotifyRepeat && ctx->window &&
+         IsChild(ctx->window, control);
 }
 
 int64_t Position(TrackViewContext*) { return TransportClient_GetPosition(0); }
@@ -65,6 +77,7 @@ bool MainTimeline_RunsCommand(UINT id) {
 }
 
 LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam) {
+  if (ControlNotice(ctx, wparam, lparam)) return 0;
   const UINT id = LOWORD(wparam);
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (FrameBound(id)) {
