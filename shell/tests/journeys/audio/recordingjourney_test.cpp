@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -262,7 +263,31 @@ struct ContainerSeen {
   uint64_t dataBytes = 0;
   uint32_t rate = 0;       // of the "fmt " chunk
   uint16_t channels = 0, blockAlign = 0;
+  uint64_t dataStart = 0;  // the byte the samples start at
+  // Of the broadcast-wave chunk: its origination date and time as written,
+  // its time reference (the timeline's sample the take starts at) and version.
+  std::string date, time;
+  uint64_t timeReference = 0;
+  uint16_t version = 0;
 };
+
+// Where the broadcast-wave chunk's fields are in its body.
+constexpr size_t kBextDateAt = 320, kBextDateChars = 10;  // "yyyy-MM-dd"
+constexpr size_t kBextTimeAt = 330, kBextTimeChars = 8;   // "HH:mm:ss"
+constexpr size_t kBextTimeReferenceAt = 338;              // 64 bits
+constexpr size_t kBextVersionAt = 346;
+// The byte a recorded file's samples start at, whatever its container:
+// the header before them is written again when the take ends.
+constexpr uint64_t kRecordedDataStart = 1024;
+
+// Today's local date as a broadcast-wave chunk writes it.
+std::string LocalBextDate() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  return text;
+}
 
 std::vector<uint8_t> RecordedFileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -295,8 +320,15 @@ ContainerSeen ContainerOf(const std::wstring& path) {
     for (size_t at = 12; at + 8 <= b.size();) {
       seen.chunks.push_back(name(at));
       const uint64_t size = u32(at + 4);
-      if (seen.chunks.back() == "data") seen.dataBytes = size;
+      if (seen.chunks.back() == "data") seen.dataBytes = size, seen.dataStart = at + 8;
       if (seen.chunks.back() == "fmt ") format(at + 8, size);
+      if (seen.chunks.back() == "bext" && size >= kBextVersionAt + 2 && at + 8 + size <= b.size()) {
+        const size_t body = at + 8;
+        seen.date.assign(reinterpret_cast<const char*>(&b[body + kBextDateAt]), kBextDateChars);
+        seen.time.assign(reinterpret_cast<const char*>(&b[body + kBextTimeAt]), kBextTimeChars);
+        seen.timeReference = u64(body + kBextTimeReferenceAt);
+        std::memcpy(&seen.version, &b[body + kBextVersionAt], 2);
+      }
       at += 8 + size + (size & 1);
     }
   } else if (b.size() >= 40 && name(0) == "riff" && name(24) == "wave") {
@@ -305,7 +337,7 @@ ContainerSeen ContainerOf(const std::wstring& path) {
       seen.chunks.push_back(name(at));
       const uint64_t size = u64(at + 16);  // with its 24-byte header
       if (size < 24) break;
-      if (seen.chunks.back() == "data") seen.dataBytes = size - 24;
+      if (seen.chunks.back() == "data") seen.dataBytes = size - 24, seen.dataStart = at + 24;
       if (seen.chunks.back() == "fmt ") format(at + 24, size - 24);
       at += (size + 7) & ~uint64_t(7);
     }
@@ -321,6 +353,9 @@ std::string DriverLog(const std::wstring& base) {
 }
 constexpr char kModalOpenLine[] = "message 48431309 1 ";
 constexpr char kModalClosedLine[] = "message 48431309 0 ";
+
+// The left edge of the track view's event area (right of the headers).
+constexpr int kRecordCursorAreaLeft = 255;
 
 // The smallest WAV size limit the journey sets (bytes of samples).
 constexpr int64_t kSmallWavLimitBytes = 100000;
@@ -379,6 +414,7 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     // The recording driver of the control surfaces logs what it hears.
     const std::wstring driverLog = work + L"driver";
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", driverLog.c_str());
+    const std::string before = LocalBextDate();  // of the take's file, with the date after it
     RunningProgram program;
     const bool started = program.Start(Quoted(armed));
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
@@ -389,6 +425,10 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     HWND view = track.view;
     const RECT& client = track.client;
     program.Click(view, track.arm);
+    // The take starts where a click in the track's row put the cursor, not
+    // at the timeline's start: the broadcast-wave chunk's time reference
+    // says where.
+    program.Click(view, POINT{(client.right + kRecordCursorAreaLeft) / 2, track.arm.y});
     POINT away{client.right - 20, client.bottom - 20};
     ClientToScreen(view, &away);
     SetCursorPos(away.x, away.y);
@@ -445,6 +485,19 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     const bool bext = std::find(container.chunks.begin(), container.chunks.end(), "bext") != container.chunks.end();
     EXPECT_EQ(bext, c.bext) << "the broadcast-wave chunk";
     if (c.smallLimit) EXPECT_GT(container.dataBytes, uint64_t(kSmallWavLimitBytes)) << "a take over the limit";
+    EXPECT_EQ(container.dataStart, kRecordedDataStart) << "the samples moved when the header was written again";
+    if (c.bext) {
+      const int64_t start = project.events[0].start;
+      EXPECT_GT(start, 0) << "the click did not move the cursor";
+      EXPECT_EQ(container.timeReference, uint64_t(double(start) * 1e-7 * container.rate + 0.5))
+          << "the time reference is not the take's start on the timeline";
+      EXPECT_EQ(container.version, 1);
+      const std::string after = LocalBextDate();
+      EXPECT_TRUE(container.date == before || container.date == after)
+          << container.date << " is not the date of the take (" << before << " to " << after << ")";
+      EXPECT_EQ(container.time.size(), 8u);
+      EXPECT_TRUE(container.time[2] == ':' && container.time[5] == ':') << container.time;
+    }
     // The peer: sox's reading of the file.
     const std::wstring decoded = work + L"sox.f32";
     ASSERT_EQ(RunHostProgram("sox", {UnixPath(file), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(decoded)},
