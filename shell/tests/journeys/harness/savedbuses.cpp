@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/harness/savedbuses.h"
 
+#include <functional>
+
 #include "audio/projectmixer.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixer.h"
@@ -18,13 +20,18 @@ namespace {
 constexpr LONG kBusRowsItemLeastWidth = 4;  // narrower, the item is not laid out yet
 }  // namespace
 
-std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opened) {
-  std::vector<std::wstring> names;
+namespace {
+
+// Opens the saved project with the mixer up, as the program reads it, and
+// hands each audio bus to `each` with its row on the timeline.
+void ForEachSavedBus(const std::wstring& path, HRESULT* opened,
+                     const std::function<void(MixerChannel*, size_t)>& each) {
+  *opened = E_FAIL;
   HostMixerForEdits host;
-  if (!host.Up()) return names;
+  if (!host.Up()) return;
   QZPROJECT* project = nullptr;
   *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(*opened) || !project) return names;
+  if (FAILED(*opened) || !project) return;
   HostMixer_TakeProject(project, nullptr);
   if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
   Project_ApplyLoadedMixerState(project);
@@ -33,36 +40,29 @@ std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opene
       MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
       if (!bus || bus->GetKind() == kMixerVideoBus) continue;
       const int position = bus->GetTimelinePosition();
-      if (position < 0) continue;
-      if (names.size() <= static_cast<size_t>(position)) names.resize(position + 1);
-      names[position] = bus->GetName() ? bus->GetName() : L"";
+      if (position >= 0) each(bus, static_cast<size_t>(position));
     }
   Project_ReleaseChannelLists(project, 0, TRUE);
   Project_Destroy(project, TRUE, FALSE);
+}
+
+}  // namespace
+
+std::vector<std::wstring> SavedBusNames(const std::wstring& path, HRESULT* opened) {
+  std::vector<std::wstring> names;
+  ForEachSavedBus(path, opened, [&](MixerChannel* bus, size_t position) {
+    if (names.size() <= position) names.resize(position + 1);
+    names[position] = bus->GetName() ? bus->GetName() : L"";
+  });
   return names;
 }
 
 std::vector<std::array<double, 2>> SavedBusLevels(const std::wstring& path, HRESULT* opened) {
   std::vector<std::array<double, 2>> levels;
-  HostMixerForEdits host;
-  if (!host.Up()) return levels;
-  QZPROJECT* project = nullptr;
-  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(*opened) || !project) return levels;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  if (const tQZLIST* list = Project_GetBusList(project))
-    for (int32_t i = 0; i < list->count; ++i) {
-      MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
-      if (!bus || bus->GetKind() == kMixerVideoBus) continue;
-      const int position = bus->GetTimelinePosition();
-      if (position < 0) continue;
-      if (levels.size() <= static_cast<size_t>(position)) levels.resize(position + 1);
-      levels[position] = {bus->GetLevel(0), bus->GetLevel(1)};
-    }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ForEachSavedBus(path, opened, [&](MixerChannel* bus, size_t position) {
+    if (levels.size() <= position) levels.resize(position + 1);
+    levels[position] = {bus->GetLevel(0), bus->GetLevel(1)};
+  });
   return levels;
 }
 
