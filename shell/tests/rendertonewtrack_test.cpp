@@ -148,6 +148,21 @@ class RenderToNewTrackTest : public FrameTransportFixture {
     fclose(f);
     return bytes;
   }
+  // The Edit menu's Undo item as the frame sets it when the menu opens.
+  std::wstring EditMenuUndoText() {
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      if (!popup || GetMenuState(popup, CMD_EDIT_UNDO, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+      SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+      wchar_t text[128] = {};
+      GetMenuStringW(popup, CMD_EDIT_UNDO, text, 128, MF_BYCOMMAND);
+      std::wstring item = text;
+      if (const size_t tab = item.find(L'\t'); tab != std::wstring::npos) item.resize(tab);  // the key's name
+      return item;
+    }
+    return L"no Edit menu";
+  }
   static std::vector<uint8_t> WaveData(const std::vector<uint8_t>& bytes) {
     for (size_t at = 12; at + 8 <= bytes.size();) {
       uint32_t size = 0;
@@ -236,6 +251,8 @@ TEST_F(RenderToNewTrackTest, TheSelectionsMixBecomesANewTrackAndUndoTakesItAway)
   ASSERT_EQ(expected.size(), data.size());
   EXPECT_TRUE(expected == data) << "sample for sample the mixdown of the range";
   HandToPeer(path, frames, expected);
+  // The Edit menu names the step as opening files does, not as another edit.
+  EXPECT_EQ(L"Undo Add Files", EditMenuUndoText());
   // One undo step: the track goes, the file stays for a redo.
   EXPECT_EQ(S_OK, Send(CMD_EDIT_UNDO).result);
   EXPECT_EQ(tracksBefore, Project_GetTrackCount(project));

@@ -10,11 +10,14 @@
 
 #include <cstdint>
 
+#include "interchange/open/openlist.h"
+
 struct QZPROJECT;
 struct QZTRACK;
 
-// Undo step of Render to New Track.
-constexpr int kUndoOpRenderToNewTrack = 1156;
+// Undo step of Render to New Track: the rendered file is opened onto the
+// timeline, so the step is named as opening files is ("Add Files").
+constexpr int kUndoOpRenderToNewTrack = kUndoOpOpenList;
 // The folder kind of the files Render to New Track makes.
 constexpr int kFolderMixToNewTrack = 13;
 

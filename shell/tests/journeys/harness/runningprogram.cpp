@@ -392,18 +392,26 @@ void Disown(HANDLE process) {
   g_owned.erase(std::remove(g_owned.begin(), g_owned.end(), GetProcessId(process)), g_owned.end());
 }
 
+// Ends a process by force and waits until it has ended: the kill only starts
+// the end, and a program still running meanwhile could write settings after
+// the journey (whose snapshots go after this) has put them back.
+void EndByForce(HANDLE process) {
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, kLeftoverWaitMs);
+}
+
 }  // namespace
 
 RunningProgram::~RunningProgram() {
   for (HANDLE p : others_) {
-    if (WaitForSingleObject(p, 0) != WAIT_OBJECT_0) TerminateProcess(p, 1);
+    if (WaitForSingleObject(p, 0) != WAIT_OBJECT_0) EndByForce(p);
     Disown(p);
     CloseHandle(p);
   }
   if (process_) {
     if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
       if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(process_, 5000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+      if (WaitForSingleObject(process_, 5000) != WAIT_OBJECT_0) EndByForce(process_);
     }
     Disown(process_);
     CloseHandle(process_);
@@ -477,8 +485,7 @@ void RunningProgram::EndLeftoverPrograms() {
     std::fprintf(stderr, "a program an earlier journey started (process %lu) still ran %lu ms later: ended\n",
                  static_cast<unsigned long>(id), static_cast<unsigned long>(kLeftoverWaitMs));
     if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, kLeftoverWaitMs);
+      EndByForce(process);
       CloseHandle(process);
     }
   }

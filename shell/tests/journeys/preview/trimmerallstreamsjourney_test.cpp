@@ -34,11 +34,6 @@ constexpr int kRowChannels = 2;  // the Trimmer's row plays the first pair
 // Overwrite), which has no key of its own.
 constexpr int kUseAllStreamsItem = 4;
 
-struct UseAllForgotten {
-  UseAllForgotten() { DeleteStored(kUseAllStreamsValue); }
-  ~UseAllForgotten() { DeleteStored(kUseAllStreamsValue); }
-};
-
 // Four sine tones, one a channel, made by sox.
 DWORD MakeFourChannelTone(const std::wstring& path, const std::wstring& work) {
   return RunHostProgram("sox", {"-n", "-r", "48000", "-b", "16", "-c", std::to_string(kFileChannels), UnixPath(path),
@@ -116,7 +111,10 @@ void AddFromTrimmer(const std::wstring& tone, const std::wstring& saved, bool pi
 }
 
 TEST(TrimmerAllStreamsJourney, UseAllStreamsPutsEveryChannelOfAFourChannelFileOnTheTimeline) {
-  const UseAllForgotten forgotten;
+  // The switch it stores, the last project it forgets before each start and
+  // whatever else its three runs leave in the store are put back at the end.
+  const StoreSnapshot store;
+  DeleteStored(kUseAllStreamsValue);  // a user's first start: the switch never picked
   const struct {
     const char* name;
     bool pickSwitch;  // from the menu in this start (the stored switch otherwise)
