@@ -209,6 +209,14 @@ MediaBinEntry* FindById(MediaBinEntry* bin, uint32_t id) {
   return nullptr;
 }
 
+bool Holds(const MediaBinEntry* bin, const MediaBinEntry* entry) {
+  if (!bin || !entry) return false;
+  if (bin == entry) return true;
+  for (int i = 0; i < MediaBins_ChildCount(bin); ++i)
+    if (Holds(MediaBins_ChildAt(bin, i), entry)) return true;
+  return false;
+}
+
 int ReplaceIds(MediaBinEntry* bin, uint32_t oldId, uint32_t newId) {
   int changed = 0;
   for (int i = 0; i < MediaBins_ChildCount(bin); ++i) {
@@ -227,6 +235,11 @@ int ReplaceIds(MediaBinEntry* bin, uint32_t oldId, uint32_t newId) {
 MediaBinEntry* MediaPool_FindBinById(QZPROJECT* project, MediaBinEntry* bin, uint32_t id) {
   ProjectLockGuard lock(project, QZLOCK_READ);
   return FindById(bin, id);
+}
+
+bool MediaPool_HoldsEntry(QZPROJECT* project, const MediaBinEntry* bin, const MediaBinEntry* entry) {
+  ProjectLockGuard lock(project, QZLOCK_READ);
+  return Holds(bin, entry);
 }
 
 int MediaPool_ReplaceMediaId(QZPROJECT* project, MediaBinEntry* bin, uint32_t oldId, uint32_t newId) {

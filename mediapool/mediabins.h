@@ -40,6 +40,10 @@ MediaBinEntry* MediaPool_FindBinByName(QZPROJECT* project, const MediaBinEntry* 
                                        BOOL exact);
 // The bin itself or the first bin below it with the entry id, or null.
 MediaBinEntry* MediaPool_FindBinById(QZPROJECT* project, MediaBinEntry* bin, uint32_t id);
+// Whether the entry is the bin or lies below it. Pointers are compared only,
+// so an entry taken before a change of the bins (which may have freed it) is
+// never read.
+bool MediaPool_HoldsEntry(QZPROJECT* project, const MediaBinEntry* bin, const MediaBinEntry* entry);
 // Every reference in the subtree with the old media id gets the new one;
 // gives how many changed.
 int MediaPool_ReplaceMediaId(QZPROJECT* project, MediaBinEntry* bin, uint32_t oldId, uint32_t newId);

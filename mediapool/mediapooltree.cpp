@@ -262,6 +262,14 @@ LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
         if (pool->binsRebuildWaiting) SetTimer(pool->window, kBinsRebuildTimer, 0, nullptr);
         return FALSE;
       }
+      // A change of the bins came while the name was typed: the bin may be
+      // gone with it (an undo of its making), and a name typed for a bin that
+      // is gone names nothing.
+      if (pool->binsRebuildWaiting && node && node->kind == kBinNodeBin &&
+          !MediaPool_HoldsEntry(pool->project, pool->project ? pool->project->mediaBins : nullptr, node->data)) {
+        SetTimer(pool->window, kBinsRebuildTimer, 0, nullptr);
+        return FALSE;
+      }
       const HRESULT renamed = MediaPoolTree_Rename(pool, node, info->item.pszText);
       if (renamed == QZ_E_BINEXISTS) SayNameTaken(pool, info->item.pszText);
       if (pool->binsRebuildWaiting) SetTimer(pool->window, kBinsRebuildTimer, 0, nullptr);

@@ -387,6 +387,34 @@ TEST_F(PoolTest, ARefreshWhileANewBinsNameIsTypedKeepsTheEditor) {
   EXPECT_NE(TreeItemNamed(L"Interviews"), nullptr);
 }
 
+// The new bin is undone (Edit > Undo from the menu) while its name is typed:
+// the name then names nothing. It is not written into the bin that is gone,
+// and no rename step takes the undone making's place: it can be redone.
+TEST_F(PoolTest, ANameTypedForABinUndoneMeanwhileChangesNothing) {
+  UndoBuffer_ClearHistory(project);
+  ClickTreeItem(TreeItemNamed(L"Media Bins"));
+  Key(pool->tree, VK_INSERT);
+  HWND edit = TreeView_GetEditControl(pool->tree);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  ASSERT_EQ(TreeView_GetEditControl(pool->tree), edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  Type(edit, L"Interviews");
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  const DWORD until = GetTickCount() + 2000;
+  while (pool->binsRebuildWaiting && GetTickCount() < until) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_FALSE(pool->binsRebuildWaiting);
+  EXPECT_EQ(TreeText(Root()), "");
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK) << "a rename step took the place of the undone bin";
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "New Bin{}");
+}
+
 TEST_F(PoolTest, ABinShowsItsMediaAndMediaDraggedOntoABinGoInto) {
   QZMEDIA* a = Import(Wav(L"a.wav"));
   QZMEDIA* b = Import(Wav(L"b.wav"));

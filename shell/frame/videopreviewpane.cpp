@@ -183,8 +183,12 @@ void VideoPreviewPane_SnapshotToMedia(const wchar_t* path) {
   // The project's media only, as the Project Media window's import adds a
   // file: opening it (as File > Open does) would put the still on the
   // timeline at the cursor and move the cursor past it.
-  if (FAILED(MediaImport_AddToProject(path))) return;
   FrameContext* context = Frame_GetContext();
+  if (const HRESULT added = MediaImport_AddToProject(path); FAILED(added)) {
+    // The saved file stays; the box says why it is not in the project media.
+    QzErrorHandler_MsgBox(context ? context->frame : nullptr, MB_ICONWARNING, 0, added, path, 0);
+    return;
+  }
   if (!context || !context->docks) return;
   if (!DockManager_FindKind(context->docks, kDockKindProjectMedia) && context->frame)
     SendMessageW(context->frame, WM_COMMAND, CMD_VIEW_PROJECT_MEDIA, 0);

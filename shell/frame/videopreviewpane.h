@@ -23,5 +23,6 @@ bool VideoPreviewPane_Attach();
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
 // A snapshot saved to a file goes into the project media (not onto the
 // timeline) and the Project Media window is shown (the preview window's
-// snapshot answer); a file the media list does not take changes nothing.
+// snapshot answer); a file the media list does not take changes nothing
+// but the error box, which names it.
 void VideoPreviewPane_SnapshotToMedia(const wchar_t* path);

@@ -80,4 +80,24 @@ TEST_F(SnapshotMediaTest, ASavedSnapshotJoinsTheProjectMediaAndThePoolIsShown) {
   EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::wstring() : boxes[0]).c_str();
 }
 
+// A saved file the media list does not take (not a picture at all): nothing
+// joins the project media, and the box names the file instead of saying nothing.
+TEST_F(SnapshotMediaTest, ASnapshotFileTheMediaListRefusesIsNamedInTheErrorBox) {
+  if (DockWindow* open = Pool()) DestroyWindow(open->window);
+  const std::wstring path = TempPath(L"NotAPicture.png");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  constexpr char kNoPicture[] = "these bytes are no picture of any kind";
+  DWORD written = 0;
+  WriteFile(file, kNoPicture, sizeof(kNoPicture), &written, nullptr);
+  CloseHandle(file);
+  const int mediaBefore = App_CurrentProject->mediaList.GetCount();
+  VideoPreviewPane_SnapshotToMedia(path.c_str());
+  EXPECT_EQ(App_CurrentProject->mediaList.GetCount(), mediaBefore) << "the refused file joined the project media";
+  EXPECT_EQ(Pool(), nullptr) << "the Project Media window was shown for nothing added";
+  ASSERT_EQ(boxes.size(), 1u) << "the refusal was said in no box";
+  EXPECT_NE(boxes[0].find(path), std::wstring::npos) << boxes[0].c_str();
+  boxes.clear();
+}
+
 }  // namespace
