@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 
+#include <gtest/gtest.h>
+
 #include <commctrl.h>
 
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -97,11 +99,15 @@ bool SaveWithKeys(RunningProgram& program, const std::wstring& saved) {
 
 ProjectSeen SavedWithKeys(RunningProgram& program, const std::wstring& saved) {
   ProjectSeen project;
-  if (!SaveWithKeys(program, saved)) return project;
-  program.WaitUntil([&] {
-    project = ReadProject(saved);
-    return SUCCEEDED(project.opened);
-  });
+  if (!SaveWithKeys(program, saved)) {
+    ADD_FAILURE() << "Ctrl+S wrote no project: " << program.Failure();
+    return project;
+  }
+  if (!program.WaitUntil([&] {
+        project = ReadProject(saved);
+        return SUCCEEDED(project.opened);
+      }))
+    ADD_FAILURE() << "the saved project does not open: " << program.Failure();
   return project;
 }
 
