@@ -71,7 +71,12 @@ TEST(AddAtCursorJourney, AClipHandedOverLandsAtTheCursorOnTheFocusTrackWithItsPi
   const std::wstring saved = work + L"addatcursor.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(AddAtCursorQuoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  // The clip's compressed sound gets an audio proxy, with its notice, when no
+  // journey before opened the clip from this media folder.
+  program.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
+  });
   ASSERT_TRUE(program.Start(AddAtCursorQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
