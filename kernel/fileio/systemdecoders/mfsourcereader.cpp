@@ -193,6 +193,24 @@ bool BeingPlayed(uint64_t streamReads, uint64_t lastRead, bool wentOn) {
   return wentOn && streamReads - lastRead <= kQzMovingCursorReads;
 }
 
+// A video read counted from its start to its end, its waits included: Close
+// and Open wait for it, so that a read waiting for a decoder being made
+// ready never wakes to a stream they cleared. Made and ended under the lock.
+class CountedRead {
+ public:
+  CountedRead(int* reads, CONDITION_VARIABLE* ended) : reads_(reads), ended_(ended) { ++*reads_; }
+  ~CountedRead() {
+    --*reads_;
+    WakeAllConditionVariable(ended_);
+  }
+  CountedRead(const CountedRead&) = delete;
+  CountedRead& operator=(const CountedRead&) = delete;
+
+ private:
+  int* reads_;
+  CONDITION_VARIABLE* ended_;
+};
+
 }  // namespace
 
 // An audio cursor of a stream, one for each place of the stream being read
@@ -578,6 +596,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
   if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
   Stream& s = *streams_[static_cast<size_t>(stream)];
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
+  const CountedRead counted(&reading_, &prepared_);
   try {
     if (FAILED(s.stalled)) return s.stalled;
     // A decoder being made ready near the frame is waited for (the wait lets
@@ -594,7 +613,6 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
     // Decoded outside the lock: the stream's other decoders go on at the same time.
     QzMfVideoCursor* cursor = entry->cursor.get();
     entry->busy = true;
-    ++reading_;
     HRESULT hr = S_OK;
     bool seeked = false;
     QzMfVideoCursor::DecodedPicture picture;
@@ -618,8 +636,6 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
         picture = QzMfVideoCursor::DecodedPicture{};
       });
     }
-    --reading_;
-    WakeAllConditionVariable(&prepared_);
     if (seeked) g_readSeeks.fetch_add(1);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;

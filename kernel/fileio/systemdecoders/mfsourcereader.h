@@ -147,7 +147,7 @@ class QzMfSourceReader {
   int videoCursorLimit_ = kQzVideoCursorLimit;
   bool samplesHeld_ = true;
   int preparing_ = 0;        // decoders being made ready (their threads run)
-  int reading_ = 0;          // video reads decoding outside the lock
+  int reading_ = 0;          // video reads under way, waiting or decoding outside the lock
   CONDITION_VARIABLE prepared_;  // woken as each of them and each read ends
 };
 

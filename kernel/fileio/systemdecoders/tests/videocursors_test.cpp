@@ -692,3 +692,30 @@ TEST_F(MfVideoCursors, APictureIsHandedOutOnlyWhileTheDecodersSamplesMayBeHeldAn
           << "read " << i << " (frame " << plan[i] << ") is not the lone decoder's";
   }
 }
+
+// A close while a read waits for the decoder being made ready for its place
+// (a project closed while a render thread reads the file): the close waits
+// for the read, which gets its frame or finds the reader closed, and never
+// wakes to the streams the close cleared. Over a table of places.
+TEST_F(MfVideoCursors, ACloseWhileAReadWaitsForAPlaceBeingMadeReadyWaitsForTheRead) {
+  for (const int64_t place : {30, 45, 60, 75, 90, 55}) {
+    SCOPED_TRACE("place " + std::to_string(place));
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    std::vector<uint8_t> frame(kFrameBytes);
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, 0, frame.data(), kFrameBytes));
+    ASSERT_EQ(S_OK, reader.PrepareVideoPlace(video, place, kDueInOneSecond));
+    HRESULT read = E_FAIL;
+    ASSERT_TRUE(kerneltest::RunOnThreads(2, [&](size_t job) {
+      if (job == 0) read = reader.ReadVideoFrame(video, place, frame.data(), kFrameBytes);
+      else reader.Close();
+    }));
+    EXPECT_TRUE(read == S_OK || read == E_INVALIDARG) << std::hex << read;
+    if (read == S_OK)
+      EXPECT_GE(decodertest::PsnrStudioBgr(frame.data(), reference_.data() + size_t(place) * kFrameBytes,
+                                           size_t(kWidth) * kHeight),
+                kMinPsnr);
+    EXPECT_EQ(0, reader.VideoCursorCount(video));
+  }
+}
