@@ -25,6 +25,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -85,13 +86,7 @@ bool SaveAndRead(RunningProgram& program, const std::wstring& saved, VolumeSeen*
 // One step of the mouse at a point of the window (client coordinates),
 // taken in by the program before the next.
 void MouseStep(RunningProgram& program, HWND window, POINT at, DWORD flags) {
-  ClientToScreen(window, &at);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(at.x - left, 65535, std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
-  in.mi.dy = MulDiv(at.y - top, 65535, std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  INPUT in = MouseInputAt(window, at, flags);
   SendInput(1, &in, sizeof(INPUT));
   WaitForInputIdle(program.Process(), kInputStepMs);
 }

@@ -11,6 +11,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/app/programstate.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/threaddump.h"
 
 namespace journey {
@@ -85,19 +86,6 @@ BOOL CALLBACK FindTitled(HWND window, LPARAM lParam) {
     return FALSE;
   }
   return TRUE;
-}
-
-// One mouse input at a screen point.
-INPUT MouseAt(POINT screen, DWORD flags) {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
-  const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(screen.x - left, 65535, width);
-  in.mi.dy = MulDiv(screen.y - top, 65535, height);
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  return in;
 }
 
 struct ChildSearch {
@@ -767,14 +755,14 @@ void RunningProgram::PressKeysHere(const std::vector<WORD>& keys) {
 void RunningProgram::Drag(HWND window, POINT from, POINT to, bool letGo) {
   ClientToScreen(window, &from);
   ClientToScreen(window, &to);
-  std::vector<INPUT> input = {MouseAt(from, 0), MouseAt(from, MOUSEEVENTF_LEFTDOWN)};
+  std::vector<INPUT> input = {MouseInput(from, 0), MouseInput(from, MOUSEEVENTF_LEFTDOWN)};
   // Steps of a few pixels, as a hand moves it: a window that starts a drag
   // once the pointer has left a small square around the press sees it go.
   const int distance = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
   const int kSteps = std::max(6, distance / 8);
   for (int i = 1; i <= kSteps; ++i)
-    input.push_back(MouseAt(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0));
-  if (letGo) input.push_back(MouseAt(to, MOUSEEVENTF_LEFTUP));
+    input.push_back(MouseInput(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0));
+  if (letGo) input.push_back(MouseInput(to, MOUSEEVENTF_LEFTUP));
   // Each step reaches the program before the next, as a hand's would: on a
   // loaded machine queued moves would otherwise run together, and the button
   // could come up before the program saw the drag begin.
@@ -787,7 +775,7 @@ void RunningProgram::Drag(HWND window, POINT from, POINT to, bool letGo) {
 
 void RunningProgram::LetGo(HWND window, POINT at) {
   ClientToScreen(window, &at);
-  INPUT up = MouseAt(at, MOUSEEVENTF_LEFTUP);
+  INPUT up = MouseInput(at, MOUSEEVENTF_LEFTUP);
   SendInput(1, &up, sizeof(INPUT));
   if (process_) WaitForInputIdle(process_, kInputStepMs);
   Pump();
@@ -836,27 +824,27 @@ std::vector<uint8_t> RunningProgram::AskPreviewPicture() {
 
 void RunningProgram::Click(HWND window, POINT at) {
   ClientToScreen(window, &at);
-  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP)};
+  INPUT input[] = {MouseInput(at, 0), MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP)};
   SendInput(3, input, sizeof(INPUT));
 }
 
 void RunningProgram::MoveMouse(HWND window, POINT at) {
   ClientToScreen(window, &at);
-  INPUT input = MouseAt(at, 0);
+  INPUT input = MouseInput(at, 0);
   SendInput(1, &input, sizeof(INPUT));
 }
 
 void RunningProgram::DoubleClick(HWND window, POINT at) {
   ClientToScreen(window, &at);
-  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP),
-                   MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP)};
+  INPUT input[] = {MouseInput(at, 0), MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP),
+                   MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP)};
   SendInput(5, input, sizeof(INPUT));
   WaitForInputIdle(process_, kInputStepMs);
 }
 
 void RunningProgram::RightClick(HWND window, POINT at) {
   ClientToScreen(window, &at);
-  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_RIGHTDOWN), MouseAt(at, MOUSEEVENTF_RIGHTUP)};
+  INPUT input[] = {MouseInput(at, 0), MouseInput(at, MOUSEEVENTF_RIGHTDOWN), MouseInput(at, MOUSEEVENTF_RIGHTUP)};
   SendInput(3, input, sizeof(INPUT));
 }
 

@@ -29,6 +29,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -54,20 +55,6 @@ int PoolSearchTopCount(HWND tree) {
   int count = 0;
   while (PoolSearchTopItem(tree, count)) ++count;
   return count;
-}
-
-// A mouse message of SendInput at the point of the window's client area.
-INPUT PoolSearchMouse(HWND window, POINT at, DWORD flags) {
-  ClientToScreen(window, &at);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
-  const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(at.x - left, 65535, width);
-  in.mi.dy = MulDiv(at.y - top, 65535, height);
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  return in;
 }
 
 // The middle of what the narrow pane shows of the item's text, scrolled to, or false.
@@ -104,8 +91,8 @@ bool PoolSearchMenuOnItem(RunningProgram& program, HWND tree, HTREEITEM item, WO
     POINT away{}, middle{};
     if (!PoolSearchItemMiddle(program, tree, other, &away) || !PoolSearchItemMiddle(program, tree, item, &middle))
       return false;
-    INPUT input[] = {PoolSearchMouse(tree, middle, 0), PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTDOWN),
-                     PoolSearchMouse(tree, middle, MOUSEEVENTF_RIGHTUP), PoolSearchMouse(tree, away, 0)};
+    INPUT input[] = {MouseInputAt(tree, middle, 0), MouseInputAt(tree, middle, MOUSEEVENTF_RIGHTDOWN),
+                     MouseInputAt(tree, middle, MOUSEEVENTF_RIGHTUP), MouseInputAt(tree, away, 0)};
     SendInput(static_cast<UINT>(std::size(input)), input, sizeof(INPUT));
     if (!program.WaitUntil(menuShown)) return false;
     const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));

@@ -11,6 +11,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/listviewlines.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 
 namespace journey {
 
@@ -289,13 +290,7 @@ RECT BoxIn(const Picture& p, const RECT& r, uint32_t rgb) {
 long Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
 
 void MouseOnWindow(RunningProgram& program, HWND window, POINT at, DWORD flags) {
-  ClientToScreen(window, &at);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(at.x - left, 65535, std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
-  in.mi.dy = MulDiv(at.y - top, 65535, std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  INPUT in = MouseInputAt(window, at, flags);
   SendInput(1, &in, sizeof(INPUT));
   WaitForInputIdle(program.Process(), kInputStepMs);
 }

@@ -21,6 +21,7 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -137,21 +138,10 @@ std::vector<int64_t> KeyframeMoveStarts(const ProjectSeen& seen) {
 void KeyframeMoveRightDrag(HWND window, POINT from, POINT to) {
   ClientToScreen(window, &from);
   ClientToScreen(window, &to);
-  auto at = [](POINT screen, DWORD flags) {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
-    const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(screen.x - left, 65535, width);
-    in.mi.dy = MulDiv(screen.y - top, 65535, height);
-    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    return in;
-  };
-  std::vector<INPUT> input = {at(from, 0), at(from, MOUSEEVENTF_RIGHTDOWN)};
+  std::vector<INPUT> input = {MouseInput(from, 0), MouseInput(from, MOUSEEVENTF_RIGHTDOWN)};
   for (int i = 1; i <= kKeyframeMoveSteps; ++i)
-    input.push_back(at(POINT{from.x + (to.x - from.x) * i / kKeyframeMoveSteps, from.y}, 0));
-  input.push_back(at(to, MOUSEEVENTF_RIGHTUP));
+    input.push_back(MouseInput(POINT{from.x + (to.x - from.x) * i / kKeyframeMoveSteps, from.y}, 0));
+  input.push_back(MouseInput(to, MOUSEEVENTF_RIGHTUP));
   for (INPUT& in : input) {
     SendInput(1, &in, sizeof(INPUT));
     Sleep(kKeyframeMoveStepMs);

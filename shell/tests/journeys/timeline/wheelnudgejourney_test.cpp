@@ -20,6 +20,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -74,20 +75,6 @@ std::string WheelNudgeDescribe(const std::vector<EventSeen>& events) {
   return text.empty() ? " none" : text;
 }
 
-// A mouse input at the window's client point (moving the pointer there).
-INPUT WheelNudgeMouseAt(HWND window, POINT at, DWORD flags) {
-  ClientToScreen(window, &at);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
-  const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(at.x - left, 65535, width);
-  in.mi.dy = MulDiv(at.y - top, 65535, height);
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  return in;
-}
-
 void WheelNudgeSend(RunningProgram& program, std::vector<INPUT> input) {
   SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
   WaitForInputIdle(program.Process(), 1000);
@@ -96,9 +83,9 @@ void WheelNudgeSend(RunningProgram& program, std::vector<INPUT> input) {
 // The wheel turned at `at` of the window with Ctrl and Shift held through
 // the system's input queue (negative toward the user).
 void TurnWithCtrlShift(RunningProgram& program, HWND window, POINT at, int delta) {
-  INPUT wheel = WheelNudgeMouseAt(window, at, MOUSEEVENTF_WHEEL);
+  INPUT wheel = MouseInputAt(window, at, MOUSEEVENTF_WHEEL);
   wheel.mi.mouseData = static_cast<DWORD>(delta);
-  WheelNudgeSend(program, {WheelNudgeMouseAt(window, at, 0), KeyInput(VK_CONTROL, false), KeyInput(VK_SHIFT, false),
+  WheelNudgeSend(program, {MouseInputAt(window, at, 0), KeyInput(VK_CONTROL, false), KeyInput(VK_SHIFT, false),
                            wheel, KeyInput(VK_SHIFT, true), KeyInput(VK_CONTROL, true)});
 }
 
@@ -206,9 +193,9 @@ TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndA
   // (at 0).
   const LONG zoomedRight = box.right;
   const POINT over{box.left + 20, (box.top + box.bottom) / 2};
-  INPUT wheel = WheelNudgeMouseAt(strip, over, MOUSEEVENTF_WHEEL);
+  INPUT wheel = MouseInputAt(strip, over, MOUSEEVENTF_WHEEL);
   wheel.mi.mouseData = static_cast<DWORD>(kWheelNudgeZoomSteps * kWheelNudgeNotch);
-  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, over, 0), wheel});
+  WheelNudgeSend(program, {MouseInputAt(strip, over, 0), wheel});
   ASSERT_STEP(program.WaitUntil([&] { return WheelNudgeBox(program, strip, &box) && box.right > zoomedRight; }), program)
       << "the wheel turned away did not zoom in";
   EXPECT_EQ(box.left, startLeft) << "the zoom did not keep the cursor's time (0) in place";
@@ -217,11 +204,11 @@ TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndA
   ASSERT_GT(box.right, client.right + kWheelNudgePanReach) << "the sound does not run well past the strip's right side";
 
   const POINT click{box.left + (client.right - box.left) / 3, (box.top + box.bottom) / 2};
-  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, click, 0), WheelNudgeMouseAt(strip, click, MOUSEEVENTF_MIDDLEDOWN),
-                           WheelNudgeMouseAt(strip, click, MOUSEEVENTF_MIDDLEUP)});
+  WheelNudgeSend(program, {MouseInputAt(strip, click, 0), MouseInputAt(strip, click, MOUSEEVENTF_MIDDLEDOWN),
+                           MouseInputAt(strip, click, MOUSEEVENTF_MIDDLEUP)});
   const POINT right{click.x + kWheelNudgePanReach, click.y};
-  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, POINT{click.x + kWheelNudgePanReach / 2, click.y}, 0),
-                           WheelNudgeMouseAt(strip, right, 0)});
+  WheelNudgeSend(program, {MouseInputAt(strip, POINT{click.x + kWheelNudgePanReach / 2, click.y}, 0),
+                           MouseInputAt(strip, right, 0)});
   ASSERT_STEP(program.WaitUntil([&] { return WheelNudgeBox(program, strip, &box) && box.left < startLeft - kWheelNudgePanSeen; }),
               program)
       << "the pointer right of the middle click did not pan the view later";
@@ -232,8 +219,8 @@ TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndA
     return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
   };
   ASSERT_EQ(capture(), strip) << "the panning strip does not hold the mouse";
-  WheelNudgeSend(program, {WheelNudgeMouseAt(strip, right, MOUSEEVENTF_MIDDLEDOWN),
-                           WheelNudgeMouseAt(strip, right, MOUSEEVENTF_MIDDLEUP)});
+  WheelNudgeSend(program, {MouseInputAt(strip, right, MOUSEEVENTF_MIDDLEDOWN),
+                           MouseInputAt(strip, right, MOUSEEVENTF_MIDDLEUP)});
   // The pan is over: the strip lets the mouse go, and the view stays where
   // the pan left it while the program idles on.
   ASSERT_STEP(program.WaitUntil([&] { return capture() == nullptr; }), program)
