@@ -777,18 +777,39 @@ bool WaitTakesKey(const MSG& key) {
   return key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE;
 }
 
+// Whether a key press waits in the queue for the caller's loop.
+bool KeyPressWaits() {
+  MSG key;
+  return PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && !WaitTakesKey(key);
+}
+
 // The next message the wait takes. Keys pressed are left queued for the
 // caller's loop, which gives them to the frame's key translation once the wait
 // is over (run here, a shortcut would be a plain key to the focused window,
 // and its command lost); they stay in the order typed, with the modifier state
 // they came with. Escape and releases are taken when they are the next key.
+// While a key press waits, the mouse's input waits behind it too, so that
+// the two run in the order given: taken now, a Ctrl+wheel turned after Ctrl
+// was pressed would run before that press and find Ctrl up (the thread's key
+// state follows the keys taken), and nudge nothing. The status bar's Cancel
+// button still takes its clicks.
 bool TakeMessage(MSG* msg) {
   MSG key;
   if (PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && WaitTakesKey(key) &&
       PeekMessageW(msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
     return true;
-  return PeekMessageW(msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
-         PeekMessageW(msg, nullptr, WM_KEYLAST + 1, 0xFFFFFFFF, PM_REMOVE);
+  if (!KeyPressWaits())
+    return PeekMessageW(msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+           PeekMessageW(msg, nullptr, WM_KEYLAST + 1, 0xFFFFFFFF, PM_REMOVE);
+  HWND cancel = StatusBar_GetCancelButton();
+  if (cancel && PeekMessageW(msg, cancel, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) return true;
+  static constexpr UINT kOtherThanInput[][2] = {{0, WM_NCMOUSEMOVE - 1},
+                                                {WM_NCXBUTTONDBLCLK + 1, WM_KEYFIRST - 1},
+                                                {WM_KEYLAST + 1, WM_MOUSEFIRST - 1},
+                                                {WM_MOUSELAST + 1, 0xFFFFFFFF}};
+  for (const auto& range : kOtherThanInput)
+    if (PeekMessageW(msg, nullptr, range[0], range[1], PM_REMOVE)) return true;
+  return false;
 }
 
 }  // namespace
@@ -821,8 +842,10 @@ void JobManager_WaitIdle(BOOL modalOnly) {
       DispatchMessageW(&msg);
     }
     // Without a frame nobody completes the jobs: the queries above see them
-    // run out on the worker alone. Keys left queued do not wake it.
-    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, kJobTimerIntervalMs, QS_ALLINPUT & ~(QS_KEY | QS_HOTKEY));
+    // run out on the worker alone. Keys left queued do not wake it, nor the
+    // mouse's input waiting behind a key press.
+    const DWORD held = QS_KEY | QS_HOTKEY | (KeyPressWaits() ? QS_MOUSE : 0);
+    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, kJobTimerIntervalMs, QS_ALLINPUT & ~held);
   }
 }
 

@@ -279,14 +279,16 @@ TEST_F(JobManagerTest, EscapeDuringAModelJobsGuiPhaseCancelsThatJobOnly) {
 // loop (its key translation runs their shortcuts), in the order typed; Escape
 // first in line still cancels the job waited for. Releases first in line are
 // taken (a Ctrl+S's releases left queued kept Ctrl down for a menu opened
-// next); one behind a key left queued stays behind it.
+// next); one behind a key left queued stays behind it. While a key press
+// waits the mouse's input waits too, in its place (a Ctrl+wheel taken before
+// its Ctrl press found Ctrl up); with none waiting the wait takes it.
 TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancels) {
   struct Key {
     UINT message;
     WPARAM key;
     bool operator==(const Key&) const = default;
   };
-  constexpr UINT kDown = WM_KEYDOWN, kUp = WM_KEYUP, kSysUp = WM_SYSKEYUP;
+  constexpr UINT kDown = WM_KEYDOWN, kUp = WM_KEYUP, kSysUp = WM_SYSKEYUP, kWheel = WM_MOUSEWHEEL;
   struct Case {
     std::vector<Key> typed;
     bool cancelled;
@@ -296,6 +298,9 @@ TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancel
       {{{kDown, 'Y'}, {kDown, 'Z'}}, false, {{kDown, 'Y'}, {kDown, 'Z'}}},
       {{{kDown, VK_ESCAPE}, {kDown, 'Y'}}, true, {{kDown, 'Y'}}},
       {{{kUp, 'S'}, {kUp, VK_CONTROL}, {kSysUp, VK_MENU}, {kDown, 'Y'}, {kUp, 'Y'}}, false, {{kDown, 'Y'}, {kUp, 'Y'}}},
+      {{{kDown, VK_CONTROL}, {kWheel, 0}, {kUp, VK_CONTROL}}, false, {{kDown, VK_CONTROL}, {kWheel, 0}, {kUp, VK_CONTROL}}},
+      {{{kWheel, 0}, {kDown, 'Y'}}, false, {{kWheel, 0}, {kDown, 'Y'}}},
+      {{{kUp, VK_CONTROL}, {kWheel, 0}}, false, {}},
   };
   for (const Case& c : cases) {
     const size_t at = &c - cases;
@@ -317,8 +322,10 @@ TEST_F(JobManagerTest, KeysTypedDuringAWaitAreLeftForAfterItAndEscapeStillCancel
     std::vector<Key> left;
     MSG msg;
     // The characters the taken Escape was translated to are not keys typed.
-    while (PeekMessageW(&msg, host, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
-      if (msg.message != WM_CHAR) left.push_back({msg.message, msg.wParam});
+    while (PeekMessageW(&msg, host, 0, 0, PM_REMOVE)) {
+      const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.message != WM_CHAR;
+      if (key || msg.message == kWheel) left.push_back({msg.message, msg.message == kWheel ? 0 : msg.wParam});
+    }
     EXPECT_EQ(left, c.left) << at;
   }
 }
