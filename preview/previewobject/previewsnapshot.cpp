@@ -118,6 +118,12 @@ bool CopyToClipboard(HWND window, const BITMAPINFOHEADER& src, const BYTE* pixel
 
 }  // namespace
 
+void Snapshot_EmptyClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
 void Snapshot_LocalDateTime(char out[20]) {
   SYSTEMTIME t{};
   GetLocalTime(&t);

@@ -43,6 +43,14 @@ constexpr char kSnapshotCameraMake[] = "ULVO";
 bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* header, const BYTE* pixels,
                       int32_t stride, double pixelAspect, int32_t fieldWord);
 
+// Empties the clipboard for a copy on its way, so that a paste before it
+// lands finds nothing old. The clipboard is left to no window: were it a
+// window of this thread's, the preview object's copy (on its own thread)
+// would hand the clipboard over to it, a message this thread answers only
+// once it is not waiting for that object (as it does while it asks it to show
+// the frame that the copy is made of).
+void Snapshot_EmptyClipboard();
+
 // The picture size of a frame for a request (the box fitted, or the aspect
 // corrected); false when the frame is kept as it is. `placed` is where the
 // frame goes inside the picture.

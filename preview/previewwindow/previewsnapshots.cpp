@@ -113,32 +113,66 @@ void VideoPreview_NextSnapshotName(const wchar_t* folder, wchar_t* out, int capa
   }
 }
 
+namespace {
+
+// What the request asks of the preview object (its copy and its file), taken
+// back from it while the preview switches its quality for the capture, and
+// given back once the switch is done.
+struct RequestedOutputs {
+  int32_t copyToClipboard, saveToFile;
+};
+
+RequestedOutputs WithdrawRequest() {
+  const RequestedOutputs asked{g_snapshotRequest.copyToClipboard, g_snapshotRequest.saveToFile};
+  g_snapshotRequest.copyToClipboard = 0;
+  g_snapshotRequest.saveToFile = 0;
+  return asked;
+}
+
+void RestoreRequest(const RequestedOutputs& asked) {
+  g_snapshotRequest.copyToClipboard = asked.copyToClipboard;
+  g_snapshotRequest.saveToFile = asked.saveToFile;
+}
+
+// The quality and size the capture switches to; false when the preview's own will do.
+bool CaptureSwitch(VideoPreviewWindow* w, int32_t* quality, int32_t* sizeMode) {
+  QZPROJECT* project = w->ownerRecords[0].project;
+  if (!project || !w->outputWindow) return false;
+  int32_t pixel = 0, rotation = 0, stereo = 0, frame[2] = {0, 0}, preview[2] = {0, 0};
+  tQZVIDEOEXTENSION ext{}, previewExt{};
+  Project_GetVideoFormat(project, 0, &pixel, &ext, frame, &rotation, &stereo, nullptr);
+  VideoPreview_GetPreviewFormat(project, 0, &pixel, &previewExt, preview);
+  const bool reduced = preview[0] > 0 && frame[0] > 0 && (preview[0] < frame[0] || preview[1] < frame[1]);
+  if (g_previewPrefs.sizeMode == kSizeAuto && reduced) {
+    *quality = kQualityBest;
+    *sizeMode = kSizeFull;
+    return true;
+  }
+  if ((Project_GetPreviewQuality(project, 0, TRUE) & kQualityBits) < kQualityGood) {
+    *quality = kQualityGood;
+    *sizeMode = g_previewPrefs.sizeMode;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void VideoPreview_TakeSnapshot() {
   g_snapshotRequest.fromTrimmer = 0;
   VideoPreviewWindow* w = VideoPreview_Get();
   if (w && !w->prerendering && !Playing()) {
-    if (g_snapshotRequest.copyToClipboard && OpenClipboard(w->outputWindow)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
-    QZPROJECT* project = w->ownerRecords[0].project;
-    if (project && w->outputWindow) {
-      int32_t pixel = 0, rotation = 0, stereo = 0, frame[2] = {0, 0}, preview[2] = {0, 0};
-      tQZVIDEOEXTENSION ext{}, previewExt{};
-      Project_GetVideoFormat(project, 0, &pixel, &ext, frame, &rotation, &stereo, nullptr);
-      VideoPreview_GetPreviewFormat(project, 0, &pixel, &previewExt, preview);
-      const bool reduced = preview[0] > 0 && frame[0] > 0 && (preview[0] < frame[0] || preview[1] < frame[1]);
-      const int32_t quality = Project_GetPreviewQuality(project, 0, TRUE) & kQualityBits;
-      if (g_previewPrefs.sizeMode == kSizeAuto && reduced) {
-        g_restoreQualityAfter = 1;
-        SendMessageW(w->outputWindow, WM_VIDEOPREVIEW_FALLING_BEHIND, kQualityBest, kSizeFull);
-        return;
-      }
-      if (quality < kQualityGood) {
-        g_restoreQualityAfter = 1;
-        SendMessageW(w->outputWindow, WM_VIDEOPREVIEW_FALLING_BEHIND, kQualityGood, g_previewPrefs.sizeMode);
-        return;
-      }
+    if (g_snapshotRequest.copyToClipboard) Snapshot_EmptyClipboard();
+    int32_t quality = 0, sizeMode = 0;
+    if (CaptureSwitch(w, &quality, &sizeMode)) {
+      // The preview object does not see the request while the preview
+      // switches: a frame already on its way (one a change of size has just
+      // asked for) would be captured at the quality the switch is there to
+      // leave. The frame shown after the switch takes it.
+      const RequestedOutputs asked = WithdrawRequest();
+      g_restoreQualityAfter = 1;
+      SendMessageW(w->outputWindow, WM_VIDEOPREVIEW_FALLING_BEHIND, quality, sizeMode);
+      RestoreRequest(asked);
     }
   }
   if (VideoPreview_GetOutputObject(0) && !(w && w->refreshSuspended) && !Playing())

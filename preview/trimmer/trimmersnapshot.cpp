@@ -17,10 +17,7 @@ namespace {
 void Issue(TrimmerPane* pane) {
   SnapshotRequest& r = g_snapshotRequest;
   r.fromTrimmer = 1;
-  if (r.copyToClipboard && OpenClipboard(pane->output)) {
-    EmptyClipboard();
-    CloseClipboard();
-  }
+  if (r.copyToClipboard) Snapshot_EmptyClipboard();
   Trimmer_Relayout();
   if (!pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
 }

@@ -59,6 +59,10 @@ constexpr char kDvFieldChain[] =
 // row first; empty on failure.
 std::vector<uint8_t> DecodedRgbFrame(const std::wstring& file, int frame, const std::wstring& work);
 
+// The PSNR of two R, G, B pictures of one size over all their bytes; 99 for
+// identical pictures, 0 when the sizes differ or they are empty.
+double RgbPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
 // What ffprobe says of the first video stream.
 struct ProbedVideo {
   int width = 0, height = 0, frames = 0;

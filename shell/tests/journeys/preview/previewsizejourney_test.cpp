@@ -7,7 +7,8 @@
 // A 1080p H.264 clip in the same project at half and at quarter size is read
 // reduced (the system decoder's picture converted straight at a quarter or
 // an eighth of its size) and shows the same: ffmpeg's decode scaled into the
-// frame between its bars.
+// frame between its bars. Copy Snapshot right after a change of size from
+// half to full is on the clipboard at once, the clip's full frame.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +25,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/clipboardpicture.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -39,30 +41,6 @@ constexpr double kPreviewSizeJourneyMinPsnr = 35.0;
 constexpr double kMinHalfHdPsnr = 38.0, kMinQuarterHdPsnr = 23.0;
 
 std::wstring PreviewSizeJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The clipboard's 32-bit DIB as R, G, B bytes, top row first; false when none.
-bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
-  if (!IsClipboardFormatAvailable(CF_DIB) || !OpenClipboard(nullptr)) return false;
-  bool ok = false;
-  if (HANDLE data = GetClipboardData(CF_DIB)) {
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
-    if (h && h->biBitCount == 32 && h->biCompression == BI_RGB) {
-      *width = h->biWidth;
-      *height = std::abs(h->biHeight);
-      const auto* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize;
-      rgb->resize(size_t(*width) * *height * 3);
-      for (int y = 0; y < *height; ++y) {
-        const uint8_t* row = bits + size_t(h->biHeight > 0 ? *height - 1 - y : y) * *width * 4;
-        for (int x = 0; x < *width; ++x)
-          for (int c = 0; c < 3; ++c) (*rgb)[(size_t(y) * *width + x) * 3 + c] = row[x * 4 + 2 - c];
-      }
-      ok = true;
-    }
-    if (h) GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return ok;
-}
 
 // ffmpeg's decode of frame `frame` scaled to width x height by its area
 // average, as R, G, B bytes.
@@ -81,13 +59,6 @@ std::vector<uint8_t> ScaledDecode(const std::wstring& file, int frame, int width
                  work);
   std::ifstream in(raw.c_str(), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 0.0;
-  double se = 0;
-  for (size_t i = 0; i < a.size(); ++i) se += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-  return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
 }
 
 // Rows [first, last) of an R, G, B picture `width` pixels wide.
@@ -149,48 +120,55 @@ bool ShowsTheStart(RunningProgram& program) {
   return head.cursor == 0 && head.shownPosition == 0;
 }
 
-void CheckPreviewSize(const SizeCase& c) {
-  const std::wstring work = WorkFolder(L"PreviewSize");
-  const std::wstring clip = MediaFolder() + c.clip;
-  RunningProgram program;
+// Quality: the button clicked, then down the menu to its third quality,
+// into its sizes and `sizeDowns` down them (1 Full, 2 Half, 3 Quarter), as
+// the preview's own test types it. The keys go to the menu once it is up:
+// clicked again while it is not (a click taken while the program is still
+// busy with the opened clip is lost). False when the menu did not come up
+// or did not go.
+bool PreviewSizeChoose(RunningProgram& program, HWND toolbar, int sizeDowns) {
+  const auto menuUp = [] { return FindWindowW(L"#32768", nullptr) != nullptr; };
+  if (!program.WaitUntil([&] {
+        if (menuUp()) return true;
+        program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
+        return program.WaitUntil(menuUp, 3000);
+      }))
+    return false;
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RIGHT});
+  for (int i = 0; i < sizeDowns; ++i) program.PressKeysHere({VK_DOWN});
+  program.PressKeysHere({VK_RETURN});
+  return program.WaitUntil([&] { return !menuUp(); });
+}
+
+// The program started on a clip, the cursor at its start and the preview
+// showing it (Home pressed again while it is not: the opened clip can still
+// move the cursor to its end).
+bool PreviewSizeStartAtTheClip(RunningProgram& program, const std::wstring& clip) {
   // The clip's compressed sound gets its audio proxy built: its notice is answered.
   program.AnswerBoxes([](const std::wstring& text) {
     return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(PreviewSizeJourneyQuoted(clip))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  // Home: the cursor at the start and the preview showing it, pressed again
-  // while it is not (the opened clip can still move the cursor to its end).
-  ASSERT_STEP(program.WaitUntil([&] {
-    if (ShowsTheStart(program)) return true;
-    program.PressKeys({VK_HOME});
-    return program.WaitUntil([&] { return ShowsTheStart(program); }, kKeyTakenMs);
-  }),
-              program)
-      << c.name << ": the cursor at the start";
+  return program.Start(PreviewSizeJourneyQuoted(clip)) && program.WaitForStatus(L"Init Complete") &&
+         program.WaitForStatus(L"Idle") && program.WaitUntil([&] {
+           if (ShowsTheStart(program)) return true;
+           program.PressKeys({VK_HOME});
+           return program.WaitUntil([&] { return ShowsTheStart(program); }, kKeyTakenMs);
+         });
+}
+
+void CheckPreviewSize(const SizeCase& c) {
+  const std::wstring work = WorkFolder(L"PreviewSize");
+  const std::wstring clip = MediaFolder() + c.clip;
+  RunningProgram program;
+  ASSERT_STEP(PreviewSizeStartAtTheClip(program, clip), program) << c.name << ": the cursor at the start";
 
   HWND host = program.FindChild(kPreviewToolbarHostClass);
   ASSERT_NE(host, nullptr) << "the preview's toolbar";
   HWND toolbar = FindDescendant(host, TOOLBARCLASSNAMEW);
   ASSERT_NE(toolbar, nullptr);
-  // Quality: the button clicked, then down the menu to its third quality,
-  // into its sizes and down to the size, as the preview's own test types it.
-  // The keys go to the menu once it is up: clicked again while it is not (a
-  // click taken while the program is still busy with the opened clip is lost).
-  const auto menuUp = [] { return FindWindowW(L"#32768", nullptr) != nullptr; };
-  ASSERT_STEP(program.WaitUntil([&] {
-    if (menuUp()) return true;
-    program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdQuality));
-    return program.WaitUntil(menuUp, 3000);
-  }),
-              program)
-      << c.name << ": the Quality menu";
-  program.PressKeysHere({VK_DOWN});
-  program.PressKeysHere({VK_DOWN});
-  program.PressKeysHere({VK_RIGHT});
-  for (int i = 0; i < c.sizeDowns; ++i) program.PressKeysHere({VK_DOWN});
-  program.PressKeysHere({VK_RETURN});
+  ASSERT_STEP(PreviewSizeChoose(program, toolbar, c.sizeDowns), program) << c.name << ": the Quality menu";
 
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
@@ -213,8 +191,8 @@ void CheckPreviewSize(const SizeCase& c) {
   EXPECT_NEAR(width, kProjectWidth / c.divisor * kNtscPixelAspect, 1.0) << c.name;
   const int first = c.fitted ? height / 4 : 0, last = c.fitted ? height - height / 4 : height;
   const auto band = [&](const std::vector<uint8_t>& rgb) { return Rows(rgb, width, first, last); };
-  const double here = Psnr(band(copied), band(ScaledDecode(clip, 0, width, height, work, c.fitted)));
-  const double next = Psnr(band(copied), band(ScaledDecode(clip, 5, width, height, work, c.fitted)));
+  const double here = RgbPsnr(band(copied), band(ScaledDecode(clip, 0, width, height, work, c.fitted)));
+  const double next = RgbPsnr(band(copied), band(ScaledDecode(clip, 5, width, height, work, c.fitted)));
   std::printf("%s, frame 0: %.2f dB against ffmpeg's scaled decode (frame 5: %.2f dB)\n", c.name, here, next);
   EXPECT_GE(here, c.minPsnr) << c.name << ": the picture is not the clip's frame scaled down";
   EXPECT_GT(here, next + 3.0) << c.name << ": the picture is not the cursor's frame";
@@ -237,6 +215,70 @@ TEST(PreviewSizeJourney, AReducedPreviewOfHdH264ShowsItsPictureReadReduced) {
   for (const SizeCase& c : {SizeCase{"1080p H.264 at half size", L"render_hd.mp4", 2, 2, true, kMinHalfHdPsnr},
                             SizeCase{"1080p H.264 at quarter size", L"render_hd.mp4", 3, 4, true, kMinQuarterHdPsnr}})
     CheckPreviewSize(c);
+}
+
+// The snapshot's settings: "Correct the snapshot's pixel aspect" (off: the
+// copy keeps the project's 720 pixels a row, as ffmpeg decodes them).
+constexpr wchar_t kPreviewSizeCorrectAspectMetric[] = L"3928";
+constexpr int kPreviewSizeFullDowns = 1, kPreviewSizeHalfDowns = 2;
+// A paste made at once finds the copy: well within the 5 s after which the
+// system gives up handing the clipboard over to a window that does not answer.
+constexpr DWORD kPreviewSizeCopyAtOnceMs = 2500;
+// The full frame of NTSC DV (4:1:1) against ffmpeg's decode: 35.9 dB (a later
+// frame's: 17 dB).
+constexpr double kPreviewSizeFullCopyMinPsnr = 34.0;
+
+// Copy Snapshot to Clipboard clicked right after the preview's size went
+// from half to full with the Quality menu (the frame the change asked for
+// still on its way): the copy is on the clipboard for a paste at once, and
+// it is the clip's frame at full size, ffmpeg's decode of it (and not a later
+// frame's).
+TEST(SnapshotAfterSizeJourney, CopySnapshotRightAfterHalfToFullIsOnTheClipboardAtOnce) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreNumber(kPreviewSizeCorrectAspectMetric, 0);
+  const std::wstring work = WorkFolder(L"SnapshotAfterSize");
+  const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
+  RunningProgram program;
+  ASSERT_STEP(PreviewSizeStartAtTheClip(program, clip), program) << "the cursor at the start";
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  ASSERT_NE(host, nullptr) << "the preview's toolbar";
+  HWND toolbar = FindDescendant(host, TOOLBARCLASSNAMEW);
+  ASSERT_NE(toolbar, nullptr);
+  const auto emptyClipboard = [] {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    return CloseClipboard() != FALSE;
+  };
+  int width = 0, height = 0;
+  std::vector<uint8_t> copied;
+  // At half size first: copied again until the half-size picture is there
+  // (a click taken while the program is still busy with the opened clip is lost).
+  ASSERT_STEP(PreviewSizeChoose(program, toolbar, kPreviewSizeHalfDowns), program) << "the Quality menu";
+  ASSERT_TRUE(emptyClipboard());
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (ClipboardRgb(&width, &height, &copied) && height == kProjectHeight / 2) return true;
+    program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdSnapshotClipboard));
+    return program.WaitUntil([&] { return ClipboardRgb(&width, &height, &copied) && height == kProjectHeight / 2; },
+                             kKeyTakenMs);
+  }),
+              program)
+      << "the half-size copy; the clipboard holds a " << width << "x" << height << " picture";
+  // Full size, and Copy clicked once at once.
+  ASSERT_STEP(PreviewSizeChoose(program, toolbar, kPreviewSizeFullDowns), program) << "the Quality menu";
+  ASSERT_TRUE(emptyClipboard());
+  program.Click(toolbar, ButtonCentre(program, toolbar, kPreviewCmdSnapshotClipboard));
+  ASSERT_STEP(program.WaitUntil([&] { return ClipboardRgb(&width, &height, &copied); }, kPreviewSizeCopyAtOnceMs),
+              program)
+      << "Copy Snapshot put no picture on the clipboard in " << kPreviewSizeCopyAtOnceMs << " ms";
+  ASSERT_EQ(height, kProjectHeight) << "the copy is not of the full-size preview";
+  ASSERT_EQ(width, kProjectWidth);
+  const double here = RgbPsnr(copied, DecodedRgbFrame(clip, 0, work));
+  const double next = RgbPsnr(copied, DecodedRgbFrame(clip, 5, work));
+  std::printf("the copy at full size, frame 0: %.2f dB against ffmpeg's decode (frame 5: %.2f dB)\n", here, next);
+  EXPECT_GE(here, kPreviewSizeFullCopyMinPsnr) << "the copy is not the clip's frame";
+  EXPECT_GT(here, next + 3.0) << "the copy is not the cursor's frame";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
