@@ -22,6 +22,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/clipboardpicture.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -62,30 +63,6 @@ constexpr const char* kScriptPreviewFullScript =
     "if (p.PreviewQuality(1) != 3) throw new Error('context quality ' + p.PreviewQuality(1));\r\n"
     "p.PreviewSize = 0;\r\n";
 
-// The clipboard's 32-bit DIB as R, G, B bytes, top row first; false when none.
-bool ScriptPreviewClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
-  if (!IsClipboardFormatAvailable(CF_DIB) || !OpenClipboard(nullptr)) return false;
-  bool ok = false;
-  if (HANDLE data = GetClipboardData(CF_DIB)) {
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
-    if (h && h->biBitCount == 32 && h->biCompression == BI_RGB) {
-      *width = h->biWidth;
-      *height = std::abs(h->biHeight);
-      const auto* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize;
-      rgb->resize(size_t(*width) * *height * 3);
-      for (int y = 0; y < *height; ++y) {
-        const uint8_t* row = bits + size_t(h->biHeight > 0 ? *height - 1 - y : y) * *width * 4;
-        for (int x = 0; x < *width; ++x)
-          for (int c = 0; c < 3; ++c) (*rgb)[(size_t(y) * *width + x) * 3 + c] = row[x * 4 + 2 - c];
-      }
-      ok = true;
-    }
-    if (h) GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return ok;
-}
-
 // ffmpeg's decode of frame `frame` scaled to width x height by its area average, as R, G, B bytes.
 std::vector<uint8_t> ScriptPreviewScaledDecode(const std::wstring& file, int frame, int width, int height,
                                                const std::wstring& work) {
@@ -99,13 +76,6 @@ std::vector<uint8_t> ScriptPreviewScaledDecode(const std::wstring& file, int fra
                  work);
   std::ifstream in(raw.c_str(), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-double ScriptPreviewPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 0.0;
-  double se = 0;
-  for (size_t i = 0; i < a.size(); ++i) se += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-  return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
 }
 
 // The toolbar inside the preview's toolbar host (a descendant, not a child).
@@ -143,7 +113,7 @@ bool ScriptPreviewShowsTheStart(RunningProgram& program) {
   EmptyClipboard();
   CloseClipboard();
   int shownHeight = 0;
-  const auto copied = [&] { return ScriptPreviewClipboardRgb(width, &shownHeight, rgb) && shownHeight == height; };
+  const auto copied = [&] { return ClipboardRgb(width, &shownHeight, rgb) && shownHeight == height; };
   const bool ok = program.WaitUntil([&] {
     if (copied()) return true;
     RECT r{};
@@ -195,7 +165,7 @@ TEST(ScriptPreviewJourney, ThePreviewTakesTheQualityAndSizeAScriptSetsOnceItsRun
   // The snapshot keeps the picture's shape: its width made square pixels.
   EXPECT_NEAR(width, kScriptPreviewFrameWidth * kScriptPreviewPixelAspect, 1.0);
   const double here =
-      ScriptPreviewPsnr(copied, ScriptPreviewScaledDecode(clip, 0, width, kScriptPreviewFrameHeight, work));
+      RgbPsnr(copied, ScriptPreviewScaledDecode(clip, 0, width, kScriptPreviewFrameHeight, work));
   std::printf("full size, frame 0: %.2f dB against ffmpeg's decode\n", here);
   EXPECT_GE(here, kScriptPreviewMinPsnr) << "the full-size picture is not the clip's first frame";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
