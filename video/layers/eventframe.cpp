@@ -98,6 +98,9 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   frame = Source_ExtractEye(frame, pool, static_cast<DWORD>(quality), layer->stereoLayout, layer->stereoSwap,
                             pass.viewIndex, pass.viewCount);
   frame = Source_CropShiftBorders(frame, pool, layer);
+  // A crop from an odd row or a shift by a line gives the picture read in
+  // the media's own field order the layer's (the output's) order.
+  if (IsInterlaced(order)) order = layer->mediaFieldOrder;
   bool fitted = AlreadyFitted(layer, frame, output);
   const bool alphaType = type == 28 || type == 29 || type == 31 || type == 32;
   const bool prepAlpha = alphaType && QzDibPrepAlpha_IsNeeded(type, &layer->alpha);
@@ -122,10 +125,11 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   if (frame && filter) frame = Frame_InterlaceFilter(frame, pool, type, gamma, pass.passKind);
   if (frame && prepAlpha) frame = Source_PrepareAlpha(frame, pool, type, gamma, &layer->alpha);
   if (frame && layer->redEyeRects && layer->redEyeRects->count > 0) {
-    // The regions are marked on the stream's picture as it lies, before its turn.
+    // The regions are marked on the stream's picture as it lies, before its
+    // turn and before the crop or the rows added that adapt it to the output.
     const SIZE frameSize{frame->GetWidth(), Rows(frame)};
     const SIZE streamSize = UnturnedMediaSize(layer);
-    const POINT offset{0, 0};
+    const POINT offset{layer->cropOn ? layer->crop.left : 0, (layer->cropOn ? layer->crop.top : 0) - layer->rowsAbove};
     frame = RedEye_ApplyToFrame(frame, pool, type, gamma, &streamSize, &frameSize, &offset, layer->redEyeRects,
                                 quality);
   }

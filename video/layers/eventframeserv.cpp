@@ -122,7 +122,9 @@ HRESULT STDMETHODCALLTYPE CEventFrameServ::GetFrame(int32_t, int64_t time, IQzFr
   if (reader->stream) {
     CImageBuffer* read = nullptr;
     hr = MediaReadState_ReadFrame(reader, &read, frame, layer_->readParams);
-    // Served as the layer shows the media: after the stream's turn.
+    // Served as the layer shows the media: adapted to the output (its
+    // crop, line shift and added rows), after the stream's turn.
+    if (SUCCEEDED(hr) && read) read = Source_CropShiftBorders(read, context_->pool, layer_);
     if (SUCCEEDED(hr) && read) read = Source_TurnByRotation(read, context_->pool, layer_->rotation);
     if (SUCCEEDED(hr) && read && read->GetData(0)) {
       hr = QzDibCopy(buffer->GetHeader(), buffer->GetData(0), nullptr, buffer->GetStride(0), read->GetHeader(),
