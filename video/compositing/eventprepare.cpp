@@ -13,6 +13,7 @@
 #include "model/core/take.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/timemapping.h"
+#include "model/video/stereolayout.h"
 #include "model/video/videocontext.h"
 #include "video/cookedeffects.h"
 #include "video/layers/aspectcorrection.h"
@@ -56,6 +57,24 @@ IQzReadVideoStream* OpenStream(const QZTAKE* take) {
 }
 
 std::atomic<IEventLayerPanCrop*> g_panCrop{nullptr};
+
+// A clip whose picture holds two views (the stereoscopic 3D mode of its
+// Media Properties): the layer shows one view of it (Source_ExtractEye,
+// video/layers/sourceadjust.h), scaled to the whole picture, so the picture
+// takes the view's shape: the pixel aspect of a full-width side-by-side
+// picture halved, of a full-height top/bottom one doubled.
+void TakeStereoLayout(EventLayerRecord* layer, const MediaStream& stream, int32_t rotation, SIZE* mediaSize,
+                      double* aspect) {
+  if (stream.stereoLayout < kStereoSideBySideHalf || stream.stereoLayout > kStereoAlternateLines) return;
+  if (stream.width <= 0 || stream.height <= 0) return;
+  layer->stereoLayout = stream.stereoLayout;
+  layer->stereoSwap = stream.stereoSwap ? 1 : 0;
+  const bool quarter = rotation == 1 || rotation == 3;
+  double unturned = quarter ? 1.0 / *aspect : *aspect;
+  StereoLayout_AdjustPixelAspect(stream.stereoLayout, &unturned);
+  *aspect = quarter ? 1.0 / unturned : unturned;
+  *mediaSize = quarter ? SIZE{stream.height, stream.width} : SIZE{stream.width, stream.height};
+}
 
 // The project's "Adapt source media to project or render settings": a
 // source within 4% of the output's shape is cropped or given black rows to
@@ -170,6 +189,7 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   // the source frame, its pan/crop and its placement; the reader still reads
   // the stream as it lies.
   const int32_t rotation = stream && video ? ((stream->rotation / kQuarterTurnDegrees) % 4 + 4) % 4 : 0;
+  if (video && stream) TakeStereoLayout(layer, *stream, rotation, &mediaSize, &aspect);
   if (video) {
     int32_t order = extension.fieldWord;
     CorrectSourceAspect(layer, &mediaSize, &order, aspect, rotation, context);

@@ -26,6 +26,7 @@ namespace {
 constexpr DWORD kEventFramePlainCopy = 3;
 constexpr float kEventFrameTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kHalfFrameScale = 0.5;
+constexpr int32_t kEventFrameStereoViews = 2;
 
 int BytesPerPixel(int32_t type) { return type == QZPIXEL_RGBAFLOAT ? 16 : type == QZPIXEL_BGR24 ? 3 : 4; }
 bool IsInterlaced(int32_t order) { return order == kFieldOrderUpperFirst || order == kFieldOrderLowerFirst; }
@@ -95,8 +96,11 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   int32_t type = layer->mediaPixelType ? layer->mediaPixelType : ctx->pixelType;
   if (type == QZPIXEL_BGRA32_MASKS) type = QZPIXEL_BGRA32;
   const double gamma = type == QZPIXEL_RGBAFLOAT ? ctx->gamma : 0.0;
+  // A render of one view shows a stereoscopic clip's first view (its left,
+  // or its right when its views are swapped), not the two views side by side.
+  const bool oneView = pass.viewCount < kEventFrameStereoViews;
   frame = Source_ExtractEye(frame, pool, static_cast<DWORD>(quality), layer->stereoLayout, layer->stereoSwap,
-                            pass.viewIndex, pass.viewCount);
+                            oneView ? 0 : pass.viewIndex, oneView ? kEventFrameStereoViews : pass.viewCount);
   frame = Source_CropShiftBorders(frame, pool, layer);
   // A crop from an odd row or a shift by a line gives the picture read in
   // the media's own field order the layer's (the output's) order.
