@@ -23,10 +23,11 @@ bool IsInterlaced(int32_t order) {
 }
 
 // The top row made even (the fields keep their parity) when the two orders
-// are equal, else odd, interlaced media then taking the output's order
-// (progressive media stays progressive).
+// are equal or the output has no fields, else odd, interlaced media then
+// taking the output's order (progressive media stays progressive; interlaced
+// media in a progressive output keeps its fields for their deinterlacing).
 int32_t KeepFieldParity(int32_t top, AspectCorrection* out, int32_t outputOrder) {
-  if (out->mediaFieldOrder == outputOrder) return top & ~1;
+  if (out->mediaFieldOrder == outputOrder || !IsInterlaced(outputOrder)) return top & ~1;
   if (IsInterlaced(out->mediaFieldOrder)) out->mediaFieldOrder = outputOrder;
   return top | 1;
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "video/layers/eventlayer.h"
+#include "video/layers/sourceframe.h"
+
 namespace {
 
 constexpr double kSquare = 1.0, kNtsc = 10.0 / 11.0;
@@ -39,6 +42,9 @@ const CorrectionCase kCorrectionCases[] = {
     {"rows added to interlaced media of the other order: an odd count above, the output's order taken",
      {720, 477}, kSquare, kLower, {720, 480}, kSquare, kUpper, true, {0, 0, 720, 477}, 0, 0, 1, 2, {720, 480},
      kUpper},
+    {"rows added to interlaced media in a progressive output: an even count above, the media's fields kept",
+     {720, 477}, kSquare, kLower, {720, 480}, kSquare, kProgressive, true, {0, 0, 720, 477}, 0, 0, 0, 3, {720, 480},
+     kLower},
     {"short by 2% or more: columns cropped instead", {720, 470}, kSquare, kProgressive, {720, 480}, kSquare,
      kProgressive, true, {7, 0, 712, 470}, 1, 0, 0, 0, {705, 470}, kProgressive},
     {"rows cropped from interlaced media of the same order keep an even top", {720, 498}, kSquare, kLower,
@@ -93,6 +99,32 @@ TEST(AspectCorrection, AReducedReaderAddsRowsAtItsOwnSize) {
   EXPECT_EQ(out.reader.cy, 240);
   // The other order is still moved by a line.
   EXPECT_EQ(out.lineShift, 1);
+}
+
+// The picture is read, resampled and split into fields in the order it has
+// before its correction: each odd move by a line (a crop from an odd row, a
+// line shift, an odd count of rows above) swaps the corrected order back.
+TEST(AspectCorrection, ThePictureIsReadInItsOrderBeforeTheCorrection) {
+  struct OrderCase {
+    const char* name;
+    int32_t cropTop, lineShift, rowsAbove;
+    int32_t working;
+  };
+  const OrderCase cases[] = {
+      {"no move", 0, 0, 0, kUpper},           {"rows cropped from an odd row", 9, 0, 0, kLower},
+      {"moved by a line", 0, 1, 0, kLower},   {"an odd count of rows above", 0, 0, 1, kLower},
+      {"two odd moves cancel", 9, 0, 1, kUpper}, {"an even count of rows above", 0, 0, 2, kUpper},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventLayerRecord layer{};
+    layer.mediaFieldOrder = kUpper;
+    layer.cropOn = c.cropTop != 0;
+    layer.crop = RECT{0, c.cropTop, 720, c.cropTop + 480};
+    layer.lineShift = c.lineShift;
+    layer.rowsAbove = c.rowsAbove;
+    EXPECT_EQ(Layer_WorkingFieldOrder(&layer), c.working);
+  }
 }
 
 TEST(AspectCorrection, NoRecordNoAnswer) {
