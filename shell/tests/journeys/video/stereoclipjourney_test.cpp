@@ -1,12 +1,15 @@
-// A stereoscopic clip in a project shown in one view, as a user reaches it in
-// tavro.exe: the clip opened, a script run from the command line gives its
-// picture the layout the Media Properties' "Stereoscopic 3D mode" offers
-// (and swaps its views) and saves the project, and the project rendered from
-// the command line through a 720 x 480 square-pixel template shows one view
-// of the clip scaled to the whole frame, not its two views side by side: the
-// right view of a half-width side-by-side clip whose views are swapped
-// (ffmpeg's right half of the clip widened to the frame), the left view of a
-// full-width one, at the view's own shape.
+// A stereoscopic clip, as a user reaches it in tavro.exe: the clip opened, a
+// script run from the command line gives its picture the layout the Media
+// Properties' "Stereoscopic 3D mode" offers (and swaps its views) and saves
+// the project, and the project rendered from the command line through a
+// 720 x 480 square-pixel template. In a project shown in one view the render
+// shows one view of the clip scaled to the whole frame, not its two views
+// side by side: the right view of a half-width side-by-side clip whose views
+// are swapped (ffmpeg's right half of the clip widened to the frame), the
+// left view of a full-width one, at the view's own shape. In a project whose
+// stereoscopic 3D mode (as its properties store it) is top/bottom (half),
+// each view of the half-width clip is its own half: the left above, the
+// right below.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +21,10 @@
 
 #include "kernel/fileio/qzrenderformat.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -33,8 +40,11 @@ constexpr unsigned kStereoClipSeeds[] = {27183u};
 constexpr wchar_t kStereoClipTemplate[] = L"Journey stereo clip 720x480 square pixels Uncompressed";
 constexpr wchar_t kStereoClipStretchRemembered[] = L"10469";  // the render dialogs' stretch choice
 // Measured 36.2 dB (the half-width view widened twice over: the kernel's
-// bilinear widening against ffmpeg's bicubic) and 44.0 dB (the full-width
-// view as it is); the whole picture 7.8 to 7.9 dB from the render.
+// bilinear widening against ffmpeg's bicubic), 44.0 dB (the full-width view
+// as it is) and 35.2 to 35.4 dB (each half-width view widened, then halved
+// into its half of the top/bottom frame); the whole picture 7.8 to 7.9 dB
+// from the render.
+constexpr int32_t kStereoClipTopBottomHalf = 3;  // the project's stereoscopic 3D mode "Top/bottom (half)"
 constexpr double kStereoClipMinPsnr = 33.0;
 // The clip's whole picture is at least this much further from the render.
 constexpr double kStereoClipWholeWorseBy = 6.0;
@@ -43,14 +53,17 @@ struct StereoClipCase {
   const wchar_t* file;
   int layout;  // the Media Properties' stereoscopic 3D mode
   bool swap;
+  int32_t projectMode;  // the project's stereoscopic 3D mode (0: one view)
   // ffmpeg's picture of the view the frame shows, and of the clip's whole picture.
   const char* view;
   const char* whole;
 };
 
 const StereoClipCase kStereoClipCases[] = {
-    {L"stereo_half.mp4", 2, true, "crop=360:480:360:0,scale=720:480", ""},
-    {L"stereo_full.mp4", 3, false, "crop=720:480:0:0", "scale=720:480"},
+    {L"stereo_half.mp4", 2, true, 0, "crop=360:480:360:0,scale=720:480", ""},
+    {L"stereo_full.mp4", 3, false, 0, "crop=720:480:0:0", "scale=720:480"},
+    {L"stereo_half.mp4", 2, false, kStereoClipTopBottomHalf,
+     "split[l][r];[l]crop=360:480:0:0,scale=720:240[t];[r]crop=360:480:360:0,scale=720:240[b];[t][b]vstack", ""},
 };
 
 void StereoClipTo720Square(QZTEMPLATE* t) {
@@ -73,7 +86,18 @@ std::string StereoClipScript(int layout, bool swap) {
          ";\r\nif (!Tavro.SaveProjectAs(a)) throw new Error('not saved');\r\n";
 }
 
-TEST(StereoClipJourney, AStereoscopicClipInOneViewShowsOneOfItsViewsFillingTheFrame) {
+// The saved project given the stereoscopic 3D mode, as its properties store it.
+bool StereoClipSetProjectMode(const std::wstring& path, int32_t mode) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  const bool ok = Project_SetVideoFormat(project, context, 0, nullptr, nullptr, nullptr, &mode, nullptr, 0.0) == S_OK &&
+                  Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE) == S_OK;
+  Project_Destroy(project, TRUE, FALSE);
+  return ok;
+}
+
+TEST(StereoClipJourney, AStereoscopicClipShowsOneOfItsViewsInEachViewOfTheProject) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot store;
   StoreNumber(kStereoClipStretchRemembered, 0);
@@ -82,14 +106,16 @@ TEST(StereoClipJourney, AStereoscopicClipInOneViewShowsOneOfItsViewsFillingTheFr
   const std::wstring work = WorkFolder(L"stereo clip");
   const std::vector<unsigned> seeds(std::begin(kStereoClipSeeds), std::end(kStereoClipSeeds));
   for (const StereoClipCase& c : kStereoClipCases) {
-    const std::string name = Narrow(c.file);
+    const std::string name = Narrow(c.file) + (c.projectMode ? " in mode " + std::to_string(c.projectMode) : "");
     const std::wstring clip = MediaFolder() + c.file;
-    const std::wstring project = work + c.file + L".tav", script = work + c.file + L".js";
+    const std::wstring stem = work + c.file + std::to_wstring(c.projectMode);
+    const std::wstring project = stem + L".tav", script = stem + L".js";
     DeleteFileW(project.c_str());
     ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, StereoClipScript(c.layout, c.swap))) << name;
     ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(clip, script, project, project)) << name;
+    if (c.projectMode != 0) ASSERT_TRUE(StereoClipSetProjectMode(project, c.projectMode)) << name;
 
-    const std::wstring out = work + c.file + L".avi";
+    const std::wstring out = stem + L".avi";
     DeleteFileW(out.c_str());
     ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|" + kStereoClipTemplate)) << name;
     const ProbedVideo probed = ProbeVideo(out, work);
