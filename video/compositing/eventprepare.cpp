@@ -13,8 +13,10 @@
 #include "model/core/take.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/timemapping.h"
+#include "model/video/stereolayout.h"
 #include "model/video/videocontext.h"
 #include "video/cookedeffects.h"
+#include "video/layers/aspectcorrection.h"
 #include "video/layers/layerplacement.h"
 #include "video/layers/layerprepare.h"
 #include "video/layers/sourceframe.h"
@@ -55,6 +57,49 @@ IQzReadVideoStream* OpenStream(const QZTAKE* take) {
 }
 
 std::atomic<IEventLayerPanCrop*> g_panCrop{nullptr};
+
+// A clip whose picture holds two views (the stereoscopic 3D mode of its
+// Media Properties): the layer shows one view of it (Source_ExtractEye,
+// video/layers/sourceadjust.h), scaled to the whole picture, so the picture
+// takes the view's shape: the pixel aspect of a full-width side-by-side
+// picture halved, of a full-height top/bottom one doubled.
+void TakeStereoLayout(EventLayerRecord* layer, const MediaStream& stream, int32_t rotation, SIZE* mediaSize,
+                      double* aspect) {
+  if (stream.stereoLayout < kStereoSideBySideHalf || stream.stereoLayout > kStereoAlternateLines) return;
+  if (stream.width <= 0 || stream.height <= 0) return;
+  layer->stereoLayout = stream.stereoLayout;
+  layer->stereoSwap = stream.stereoSwap ? 1 : 0;
+  const bool quarter = rotation == 1 || rotation == 3;
+  double unturned = quarter ? 1.0 / *aspect : *aspect;
+  StereoLayout_AdjustPixelAspect(stream.stereoLayout, &unturned);
+  *aspect = quarter ? 1.0 / unturned : unturned;
+  *mediaSize = quarter ? SIZE{stream.height, stream.width} : SIZE{stream.width, stream.height};
+}
+
+// The project's "Adapt source media to project or render settings": a
+// source within 4% of the output's shape is cropped or given black rows to
+// fill it at its own shape, and interlaced media of the other field order is
+// moved by a line (the layer's crop, shift and border steps do it on each
+// frame; the media then counts as of the output's order). The comparison is
+// with the output at full size, so that a reduced preview shows what the
+// render gives. A quarter-turned stream is shown as it is.
+void CorrectSourceAspect(EventLayerRecord* layer, SIZE* mediaSize, int32_t* mediaFieldOrder, double mediaPixelAspect,
+                         int32_t rotation, const QZVIDEOCONTEXTSETTINGS* context) {
+  if (!context->adaptSourceMedia || rotation == 1 || rotation == 3) return;
+  const bool turnedOutput = context->rotation == 1 || context->rotation == 3;
+  const SIZE output = turnedOutput ? SIZE{context->height, context->width} : SIZE{context->width, context->height};
+  const AspectCorrectionInput in{*mediaSize, 1.0, mediaPixelAspect, *mediaFieldOrder,
+                                 output, context->format.pixelAspect, context->format.fieldWord};
+  AspectCorrection correction{};
+  if (!AspectCorrection_Compute(in, &correction)) return;
+  layer->cropOn = correction.changed;
+  layer->crop = correction.crop;
+  layer->lineShift = correction.lineShift;
+  layer->rowsAbove = correction.rowsAbove;
+  layer->rowsBelow = correction.rowsBelow;
+  *mediaSize = correction.reader;
+  *mediaFieldOrder = correction.mediaFieldOrder;
+}
 
 // The event's effects cooked at the sub-frame time: the early list (pinned
 // to the chain's start) and the late list (all others).
@@ -144,6 +189,12 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   // the source frame, its pan/crop and its placement; the reader still reads
   // the stream as it lies.
   const int32_t rotation = stream && video ? ((stream->rotation / kQuarterTurnDegrees) % 4 + 4) % 4 : 0;
+  if (video && stream) TakeStereoLayout(layer, *stream, rotation, &mediaSize, &aspect);
+  if (video) {
+    int32_t order = extension.fieldWord;
+    CorrectSourceAspect(layer, &mediaSize, &order, aspect, rotation, context);
+    extension.fieldWord = order;
+  }
   if (std::fabs(aspect - context->format.pixelAspect) < kAspectSnap) aspect = context->format.pixelAspect;
 
   // The media frame at the instant.

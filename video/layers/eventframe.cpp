@@ -26,6 +26,7 @@ namespace {
 constexpr DWORD kEventFramePlainCopy = 3;
 constexpr float kEventFrameTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kHalfFrameScale = 0.5;
+constexpr int32_t kEventFrameStereoViews = 2;
 
 int BytesPerPixel(int32_t type) { return type == QZPIXEL_RGBAFLOAT ? 16 : type == QZPIXEL_BGR24 ? 3 : 4; }
 bool IsInterlaced(int32_t order) { return order == kFieldOrderUpperFirst || order == kFieldOrderLowerFirst; }
@@ -95,9 +96,15 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   int32_t type = layer->mediaPixelType ? layer->mediaPixelType : ctx->pixelType;
   if (type == QZPIXEL_BGRA32_MASKS) type = QZPIXEL_BGRA32;
   const double gamma = type == QZPIXEL_RGBAFLOAT ? ctx->gamma : 0.0;
+  // A render of one view shows a stereoscopic clip's first view (its left,
+  // or its right when its views are swapped), not the two views side by side.
+  const bool oneView = pass.viewCount < kEventFrameStereoViews;
   frame = Source_ExtractEye(frame, pool, static_cast<DWORD>(quality), layer->stereoLayout, layer->stereoSwap,
-                            pass.viewIndex, pass.viewCount);
+                            oneView ? 0 : pass.viewIndex, oneView ? kEventFrameStereoViews : pass.viewCount);
   frame = Source_CropShiftBorders(frame, pool, layer);
+  // A crop from an odd row or a shift by a line gives the picture read in
+  // the media's own field order the layer's (the output's) order.
+  if (IsInterlaced(order)) order = layer->mediaFieldOrder;
   bool fitted = AlreadyFitted(layer, frame, output);
   const bool alphaType = type == 28 || type == 29 || type == 31 || type == 32;
   const bool prepAlpha = alphaType && QzDibPrepAlpha_IsNeeded(type, &layer->alpha);
@@ -122,10 +129,11 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   if (frame && filter) frame = Frame_InterlaceFilter(frame, pool, type, gamma, pass.passKind);
   if (frame && prepAlpha) frame = Source_PrepareAlpha(frame, pool, type, gamma, &layer->alpha);
   if (frame && layer->redEyeRects && layer->redEyeRects->count > 0) {
-    // The regions are marked on the stream's picture as it lies, before its turn.
+    // The regions are marked on the stream's picture as it lies, before its
+    // turn and before the crop or the rows added that adapt it to the output.
     const SIZE frameSize{frame->GetWidth(), Rows(frame)};
     const SIZE streamSize = UnturnedMediaSize(layer);
-    const POINT offset{0, 0};
+    const POINT offset{layer->cropOn ? layer->crop.left : 0, (layer->cropOn ? layer->crop.top : 0) - layer->rowsAbove};
     frame = RedEye_ApplyToFrame(frame, pool, type, gamma, &streamSize, &frameSize, &offset, layer->redEyeRects,
                                 quality);
   }

@@ -23,6 +23,7 @@ constexpr double kFrameTolerance = 1e-5;
 constexpr DWORD kEventFrameServPlainCopy = 3;
 constexpr double kTimeUnitsPerSecond = 1e7;
 constexpr int kEventFrameServReaders = 2;  // the layer's two views
+constexpr int32_t kEventFrameServStereoViews = 2;  // the views of a stereoscopic clip's picture
 
 }  // namespace
 
@@ -122,7 +123,13 @@ HRESULT STDMETHODCALLTYPE CEventFrameServ::GetFrame(int32_t, int64_t time, IQzFr
   if (reader->stream) {
     CImageBuffer* read = nullptr;
     hr = MediaReadState_ReadFrame(reader, &read, frame, layer_->readParams);
-    // Served as the layer shows the media: after the stream's turn.
+    // Served as the layer shows the media: a stereoscopic clip's first view,
+    // adapted to the output (its crop, line shift and added rows), after the
+    // stream's turn.
+    if (SUCCEEDED(hr) && read)
+      read = Source_ExtractEye(read, context_->pool, static_cast<DWORD>(layer_->readParams.quality),
+                               layer_->stereoLayout, layer_->stereoSwap, 0, kEventFrameServStereoViews);
+    if (SUCCEEDED(hr) && read) read = Source_CropShiftBorders(read, context_->pool, layer_);
     if (SUCCEEDED(hr) && read) read = Source_TurnByRotation(read, context_->pool, layer_->rotation);
     if (SUCCEEDED(hr) && read && read->GetData(0)) {
       hr = QzDibCopy(buffer->GetHeader(), buffer->GetData(0), nullptr, buffer->GetStride(0), read->GetHeader(),

@@ -15,8 +15,9 @@
 //   envelopes are not read here (the track preparation reads them);
 // - pan/crop: the installed IEventLayerPanCrop (below) gives the source
 //   rectangle, turn and mask; without one a source shows the whole media
-//   fitted to the whole output. No aspect correction, no resampling between
-//   media frames (the nearest media frame is shown).
+//   fitted to the whole output. The aspect correction of "Adapt source
+//   media" (video/layers/aspectcorrection.h) fills the layer's crop, line
+//   shift and added rows.
 #pragma once
 
 #include <windows.h>

@@ -185,7 +185,8 @@ void Layer_PlanSourceFrames(EventLayerRecord* layer, double outputFrameRate) {
 int32_t Layer_WorkingFieldOrder(const EventLayerRecord* layer) {
   const bool oddCrop = layer->cropOn && (layer->crop.top & 1);
   const bool oddShift = (layer->lineShift & 1) != 0;
-  return oddCrop != oddShift ? Swapped(layer->mediaFieldOrder) : layer->mediaFieldOrder;
+  const bool oddRows = (layer->rowsAbove & 1) != 0;
+  return (oddCrop != oddShift) != oddRows ? Swapped(layer->mediaFieldOrder) : layer->mediaFieldOrder;
 }
 
 CImageBuffer* Layer_GetSourceFrame(FrameRenderContext* ctx, EventLayerRecord* layer, int readerIndex,

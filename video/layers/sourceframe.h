@@ -19,7 +19,9 @@ void Layer_RequestSourceFrame(EventLayerRecord* layer);
 // rate and fills both readers with the requests it needs.
 void Layer_PlanSourceFrames(EventLayerRecord* layer, double outputFrameRate);
 // The field order the source frame is made with: the media's, swapped when
-// the crop starts at an odd row or the line shift is odd (exactly one of them).
+// the picture is moved by an odd count of lines before it is shown (a crop
+// from an odd row, an odd line shift, an odd count of rows added above:
+// an odd number of these).
 int32_t Layer_WorkingFieldOrder(const EventLayerRecord* layer);
 // The source frame for the planned mode from reader `readerIndex`, at
 // `frameScale` of the planned filter length (1 for a whole-frame pass, 0.5

@@ -166,7 +166,8 @@ bool LayerIsFullFrame(const PassThroughMotion& layer, const PassThroughOutput& o
 // The media layout a stereoscopic output mode takes unchanged.
 bool StereoLayoutFits(const PassThroughOutput& output, const EventLayerRecord& source, int32_t pairValue) {
   switch (output.stereoMode) {
-    case 0: return true;
+    // A single view shows one view of a stereoscopic clip, not its picture.
+    case 0: return source.stereoLayout < kStereoSideBySideHalf || source.stereoLayout > kStereoAlternateLines;
     case kStereoOutputPairMode: return pairValue == output.stereoPairValue && source.stereoLayout == kStereoSideBySideHalf;
     case 2: return source.stereoLayout == kStereoSideBySideFull;
     case 3: return source.stereoLayout == kStereoOverUnderHalf;
@@ -397,6 +398,9 @@ bool SubFrame_PassThroughLayer(const SubFrameRecord* record, const PassThroughLa
   if (!layer.source) return false;
   const EventLayerRecord& event = *layer.source;
   if (event.flags & kLayerTouchedFlags) return false;
+  // A source adapted to the output (cropped, moved by a line, given rows) is
+  // not the media's frame.
+  if (event.cropOn || event.lineShift || event.rowsAbove || event.rowsBelow) return false;
   if (!RectNear(event.destination, layer.own.destination)) return false;
   if (event.mediaEffectCount != 0 || event.earlyEffectCount != 0 || event.lateEffectCount != 0) return false;
   if (event.opacity != 1.0f || layer.overlayValue != 0 || HasMarkedRects(event.redEyeRects) ||

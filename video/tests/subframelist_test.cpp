@@ -488,6 +488,11 @@ const PassCase kPassCases[] = {
     {"StereoOffset", false, [](PassThroughFixture& f) { f.output.stereoMode = 3; f.output.stereoOffset = 2; f.event->stereoLayout = 4; }},
     {"StereoModeWithoutLayout", false, [](PassThroughFixture& f) { f.output.stereoMode = 5; }},
     {"StereoMono", true, [](PassThroughFixture& f) { f.output.stereoMode = 10; }},
+    {"StereoClipInOneView", false, [](PassThroughFixture& f) { f.event->stereoLayout = 2; }},
+    {"PairedClipInOneView", true, [](PassThroughFixture& f) { f.event->stereoLayout = 1; }},
+    {"SourceCropped", false, [](PassThroughFixture& f) { f.event->cropOn = 1; f.event->crop = RECT{8, 0, 728, 480}; }},
+    {"SourceMovedByALine", false, [](PassThroughFixture& f) { f.event->lineShift = 1; }},
+    {"SourceGivenRows", false, [](PassThroughFixture& f) { f.event->rowsBelow = 3; }},
     {"NoStream", false, [](PassThroughFixture& f) { f.event->readers[0].stream = nullptr; }},
 };
 
