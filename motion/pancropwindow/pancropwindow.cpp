@@ -25,11 +25,13 @@
 #include "model/services/undorecordkinds.h"
 #include "motion/common/buttontips.h"
 #include "motion/pancrop/pancropeval.h"
+#include "motion/pancropwindow/pancroppane.h"
 #include "motion/pancropwindow/pancropsource.h"
 #include "motion/pancropwindow/workspace.h"
 #include "motion/presets/keyframepresets.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "ui/propgrid/propgridactivation.h"
 #include "video/sources/eventpicture.h"
 #include "video/sources/streamthumbnail.h"
 #include "motion/common/sourceframe.h"
@@ -281,6 +283,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     case WM_CLOSE:
+      // A value still being typed in the pane is taken first (its editor's
+      // loop is running on the pane); the close then comes again.
+      if (w && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -339,6 +347,12 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
       if (ours && w->main && g_host) {
         const RECT r = g_host->ContentRect(host);
         MoveWindow(w->main, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case WM_CLOSE:
+      if (ours && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(host, WM_CLOSE, 0, 0);
+        return 0;
       }
       break;
     case WM_DESTROY:

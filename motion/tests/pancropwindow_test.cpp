@@ -824,6 +824,34 @@ TEST_F(PanCropWindowTest, SpinningAValueIsOneStepAndEscapeWithdrawsIt) {
   EXPECT_EQ(Position().centreY, kH / 2.0);
 }
 
+// A close that comes while a value is still being typed in the pane (the
+// editor's own loop running) ends the typing first: the typed value is kept
+// as its one step and the window then closes.
+TEST_F(PanCropWindowTest, ClosingWhileAValueIsTypedKeepsTheValueThenCloses) {
+  PropertyPaneDriver pane(w->paneCtl);
+  const std::string before = Stored();
+  HWND main = w->main;
+  pane.app.Play({
+      [&] {
+        const POINT p = pane.ValueOf(kPcItemWidth);
+        PostClick(pane.grid->Window(), p.x, p.y);
+      },
+      [&] {
+        ASSERT_NE(pane.Number(kPcItemWidth)->Popup(), nullptr);
+        HWND edit = pane.Number(kPcItemWidth)->Popup()->Edit();
+        PostKey(edit, VK_DELETE);
+        PostText(edit, L"360");
+      },
+      [&] { PostMessageW(main, WM_CLOSE, 0, 0); },
+  });
+  Pump();
+  EXPECT_FALSE(pane.app.stuck) << "the editor was still open after the close";
+  EXPECT_FALSE(IsWindow(main)) << "the window did not close";
+  EXPECT_EQ(EventPanCrop_GetWindow(), nullptr);
+  EXPECT_EQ(Position().width, 360) << "the typed width was lost";
+  ExpectOneStep(before, Stored());
+}
+
 TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {
   EventPanCrop_ReleaseTarget(event);
   EXPECT_EQ(w->event, nullptr);

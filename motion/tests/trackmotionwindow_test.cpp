@@ -327,6 +327,38 @@ TEST_F(TrackMotionWindowTest, ThePaneTakesEveryValue) {
   EXPECT_TRUE(Stored() == spun) << "the withdrawn drag left nothing";
 }
 
+// A close that comes while a value is still being typed in the pane ends the
+// typing first: the typed value is kept as its one step, then the window closes.
+TEST_F(TrackMotionWindowTest, ClosingWhileAValueIsTypedKeepsTheValueThenCloses) {
+  PaneDriver pane(w);
+  tQZVIDEOEXTENSION ext{};
+  int32_t size[2] = {};
+  Project_GetVideoFormat(project, 0, nullptr, &ext, size, nullptr, nullptr, nullptr);
+  const double hp = size[1] / (ext.pixelAspect > 0.001 ? ext.pixelAspect : 1.0);
+  const std::string before = Stored();
+  HWND window = w->window;
+  pane.app.Play({
+      [&] {
+        const POINT p = pane.ValueOf(kTmPropX);
+        PostClick(pane.grid->Window(), p.x, p.y);
+      },
+      [&] {
+        ASSERT_NE(pane.Number(kTmPropX)->Popup(), nullptr);
+        HWND edit = pane.Number(kTmPropX)->Popup()->Edit();
+        PostKey(edit, VK_DELETE);
+        PostText(edit, L"100");
+      },
+      [&] { PostMessageW(window, WM_CLOSE, 0, 0); },
+  });
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(pane.app.stuck) << "the editor was still open after the close";
+  EXPECT_FALSE(IsWindow(window)) << "the window did not close";
+  EXPECT_EQ(TrackMotionWindow_Get(), nullptr);
+  EXPECT_NEAR(Box().position.x, 100 / hp * 2, 1e-9) << "the typed X was lost";
+  ExpectOneStep(before, Stored());
+}
+
 TEST_F(TrackMotionWindowTest, ThePaneEditsTheShadowsBlurIntensityAndColour) {
   PaneDriver pane(w);
   TrackMotionWindow_SetRow(w, kTrackMotionRowShadow);

@@ -38,6 +38,7 @@
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "ui/propgrid/propgridactivation.h"
 #include "motion/common/motionrefresh.h"
 #include "kernel/base/qzservice.h"
 
@@ -953,6 +954,12 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
       return 0;
     case WM_CLOSE:
+      // A value still being typed in the pane is taken first (its editor's
+      // loop is running on the pane); the close then comes again.
+      if (w && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -976,6 +983,12 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
       if (ours && w->window && g_host) {
         const RECT r = g_host->ContentRect(host);
         MoveWindow(w->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case WM_CLOSE:
+      if (ours && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(host, WM_CLOSE, 0, 0);
+        return 0;
       }
       break;
     case WM_DESTROY:

@@ -41,6 +41,7 @@
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
 #include "motion/masks/mask.h"
+#include "motion/pancrop/pancropeval.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotion/trackmotiondata.h"
@@ -2482,6 +2483,89 @@ TEST(PanCropMenuJourney, FlipHorizontalFromTheWorkspacesMenuRendersAsFfmpegsHfli
   ASSERT_NO_FATAL_FAILURE(Render(made, 1, kHdH264.renderTemplate, rendered));
   ExpectFrames(kHdH264, 1, 0, "hflip", kPlacedPsnr, "flipped by the workspace's menu", rendered, work);
   DeleteFileW(rendered.c_str());
+  ForgetPanCropProject(made);
+}
+
+// The window with the program's keyboard (its GUI thread's focus), or null.
+HWND ProgramFocus(const RunningProgram& program) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(program.Frame(), nullptr);
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// Whether `window` is `ancestor` or lies in it (through parents and owners).
+bool PaneCloseWithin(HWND window, HWND ancestor) {
+  for (HWND h = window; h; h = GetParent(h))
+    if (h == ancestor) return true;
+  return false;
+}
+
+// The saved project's first event's crop width at its start.
+double PaneCloseSavedWidth(const std::wstring& project, const std::wstring& work) {
+  double width = -1;
+  Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    PanCropPositionKeyframe k;
+    if (!events.empty() && SUCCEEDED(PanCropData_EvaluateAt(&events[0]->video.panCrop, 0, nullptr, nullptr, &k)))
+      width = k.width;
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+  return width;
+}
+
+// A width typed into the Event Pan/Crop window's property pane, its editor
+// still open when the window's tool window is told to close (as its close
+// button or the system's close does): the typing ends first and keeps the
+// width, the window closes and the program goes on; File > Save stores the
+// typed width. (The close took the pane away under its running editor, and
+// the program crashed.)
+TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PaneCloseTyping");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND pane = GetDlgItem(window, 1);
+    ASSERT_TRUE(pane && IsWindowVisible(pane)) << "no property pane";
+    HWND host = GetParent(window);
+    ASSERT_NE(host, nullptr);
+    // A click on the Position heading, then Down to the Width row opens its editor.
+    RECT client{};
+    GetClientRect(pane, &client);
+    program.Click(pane, POINT{client.right / 4, 4});
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
+    TapKeys({VK_DOWN});
+    HWND edit = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      HWND focus = ProgramFocus(program);
+      wchar_t name[32] = {};
+      if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
+      if (lstrcmpiW(name, L"Edit") != 0) return false;
+      edit = focus;
+      return true;
+    })) << "Down opened no editor on the Width row; " << program.Failure();
+    TypeOverField(L"360");
+    ASSERT_TRUE(program.WaitUntil([&] {
+      wchar_t text[32] = {};
+      SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
+      return lstrcmpW(text, L"360") == 0;
+    })) << "the editor does not hold the typed width";
+    PostMessageW(host, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kPanCropMainClass); }))
+        << "the window did not close; " << program.Failure();
+    ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
+                                                                                        << program.Failure();
+    const ULONGLONG before = WriteTime(made);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
+        << "not saved; " << program.Failure();
+    EXPECT_EQ(PaneCloseSavedWidth(made, work), 360.0) << "the typed width was lost";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
   ForgetPanCropProject(made);
 }
 
