@@ -11,6 +11,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/ui/qzwheel.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
@@ -253,6 +254,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSKEYUP:
       if (w && w->workspace) return SendMessageW(w->workspace, message, wParam, lParam);
       break;
+    case WM_MOUSEWHEEL:
+      // A wheel that reaches the window (from a button with the keyboard)
+      // goes to the part under the pointer.
+      if (QzWheel_PassToHover(window, wParam, lParam)) return 0;
+      break;
     case WM_LBUTTONDOWN:
       if (w && std::abs(LParamX(lParam) - (w->splitterX + kSplitter / 2)) <= kSplitter) {
         w->state |= kPanCropWndSplitterDown | kPanCropWndSplitterDrag;
@@ -354,6 +360,9 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
         PostMessageW(host, WM_CLOSE, 0, 0);
         return 0;
       }
+      break;
+    case WM_MOUSEWHEEL:
+      if (ours && QzWheel_PassToHover(host, wParam, lParam)) return 0;
       break;
     case WM_DESTROY:
       if (ours && w->main) DestroyWindow(w->main);

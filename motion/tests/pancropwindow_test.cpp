@@ -3,6 +3,7 @@
 // a display), then the event's pan/crop keyframes checked, and each gesture
 // undone as one step back to the stored form byte for byte.
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -484,6 +485,27 @@ TEST_F(PanCropWindowTest, WheelZoomsAndEmptySpaceDragPans) {
   const LONG away = static_cast<LONG>(1.3 * std::hypot(corner.x - pivot.x, corner.y - pivot.y));
   Drag({pivot.x - away, pivot.y}, {pivot.x - away + 40, pivot.y});
   EXPECT_NEAR(Data()->offsetX - ox, 40 / Zoom(), 1e-6);
+}
+
+// The system hands the wheel to the window with the keyboard: the pane, a
+// button or the workspace hand it to the part under the pointer, so that the
+// workspace zooms under the pointer whichever part had the keyboard, and a
+// wheel over the pane is not taken by the workspace.
+TEST_F(PanCropWindowTest, TheWheelGoesToThePartUnderThePointer) {
+  const auto middleOf = [](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const LPARAM overWorkspace = middleOf(w->workspace), overPane = middleOf(w->pane);
+  ASSERT_EQ(WindowFromPoint(POINT{GET_X_LPARAM(overWorkspace), GET_Y_LPARAM(overWorkspace)}), w->workspace);
+  const double z = Zoom();
+  SendMessageW(w->pane, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overWorkspace);
+  EXPECT_NEAR(Zoom(), z * 1.05, 1e-9) << "from the pane";
+  SendMessageW(w->buttons[0], WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overWorkspace);
+  EXPECT_NEAR(Zoom(), z * 1.05 * 1.05, 1e-9) << "from a tool button, through the window";
+  SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overPane);
+  EXPECT_NEAR(Zoom(), z * 1.05 * 1.05, 1e-9) << "the workspace took a wheel over the pane";
 }
 
 class PanCropMaskTest : public PanCropWindowTest {

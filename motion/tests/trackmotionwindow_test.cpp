@@ -290,6 +290,30 @@ TEST_F(TrackMotionWindowTest, EscapeCancelsADragAndPanAndZoomLeaveTheBox) {
   EXPECT_TRUE(Stored() == before) << "the view is no part of the project";
 }
 
+// The system hands the wheel to the window with the keyboard: the pane and
+// the toolbar's buttons hand it to the view under the pointer, which zooms;
+// a view hands a wheel over the pane to the pane.
+TEST_F(TrackMotionWindowTest, TheWheelGoesToThePartUnderThePointer) {
+  const auto middleOf = [](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const LPARAM overView = middleOf(view), overPane = middleOf(w->pane);
+  const auto zoom = [&] {
+    double z = 0;
+    ModelView_GetViewValues(view, &z, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return z;
+  };
+  const double z = zoom();
+  SendMessageW(w->pane, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overView);
+  EXPECT_NEAR(zoom(), z * 1.075, 1e-12) << "from the pane";
+  SendMessageW(w->buttons[0], WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overView);
+  EXPECT_NEAR(zoom(), z * 1.075 * 1.075, 1e-12) << "from a toolbar button, through the window";
+  SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overPane);
+  EXPECT_NEAR(zoom(), z * 1.075 * 1.075, 1e-12) << "the view took a wheel over the pane";
+}
+
 // The Track Motion pane driven as a user does.
 struct PaneDriver : PropertyPaneDriver {
   explicit PaneDriver(TrackMotionWindow* w) : PropertyPaneDriver(w->paneCtl), grid(w->paneCtl) {}

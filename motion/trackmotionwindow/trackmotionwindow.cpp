@@ -41,6 +41,7 @@
 #include "ui/propgrid/propgridactivation.h"
 #include "motion/common/motionrefresh.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/ui/qzwheel.h"
 
 const wchar_t kTrackMotionWindowClass[] = L"Tavro.Class.TrackMotion";
 
@@ -932,6 +933,11 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       break;
     case WM_NOTIFY:
       if (w) return OnNotify(w, reinterpret_cast<const NMHDR*>(lParam));
+      break;
+    case WM_MOUSEWHEEL:
+      // A wheel that reaches the window (from a button with the keyboard)
+      // goes to the part under the pointer.
+      if (QzWheel_PassToHover(window, wParam, lParam)) return 0;
       break;
     case WM_COMMAND:
       if (!w) break;

@@ -2569,5 +2569,52 @@ TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
   ForgetPanCropProject(made);
 }
 
+// The system hands the wheel to the window with the keyboard. With the
+// keyboard on a tool button of the Event Pan/Crop window (just clicked) or on
+// its property pane, a wheel turned with the pointer over the workspace
+// zooms the workspace's picture, as a wheel on the workspace itself does.
+// (It went to the button or the pane, and nothing zoomed.)
+TEST(WheelHoverJourney, TheWheelOverThePanCropWorkspaceZoomsItWhicheverPartHasTheKeyboard) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"WheelHoverPanCrop");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+    HWND pane = GetDlgItem(window, 1);
+    ASSERT_TRUE(workspace && pane && IsWindowVisible(pane));
+    RECT place{};
+    GetWindowRect(workspace, &place);
+    const LPARAM overWorkspace = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    const auto wheelOverWorkspace = [&](HWND focus, const char* what) {
+      Picture before;
+      ASSERT_TRUE(SettledWindowPicture(program, workspace, false, [](const Picture&) { return true; }, &before));
+      PostMessageW(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), overWorkspace);
+      Picture after;
+      EXPECT_TRUE(ReadWindowUntil(program, workspace, [&](const Picture& p) { return !(p == before); }, &after))
+          << "the wheel with the keyboard on " << what << " did not zoom the workspace; " << program.Failure();
+    };
+    // The snap button's neighbour above it, the normal tool (already the tool: a click changes nothing).
+    HWND normalTool = GetDlgItem(window, 1251);
+    ASSERT_TRUE(normalTool && IsWindowVisible(normalTool));
+    RECT r{};
+    GetClientRect(normalTool, &r);
+    program.Click(normalTool, POINT{r.right / 2, r.bottom / 2});
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == normalTool; })) << "the button took no keyboard";
+    wheelOverWorkspace(normalTool, "a tool button");
+    GetClientRect(pane, &r);
+    program.Click(pane, POINT{r.right / 4, 4});  // the Position heading: selected, not folded
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no keyboard";
+    wheelOverWorkspace(pane, "the property pane");
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ForgetPanCropProject(made);
+}
+
 }  // namespace
 }  // namespace journey
