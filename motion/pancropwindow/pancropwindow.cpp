@@ -364,6 +364,17 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_MOUSEWHEEL:
       if (ours && QzWheel_PassToHover(host, wParam, lParam)) return 0;
       break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // The tool window with the keyboard (its caption clicked): the
+      // workspace's keys are the workspace's; the others go on as the tool
+      // window sends them (to the frame: Space plays).
+      if (ours && Workspace_OnKeyDown(w, static_cast<UINT>(wParam))) return 0;
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (ours) Workspace_OnKeyUp(w, static_cast<UINT>(wParam));
+      break;
     case WM_DESTROY:
       if (ours && w->main) DestroyWindow(w->main);
       break;

@@ -2616,5 +2616,54 @@ TEST(WheelHoverJourney, TheWheelOverThePanCropWorkspaceZoomsItWhicheverPartHasTh
   ForgetPanCropProject(made);
 }
 
+// The floating Event Pan/Crop window activated by a click on its caption
+// (after a click on the timeline) has the keyboard on its tool window
+// itself: Right nudges the crop, and File > Save stores the moved crop.
+// (The tool window sent the key on to the frame, and the crop stayed.)
+TEST(ToolWindowKeyJourney, RightNudgesTheCropWhenThePanCropWindowIsActivatedByItsCaption) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"ToolWindowKeyPanCrop");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND host = GetParent(window);
+    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
+    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+    ASSERT_NE(timeline, nullptr);
+    program.Click(timeline, POINT{kMotionJourneyHeaderX, 4});
+    ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == program.Frame(); }))
+        << "the click on the timeline left the pan/crop window active";
+    RECT outer{};
+    GetWindowRect(host, &outer);
+    POINT clientTop{0, 0};
+    ClientToScreen(host, &clientTop);
+    POINT caption{(outer.left + outer.right) / 2, (outer.top + clientTop.y) / 2};
+    ScreenToClient(host, &caption);
+    program.Click(host, caption);
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == host; }))
+        << "the caption's click left the keyboard elsewhere; " << program.Failure();
+    HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+    ASSERT_NE(workspace, nullptr);
+    Picture before;
+    ASSERT_TRUE(SettledWindowPicture(program, workspace, false, [](const Picture&) { return true; }, &before));
+    TapKeys({VK_RIGHT});
+    // The save once the workspace shows the nudge: a save started before the
+    // key is a job that takes the keys typed while it runs.
+    Picture after;
+    EXPECT_TRUE(ReadWindowUntil(program, workspace, [&](const Picture& p) { return !(p == before); }, &after))
+        << "the workspace shows no nudge";
+    ASSERT_TRUE(SavedShowing(program, made, [] { return true; }, true));
+    const bool moved = PanCropMoved(made, work);
+    EXPECT_TRUE(moved) << "Right left the crop where it was";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ForgetPanCropProject(made);
+}
+
 }  // namespace
 }  // namespace journey
