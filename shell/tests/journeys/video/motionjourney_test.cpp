@@ -2514,11 +2514,10 @@ double PaneCloseSavedWidth(const std::wstring& project, const std::wstring& work
 }
 
 // A width typed into the Event Pan/Crop window's property pane, its editor
-// still open when the window's tool window is told to close (as its close
-// button or the system's close does): the typing ends first and keeps the
-// width, the window closes and the program goes on; File > Save stores the
-// typed width. (The close took the pane away under its running editor, and
-// the program crashed.)
+// still open when Alt+F4 closes the floating tool window: the typing ends
+// first and keeps the width, the window closes and the program goes on;
+// File > Save stores the typed width. (The close took the pane away under its
+// running editor, and the program crashed.)
 TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -2532,7 +2531,7 @@ TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
     HWND pane = GetDlgItem(window, 1);
     ASSERT_TRUE(pane && IsWindowVisible(pane)) << "no property pane";
     HWND host = GetParent(window);
-    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
     // A click on the Position heading, then Down to the Width row opens its editor.
     RECT client{};
     GetClientRect(pane, &client);
@@ -2554,7 +2553,7 @@ TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
       SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
       return lstrcmpW(text, L"360") == 0;
     })) << "the editor does not hold the typed width";
-    PostMessageW(host, WM_CLOSE, 0, 0);
+    TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
     EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kPanCropMainClass); }))
         << "the window did not close; " << program.Failure();
     ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
