@@ -2501,6 +2501,8 @@ bool PaneCloseWithin(HWND window, HWND ancestor) {
   return false;
 }
 
+constexpr int kPaneCloseTrackMotionPaneId = 1012;  // the Track Motion window's property pane
+
 // The saved project's first event's crop width at its start.
 double PaneCloseSavedWidth(const std::wstring& project, const std::wstring& work) {
   double width = -1;
@@ -2566,6 +2568,67 @@ TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   ForgetPanCropProject(made);
+}
+
+// The same in the Track Motion window: an X typed into its property pane,
+// then Alt+F4 on the floating window, which closes with the X kept; File >
+// Save stores the moved box.
+TEST(PaneCloseJourney, ClosingTheTrackMotionWindowWhileAnXIsTypedKeepsTheX) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
+  const std::wstring work = WorkFolder(L"PaneCloseTrackMotion");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND pane = GetDlgItem(window, kPaneCloseTrackMotionPaneId);
+    ASSERT_TRUE(pane && IsWindowVisible(pane)) << "no property pane";
+    ASSERT_TRUE(Settled(program, pane));
+    HWND host = GetParent(window);
+    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
+    // A click on the Position heading, then Down to its X row opens the editor.
+    RECT client{};
+    GetClientRect(pane, &client);
+    program.Click(pane, POINT{client.right / 4, 4});
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
+    TapKeys({VK_DOWN});
+    HWND edit = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      HWND focus = ProgramFocus(program);
+      wchar_t name[32] = {};
+      if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
+      if (lstrcmpiW(name, L"Edit") != 0) return false;
+      edit = focus;
+      return true;
+    })) << "Down opened no editor on the X row; " << program.Failure();
+    TypeOverField(L"100");
+    ASSERT_TRUE(program.WaitUntil([&] {
+      wchar_t text[32] = {};
+      SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
+      return lstrcmpW(text, L"100") == 0;
+    })) << "the editor does not hold the typed X";
+    TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
+        << "the window did not close; " << program.Failure();
+    ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
+                                                                                        << program.Failure();
+    const ULONGLONG before = WriteTime(made);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
+        << "not saved; " << program.Failure();
+    const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+    ASSERT_FALSE(keys.empty()) << "no position keyframe saved";
+    EXPECT_GT(keys[0].box.position.x, 0.0) << "the typed X was lost";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, std::wstring(), std::wstring());
 }
 
 // The system hands the wheel to the window with the keyboard. With the
