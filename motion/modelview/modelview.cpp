@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzwheel.h"
 #include "motion/modelview/modelviewdata.h"
 #include "motion/modelview/modelviewborder.h"
 
@@ -673,6 +674,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_MOUSEWHEEL: {
+      if (QzWheel_PassToHover(window, wParam, lParam)) return 0;
       const int n = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
       if (n != 0) Zoom(d, n > 0 ? std::pow(1.075, n) : std::pow(0.925, -n), false);
       return 0;

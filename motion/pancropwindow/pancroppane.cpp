@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzwheel.h"
 #include "model/core/event.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/trackmotion/newkeyframeprefs.h"
@@ -414,6 +415,11 @@ void CPanCropPropertyCtrl::Update() {
     }
   }
   Relayout();
+}
+
+LRESULT CPanCropPropertyCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEWHEEL && QzWheel_PassToHover(hwnd, wParam, lParam)) return 0;
+  return CQzPropertyCtl::WindowProc(hwnd, message, wParam, lParam);
 }
 
 void CPanCropPropertyCtrl::EndEdit() {

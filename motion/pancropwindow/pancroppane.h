@@ -70,6 +70,8 @@ class CPanCropPropertyCtrl : public CQzPropertyCtl {
   void ApplyChange(int id, int kind, double value);
   // Closes a pending edit, committing it.
   void EndEdit();
+  // The wheel with the pointer over the workspace or the strip is theirs.
+  LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   EventPanCropWindow* window;
   int shownLayout = -1;  // 0 position, 1 mask

@@ -11,6 +11,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/ui/qzwheel.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
@@ -25,11 +26,13 @@
 #include "model/services/undorecordkinds.h"
 #include "motion/common/buttontips.h"
 #include "motion/pancrop/pancropeval.h"
+#include "motion/pancropwindow/pancroppane.h"
 #include "motion/pancropwindow/pancropsource.h"
 #include "motion/pancropwindow/workspace.h"
 #include "motion/presets/keyframepresets.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "ui/propgrid/propgridactivation.h"
 #include "video/sources/eventpicture.h"
 #include "video/sources/streamthumbnail.h"
 #include "motion/common/sourceframe.h"
@@ -251,6 +254,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSKEYUP:
       if (w && w->workspace) return SendMessageW(w->workspace, message, wParam, lParam);
       break;
+    case WM_MOUSEWHEEL:
+      // A wheel that reaches the window (from a button with the keyboard)
+      // goes to the part under the pointer.
+      if (QzWheel_PassToHover(window, wParam, lParam)) return 0;
+      break;
     case WM_LBUTTONDOWN:
       if (w && std::abs(LParamX(lParam) - (w->splitterX + kSplitter / 2)) <= kSplitter) {
         w->state |= kPanCropWndSplitterDown | kPanCropWndSplitterDrag;
@@ -281,6 +289,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     case WM_CLOSE:
+      // A value still being typed in the pane is taken first (its editor's
+      // loop is running on the pane); the close then comes again.
+      if (w && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -340,6 +354,26 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
         const RECT r = g_host->ContentRect(host);
         MoveWindow(w->main, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
       }
+      break;
+    case WM_CLOSE:
+      if (ours && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(host, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      break;
+    case WM_MOUSEWHEEL:
+      if (ours && QzWheel_PassToHover(host, wParam, lParam)) return 0;
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // The tool window with the keyboard (its caption clicked): the
+      // workspace's keys are the workspace's; the others go on as the tool
+      // window sends them (to the frame: Space plays).
+      if (ours && Workspace_OnKeyDown(w, static_cast<UINT>(wParam))) return 0;
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (ours) Workspace_OnKeyUp(w, static_cast<UINT>(wParam));
       break;
     case WM_DESTROY:
       if (ours && w->main) DestroyWindow(w->main);

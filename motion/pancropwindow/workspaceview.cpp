@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/ui/qzwheel.h"
 #include "model/core/event.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/common/motioncolours.h"
@@ -467,7 +468,8 @@ LRESULT CALLBACK Workspace_WndProc(HWND window, UINT message, WPARAM wParam, LPA
       Workspace_OnRightUp(w, LParamX(lParam), LParamY(lParam));
       return 0;
     case WM_MOUSEWHEEL: {
-      if (!w->data) return 0;
+      // Over another of the program's windows (the pane, the strip) the wheel is theirs.
+      if (QzWheel_PassToHover(window, wParam, lParam) || !w->data) return 0;
       const int delta = static_cast<short>(HIWORD(wParam));
       const int notches = std::abs(delta) / WHEEL_DELTA;
       if (notches > 0) Workspace_Zoom(w, std::pow(delta < 0 ? kWheelOut : kWheelIn, notches), nullptr);

@@ -3,6 +3,7 @@
 // a display), then the event's pan/crop keyframes checked, and each gesture
 // undone as one step back to the stored form byte for byte.
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -486,6 +487,27 @@ TEST_F(PanCropWindowTest, WheelZoomsAndEmptySpaceDragPans) {
   EXPECT_NEAR(Data()->offsetX - ox, 40 / Zoom(), 1e-6);
 }
 
+// The system hands the wheel to the window with the keyboard: the pane, a
+// button or the workspace hand it to the part under the pointer, so that the
+// workspace zooms under the pointer whichever part had the keyboard, and a
+// wheel over the pane is not taken by the workspace.
+TEST_F(PanCropWindowTest, TheWheelGoesToThePartUnderThePointer) {
+  const auto middleOf = [](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const LPARAM overWorkspace = middleOf(w->workspace), overPane = middleOf(w->pane);
+  ASSERT_EQ(WindowFromPoint(POINT{GET_X_LPARAM(overWorkspace), GET_Y_LPARAM(overWorkspace)}), w->workspace);
+  const double z = Zoom();
+  SendMessageW(w->pane, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overWorkspace);
+  EXPECT_NEAR(Zoom(), z * 1.05, 1e-9) << "from the pane";
+  SendMessageW(w->buttons[0], WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overWorkspace);
+  EXPECT_NEAR(Zoom(), z * 1.05 * 1.05, 1e-9) << "from a tool button, through the window";
+  SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overPane);
+  EXPECT_NEAR(Zoom(), z * 1.05 * 1.05, 1e-9) << "the workspace took a wheel over the pane";
+}
+
 class PanCropMaskTest : public PanCropWindowTest {
  protected:
   void SetUp() override {
@@ -822,6 +844,34 @@ TEST_F(PanCropWindowTest, SpinningAValueIsOneStepAndEscapeWithdrawsIt) {
   pane.Spin(kPcItemCentreY, 4, true, &during);
   EXPECT_TRUE(Stored() == spun) << "the withdrawn spin left nothing";
   EXPECT_EQ(Position().centreY, kH / 2.0);
+}
+
+// A close that comes while a value is still being typed in the pane (the
+// editor's own loop running) ends the typing first: the typed value is kept
+// as its one step and the window then closes.
+TEST_F(PanCropWindowTest, ClosingWhileAValueIsTypedKeepsTheValueThenCloses) {
+  PropertyPaneDriver pane(w->paneCtl);
+  const std::string before = Stored();
+  HWND main = w->main;
+  pane.app.Play({
+      [&] {
+        const POINT p = pane.ValueOf(kPcItemWidth);
+        PostClick(pane.grid->Window(), p.x, p.y);
+      },
+      [&] {
+        ASSERT_NE(pane.Number(kPcItemWidth)->Popup(), nullptr);
+        HWND edit = pane.Number(kPcItemWidth)->Popup()->Edit();
+        PostKey(edit, VK_DELETE);
+        PostText(edit, L"360");
+      },
+      [&] { PostMessageW(main, WM_CLOSE, 0, 0); },
+  });
+  Pump();
+  EXPECT_FALSE(pane.app.stuck) << "the editor was still open after the close";
+  EXPECT_FALSE(IsWindow(main)) << "the window did not close";
+  EXPECT_EQ(EventPanCrop_GetWindow(), nullptr);
+  EXPECT_EQ(Position().width, 360) << "the typed width was lost";
+  ExpectOneStep(before, Stored());
 }
 
 TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {

@@ -290,6 +290,30 @@ TEST_F(TrackMotionWindowTest, EscapeCancelsADragAndPanAndZoomLeaveTheBox) {
   EXPECT_TRUE(Stored() == before) << "the view is no part of the project";
 }
 
+// The system hands the wheel to the window with the keyboard: the pane and
+// the toolbar's buttons hand it to the view under the pointer, which zooms;
+// a view hands a wheel over the pane to the pane.
+TEST_F(TrackMotionWindowTest, TheWheelGoesToThePartUnderThePointer) {
+  const auto middleOf = [](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const LPARAM overView = middleOf(view), overPane = middleOf(w->pane);
+  const auto zoom = [&] {
+    double z = 0;
+    ModelView_GetViewValues(view, &z, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return z;
+  };
+  const double z = zoom();
+  SendMessageW(w->pane, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overView);
+  EXPECT_NEAR(zoom(), z * 1.075, 1e-12) << "from the pane";
+  SendMessageW(w->buttons[0], WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overView);
+  EXPECT_NEAR(zoom(), z * 1.075 * 1.075, 1e-12) << "from a toolbar button, through the window";
+  SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overPane);
+  EXPECT_NEAR(zoom(), z * 1.075 * 1.075, 1e-12) << "the view took a wheel over the pane";
+}
+
 // The Track Motion pane driven as a user does.
 struct PaneDriver : PropertyPaneDriver {
   explicit PaneDriver(TrackMotionWindow* w) : PropertyPaneDriver(w->paneCtl), grid(w->paneCtl) {}
@@ -325,6 +349,38 @@ TEST_F(TrackMotionWindowTest, ThePaneTakesEveryValue) {
   pane.SpinAndWithdraw(kTmPropSmoothness, 2, &during);
   EXPECT_GT(during, 0.0);
   EXPECT_TRUE(Stored() == spun) << "the withdrawn drag left nothing";
+}
+
+// A close that comes while a value is still being typed in the pane ends the
+// typing first: the typed value is kept as its one step, then the window closes.
+TEST_F(TrackMotionWindowTest, ClosingWhileAValueIsTypedKeepsTheValueThenCloses) {
+  PaneDriver pane(w);
+  tQZVIDEOEXTENSION ext{};
+  int32_t size[2] = {};
+  Project_GetVideoFormat(project, 0, nullptr, &ext, size, nullptr, nullptr, nullptr);
+  const double hp = size[1] / (ext.pixelAspect > 0.001 ? ext.pixelAspect : 1.0);
+  const std::string before = Stored();
+  HWND window = w->window;
+  pane.app.Play({
+      [&] {
+        const POINT p = pane.ValueOf(kTmPropX);
+        PostClick(pane.grid->Window(), p.x, p.y);
+      },
+      [&] {
+        ASSERT_NE(pane.Number(kTmPropX)->Popup(), nullptr);
+        HWND edit = pane.Number(kTmPropX)->Popup()->Edit();
+        PostKey(edit, VK_DELETE);
+        PostText(edit, L"100");
+      },
+      [&] { PostMessageW(window, WM_CLOSE, 0, 0); },
+  });
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_FALSE(pane.app.stuck) << "the editor was still open after the close";
+  EXPECT_FALSE(IsWindow(window)) << "the window did not close";
+  EXPECT_EQ(TrackMotionWindow_Get(), nullptr);
+  EXPECT_NEAR(Box().position.x, 100 / hp * 2, 1e-9) << "the typed X was lost";
+  ExpectOneStep(before, Stored());
 }
 
 TEST_F(TrackMotionWindowTest, ThePaneEditsTheShadowsBlurIntensityAndColour) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzwheel.h"
 #include "motion/trackmotion/newkeyframeprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
@@ -387,6 +388,11 @@ CTrackMotionPropertyCtrl::CTrackMotionPropertyCtrl(TrackMotionWindow* owner) : C
 }
 
 CTrackMotionPropertyCtrl::~CTrackMotionPropertyCtrl() = default;
+
+LRESULT CTrackMotionPropertyCtrl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEWHEEL && QzWheel_PassToHover(hwnd, wParam, lParam)) return 0;
+  return CQzPropertyCtl::WindowProc(hwnd, message, wParam, lParam);
+}
 
 const tQZPROPERTYDESC* TrackMotionPane_Table() { return kGroups; }
 

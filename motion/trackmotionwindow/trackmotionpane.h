@@ -76,6 +76,8 @@ class CTrackMotionPropertyCtrl : public CQzPropertyCtl {
   // The groups' expansion as a mask (bit n for group n), and back.
   uint32_t ExpansionMask() const;
   void SetExpansionMask(uint32_t mask);
+  // The wheel with the pointer over a view or the strip is theirs.
+  LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   TrackMotionWindow* window;
   bool refreshEnabled = true;

@@ -38,8 +38,10 @@
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "ui/propgrid/propgridactivation.h"
 #include "motion/common/motionrefresh.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/ui/qzwheel.h"
 
 const wchar_t kTrackMotionWindowClass[] = L"Tavro.Class.TrackMotion";
 
@@ -932,6 +934,11 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NOTIFY:
       if (w) return OnNotify(w, reinterpret_cast<const NMHDR*>(lParam));
       break;
+    case WM_MOUSEWHEEL:
+      // A wheel that reaches the window (from a button with the keyboard)
+      // goes to the part under the pointer.
+      if (QzWheel_PassToHover(window, wParam, lParam)) return 0;
+      break;
     case WM_COMMAND:
       if (!w) break;
       OnCommand(w, wParam);
@@ -953,6 +960,12 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
       return 0;
     case WM_CLOSE:
+      // A value still being typed in the pane is taken first (its editor's
+      // loop is running on the pane); the close then comes again.
+      if (w && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -976,6 +989,12 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
       if (ours && w->window && g_host) {
         const RECT r = g_host->ContentRect(host);
         MoveWindow(w->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case WM_CLOSE:
+      if (ours && PropGrid_EndOpenEditor(w->paneCtl)) {
+        PostMessageW(host, WM_CLOSE, 0, 0);
+        return 0;
       }
       break;
     case WM_DESTROY:

@@ -182,6 +182,28 @@ TEST_F(MotionDocksTest, ThePanCropWindowFollowsAnUndoOfItsEditWithItsCursorKept)
   EXPECT_EQ(shown.height, 576);
 }
 
+// With the keyboard on the pan/crop window's tool window itself (its
+// caption clicked), the workspace's keys act on the crop: Right nudges it.
+TEST_F(MotionDocksTest, TheWorkspacesKeysWorkWithTheKeyboardOnThePanCropToolWindow) {
+  QZEVENT* event = AddVideoEvent();
+  ASSERT_EQ(EventPanCrop_Show(event, nullptr), 1);
+  EventPanCropWindow* w = EventPanCrop_GetWindow();
+  DockWindow* tool = DockManager_FindKind(Frame_GetContext()->docks, kDockKindEventPanCrop);
+  ASSERT_NE(tool, nullptr);
+  Pump();
+  PanCropPositionKeyframe before;
+  EventPanCropWnd_GetCurrentPositionKeyframe(w, &before);
+  SetFocus(tool->window);
+  ASSERT_EQ(GetFocus(), tool->window);
+  PostMessageW(tool->window, WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(tool->window, WM_KEYUP, VK_RIGHT, 0xC0000001);
+  Pump();
+  PanCropPositionKeyframe after;
+  EventPanCropWnd_GetCurrentPositionKeyframe(w, &after);
+  EXPECT_GT(after.centreX, before.centreX) << "Right did not nudge the crop";
+  EXPECT_EQ(after.centreY, before.centreY);
+}
+
 // The windows follow the main timeline's cursor (and the played position)
 // only while the strips' follow setting is on; the pan/crop window's cursor
 // is held to its event.

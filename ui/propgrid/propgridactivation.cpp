@@ -1,5 +1,6 @@
 #include "ui/propgrid/propgridactivation.h"
 
+#include "framework/application.h"
 #include "ui/popupdialog.h"
 #include "ui/propgrid/propgrid.h"
 
@@ -16,6 +17,21 @@ void PropGridActivation::AfterEditor(int endReason) {
   if (!grid_ || !window_ || !IsWindow(window_)) return;
   if (endReason == QZPOPUP_END_TAB || endReason == QZPOPUP_END_SHIFTTAB)
     grid_->HandleKeyFromHandler(VK_TAB, 0, endReason == QZPOPUP_END_SHIFTTAB);
+}
+
+bool PropGrid_EndOpenEditor(CQzPropertyCtl* grid) {
+  auto* application = dynamic_cast<CQzApp*>(g_pQzApp);
+  HWND popup = application ? application->HidingDialog() : nullptr;
+  HWND window = grid ? grid->Window() : nullptr;
+  if (!popup || !window || !IsWindow(popup)) return false;
+  // The innermost pop-up open (a number's slider over its editor): its
+  // owner chain leads to the grid when it edits one of the grid's rows.
+  for (HWND h = popup; h; h = GetParent(h)) {
+    if (h != window) continue;
+    PostMessageW(popup, QZWM_POPUP_CLOSE, QZPOPUP_END_ENTER, 0);
+    return true;
+  }
+  return false;
 }
 
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item) {

@@ -21,6 +21,12 @@ class PropGridActivation {
   HWND window_;
 };
 
+// When a pop-up editor of the grid's rows is open (a value being typed,
+// spun or chosen), tells it to close as Enter closes it, keeping what it
+// holds, and answers true: a window about to close waits for the editor's
+// loop to end before it takes the grid away. False when none is open.
+bool PropGrid_EndOpenEditor(CQzPropertyCtl* grid);
+
 // The row's value cell in the grid's client coordinates.
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item);
 

@@ -41,6 +41,7 @@
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
 #include "motion/masks/mask.h"
+#include "motion/pancrop/pancropeval.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotion/trackmotiondata.h"
@@ -2482,6 +2483,247 @@ TEST(PanCropMenuJourney, FlipHorizontalFromTheWorkspacesMenuRendersAsFfmpegsHfli
   ASSERT_NO_FATAL_FAILURE(Render(made, 1, kHdH264.renderTemplate, rendered));
   ExpectFrames(kHdH264, 1, 0, "hflip", kPlacedPsnr, "flipped by the workspace's menu", rendered, work);
   DeleteFileW(rendered.c_str());
+  ForgetPanCropProject(made);
+}
+
+// The window with the program's keyboard (its GUI thread's focus), or null.
+HWND ProgramFocus(const RunningProgram& program) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(program.Frame(), nullptr);
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// Whether `window` is `ancestor` or lies in it (through parents and owners).
+bool PaneCloseWithin(HWND window, HWND ancestor) {
+  for (HWND h = window; h; h = GetParent(h))
+    if (h == ancestor) return true;
+  return false;
+}
+
+constexpr int kPaneCloseTrackMotionPaneId = 1012;  // the Track Motion window's property pane
+
+// The saved project's first event's crop width at its start.
+double PaneCloseSavedWidth(const std::wstring& project, const std::wstring& work) {
+  double width = -1;
+  Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    PanCropPositionKeyframe k;
+    if (!events.empty() && SUCCEEDED(PanCropData_EvaluateAt(&events[0]->video.panCrop, 0, nullptr, nullptr, &k)))
+      width = k.width;
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+  return width;
+}
+
+// A width typed into the Event Pan/Crop window's property pane, its editor
+// still open when Alt+F4 closes the floating tool window: the typing ends
+// first and keeps the width, the window closes and the program goes on;
+// File > Save stores the typed width. (The close took the pane away under its
+// running editor, and the program crashed.)
+TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PaneCloseTyping");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND pane = GetDlgItem(window, 1);
+    ASSERT_TRUE(pane && IsWindowVisible(pane)) << "no property pane";
+    HWND host = GetParent(window);
+    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
+    // A click on the Position heading, then Down to the Width row opens its editor.
+    RECT client{};
+    GetClientRect(pane, &client);
+    program.Click(pane, POINT{client.right / 4, 4});
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
+    TapKeys({VK_DOWN});
+    HWND edit = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      HWND focus = ProgramFocus(program);
+      wchar_t name[32] = {};
+      if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
+      if (lstrcmpiW(name, L"Edit") != 0) return false;
+      edit = focus;
+      return true;
+    })) << "Down opened no editor on the Width row; " << program.Failure();
+    TypeOverField(L"360");
+    ASSERT_TRUE(program.WaitUntil([&] {
+      wchar_t text[32] = {};
+      SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
+      return lstrcmpW(text, L"360") == 0;
+    })) << "the editor does not hold the typed width";
+    TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kPanCropMainClass); }))
+        << "the window did not close; " << program.Failure();
+    ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
+                                                                                        << program.Failure();
+    const ULONGLONG before = WriteTime(made);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
+        << "not saved; " << program.Failure();
+    EXPECT_EQ(PaneCloseSavedWidth(made, work), 360.0) << "the typed width was lost";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ForgetPanCropProject(made);
+}
+
+// The same in the Track Motion window: an X typed into its property pane,
+// then Alt+F4 on the floating window, which closes with the X kept; File >
+// Save stores the moved box.
+TEST(PaneCloseJourney, ClosingTheTrackMotionWindowWhileAnXIsTypedKeepsTheX) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
+  const std::wstring work = WorkFolder(L"PaneCloseTrackMotion");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+    HWND pane = GetDlgItem(window, kPaneCloseTrackMotionPaneId);
+    ASSERT_TRUE(pane && IsWindowVisible(pane)) << "no property pane";
+    ASSERT_TRUE(Settled(program, pane));
+    HWND host = GetParent(window);
+    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
+    // A click on the Position heading, then Down to its X row opens the editor.
+    RECT client{};
+    GetClientRect(pane, &client);
+    program.Click(pane, POINT{client.right / 4, 4});
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
+    TapKeys({VK_DOWN});
+    HWND edit = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] {
+      HWND focus = ProgramFocus(program);
+      wchar_t name[32] = {};
+      if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
+      if (lstrcmpiW(name, L"Edit") != 0) return false;
+      edit = focus;
+      return true;
+    })) << "Down opened no editor on the X row; " << program.Failure();
+    TypeOverField(L"100");
+    ASSERT_TRUE(program.WaitUntil([&] {
+      wchar_t text[32] = {};
+      SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
+      return lstrcmpW(text, L"100") == 0;
+    })) << "the editor does not hold the typed X";
+    TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
+    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
+        << "the window did not close; " << program.Failure();
+    ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
+                                                                                        << program.Failure();
+    const ULONGLONG before = WriteTime(made);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
+        << "not saved; " << program.Failure();
+    const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+    ASSERT_FALSE(keys.empty()) << "no position keyframe saved";
+    EXPECT_GT(keys[0].box.position.x, 0.0) << "the typed X was lost";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  ForgetProjects(made, std::wstring(), std::wstring());
+}
+
+// The system hands the wheel to the window with the keyboard. With the
+// keyboard on a tool button of the Event Pan/Crop window (just clicked) or on
+// its property pane, a wheel turned with the pointer over the workspace
+// zooms the workspace's picture, as a wheel on the workspace itself does.
+// (It went to the button or the pane, and nothing zoomed.)
+TEST(WheelHoverJourney, TheWheelOverThePanCropWorkspaceZoomsItWhicheverPartHasTheKeyboard) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"WheelHoverPanCrop");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+    HWND pane = GetDlgItem(window, 1);
+    ASSERT_TRUE(workspace && pane && IsWindowVisible(pane));
+    RECT place{};
+    GetWindowRect(workspace, &place);
+    const LPARAM overWorkspace = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    const auto wheelOverWorkspace = [&](HWND focus, const char* what) {
+      Picture before;
+      ASSERT_TRUE(SettledWindowPicture(program, workspace, false, [](const Picture&) { return true; }, &before));
+      PostMessageW(focus, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), overWorkspace);
+      Picture after;
+      EXPECT_TRUE(ReadWindowUntil(program, workspace, [&](const Picture& p) { return !(p == before); }, &after))
+          << "the wheel with the keyboard on " << what << " did not zoom the workspace; " << program.Failure();
+    };
+    // The snap button's neighbour above it, the normal tool (already the tool: a click changes nothing).
+    HWND normalTool = GetDlgItem(window, 1251);
+    ASSERT_TRUE(normalTool && IsWindowVisible(normalTool));
+    RECT r{};
+    GetClientRect(normalTool, &r);
+    program.Click(normalTool, POINT{r.right / 2, r.bottom / 2});
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == normalTool; })) << "the button took no keyboard";
+    wheelOverWorkspace(normalTool, "a tool button");
+    GetClientRect(pane, &r);
+    program.Click(pane, POINT{r.right / 4, 4});  // the Position heading: selected, not folded
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no keyboard";
+    wheelOverWorkspace(pane, "the property pane");
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ForgetPanCropProject(made);
+}
+
+// The floating Event Pan/Crop window activated by a click on its caption
+// (after a click on the timeline) has the keyboard on its tool window
+// itself: Right nudges the crop, and File > Save stores the moved crop.
+// (The tool window sent the key on to the frame, and the crop stayed.)
+TEST(ToolWindowKeyJourney, RightNudgesTheCropWhenThePanCropWindowIsActivatedByItsCaption) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"ToolWindowKeyPanCrop");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND host = GetParent(window);
+    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
+    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+    ASSERT_NE(timeline, nullptr);
+    program.Click(timeline, POINT{kMotionJourneyHeaderX, 4});
+    ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == program.Frame(); }))
+        << "the click on the timeline left the pan/crop window active";
+    RECT outer{};
+    GetWindowRect(host, &outer);
+    POINT clientTop{0, 0};
+    ClientToScreen(host, &clientTop);
+    POINT caption{(outer.left + outer.right) / 2, (outer.top + clientTop.y) / 2};
+    ScreenToClient(host, &caption);
+    program.Click(host, caption);
+    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == host; }))
+        << "the caption's click left the keyboard elsewhere; " << program.Failure();
+    HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+    ASSERT_NE(workspace, nullptr);
+    Picture before;
+    ASSERT_TRUE(SettledWindowPicture(program, workspace, false, [](const Picture&) { return true; }, &before));
+    TapKeys({VK_RIGHT});
+    // The save once the workspace shows the nudge: a save started before the
+    // key is a job that takes the keys typed while it runs.
+    Picture after;
+    EXPECT_TRUE(ReadWindowUntil(program, workspace, [&](const Picture& p) { return !(p == before); }, &after))
+        << "the workspace shows no nudge";
+    ASSERT_TRUE(SavedShowing(program, made, [] { return true; }, true));
+    const bool moved = PanCropMoved(made, work);
+    EXPECT_TRUE(moved) << "Right left the crop where it was";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
   ForgetPanCropProject(made);
 }
 
