@@ -6,7 +6,9 @@
 // holds one image-sequence media of the twelve stills from the first and an
 // event of their two seconds at six a second; opened again in a new run and
 // rendered to uncompressed video it shows each still from its sixth of a
-// second on, its colour as ffmpeg decodes the still.
+// second on, its colour as ffmpeg decodes the still. With one still deleted
+// the render shows black for it and every other still as before, the one
+// before it whole.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -186,9 +188,8 @@ TEST(OpenSequenceJourney, CtrlOOpensNumberedStillsAsOneSequenceAtTheRateTheUserT
       << again.Failure();
   EXPECT_EQ(again.WaitForExit(), 0u) << again.Failure();
 
-  // The render: each still for its sixth of a second, in ffmpeg's colours
-  // at the frame nearest its start (between two stills' starts the
-  // resampling blends them).
+  // The render: each still in ffmpeg's colours at the frame nearest its
+  // start (between two stills' starts the resampling blends them).
   ASSERT_TRUE(FileExists(rendered)) << "no render";
   const ProbedVideo probed = ProbeVideo(rendered, work);
   ASSERT_GT(probed.frames, 0) << probed.Describe();
@@ -197,16 +198,43 @@ TEST(OpenSequenceJourney, CtrlOOpensNumberedStillsAsOneSequenceAtTheRateTheUserT
                                                 : std::atof(probed.rate.c_str()) / std::atof(probed.rate.c_str() + slash + 1);
   ASSERT_GT(fps, kOpenSequenceRate) << probed.Describe();
   EXPECT_NEAR(probed.frames, seconds * fps, 1.0) << probed.Describe();
+  std::vector<std::vector<int>> colours;  // ffmpeg's, by still
   for (int still = 0; still < kOpenSequenceStills; ++still) {
-    const int frame = static_cast<int>(std::lround(still * fps / kOpenSequenceRate));
-    const std::vector<int> ours = OpenSequenceCentre(DecodedRgbFrame(rendered, frame, work), probed.width, probed.height);
-    const std::vector<int> theirs = OpenSequenceCentre(DecodedRgbFrame(OpenSequenceStill(folder, still + 1), 0, work), 160, 120);
-    ASSERT_EQ(ours.size(), 3u) << "frame " << frame;
-    ASSERT_EQ(theirs.size(), 3u) << "still " << still + 1;
+    colours.push_back(OpenSequenceCentre(DecodedRgbFrame(OpenSequenceStill(folder, still + 1), 0, work), 160, 120));
+    ASSERT_EQ(colours.back().size(), 3u) << "still " << still + 1;
+  }
+  const auto startOf = [&](int still) { return static_cast<int>(std::lround(still * fps / kOpenSequenceRate)); };
+  const auto expectShows = [&](const std::wstring& file, int frame, const std::vector<int>& colour, const char* what) {
+    const std::vector<int> ours = OpenSequenceCentre(DecodedRgbFrame(file, frame, work), probed.width, probed.height);
+    ASSERT_EQ(ours.size(), 3u) << what << ": frame " << frame;
     for (int c = 0; c < 3; ++c)
-      EXPECT_LE(std::abs(ours[c] - theirs[c]), kOpenSequenceColourTolerance)
-          << "frame " << frame << " channel " << c << ": " << ours[c] << " against still " << still + 1 << "'s "
-          << theirs[c];
+      EXPECT_LE(std::abs(ours[c] - colour[c]), kOpenSequenceColourTolerance)
+          << what << ": frame " << frame << " channel " << c << ": " << ours[c] << " against " << colour[c];
+  };
+  for (int still = 0; still < kOpenSequenceStills; ++still)
+    expectShows(rendered, startOf(still), colours[still], ("still " + std::to_string(still + 1)).c_str());
+
+  // A still gone after the save: the project renders again with its sixth
+  // of a second black and every other still whole, the one before it too
+  // (its frames, blended towards the still after it, are not lost with it).
+  constexpr int kGoneStill = 5;
+  ASSERT_TRUE(DeleteFileW(OpenSequenceStill(folder, kGoneStill).c_str()));
+  const std::wstring gone = work + L"gone.avi";
+  DeleteFileW(gone.c_str());
+  RunningProgram third;
+  ASSERT_TRUE(third.Start(OpenSequenceQuoted(saved) + L" -RENDERAS " +
+                          OpenSequenceQuoted(gone + L"|" + kOpenSequenceTemplate) + L" -EXIT"))
+      << third.Failure();
+  EXPECT_EQ(third.WaitForExit(), 0u) << third.Failure();
+  ASSERT_TRUE(FileExists(gone)) << "no render without the still";
+  const std::vector<int> black{0, 0, 0};
+  for (int still = 0; still < kOpenSequenceStills; ++still) {
+    const bool lost = still + 1 == kGoneStill;
+    const std::string what = "without still " + std::to_string(kGoneStill) + ", still " + std::to_string(still + 1);
+    expectShows(gone, startOf(still), lost ? black : colours[still], what.c_str());
+    if (still + 2 == kGoneStill)
+      for (int frame = startOf(still) + 1; frame < startOf(still + 1); ++frame)
+        expectShows(gone, frame, colours[still], (what + ", before the one gone").c_str());
   }
 }
 
