@@ -143,7 +143,7 @@ HRESULT ReadMediaSummary(ProjectFileReadContext& c, int64_t bytes) {
   HRESULT hr = ReadItems(c, bytes, kListMediaSummary, &summary, S_OK);
   if (SUCCEEDED(hr)) {
     hr = ProjectFolders_ApplyFolderSummary(c.project, summary);
-    if (c.idClass == kClassOlder && c.version == kManagedFolderVersion) c.project->mediaInProjectFolders = 1;
+    if (c.idClass == kClassOlder && c.version == kManagedFolderVersion) Project_SetMediaInProjectFolders(c.project, TRUE);
   }
   QzSummary_Destroy(summary);
   return hr;

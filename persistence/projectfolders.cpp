@@ -78,6 +78,6 @@ HRESULT ProjectFolders_ApplyFolderSummary(QZPROJECT* project, HQZSUMMARY summary
   }
   for (const SlotCode& row : kSlots) CopySlot(project->folderSlots[row.slot], QzSummary_GetItem(summary, row.code));
   const wchar_t* managed = QzSummary_GetItem(summary, kManagedCode);
-  project->mediaInProjectFolders = managed && wcstol(managed, nullptr, 10) != 0 ? 1 : 0;
+  Project_SetMediaInProjectFolders(project, managed && wcstol(managed, nullptr, 10) != 0);
   return first;
 }

@@ -245,6 +245,12 @@ const QZFOLDERTABLE* FolderTable_GetDefault() {
   return g_appPrefs.useProjectFolderPrefs ? &FolderTable_Preferences : &FolderTable_ProjectFolders;
 }
 
+void Project_SetMediaInProjectFolders(QZPROJECT* project, BOOL managed) {
+  if (!project) return;
+  project->mediaInProjectFolders = managed ? 1 : 0;
+  project->folderTable = managed ? &FolderTable_ProjectFolders : &FolderTable_Preferences;
+}
+
 void FolderTable_ChooseDefault(BOOL folderPreferenceFlag) {
   g_defaultTable = folderPreferenceFlag ? &FolderTable_Preferences : &FolderTable_ProjectFolders;
 }

@@ -25,6 +25,11 @@ extern const QZFOLDERTABLE FolderTable_Preferences;
 // Folders beside the project file.
 extern const QZFOLDERTABLE FolderTable_ProjectFolders;
 
+// Sets whether the project keeps its media in folders beside its file, and
+// with it the project's table: the project folders while it does, else the
+// preferences' folders.
+void Project_SetMediaInProjectFolders(QZPROJECT* project, BOOL managed);
+
 // The program-wide table used for a null project or a project without one.
 // Chosen once at start-up; until then it follows the folder preference flag.
 const QZFOLDERTABLE* FolderTable_GetDefault();

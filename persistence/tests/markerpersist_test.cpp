@@ -293,6 +293,16 @@ TEST_F(MarkerServicesTest, MarkersAndFolderSummaryByKind) {
   for (int slot = 0; slot < QZPROJECT_FOLDER_SLOTS; ++slot)
     EXPECT_STREQ(other->folderSlots[slot], project->folderSlots[slot]) << "slot " << slot;
   EXPECT_EQ(other->mediaInProjectFolders, 1);
+  // A project that keeps its media beside its file takes its folders from there.
+  EXPECT_EQ(other->folderTable, &FolderTable_ProjectFolders);
+  // And one that does not, from the preferences again.
+  project->mediaInProjectFolders = 0;
+  StreamHolder unmanaged;
+  ASSERT_EQ(Model_PersistObject(project, kModelFolderSummary, nullptr, unmanaged.stream, TRUE, &bytes), S_OK);
+  unmanaged.Rewind();
+  ASSERT_EQ(Model_LoadObject(kModelFolderSummary, other, nullptr, 0, unmanaged.stream, TRUE, &read), S_OK);
+  EXPECT_EQ(other->mediaInProjectFolders, 0);
+  EXPECT_EQ(other->folderTable, &FolderTable_Preferences);
   Project_Destroy(other, TRUE, TRUE);
 }
 

@@ -30,6 +30,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/keyframedeffect.h"
+#include "persistence/chunkio.h"
 #include "model/media/mediafxchain.h"
 #include "model/storage/mediafxchainstream.h"
 #include "model/mixer/audioproperties.h"
@@ -581,10 +582,49 @@ TEST_F(ProjectFileTest, EveryCutOfASmallProjectFailsCleanly) {
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
   ASSERT_TRUE(SUCCEEDED(ReadBytes(good)));
+  // The zeros that pad the file's last entry to the chunk alignment: a file
+  // may lack them, and one cut there holds every byte of the project.
+  size_t padding = 0;
+  {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int64_t total = 0;
+    GUID form{};
+    int64_t end = -1;
+    // The end of the payload of the last chunk, into the last entry of each last list.
+    std::function<void(int64_t)> walk = [&](int64_t bytes) {
+      ChunkIOListWalker list(h, bytes);
+      ChunkIOEntry e, last{};
+      int64_t lastAt = -1;
+      while (list.Next(&e) == S_OK) {
+        LARGE_INTEGER zero{}, at{};
+        SetFilePointerEx(h, zero, &at, FILE_CURRENT);
+        last = e;
+        lastAt = at.QuadPart;
+        if (FAILED(list.Skip(e))) break;
+      }
+      if (lastAt < 0) return;
+      end = lastAt + last.size;
+      if (!last.isList) return;
+      LARGE_INTEGER into{};
+      into.QuadPart = lastAt;
+      SetFilePointerEx(h, into, nullptr, FILE_BEGIN);
+      walk(last.size);
+    };
+    if (SUCCEEDED(riff64_ReadFileID(h, &total, &form))) walk(total);
+    CloseHandle(h);
+    ASSERT_GT(end, 0);
+    ASSERT_LE(end, static_cast<int64_t>(good.size()));
+    padding = good.size() - static_cast<size_t>(end);
+    ASSERT_LT(padding, size_t(kRiff64Alignment));
+  }
   for (size_t cut = 0; cut < good.size(); cut += 3) {
     std::vector<uint8_t> bytes(good.begin(), good.begin() + cut);
     const HRESULT hr = ReadBytes(bytes);
-    EXPECT_TRUE(FAILED(hr)) << "cut at " << cut << " gave 0x" << std::hex << hr;
+    if (cut >= good.size() - padding)
+      EXPECT_TRUE(SUCCEEDED(hr)) << "cut at " << cut << " in the last chunk's padding gave 0x" << std::hex << hr;
+    else
+      EXPECT_TRUE(FAILED(hr)) << "cut at " << cut << " gave 0x" << std::hex << hr;
     for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
     opened.clear();
   }

@@ -17,6 +17,7 @@
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"
+#include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -166,8 +167,9 @@ inline void Decorate(QZPROJECT* p, int tracks = 4, int eventsPerTrack = 6) {
   QzSummary_SetItem(p->summary, QzSummaryCode("IART"), L"The team");
   lstrcpyW(p->folderSlots[16], L"D:\\Media\\");
   lstrcpyW(p->folderSlots[21], L"D:\\Prerendered\\");
+  lstrcpyW(p->folderSlots[19], L"D:\\Recordings\\");
   lstrcpyW(p->folderSlots[23], L"Clips");
-  p->mediaInProjectFolders = 1;
+  Project_SetMediaInProjectFolders(p, TRUE);  // its folders beside its file, as a file with the flag opens
   p->camera.Init(0.5, 1);
   p->camera.lensSeparation = 0.125;
   p->camera.depthAdjust = -0.0625;

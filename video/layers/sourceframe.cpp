@@ -62,10 +62,11 @@ CImageBuffer* TwoFrameBlend(FrameRenderContext* ctx, EventLayerRecord* layer, Me
   if (!a) return nullptr;
   CImageBuffer* b = FrameInPassType(ctx, reader, 1, hr);
   if (!b) {
-    // Past the end there is no second frame: the first stands alone.
-    if (SUCCEEDED(*hr)) return a;
-    ctx->pool->Release(a);
-    return nullptr;
+    // Past the end there is no second frame, and a second frame that cannot
+    // be read (an image of a sequence gone) takes nothing from the first,
+    // which is there: the first stands alone.
+    *hr = S_OK;
+    return a;
   }
   double w = layer->sourceFraction;
   if (IsInterlaced(order)) {

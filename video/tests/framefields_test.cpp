@@ -2,7 +2,8 @@
 // checked against references computed here from the decoded frames: field
 // interpolation, splitting, the conversions for whole-frame and field passes,
 // the flicker filter, the plan's choice of frames and the source frame of
-// each resampling mode read through the layer's media readers.
+// each resampling mode read through the layer's media readers, and a blend
+// towards a still of a numbered run that is gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -421,6 +422,68 @@ TEST(FrameAccumulatorTaps, WindowsWeighTheirFramesByTheirShape) {
   double sum = 0;
   for (const FrameTap& t : acc.taps) sum += t.weight;
   EXPECT_NEAR(sum, 1.0, 1e-9);
+}
+
+// The layer over a run of four stills whose third is gone, read as the
+// image sequence reader reads it (each image opened when it is asked for).
+class GoneStillSourceFrames : public LayerSourceFrames {
+ protected:
+  static constexpr int kStills = 4, kGone = 3;
+  void SetUp() override {
+    LayerSourceFrames::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"gone still frames\\";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    for (int n = 1; n <= kStills; ++n) {
+      const std::wstring name = L"f000" + std::to_wstring(n) + L".png";
+      DeleteFileW((folder_ + name).c_str());
+      if (n != kGone) ASSERT_TRUE(CopyFileW(Fixture(L"seq\\" + name).c_str(), (folder_ + name).c_str(), FALSE));
+    }
+    sequence_ = frametest::OpenSequence(folder_ + L"f0001.png", kStills);
+    ASSERT_NE(sequence_, nullptr);
+    MediaReadState_Release(&layer_->readers[0]);
+    MediaReadState_Init(&layer_->readers[0], sequence_, 0, pool_, nullptr);
+    layer_->lastFrame = kStills - 1;
+  }
+  void TearDown() override {
+    LayerSourceFrames::TearDown();
+    if (sequence_) sequence_->Release();
+    for (int n = 1; n <= kStills; ++n) DeleteFileW((folder_ + L"f000" + std::to_wstring(n) + L".png").c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  Rows StillRows(int64_t n) {
+    CImageBuffer* f = nullptr;
+    EXPECT_EQ(MediaStream_ReadFrame(sequence_, pool_, kBgra, 0.0, 0, nullptr, 3, &f, nullptr, n, 0, nullptr), S_OK);
+    if (!f) return {};
+    Rows rows = ShownRows(f);
+    pool_->Release(f);
+    return rows;
+  }
+  std::wstring folder_;
+  IQzReadVideoStream* sequence_ = nullptr;
+};
+
+TEST_F(GoneStillSourceFrames, ABlendTowardsAGoneStillShowsTheStillBeforeItAlone) {
+  // Half way from the second still to the gone third: the second alone, no error.
+  int32_t mode = -1;
+  const Rows second = StillRows(kGone - 2);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(MaxDifference(SourceAt(kGone - 2, 0.5, kFieldOrderProgressive, 25.0, &mode), second), 0);
+  EXPECT_EQ(mode, kResampleTwoFrames);
+  // The gone still's own frame (blended towards the fourth) cannot be made.
+  MediaReadState_ClearRequests(&layer_->readers[0]);
+  layer_->sourceFrame = kGone - 1;
+  layer_->sourceFraction = 0.5;
+  Layer_RequestSourceFrame(layer_);
+  Layer_PlanSourceFrames(layer_, 25.0);
+  int32_t order = -1;
+  CImageBuffer* lost = Layer_GetSourceFrame(context_, layer_, 0, 1.0, &order);
+  EXPECT_EQ(lost, nullptr);
+  if (lost) pool_->Release(lost);
+  EXPECT_TRUE(FAILED(context_->pendingError));
+  ExpectNothingHeld();
 }
 
 TEST(FrameAccumulatorTaps, AddingAndFinishingRefuseWhatDoesNotFit) {

@@ -1,0 +1,71 @@
+// A project file that keeps its media in folders beside itself (its folder
+// summary's managed flag, as files of the program's managed-folder version
+// carry it), opened in tavro.exe: File > Properties, the Audio page's
+// recorded files folder is the "Recordings" folder beside the project file,
+// where the project's recordings go. The same project without the flag
+// keeps the folder it names (none: the project's own folder).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/files/projectproperties/projectpropertiessheet.h"
+#include "shell/tests/journeys/harness/projectaudiopage.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/scripts/scriptruns.h"
+
+namespace journey {
+namespace {
+
+std::wstring ManagedFoldersQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The project file saved again with the managed flag set or cleared.
+void ManagedFoldersSaveWithFlag(const std::wstring& from, const std::wstring& to, int managed) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project);
+  project->mediaInProjectFolders = managed;
+  const HRESULT saved = Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(project, TRUE, FALSE);
+  ASSERT_EQ(saved, S_OK);
+}
+
+// The recorded files folder the project's Audio page shows in a run of the program.
+std::wstring ManagedFoldersRecordFolderShown(const std::wstring& project) {
+  RunningProgram program;
+  std::wstring shown = L"(not shown)";
+  if (!program.Start(ManagedFoldersQuoted(project)) || !program.WaitForStatus(L"Idle")) {
+    ADD_FAILURE() << program.Failure();
+    return shown;
+  }
+  {
+    SheetOpen open(program);
+    HWND sheet = nullptr, page = nullptr;
+    OpenProjectAudioPage(program, &sheet, &page);
+    if (page) shown = WindowText(GetDlgItem(page, IDC_AUDIO_RECORD_FOLDER));
+    if (sheet) {
+      program.ClickBoxButton(sheet, IDCANCEL);
+      EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }));
+    }
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  return shown;
+}
+
+TEST(ManagedFoldersJourney, AProjectKeepingItsMediaBesideItselfRecordsIntoItsRecordingsFolder) {
+  const std::wstring work = WorkFolder(L"managed folders");
+  const std::wstring empty = work + L"empty.tav", managed = work + L"managed.tav", plain = work + L"plain.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(ManagedFoldersSaveWithFlag(empty, managed, 1));
+  ASSERT_NO_FATAL_FAILURE(ManagedFoldersSaveWithFlag(empty, plain, 0));
+  const KeyTreeSnapshot settings(L"");  // the runs' window settings put back as they came
+  EXPECT_EQ(ManagedFoldersRecordFolderShown(managed), work + L"Recordings\\");
+  EXPECT_EQ(ManagedFoldersRecordFolderShown(plain), L"") << "the project's own folder";
+}
+
+}  // namespace
+}  // namespace journey
