@@ -6,6 +6,8 @@
 // the row and the keyframe's time ("Position at ..."), a different time for
 // each keyframe; at the start, where every row of the motion has a keyframe,
 // it names them all; resting on the lane between keyframes shows none.
+// View > Track Keyframes (by a key of the user's key map) hides the lane, and
+// the settings keep it hidden.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/keptkeymapfile.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -36,6 +39,12 @@ namespace {
 
 constexpr wchar_t kLaneTipStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kLaneTipOpenLast[] = L"10004";
+constexpr wchar_t kLaneTipShownKeyframes[] = L"10562";  // View > Track Keyframes is its bit 1
+constexpr long kLaneTipTrackKeyframesBit = 0x2;
+// The user's key map gives View > Track Keyframes a key of its own.
+const char kLaneTipKeyMap[] =
+    "[QzKeyMap]\r\nName=Journey Keyframe Lane Keys\r\n"
+    "[Global]\r\nView.Envelope.TrackKeyframes=Ctrl+Shift+F12\r\n";
 constexpr wchar_t kLaneTipClip[] = L"blend_below.dv";  // a second of still DV
 constexpr LONG kLaneTipFirstEventBox = 0x20000;       // the event area's box of the first event
 constexpr int64_t kLaneTipSecond = 10000000;
@@ -43,6 +52,7 @@ constexpr int64_t kLaneTipLater = kLaneTipSecond / 2;  // the second keyframe, h
 constexpr int64_t kLaneTipAlone = 2 * kLaneTipSecond;  // the third, under no event
 constexpr int kLaneTipProbeRows = 30;                  // how far up from the row's foot the lane may lie
 constexpr int kLaneTipProbeStep = 3;
+constexpr int kLaneTipGlyphReach = 4;  // pixels round a keyframe's glyph centre
 constexpr DWORD kLaneTipRestMs = 1200;  // a rest: the system's hover delay is 500 ms
 constexpr int kLaneTipAttempts = 3;     // rests before a tip that should show is missed
 constexpr wchar_t kLaneTipPositionAt[] = L"Position at ";
@@ -97,6 +107,9 @@ TEST(KeyframeLaneTipJourney, RestingOnAKeyframeOfTheLaneNamesItsRowAndTime) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
   StoreNumber(kLaneTipOpenLast, 0);
+  StoreNumber(kLaneTipShownKeyframes, 0x3);
+  const KeptKeyMapFile keyMap;
+  ASSERT_TRUE(keyMap.Write(kLaneTipKeyMap));
   const std::wstring work = WorkFolder(L"keyframe lane tip");
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kLaneTipClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
@@ -159,7 +172,24 @@ TEST(KeyframeLaneTipJourney, RestingOnAKeyframeOfTheLaneNamesItsRowAndTime) {
   const std::wstring between = tipAt(POINT{(laterX + aloneX) / 2, laneY}, false);
   EXPECT_EQ(between.find(kLaneTipPositionAt), std::wstring::npos) << Narrow(between);
   EXPECT_NE(later, alone) << "two keyframes' tips give the same time";
+
+  // View > Track Keyframes by its key hides the lane: resting where the
+  // keyframe past the event showed gives no tip, and the choice is stored.
+  program.MoveMouse(strip, away);
+  RECT glyph{aloneX - kLaneTipGlyphReach, laneY - kLaneTipGlyphReach, aloneX + kLaneTipGlyphReach,
+             laneY + kLaneTipGlyphReach};
+  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&glyph), 2);
+  const std::vector<uint32_t> glyphShown = program.AskFramePart(glyph);
+  ASSERT_FALSE(glyphShown.empty()) << program.Failure();
+  program.PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+  EXPECT_TRUE(program.WaitUntil([&] {
+    const std::vector<uint32_t> now = program.AskFramePart(glyph);
+    return !now.empty() && now != glyphShown;
+  })) << "the keyframe past the event is still drawn";
+  const std::wstring hidden = tipAt(POINT{aloneX, laneY}, false);
+  EXPECT_EQ(hidden.find(kLaneTipPositionAt), std::wstring::npos) << "the hidden lane still names " << Narrow(hidden);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(StoredNumber(kLaneTipShownKeyframes) & kLaneTipTrackKeyframesBit, 0) << "View > Track Keyframes was not kept off";
   DeleteFileW(saved.c_str());
   DeleteFileW(clip.c_str());
 }
