@@ -165,7 +165,6 @@ struct AppPrefs {
   // Media ranges and keyframe rows (added with the track-list operations).
   int64_t mediaHandleLength = 0;             // handle kept on both sides of a used media range
   int32_t audioKeyframeDisplay = 2;          // bit 1: audio keyframe rows shown
-  int32_t videoKeyframeDisplay = 2;          // bit 1: video keyframe rows shown
   // Playback segments and the project length.
   int32_t autoCrossfade = 1;                 // metric 10025: automatic crossfades of overlapping events
   int64_t playPastEndOfProject = 20000000;   // "Play past end of project": 2 s

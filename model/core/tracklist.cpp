@@ -59,6 +59,10 @@ int KeyframedRows(const CVideoEffectChain* chain, int32_t* flag) {
   return rows;
 }
 
+// The bit of the shown-keyframes mask (metric 10562) that View > Track
+// Keyframes (command 40194) toggles: video tracks show their keyframe rows.
+constexpr uint32_t kTrackKeyframesShown = 0x2;
+
 int MotionRows(const QZCOMPOSITINGBLOCK& block) {
   if (!TrackMotion_HasMotion(block.motion, QZMOTION_ANY)) return 0;
   return block.mode == QZCOMPMODE_3D_SOURCE_ALPHA ? 1 : 3;
@@ -282,7 +286,7 @@ int Track_GetMotionState(QZTRACK* track, BOOL forDisplay, TrackMotionSummary* su
     if (track->type == QZTRACK_AUDIO) {
       if (!forDisplay || (g_appPrefs.audioKeyframeDisplay & 0x2)) s.audioRows = KeyframeHost_GetRowCount(track->keyframeHost);
     } else if (track->type == QZTRACK_VIDEO && track->video.kind == 34 &&
-               (!forDisplay || (g_appPrefs.videoKeyframeDisplay & 0x2))) {
+               (!forDisplay || (g_appPrefs.shownKeyframeMask & kTrackKeyframesShown))) {
       const QZVIDEOTRACKSETTINGS& video = track->video;
       const QZCOMPOSITINGBLOCK& own = video.blocks[QZCOMPOSITE_OWN];
       const QZCOMPOSITINGBLOCK& parent = video.blocks[QZCOMPOSITE_PARENT];

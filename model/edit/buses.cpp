@@ -25,6 +25,9 @@ namespace {
 
 constexpr uint32_t kToMaster = kMixerRouteToBus;
 constexpr int32_t kChangeRouting = 9;
+// A track's default record input: the first input device's (device -1, kind 8).
+constexpr int32_t kDefaultRecordInput = -1;
+constexpr int32_t kRecordFromDevice = 8;
 
 // One undo step around a change: opened when asked, closed with the outcome.
 class UndoStep {
@@ -152,8 +155,10 @@ void TracksOnInputBusRemoved(QZPROJECT* project, int32_t i, UndoStep& undo) {
     QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
     if (!track || track->type != QZTRACK_AUDIO || track->audio.recordInputKind != kMixerInputBus) continue;
     if (track->audio.recordInput == i) {
+      // The track records from the default input again, its channels kept.
       undo.RecordTrack(track);
-      track->audio.recordInput = -1;
+      track->audio.recordInput = kDefaultRecordInput;
+      track->audio.recordInputKind = kRecordFromDevice;
     } else if (track->audio.recordInput > i) {
       undo.RecordTrack(track);
       --track->audio.recordInput;

@@ -336,7 +336,8 @@ TEST_F(TrackListTest, KeyframeRowsOfTracks) {
   EXPECT_EQ(s.parentCompositorRows, 0);
   EXPECT_EQ(s.end, -1);
 
-  g_appPrefs.videoKeyframeDisplay = 0;
+  // View > Track Keyframes off: the rows are not shown.
+  g_appPrefs.shownKeyframeMask &= ~0x2u;
   EXPECT_EQ(Track_GetMotionState(parent, TRUE, &s), 0);
   EXPECT_EQ(Track_GetMotionState(parent, FALSE, nullptr), 7);
   // The child is no parent: its parent block does not count.

@@ -50,7 +50,7 @@ class VideoOutputFxTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    g_appPrefs.videoKeyframeDisplay = 2;
+    g_appPrefs.shownKeyframeMask |= 0x2;
     OutputFXRows_SetFontHeightOverride(13);
     chain = new CVideoEffectChain();
     chain->InsertInstance(a = new OutputPlugin(L"Ulvo Color Curves", true));
@@ -99,7 +99,7 @@ TEST_F(VideoOutputFxTest, ExpandingAddsTheRowsAndCollapsingKeepsTheMinimum) {
   EXPECT_EQ(project->videoBusRow.height, 50);  // not 26: at least 9 + 41
 
   // Rows switched off: the flag follows, the height stays.
-  g_appPrefs.videoKeyframeDisplay = 0;
+  g_appPrefs.shownKeyframeMask &= ~0x2u;
   Project_SetOutputFXRowsExpanded(project, TRUE);
   EXPECT_EQ(project->videoBusRow.height, 50);
   EXPECT_EQ(project->videoBusRow.showsEffects, 1);

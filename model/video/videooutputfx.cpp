@@ -11,10 +11,12 @@
 namespace {
 
 constexpr int kUIFont = 100;
+// The bit of the shown-keyframes mask (metric 10562) that View > Track
+// Keyframes (command 40194) toggles.
 constexpr uint32_t kVideoKeyframeRowsShown = 0x2;
 constexpr int kPluginRow = 0;  // an output plug-in has one keyframe row
 
-bool KeyframeRowsSwitchedOff() { return (g_appPrefs.videoKeyframeDisplay & kVideoKeyframeRowsShown) == 0; }
+bool KeyframeRowsSwitchedOff() { return (g_appPrefs.shownKeyframeMask & kVideoKeyframeRowsShown) == 0; }
 
 int PluginCount(const QZPROJECT* p) { return p && p->videoOutputFx ? p->videoOutputFx->Count() : 0; }
 

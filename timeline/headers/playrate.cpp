@@ -326,8 +326,27 @@ HRESULT TrackList_EditRate(TrackViewContext* ctx) {
   return S_OK;
 }
 
+namespace {
+
+void KeepNormalRateInMapping(TrackListState* state) {
+  if (!state) return;
+  const PlayRateMapping mapping = PlayRate_Mapping();
+  const int32_t linear = mapping.linear ? 1 : 0;
+  if (state->rateMappingLaid && state->laidLinearScrub == linear && state->laidMaxScrub == mapping.maxScrub) return;
+  // The first layout only takes note; a later change of the mapping keeps the
+  // normal rate within the fastest scrub.
+  if (state->rateMappingLaid) state->normalRate = std::clamp(state->normalRate, 0.0, mapping.maxScrub);
+  state->rateMappingLaid = TRUE;
+  state->laidLinearScrub = linear;
+  state->laidMaxScrub = mapping.maxScrub;
+}
+
+}  // namespace
+
 void PlayRate_Layout(TrackListState* state, const RECT* strip) {
-  state->rateText = state->shuttle = state->normalSlider = RECT{};
+  if (!state) return;
+  KeepNormalRateInMapping(state);
+  state->rateText = state->shuttle = state->normalSlider = state->normalRateText = RECT{};
   if (!strip || strip->bottom - strip->top < 4) return;
   int sampleWidth = 0;
   if (HDC dc = GetDC(nullptr)) {
@@ -340,8 +359,12 @@ void PlayRate_Layout(TrackListState* state, const RECT* strip) {
   }
   const int top = strip->top + 1, bottom = strip->bottom - 1;
   const int mid = (top + bottom) / 2;
-  RECT text = {strip->left + 2, top, strip->left + 2 + state->metrics.charWidth + sampleWidth, bottom};
-  if (text.right <= strip->right) state->rateText = text;
+  // The rate text above, the normal rate's text below it at the left.
+  const RECT text = {strip->left + 2, top, strip->left + 2 + state->metrics.charWidth + sampleWidth, mid};
+  if (text.right <= strip->right) {
+    state->rateText = text;
+    state->normalRateText = RECT{text.left, mid, text.right, bottom};
+  }
   const int left = (PlayRateShown(state->rateText) ? state->rateText.right : strip->left) + kThumbWidth / 4;
   const int right = strip->right - kThumbWidth / 4;
   // The shuttle slider in the upper half, the normal-rate slider below it from
@@ -362,9 +385,14 @@ void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font) {
   const bool normalDragged = (state->flags & kListNormalRateDragged) != 0;
   if (PlayRateShown(state->rateText)) {
     RECT r = state->rateText;
-    const std::wstring text = normalDragged ? RateText(IDS_NORMAL_RATE, state->normalRate)
-                                            : RateText(IDS_RATE, state->rate);
-    DrawTextW(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    const std::wstring text = RateText(IDS_RATE, state->rate);
+    DrawTextW(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  // The normal rate shows in its own box only while its slider is dragged.
+  if (normalDragged && PlayRateShown(state->normalRateText)) {
+    RECT r = state->normalRateText;
+    const std::wstring text = RateText(IDS_NORMAL_RATE, state->normalRate);
+    DrawTextW(dc, text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   if (PlayRateShown(state->shuttle)) {
     const RECT& s = state->shuttle;
@@ -418,8 +446,9 @@ void PlayRate_DragTo(TrackViewContext* ctx, uint32_t part, int x) {
     if (TrackView_IsPlaying(ctx)) {
       state->rate = state->normalRate;
       SetTransport(state->rate);
+      Repaint(ctx, state->rateText);
     }
-    Repaint(ctx, state->rateText);
+    Repaint(ctx, state->normalRateText);
     Repaint(ctx, state->normalSlider);
   }
 }
@@ -453,13 +482,13 @@ void PlayRate_EndDrag(TrackViewContext* ctx, uint32_t part) {
     }
   } else if (part == kPartNormalRateSlider) {
     state->flags &= ~kListNormalRateDragged;
-    // The slider pulled to its start means the ordinary rate.
-    if (std::fabs(state->normalRate) <= kZeroReach) state->normalRate = 1.0;
+    // The slider pulled to its start means the ordinary rate, playing or not.
+    const bool ordinary = std::fabs(state->normalRate) <= kZeroReach;
+    if (ordinary) state->normalRate = 1.0;
     state->normalRate = std::min(state->normalRate, PlayRate_Mapping().upperBound);
-    if (TrackView_IsPlaying(ctx)) {
-      state->rate = state->normalRate;
-      SetTransport(state->rate);
-    }
+    if (ordinary || TrackView_IsPlaying(ctx)) state->rate = state->normalRate;
+    if (TrackView_IsPlaying(ctx)) SetTransport(state->rate);
+    Repaint(ctx, state->normalRateText);
   }
   Repaint(ctx, state->rateText);
   Repaint(ctx, state->shuttle);

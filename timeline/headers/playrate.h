@@ -47,7 +47,10 @@ HRESULT TrackList_StepPlayingRate(TrackViewContext* ctx, int direction);
 // Command 36: an edit box over the rate text.
 HRESULT TrackList_EditRate(TrackViewContext* ctx);
 
-// Layout and painting in the bottom strip `strip`.
+// Layout and painting in the bottom strip `strip`: the rate text, with the
+// normal rate's text below it while the normal-rate slider is dragged, then
+// the shuttle above the normal-rate slider. A layout after "Linear Scrub" or
+// "Maximum Scrub speed" changed keeps the normal rate within the fastest scrub.
 void PlayRate_Layout(TrackListState* state, const RECT* strip);
 void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font);
 // The part of the bottom strip under the point: 34 shuttle, 35 normal rate, 36 rate text, else 32.

@@ -105,7 +105,9 @@ enum : int {
   kUndoOpMoveTracks = 27,
   kUndoOpInsertTrack = 11,
   kUndoOpRenameTrack = 13,
-  kUndoOpVideoSwitch = 1156,
+  // A video switch 0 to 4: "%s Change" with the switch's name, each switch
+  // its own text (the compositing child switch has a step of its own, 1156).
+  kUndoOpVideoSwitch = 1133,
 };
 
 // The answer of a command that waits for a component this build does not

@@ -272,7 +272,13 @@ struct TrackListState {
   uint32_t savedHeightFlags;
   // The playback-rate controls of the bottom strip.
   RECT rateText, shuttle, normalSlider;
+  RECT normalRateText;  // below the rate text: the normal rate while its slider is dragged
   RECT laidBottom;  // the bottom strip they were laid out in
+  // The slider mapping the controls were last laid out with ("Linear Scrub",
+  // "Maximum Scrub speed"): a change clips the normal rate to the new bound.
+  BOOL rateMappingLaid;
+  int32_t laidLinearScrub;
+  double laidMaxScrub;
   // Right-button press: the part and track the context menu is for.
   BOOL rightPressed;
   uint32_t menuPart;

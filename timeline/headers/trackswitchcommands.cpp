@@ -32,6 +32,8 @@ enum : UINT {
   IDS_INSERT_WAITS_FOR_IMPORT = 47055,
   IDS_MUSIC_WAITS_FOR_HOST = 47056,
   IDS_DEFAULTS_WAIT_FOR_DIALOG = 47057,
+  // Names of video switches 0 to 4 in their undo steps, one id each.
+  IDS_VIDEO_SWITCH_NAME_FIRST = 47463,
 };
 
 // Video switches 0 to 4 by command: CMD_TRACK_VIDEO_SWITCH_0, CMD_TRACK_VIDEO_SWITCH_1, CMD_TRACK_VIDEO_SWITCH_2, CMD_TRACK_VIDEO_SWITCH_3 and 32515.
@@ -71,11 +73,11 @@ HRESULT Waits(UINT reason) {
 }
 
 // Switches the video switch of the kind on every target the other way from
-// the clicked track, as one undo step.
+// the clicked track, as one undo step named for the switch.
 LRESULT ToggleVideoSwitch(TrackViewContext* ctx, QZTRACK* track, int kind, const std::vector<QZTRACK*>& targets) {
   QZPROJECT* project = ctx->project;
   const BOOL on = (track->video.switches & kVideoSwitchBit[kind]) == 0;
-  HRESULT hr = UndoBegin(project, kUndoOpVideoSwitch, nullptr);
+  HRESULT hr = UndoBegin(project, kUndoOpVideoSwitch, QzGetString(nullptr, IDS_VIDEO_SWITCH_NAME_FIRST + kind));
   if (FAILED(hr)) return hr;
   bool changed = false;
   for (QZTRACK* t : targets) {

@@ -230,6 +230,40 @@ TEST_F(BusesTest, RemovingABusRenumbersEveryRoutingWord) {
   EXPECT_EQ(Steps(), 1);
 }
 
+// A track recording from a removed input bus records from the default input
+// again, its channels kept; tracks from later input buses follow their
+// renumbered bus; one from a device is left alone.
+TEST_F(BusesTest, RemovingAnInputBusGivesItsTracksTheDefaultInput) {
+  AddBuses(3, kMixerInputBus);
+  struct Case {
+    const char* name;
+    int32_t input, kind;
+    int32_t wantInput, wantKind;
+  };
+  const Case cases[] = {
+      {"from the removed bus", 1, kMixerInputBus, -1, 8},
+      {"from a later bus", 2, kMixerInputBus, 1, kMixerInputBus},
+      {"from an earlier bus", 0, kMixerInputBus, 0, kMixerInputBus},
+      {"from a device of the same number", 1, 8, 1, 8},
+  };
+  std::vector<QZTRACK*> tracks;
+  for (const Case& c : cases) {
+    QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+    track->audio.recordInput = c.input;
+    track->audio.recordInputKind = c.kind;
+    track->audio.recordChannelMode = 2;
+    tracks.push_back(track);
+  }
+  ASSERT_EQ(Project_RemoveBus(project, 1, kMixerInputBus, TRUE), S_OK);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(tracks[i]->audio.recordInput, cases[i].wantInput);
+    EXPECT_EQ(tracks[i]->audio.recordInputKind, cases[i].wantKind);
+    EXPECT_EQ(tracks[i]->audio.recordChannelMode, 2);
+  }
+  EXPECT_EQ(Steps(), 1);
+}
+
 TEST_F(BusesTest, RefusedTargetsChangeNothing) {
   AddBuses(2);
   const QZAUDIOPROPS before = P();

@@ -91,6 +91,22 @@ TEST_F(KeyframeLaneTest, OnlyTracksWithKeyframeRowsShowLanes) {
   EXPECT_FALSE(KeyframeRows_LaneRect(ctx, 0, &lane));
 }
 
+// View > Track Keyframes (the view command) hides the video tracks' lanes,
+// so that their events take the whole row, and shows them again.
+TEST_F(KeyframeLaneTest, TheTrackKeyframesViewCommandHidesAndShowsTheLanes) {
+  RECT lane{};
+  ASSERT_TRUE(KeyframeRows_LaneRect(ctx, 0, &lane));
+  const POINT onKeyframe = {X(2 * kSecond), LaneY()};
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown again" : "hidden");
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(CMD_VIEW_ENVELOPE_TRACK_KEYFRAMES, 0), 0);
+    Pump();
+    EXPECT_EQ((g_appPrefs.shownKeyframeMask & 0x2u) != 0, shown);
+    EXPECT_EQ(KeyframeRows_LaneRect(ctx, 0, &lane), shown);
+    EXPECT_EQ(KeyframeRows_EventAreaHit(ctx, 0, onKeyframe.x, onKeyframe.y) != 0, shown);
+  }
+}
+
 TEST_F(KeyframeLaneTest, AClickSelectsTheKeyframeAndADragMovesItAsOneStep) {
   const std::string before = Stored();
   Click(X(4 * kSecond) + 1, LaneY());

@@ -252,6 +252,90 @@ TEST_F(PlayRateTest, TheRateBoxHoldsTheRateAsShownAndEnterKeepsIt) {
   EXPECT_EQ(FindWindowExW(window, nullptr, L"EDIT", nullptr), nullptr);
 }
 
+// The strip's rate controls as painted: pixels of a part that differ from
+// the face the strip is filled with.
+int PlayRateInkIn(const TrackListState* state, const RECT& part) {
+  const int width = part.right, height = part.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all = {0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  PlayRate_Paint(dc, state, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  int ink = 0;
+  for (int y = part.top; y < part.bottom; ++y)
+    for (int x = part.left; x < part.right; ++x)
+      if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ink;
+}
+
+// While the normal-rate slider is held its rate shows in a box of its own
+// below the rate text, which keeps showing the current rate; released, the
+// box is empty again.
+TEST_F(PlayRateTest, TheNormalRateShowsBelowTheRateTextOnlyWhileItsSliderIsHeld) {
+  ASSERT_LT(state->normalRateText.left, state->normalRateText.right);
+  EXPECT_GE(state->normalRateText.top, state->rateText.bottom) << "the normal rate's box lies below the rate text";
+  EXPECT_EQ(state->normalRateText.left, state->rateText.left);
+  EXPECT_EQ(PlayRateInkIn(state, state->normalRateText), 0);
+  const int rateInk = PlayRateInkIn(state, state->rateText);
+  EXPECT_GT(rateInk, 0) << "the rate text shows";
+  const int y = Mid(state->normalSlider.top, state->normalSlider.bottom);
+  const int x = Mid(state->normalSlider.left, state->normalSlider.right);
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, x + 12, y, MK_LBUTTON);
+  EXPECT_GT(PlayRateInkIn(state, state->normalRateText), 0) << "the held slider's rate shows";
+  EXPECT_EQ(PlayRateInkIn(state, state->rateText), rateInk) << "the rate text still shows the current rate";
+  Mouse(WM_LBUTTONUP, x + 12, y);
+  EXPECT_EQ(PlayRateInkIn(state, state->normalRateText), 0);
+  // Pulled to its start and released, the slider gives the ordinary rate, the
+  // current rate too, whether or not anything plays.
+  state->rate = 0;
+  Drag(x, y, state->normalSlider.left - 30, y);
+  EXPECT_DOUBLE_EQ(state->normalRate, 1.0);
+  EXPECT_DOUBLE_EQ(state->rate, 1.0);
+}
+
+// A change of "Maximum Scrub speed" or "Linear Scrub" keeps the normal rate
+// within the fastest scrub at the next layout; a rate within it stays.
+TEST_F(PlayRateTest, AChangedScrubMappingKeepsTheNormalRateWithinTheFastestScrub) {
+  const float savedMax = g_appPrefs.maxScrubSpeed;
+  const int32_t savedLinear = g_appPrefs.linearScrub;
+  struct Case {
+    const char* name;
+    const wchar_t* typed;
+    float maxScrub;
+    int32_t linear;
+    double normal;
+  };
+  const Case cases[] = {
+      {"a slower fastest scrub clips it", L"15", 10.0f, 1, 10.0},
+      {"the linear mode switched off keeps a rate within", L"3", 20.0f, 0, 3.0},
+      {"a faster fastest scrub keeps it", L"8", 30.0f, 1, 8.0},
+  };
+  for (const Case& c : cases) {
+    g_appPrefs.maxScrubSpeed = savedMax;
+    g_appPrefs.linearScrub = savedLinear;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    ASSERT_EQ(TrackList_ApplyTypedRate(ctx, c.typed), S_OK) << c.name;
+    g_appPrefs.maxScrubSpeed = c.maxScrub;
+    g_appPrefs.linearScrub = c.linear;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_DOUBLE_EQ(state->normalRate, c.normal) << c.name;
+  }
+  g_appPrefs.maxScrubSpeed = savedMax;
+  g_appPrefs.linearScrub = savedLinear;
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+}
+
 std::string PlayRateNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // What the user types into the rate box and Enter: a number is the rate; a

@@ -15,6 +15,7 @@
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/track.h"
+#include "persistence/undocommands.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackgroup.h"
@@ -113,6 +114,39 @@ TEST_F(TrackCommandTest, EditsOfTheDispatcherAreOneUndoStepThatUndoRestores) {
   EXPECT_EQ(Run(kCmdInsertAudioTrack, 1), 1);
   g_appPrefs.editing.legacyPathBehavior = 1;
   EXPECT_EQ(project->tracks->count, 4);
+}
+
+// The Edit menu's Undo item names what each video switch of the header did:
+// switches 0 to 4 each by their own name, the compositing child switch and
+// the motion blur bypass by theirs.
+TEST_F(TrackCommandTest, EachVideoSwitchNamesItsOwnUndoStepInTheEditMenu) {
+  struct Case {
+    UINT command;
+    const wchar_t* undoItem;
+  };
+  const Case cases[] = {
+      {kCmdVideoSwitch0, L"Undo Video Track Switch 1 Change"},
+      {kCmdVideoSwitch1, L"Undo Video Track Switch 2 Change"},
+      {kCmdVideoSwitch2, L"Undo Video Track Switch 3 Change"},
+      {kCmdVideoSwitch3, L"Undo Video Track Switch 4 Change"},
+      {kCmdVideoSwitch4, L"Undo Video Track Switch 5 Change"},
+      {kCmdCompositingChild, L"Undo Compositing Parent/Child Switch"},
+      {kPartBypassMotionBlur, L"Undo Bypass Motion Blur"},
+  };
+  Unselect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int steps = UndoSteps();
+    ASSERT_EQ(Run(c.command, 3), 0);
+    ASSERT_EQ(UndoSteps(), steps + 1);
+    wchar_t item[160] = {};
+    BOOL enabled = FALSE;
+    ASSERT_HRESULT_SUCCEEDED(Undo_GetMenuItem(project, kCmdEditUndo, item, 160, &enabled));
+    EXPECT_TRUE(enabled);
+    // The item may carry the command's shortcut after a tab.
+    const std::wstring text(item);
+    EXPECT_EQ(text.substr(0, text.find(L'\t')), c.undoItem);
+  }
 }
 
 // A typed volume or level is one undo step; a text that changes nothing makes none.
