@@ -8,6 +8,9 @@
 
 #include "timeline/view/layout/trackviewbarpaint.h"
 #include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/trackviewbarparts.h"
+#include "timeline/view/trackviewbartools.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -228,6 +231,21 @@ void FollowPressed(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
   }
 }
 
+bool IsVerticalZoomToolCorner(const TrackViewPane* pane) { return (pane->flags & kBarFlagCornerKindMask) == kBarCornerZoomTool; }
+
+// The zoom-tool button's double click: the remembered tool back and both
+// zooms fully out; the rows of the bar minimised where the host does that
+// (the track rows; the bus rows keep theirs).
+void CornerDoubleClick(TrackViewContext* ctx, TrackViewPane* pane) {
+  if (!IsBusBar(ctx, pane)) {
+    TrackView_BarZoomAllOut(ctx);
+    return;
+  }
+  TrackView_RestoreRememberedTool(ctx);
+  TrackView_RequestZoom(ctx, kZoomFullyOut, 0);
+  Zoom(ctx, pane, kZoomFullyOut);
+}
+
 bool IsThumb(uint32_t part) {
   return part == kBarThumbStartEdge || part == kBarThumbBody || part == kBarThumbEndEdge;
 }
@@ -343,6 +361,7 @@ uint32_t TrackView_VBarPartAt(TrackViewContext* ctx, int y, const TrackViewPane*
 LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
                               LPARAM lparam) {
   TrackViewVerticalData& bar = pane->data.vertical;
+  if (message == kMsgPaneItemRect) return TrackView_BarAnswerItemRect(ctx, pane, lparam);
   SyncBusBar(ctx, pane);
   if (pane->height <= kInactiveHeight || (bar.contentExtent <= 0 && !(pane->flags & kBarFlagZoomByLevel)))
     return DefWindowProcW(ctx->window, message, wparam, lparam);
@@ -353,6 +372,10 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       TrackViewVBarPress(ctx, pane, x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
+      if (TrackViewVBarPart(ctx->hitCode) == kBarCorner && IsVerticalZoomToolCorner(pane)) {
+        CornerDoubleClick(ctx, pane);
+        return 0;
+      }
       if (TrackViewVBarPart(ctx->hitCode) == kBarThumbBody) {
         if (!Zoom(ctx, pane, kZoomFullyOut)) Zoom(ctx, pane, kZoomDefault);
         UpdateWindow(ctx->window);
@@ -387,6 +410,9 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       if (IsThumb(part)) DragRange(ctx, pane, y, &position, &extent);
       if (part != kBarZoomSlider && !IsThumb(part)) TrackView_StopHostTimer(ctx);
       bar.pressedPart = 0;
+      // The tool buttons, released where they were pressed (the pressed part follows the mouse).
+      if (part == kBarCorner && IsVerticalZoomToolCorner(pane)) TrackView_EngageBarTool(ctx, kToolZoom);
+      if (part == kBarMarkerBox && !IsBusBar(ctx, pane)) TrackView_EngageBarTool(ctx, kToolTransient);
       ctx->dragMode = 0;
       ReleaseCapture();
       if (position != range.position || extent != range.extent) SetRange(ctx, pane, position, extent, 0);
@@ -503,7 +529,7 @@ static uint32_t VBarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int, int
 
 static const TrackViewPaneHandlers kVBarHandlers = {
     nullptr, TrackView_VBarLayout, VBarHitTest, TrackView_VBarMessage, TrackView_VBarPaint,
-    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+    TrackView_BarGetCursor, nullptr, nullptr, TrackView_VBarHelp};
 
 const TrackViewPaneHandlers* TrackView_VBarHandlers() { return &kVBarHandlers; }
 
@@ -528,7 +554,7 @@ void TrackView_BusVBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT*) 
 
 static const TrackViewPaneHandlers kBusVBarHandlers = {
     nullptr, TrackView_BusVBarLayout, VBarHitTest, TrackView_VBarMessage, TrackView_VBarPaint,
-    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+    TrackView_BarGetCursor, nullptr, nullptr, TrackView_VBarHelp};
 
 const TrackViewPaneHandlers* TrackView_BusVBarHandlers() { return &kBusVBarHandlers; }
 

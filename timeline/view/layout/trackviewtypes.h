@@ -184,6 +184,9 @@ struct TrackViewHost {
   void (*OnVerticalZoomSlider)(TrackViewContext* ctx, int32_t position, int32_t level);
   // The strip's marker list was edited through its bars (null: nothing to tell).
   void (*OnMarkersEdited)(TrackViewContext* ctx);
+  // Minimises every track row unless all already are (the zoom-tool
+  // button's double click; null: the strip's rows have no minimised state).
+  void (*MinimizeAllRows)(TrackViewContext* ctx);
 };
 
 // Data of the horizontal bar pane (timeline length and zoom).
