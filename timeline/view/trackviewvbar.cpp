@@ -307,6 +307,9 @@ void TrackView_VBarComputeParts(TrackViewContext* ctx, TrackViewPane* pane) {
     bar.boxMarkerEndY = top;
     d -= b;
   }
+  // Without a second box its end is the marker box's: the up arrow, drawn
+  // from there, leaves the marker box in sight.
+  bar.boxSecondEndY = top;
   if ((pane->flags & kBarFlagSecondBox) && d > 3 * b + kBarMinThumb) {
     top += b;
     bar.boxSecondEndY = top;
@@ -502,7 +505,8 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
   RECT track = {all.left, bar.trackStartY, all.right, bar.trackEndY};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
   if (bar.contentExtent > 0) button(bar.thumb.top, bar.thumb.bottom, pressed == kBarThumbBody);
-  button(all.top, bar.boxMarkerEndY, pressed == kBarMarkerBox);
+  // The marker-tool box stays down while its tool is on.
+  button(all.top, bar.boxMarkerEndY, pressed == kBarMarkerBox || TrackView_GetEditTool(ctx) == kToolTransient);
   button(bar.boxMarkerEndY, bar.boxSecondEndY, pressed == kBarSecondBox);
   button(bar.boxSecondEndY, bar.trackStartY, pressed == kBarArrowBack);
   button(bar.trackEndY, bar.zoomInY, pressed == kBarArrowForward);

@@ -3,7 +3,9 @@
 // give, driven by real mouse messages.
 #include <gtest/gtest.h>
 
+#include "kernel/ui/qzxptheme.h"
 #include "model/core/project.h"
+#include "timeline/view/layout/trackviewbarpaint.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/tests/stripfixture.h"
@@ -186,6 +188,38 @@ TEST_F(BarToolsTest, HoldingZoomInAtTheFullestZoomEndsTheRepetition) {
   EXPECT_EQ(ctx->hostTimerCallback, nullptr);
   EXPECT_EQ(HBar()->data.horizontal.pressedPart, 0u);
   EXPECT_EQ(ctx->state & (kStateBarHoldsMouse | kStateBarFinalRangeDue), 0u);
+}
+
+// The vertical bar painted in the classic style: the marker-tool box shows
+// down while its tool is on, above the up arrow (which once covered it).
+TEST_F(BarToolsTest, TheMarkerToolBoxShowsDownWhileItsToolIsOn) {
+  tXPTHEME plain{};  // visual styles off, whatever the system runs
+  TrackView_SetBarTheme(&plain);
+  ASSERT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kClassic);
+  RECT box{};
+  ASSERT_TRUE(TrackView_BarPartRect(ctx, VBar(), kBarMarkerBox, &box));
+  // A sunken edge darkens the box's top left; a raised one lightens it.
+  auto topLeft = [&] {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kClientWidth, -kClientHeight, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    TrackView_VBarPaint(ctx, VBar(), dc, nullptr);
+    const COLORREF c = GetPixel(dc, box.left, box.top);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return c;
+  };
+  TrackView_SetEditTool(ctx, kToolNormal);
+  const COLORREF up = topLeft();
+  TrackView_EngageBarTool(ctx, kToolTransient);
+  const COLORREF down = topLeft();
+  TrackView_SetBarTheme(nullptr);
+  EXPECT_EQ(up, GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_NE(down, up);
 }
 
 }  // namespace
