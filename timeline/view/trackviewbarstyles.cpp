@@ -12,7 +12,6 @@
 #include "timeline/view/layout/trackviewbarpaint.h"
 #include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/layout/trackviewsettings.h"
-#include "timeline/view/trackviewbartools.h"
 #include "timeline/view/trackviewvbar.h"
 #include "ui/skinlook.h"
 #include "kernel/dib/qzdib.h"

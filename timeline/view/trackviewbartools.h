@@ -5,10 +5,8 @@
 // done its work (the zoom tool's box, the marker tool's click).
 #pragma once
 
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/layout/trackviewtypes.h"
-
-// The corner kind of a bar whose corner is the zoom-tool button.
-constexpr uint32_t kBarCornerZoomTool = 3;
 
 // True when the strip has a table for the tool (the main timeline has five).
 bool TrackView_HasEditTool(const TrackViewContext* ctx, int tool);

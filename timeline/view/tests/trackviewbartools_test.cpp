@@ -190,36 +190,47 @@ TEST_F(BarToolsTest, HoldingZoomInAtTheFullestZoomEndsTheRepetition) {
   EXPECT_EQ(ctx->state & (kStateBarHoldsMouse | kStateBarFinalRangeDue), 0u);
 }
 
-// The vertical bar painted in the classic style: the marker-tool box shows
-// down while its tool is on, above the up arrow (which once covered it).
-TEST_F(BarToolsTest, TheMarkerToolBoxShowsDownWhileItsToolIsOn) {
+// The bars painted in the classic style: the tool buttons show down while
+// their tools are on (the marker-tool box above the up arrow, which once
+// covered it; the zoom-tool button, which once was a plain face).
+TEST_F(BarToolsTest, TheToolButtonsShowDownWhileTheirToolsAreOn) {
   tXPTHEME plain{};  // visual styles off, whatever the system runs
   TrackView_SetBarTheme(&plain);
   ASSERT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kClassic);
-  RECT box{};
-  ASSERT_TRUE(TrackView_BarPartRect(ctx, VBar(), kBarMarkerBox, &box));
-  // A sunken edge darkens the box's top left; a raised one lightens it.
-  auto topLeft = [&] {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kClientWidth, -kClientHeight, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    TrackView_VBarPaint(ctx, VBar(), dc, nullptr);
-    const COLORREF c = GetPixel(dc, box.left, box.top);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return c;
-  };
-  TrackView_SetEditTool(ctx, kToolNormal);
-  const COLORREF up = topLeft();
-  TrackView_EngageBarTool(ctx, kToolTransient);
-  const COLORREF down = topLeft();
+  const struct {
+    const char* button;
+    bool horizontal;
+    uint32_t part;
+    int tool;
+  } cases[] = {{"zoom tool", true, kBarCorner, kToolZoom}, {"marker tool", false, kBarMarkerBox, kToolTransient}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    TrackViewPane* pane = c.horizontal ? HBar() : VBar();
+    RECT box{};
+    ASSERT_TRUE(TrackView_BarPartRect(ctx, pane, c.part, &box));
+    // A sunken edge darkens the button's top left; a raised one lightens it.
+    auto topLeft = [&] {
+      BITMAPINFO info{};
+      info.bmiHeader = {sizeof(BITMAPINFOHEADER), kClientWidth, -kClientHeight, 1, 32, BI_RGB};
+      void* bits = nullptr;
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      HGDIOBJ old = SelectObject(dc, bitmap);
+      pane->handlers->Paint(ctx, pane, dc, nullptr);
+      const COLORREF colour = GetPixel(dc, box.left, box.top);
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+      return colour;
+    };
+    TrackView_SetEditTool(ctx, kToolNormal);
+    const COLORREF up = topLeft();
+    TrackView_EngageBarTool(ctx, c.tool);
+    const COLORREF down = topLeft();
+    EXPECT_EQ(up, GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_NE(down, up);
+  }
   TrackView_SetBarTheme(nullptr);
-  EXPECT_EQ(up, GetSysColor(COLOR_BTNHIGHLIGHT));
-  EXPECT_NE(down, up);
 }
 
 }  // namespace
