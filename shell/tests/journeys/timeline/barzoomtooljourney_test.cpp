@@ -7,7 +7,8 @@
 // fully out (the thumb fills the bar) and minimises the track rows, which
 // the saved project keeps. The marker-tool box at the top of the vertical
 // bar shows pressed until the next click in the tracks, which still moves the
-// edit cursor. What's This over the bars names their topics.
+// edit cursor. The bars' zoom buttons, thumb and arrows zoom and scroll the
+// view and the rows. What's This over the bars names their topics.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -44,6 +45,9 @@ constexpr double kBarToolEdgeSlack = 2.0;
 // Track rows minimised are this high (the event box fills the row at most).
 constexpr LONG kBarToolMinimizedRow = 23;
 constexpr double kBarToolFrameRate = 30000.0 / 1001.0;  // the new project's frames a second
+// Clicks on the time zoom-in button, and how far the thumb is dragged.
+constexpr int kBarToolZoomSteps = 4;
+constexpr int kBarToolThumbDrag = 30;
 // Where the click in the tracks lands, right of the sound, from the bar's left.
 constexpr int kBarToolClickPastTheSound = 40;
 
@@ -218,6 +222,83 @@ TEST(BarZoomToolJourney, TheMarkerToolBoxShowsPressedUntilTheNextClickInTheTrack
       << "the marker-tool box still shows pressed after a click in the tracks";
   const double cursorAfter = CursorBoxSeconds(program, strip, kBarToolFrameRate);
   EXPECT_GT(cursorAfter, cursorBefore) << "the click did not move the edit cursor";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The bars as they scroll and zoom: clicks on the time zoom-in button widen
+// the sound about the edit cursor (at 0); a drag of the thumb scrolls the
+// view later; a click on the left arrow scrolls back a twentieth of the view;
+// the zoom-out button gives the width of one step before back. The height
+// zoom-in button makes the track taller, which the saved project keeps.
+TEST(BarZoomToolJourney, TheBarsButtonsAndThumbZoomAndScrollTheViewAndTheRows) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kBarToolOpenLastProject, 0);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(made = BarToolMakeProject(L"barscroll"));
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip));
+  BarToolLayout layout;
+  ASSERT_TRUE(BarToolFindLayout(program, strip, &layout));
+  RECT box{};
+  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &box); }), program);
+  const ProjectSeen first = SavedWithKeys(program, made);
+  ASSERT_EQ(first.tracks.size(), 1u);
+
+  RECT zoomIn{}, zoomOut{}, arrow{};
+  ASSERT_TRUE(BarToolPart(program, strip, kPaneHorizontalBar, kBarZoomIn, &zoomIn));
+  ASSERT_TRUE(BarToolPart(program, strip, kPaneHorizontalBar, kBarZoomOut, &zoomOut));
+  ASSERT_TRUE(BarToolPart(program, strip, kPaneHorizontalBar, kBarArrowBack, &arrow));
+  const POINT away{layout.areaLeft + layout.areaWidth / 2, (box.top + box.bottom) / 2};
+  std::vector<LONG> widths{box.right - box.left};
+  for (int step = 0; step < kBarToolZoomSteps; ++step) {
+    program.Click(strip, BarToolMiddle(zoomIn));
+    program.MoveMouse(strip, away);  // two clicks on one place make a double click
+    ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &box) && box.right - box.left > widths.back(); }),
+                program)
+        << "zoom-in click " << step << " did not widen the sound";
+    EXPECT_EQ(box.left, layout.areaLeft) << "the zoom did not keep the edit cursor's time (0) in place";
+    widths.push_back(box.right - box.left);
+  }
+
+  RECT thumb{};
+  ASSERT_TRUE(BarToolPart(program, strip, kPaneHorizontalBar, kBarThumbBody, &thumb)) << "the zoomed view shows no thumb";
+  const POINT grab = BarToolMiddle(thumb);
+  program.Drag(strip, grab, POINT{grab.x + kBarToolThumbDrag, grab.y});
+  RECT scrolled{};
+  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &scrolled) && scrolled.left < layout.areaLeft; }),
+              program)
+      << "the thumb's drag did not scroll the view";
+  EXPECT_EQ(scrolled.right - scrolled.left, widths.back()) << "the thumb's drag zoomed";
+
+  program.Click(strip, BarToolMiddle(arrow));
+  program.MoveMouse(strip, away);
+  RECT back{};
+  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &back) && back.left > scrolled.left; }), program)
+      << "the left arrow did not scroll back";
+  EXPECT_NEAR(back.left - scrolled.left, layout.areaWidth / 20.0, 1.0) << "the arrow's step is not a twentieth of the view";
+
+  program.Click(strip, BarToolMiddle(zoomOut));
+  program.MoveMouse(strip, away);
+  RECT out{};
+  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &out) && out.right - out.left < widths.back(); }),
+              program)
+      << "the zoom-out button did not narrow the sound";
+  EXPECT_NEAR(out.right - out.left, widths[widths.size() - 2], 1.0) << "the zoom-out is not one step back";
+
+  // The height zoom-in button: a taller track row.
+  RECT taller{};
+  ASSERT_TRUE(BarToolPart(program, strip, kPaneVerticalBar, kBarZoomIn, &taller));
+  const LONG height = out.bottom - out.top;
+  program.Click(strip, BarToolMiddle(taller));
+  program.MoveMouse(strip, away);
+  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &box) && box.bottom - box.top > height; }),
+              program)
+      << "the height zoom-in did not make the row taller";
+  const ProjectSeen saved = SavedWithKeys(program, made);
+  ASSERT_EQ(saved.tracks.size(), 1u);
+  EXPECT_GT(saved.tracks[0].height, first.tracks[0].height) << "the saved project does not keep the taller row";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
