@@ -27,6 +27,9 @@ struct AppEditingPrefs {
   int32_t noFrameQuantizeForAudioOnly = 0;
   int32_t snapToMarkers = 1;          // metric 10193
   int32_t snapToAllEvents = 0;        // metric 10934
+  // "Snap Width (in pixels)", metric 10150: how near a target a time snaps,
+  // in pixels of the strip's event area.
+  int32_t snapWidthPixels = 7;
   int32_t lockEnvelopesToEvents = 1;  // metric 10386
   // "Defeat Group Timelock", metric 10366 (command "Options.IgnoreEventGrouping"):
   // edits and moves ignore event groups.

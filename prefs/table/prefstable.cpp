@@ -155,6 +155,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.noFrameQuantizeForAudioOnly), PREF_BOOL, 11046},
     {nullptr, PREF_AT(editing.snapToMarkers), PREF_BOOL, 10193},
     {nullptr, PREF_AT(editing.snapToAllEvents), PREF_BOOL, 10934},
+    {L"Snap Width (in pixels)", PREF_AT(editing.snapWidthPixels), PREF_INT, 10150},
     {nullptr, PREF_AT(editing.lockEnvelopesToEvents), PREF_BOOL, 10386},
     {L"Defeat Group Timelock", PREF_AT(editing.ignoreEventGrouping), PREF_BOOL, 10366},
     {nullptr, PREF_AT(editing.expandEditsToGroupMembers), PREF_BOOL, 10952},

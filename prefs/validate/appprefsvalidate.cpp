@@ -32,6 +32,7 @@ constexpr int32_t kMeterFloorDefault = 1024;
 constexpr int32_t kRamPreviewLimitMaxMB = 1 << 20;
 // A frame kept only when it took a hundred frame times to render.
 constexpr int32_t kCacheInsertionThresholdMax = 10000;
+constexpr double kMaxSnapWidthPixels = 1000;  // wider than any event area
 constexpr int32_t kTileSideMax = 16384;       // the largest frame side
 constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
 constexpr double kHourOfTime = 36000000000.0;   // 100-ns units
@@ -148,6 +149,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 11046, AT(editing.noFrameQuantizeForAudioOnly), kRuleI32, 0, 1},
     {nullptr, 10193, AT(editing.snapToMarkers), kRuleI32, 0, 1},
     {nullptr, 10934, AT(editing.snapToAllEvents), kRuleI32, 0, 1},
+    {L"Snap Width (in pixels)", 10150, AT(editing.snapWidthPixels), kRuleI32, 0, kMaxSnapWidthPixels},
     {nullptr, 10386, AT(editing.lockEnvelopesToEvents), kRuleI32, 0, 1},
     {L"Defeat Group Timelock", 10366, AT(editing.ignoreEventGrouping), kRuleI32, 0, 1},
     {nullptr, 10952, AT(editing.expandEditsToGroupMembers), kRuleI32, 0, 1},

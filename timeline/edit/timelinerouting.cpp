@@ -14,6 +14,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/headers/trackcommands.h"
+#include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/headers/trackmenuitems.h"
@@ -158,11 +159,15 @@ namespace {
 // The vertical bar's zoom slider sets the level of the track heights.
 void SetTrackHeightLevel(TrackViewContext* ctx, int32_t, int32_t level) { TrackList_SetVerticalLevel(ctx, level); }
 
+void MinimizeAllTracks(TrackViewContext* ctx) {
+  if (!TrackView_AreAllTracksMinimized(ctx)) TrackView_SetAllTracksMinimized(ctx, TRUE);
+}
+
 // The timeline's own slots. The track list owns the vertical view: its zoom is the track heights.
 const TrackViewHost kOwnHost = {MainTimeline_OnHelp, HostCommand, nullptr, nullptr, TrackView_OnEditMessage, nullptr,
                                 nullptr, HostOwnerDraw, MainTimeline_OnControllerMessage, nullptr, nullptr, nullptr,
                                 nullptr, nullptr, nullptr, TrackList_ZoomView, TrackList_StepSecondLevel,
-                                TrackList_SetVerticalView, SetTrackHeightLevel};
+                                TrackList_SetVerticalView, SetTrackHeightLevel, nullptr, MinimizeAllTracks};
 TrackViewHost g_host = kOwnHost;
 
 template <typename Slot>
@@ -197,6 +202,7 @@ void MainTimeline_InstallHost(const TrackViewHost* slots) {
     Over(&next.SetVerticalRange, slots->SetVerticalRange);
     Over(&next.OnVerticalZoomSlider, slots->OnVerticalZoomSlider);
     Over(&next.OnMarkersEdited, slots->OnMarkersEdited);
+    Over(&next.MinimizeAllRows, slots->MinimizeAllRows);
   }
   g_host = next;
   // A main timeline made before the install takes the whole table now.

@@ -8,6 +8,7 @@
 
 #include "kernel/ui/qzxptheme.h"
 #include "skins/skinbitmaps.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewbarpaint.h"
 #include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/layout/trackviewsettings.h"
@@ -26,8 +27,6 @@ constexpr int kTrackViewBarStylesGripInset = 2;
 constexpr int kGripStrip = 6;
 constexpr int kCentreGripLength = 12;
 constexpr int kMinCentreGlyphThumb = 20;
-constexpr int kToolZoom = 3;
-constexpr int kToolMarker = 4;
 constexpr uint32_t kHitPaneMask = 0xffff0000;
 
 // Sheet columns.
@@ -161,8 +160,9 @@ void Glyph(HDC dc, const RECT& r, int glyph, bool pressed, int colour) {
 
 bool PressedFor(const TrackViewContext* ctx, const BarView& v, uint32_t code) {
   if (v.pressed == code) return true;
-  if (code == kBarCorner && !v.vertical && (v.flags & kBarFlagCornerKindMask) == 3) return EditTool(ctx) == kToolZoom;
-  if (code == kBarMarkerBox) return EditTool(ctx) == kToolMarker;
+  if (code == kBarCorner && !v.vertical && (v.flags & kBarFlagCornerKindMask) == kBarCornerZoomTool)
+    return EditTool(ctx) == kToolZoom;
+  if (code == kBarMarkerBox) return EditTool(ctx) == kToolTransient;  // the marker tool
   return false;
 }
 

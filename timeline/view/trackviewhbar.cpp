@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/trackviewbarparts.h"
+#include "timeline/view/trackviewbartools.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -25,6 +27,7 @@ constexpr uint32_t kHitPaneBits = 0x1f0000;
 
 TrackViewHorizontalData& Bar(TrackViewContext* ctx) { return ctx->panes[kPaneHorizontalBar]->data.horizontal; }
 uint32_t Part(uint32_t hit) { return hit & 0xffff; }
+bool IsZoomToolCorner(const TrackViewPane* pane) { return (pane->flags & kBarFlagCornerKindMask) == kBarCornerZoomTool; }
 int32_t MinDuration(const TrackViewContext* ctx) {
   return static_cast<int32_t>(std::min<int64_t>(int64_t(ctx->width) * kUnitsPerPixelAtLevel0, INT32_MAX));
 }
@@ -163,6 +166,10 @@ void EndInteraction(TrackViewContext* ctx, bool cancelled) {
 }
 
 void DoubleClick(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  if (Part(ctx->hitCode) == kBarCorner && IsZoomToolCorner(pane)) {
+    TrackView_BarZoomAllOut(ctx);
+    return;
+  }
   if (Part(ctx->hitCode) == kBarThumbBody) {
     if (TrackView_RequestZoom(ctx, kZoomFullyOut, 0) || (pane->flags & kBarFlagZoomByLevel)) {
       RepaintBar(ctx, false);
@@ -173,6 +180,20 @@ void DoubleClick(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
     return;
   }
   Press(ctx, pane, x, y);
+}
+
+// A zoom button held at the end of the zoom range: the repetition ends, with
+// the full repaint that was due.
+void EndZoomRepeat(TrackViewContext* ctx) {
+  ReleaseCapture();
+  ctx->state &= ~kStateBarHoldsMouse;
+  ctx->dragMode = 0;
+  if (ctx->state & kStateBarFinalRangeDue) {
+    ctx->state &= ~kStateBarFinalRangeDue;
+    TrackView_Invalidate(ctx, kBandsEverything | kBandUpdateNow);
+  }
+  Bar(ctx).pressedPart = 0;
+  TrackView_StopHostTimer(ctx);
 }
 
 }  // namespace
@@ -269,6 +290,7 @@ int TrackView_RequestZoom(TrackViewContext* ctx, int horizontal, int vertical) {
 LRESULT TrackView_HBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
                               LPARAM lparam) {
   TrackViewHorizontalData& bar = pane->data.horizontal;
+  if (message == kMsgPaneItemRect) return TrackView_BarAnswerItemRect(ctx, pane, lparam);
   if (bar.timelineLength < 0 || pane->width <= kInactiveWidth) return DefWindowProcW(ctx->window, message, wparam, lparam);
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   const bool held = GetCapture() == ctx->window;
@@ -305,6 +327,8 @@ LRESULT TrackView_HBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
         bar.pressedPart = 0;
         if (part != kBarZoomSlider) TrackView_StopHostTimer(ctx);
       }
+      // Released on the zoom-tool button (a release elsewhere after pressing it leaves no part pressed).
+      if (part == kBarCorner && IsZoomToolCorner(pane)) TrackView_ToggleBarZoomTool(ctx);
       const bool due = ctx->state & kStateBarFinalRangeDue;
       ctx->state &= ~kStateBarFinalRangeDue;
       EndInteraction(ctx, false);
@@ -344,18 +368,25 @@ void TrackView_BarRepeatTick(TrackViewContext* ctx) {
     case kBarArrowForward: did = TrackView_ScrollBy(ctx, ctx->visibleDuration / kArrowStepDivisor, 0); break;
     case kBarPageBack: did = TrackView_ScrollBy(ctx, -ctx->visibleDuration / 2, 0); break;
     case kBarPageForward: did = TrackView_ScrollBy(ctx, ctx->visibleDuration / 2, 0); break;
-    case kBarZoomIn: did = TrackView_RequestZoom(ctx, -1, 0); break;
-    case kBarZoomOut: did = TrackView_RequestZoom(ctx, 1, 0); break;
+    case kBarZoomIn:
+    case kBarZoomOut:
+      did = TrackView_RequestZoom(ctx, Part(bar.pressedPart) == kBarZoomIn ? -1 : 1, 0);
+      if (!did) EndZoomRepeat(ctx);
+      break;
     default: break;
   }
   if (did) RepaintBar(ctx, true);
 }
 
 LPCWSTR TrackView_BarGetCursor(TrackViewContext*, TrackViewPane*, uint32_t hit) {
+  const bool horizontal = (hit & kHitPaneBits) == (uint32_t(kPaneHorizontalBar) << 16);
   switch (Part(hit)) {
+    // The zoom sliders drag along their bar: the cursors of a resize that way.
+    case kBarZoomSlider:
+      return horizontal ? IDC_SIZEWE : IDC_SIZENS;
     case kBarThumbStartEdge:
     case kBarThumbEndEdge:
-      return (hit & kHitPaneBits) == (uint32_t(kPaneHorizontalBar) << 16) ? IDC_SIZEWE : IDC_SIZENS;
+      return horizontal ? IDC_SIZEWE : IDC_SIZENS;
     default:
       return IDC_ARROW;
   }
@@ -375,6 +406,6 @@ static uint32_t HBarHitTest(TrackViewContext* ctx, TrackViewPane*, int x, int) {
 
 static const TrackViewPaneHandlers kHBarHandlers = {
     nullptr, TrackView_HBarLayout, HBarHitTest, TrackView_HBarMessage, TrackView_HBarPaint,
-    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+    TrackView_BarGetCursor, nullptr, nullptr, TrackView_HBarHelp};
 
 const TrackViewPaneHandlers* TrackView_HBarHandlers() { return &kHBarHandlers; }

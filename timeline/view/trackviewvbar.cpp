@@ -8,6 +8,9 @@
 
 #include "timeline/view/layout/trackviewbarpaint.h"
 #include "timeline/view/layout/trackviewbars.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/trackviewbarparts.h"
+#include "timeline/view/trackviewbartools.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -228,6 +231,21 @@ void FollowPressed(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
   }
 }
 
+bool IsVerticalZoomToolCorner(const TrackViewPane* pane) { return (pane->flags & kBarFlagCornerKindMask) == kBarCornerZoomTool; }
+
+// The zoom-tool button's double click: the remembered tool back and both
+// zooms fully out; the rows of the bar minimised where the host does that
+// (the track rows; the bus rows keep theirs).
+void CornerDoubleClick(TrackViewContext* ctx, TrackViewPane* pane) {
+  if (!IsBusBar(ctx, pane)) {
+    TrackView_BarZoomAllOut(ctx);
+    return;
+  }
+  TrackView_RestoreRememberedTool(ctx);
+  TrackView_RequestZoom(ctx, kZoomFullyOut, 0);
+  Zoom(ctx, pane, kZoomFullyOut);
+}
+
 bool IsThumb(uint32_t part) {
   return part == kBarThumbStartEdge || part == kBarThumbBody || part == kBarThumbEndEdge;
 }
@@ -289,6 +307,9 @@ void TrackView_VBarComputeParts(TrackViewContext* ctx, TrackViewPane* pane) {
     bar.boxMarkerEndY = top;
     d -= b;
   }
+  // Without a second box its end is the marker box's: the up arrow, drawn
+  // from there, leaves the marker box in sight.
+  bar.boxSecondEndY = top;
   if ((pane->flags & kBarFlagSecondBox) && d > 3 * b + kBarMinThumb) {
     top += b;
     bar.boxSecondEndY = top;
@@ -343,6 +364,7 @@ uint32_t TrackView_VBarPartAt(TrackViewContext* ctx, int y, const TrackViewPane*
 LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
                               LPARAM lparam) {
   TrackViewVerticalData& bar = pane->data.vertical;
+  if (message == kMsgPaneItemRect) return TrackView_BarAnswerItemRect(ctx, pane, lparam);
   SyncBusBar(ctx, pane);
   if (pane->height <= kInactiveHeight || (bar.contentExtent <= 0 && !(pane->flags & kBarFlagZoomByLevel)))
     return DefWindowProcW(ctx->window, message, wparam, lparam);
@@ -353,6 +375,10 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       TrackViewVBarPress(ctx, pane, x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
+      if (TrackViewVBarPart(ctx->hitCode) == kBarCorner && IsVerticalZoomToolCorner(pane)) {
+        CornerDoubleClick(ctx, pane);
+        return 0;
+      }
       if (TrackViewVBarPart(ctx->hitCode) == kBarThumbBody) {
         if (!Zoom(ctx, pane, kZoomFullyOut)) Zoom(ctx, pane, kZoomDefault);
         UpdateWindow(ctx->window);
@@ -387,6 +413,9 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       if (IsThumb(part)) DragRange(ctx, pane, y, &position, &extent);
       if (part != kBarZoomSlider && !IsThumb(part)) TrackView_StopHostTimer(ctx);
       bar.pressedPart = 0;
+      // The tool buttons, released where they were pressed (the pressed part follows the mouse).
+      if (part == kBarCorner && IsVerticalZoomToolCorner(pane)) TrackView_EngageBarTool(ctx, kToolZoom);
+      if (part == kBarMarkerBox && !IsBusBar(ctx, pane)) TrackView_EngageBarTool(ctx, kToolTransient);
       ctx->dragMode = 0;
       ReleaseCapture();
       if (position != range.position || extent != range.extent) SetRange(ctx, pane, position, extent, 0);
@@ -476,7 +505,8 @@ void TrackView_VBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
   RECT track = {all.left, bar.trackStartY, all.right, bar.trackEndY};
   FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
   if (bar.contentExtent > 0) button(bar.thumb.top, bar.thumb.bottom, pressed == kBarThumbBody);
-  button(all.top, bar.boxMarkerEndY, pressed == kBarMarkerBox);
+  // The marker-tool box stays down while its tool is on.
+  button(all.top, bar.boxMarkerEndY, pressed == kBarMarkerBox || TrackView_GetEditTool(ctx) == kToolTransient);
   button(bar.boxMarkerEndY, bar.boxSecondEndY, pressed == kBarSecondBox);
   button(bar.boxSecondEndY, bar.trackStartY, pressed == kBarArrowBack);
   button(bar.trackEndY, bar.zoomInY, pressed == kBarArrowForward);
@@ -503,7 +533,7 @@ static uint32_t VBarHitTest(TrackViewContext* ctx, TrackViewPane* pane, int, int
 
 static const TrackViewPaneHandlers kVBarHandlers = {
     nullptr, TrackView_VBarLayout, VBarHitTest, TrackView_VBarMessage, TrackView_VBarPaint,
-    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+    TrackView_BarGetCursor, nullptr, nullptr, TrackView_VBarHelp};
 
 const TrackViewPaneHandlers* TrackView_VBarHandlers() { return &kVBarHandlers; }
 
@@ -528,7 +558,7 @@ void TrackView_BusVBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT*) 
 
 static const TrackViewPaneHandlers kBusVBarHandlers = {
     nullptr, TrackView_BusVBarLayout, VBarHitTest, TrackView_VBarMessage, TrackView_VBarPaint,
-    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+    TrackView_BarGetCursor, nullptr, nullptr, TrackView_VBarHelp};
 
 const TrackViewPaneHandlers* TrackView_BusVBarHandlers() { return &kBusVBarHandlers; }
 

@@ -11,6 +11,7 @@
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/rubberband.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -384,6 +385,51 @@ TEST_F(EditToolsTest, CdMarkerSearchFindsTracksAndOptionallyIndexes) {
     EXPECT_EQ(TrackView_FindCDMarker(ctx, k.time, k.direction, k.indexes), k.expected)
         << k.time << " " << k.direction << " " << k.indexes;
   Project_DeleteAllMarkers(project->cdTracks);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace edit_test;
+
+// The main timeline's bars choose tools: the horizontal bar's corner is the
+// zoom-tool button, the vertical bar's top box the marker tool.
+class BarToolButtonsTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    MakeTimeline({QZTRACK_AUDIO}, 20 * kSecond);
+    Pump();
+  }
+  POINT PartMiddle(int pane, uint32_t part) {
+    RECT r{};
+    r.left = static_cast<LONG>(part);
+    EXPECT_EQ(SendMessageW(ctx->window, kMsgPaneItemRect, pane, reinterpret_cast<LPARAM>(&r)), 1) << part;
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void Click(POINT at) {
+    Mouse(WM_MOUSEMOVE, at.x, at.y);
+    Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, at.x, at.y);
+  }
+};
+
+TEST_F(BarToolButtonsTest, TheBarsButtonsSetTheZoomAndMarkerToolsOfTheMainTimeline) {
+  const struct {
+    const char* button;
+    int pane;
+    uint32_t part;
+    int tool;
+  } cases[] = {{"zoom tool", kPaneHorizontalBar, kBarCorner, kToolZoom},
+               {"marker tool", kPaneVerticalBar, kBarMarkerBox, kToolTransient}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    TrackView_SetEditTool(ctx, kToolSelection);
+    Click(PartMiddle(c.pane, c.part));
+    EXPECT_EQ(TrackView_GetEditTool(ctx), c.tool);
+    EXPECT_EQ(ctx->panes[kPaneEventArea]->data.eventArea.rememberedTool, kToolSelection);
+  }
 }
 
 }  // namespace

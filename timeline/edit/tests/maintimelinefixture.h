@@ -137,7 +137,7 @@ class MainTimelineTest : public strip_input::StripWindowTest {
     g_appPrefs.editing.snapToAllEvents = 0;
     g_appPrefs.editing.quantizeToFrames = 0;
     g_appPrefs.editing.autoRipple = 0;
-    g_trackViewSettings.snapWidthPixels = 7;
+    g_appPrefs.editing.snapWidthPixels = 7;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     folder_ = std::wstring(temp) + L"tavro-edit-" + std::to_wstring(GetCurrentProcessId());

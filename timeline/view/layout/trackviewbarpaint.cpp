@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewbars.h"
 #include "ui/skinlook.h"
 
@@ -237,6 +238,16 @@ void TrackView_HBarPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, con
     ClassicButton(dc, parts[i], pressed == codes[i]);
     if (glyphs[i] >= 0) Bar_DrawGlyph(&parts[i], dc, glyphs[i], pressed == codes[i], i < 2 ? greyArrows : COLOR_BTNTEXT);
   }
+  const RECT corner = {data.cornerX, top, pane->rect.left + pane->width, bottom - 1};
+  const uint32_t kind = pane->flags & kBarFlagCornerKindMask;
   Fill(dc, RECT{data.cornerX, top, pane->rect.left + pane->width, bottom}, COLOR_BTNFACE);
+  if (corner.left < corner.right && (kind == kBarCornerPlain || kind == kBarCornerZoomTool || kind == kBarCornerFit)) {
+    // The zoom-tool button stays down while its tool is on.
+    const bool down = pressed == kBarCorner ||
+                      (kind == kBarCornerZoomTool && ctx->panes[kPaneEventArea]->data.eventArea.tool == kToolZoom);
+    ClassicButton(dc, corner, down);
+    const int glyph = kind == kBarCornerZoomTool ? kGlyphMagnifier : kind == kBarCornerFit ? kGlyphFit : -1;
+    if (glyph >= 0) Bar_DrawGlyph(&corner, dc, glyph, down, COLOR_BTNTEXT);
+  }
   RestoreDC(dc, saved);
 }

@@ -35,6 +35,15 @@ enum : uint32_t {
   kBarFlagSecondBox = 0x2000,
 };
 
+// Corner kinds (the low bits of the flags): a plain button, the zoom-tool
+// button (magnifier glyph), a button with the fit glyph; any other kind
+// shows no button.
+enum : uint32_t {
+  kBarCornerPlain = 1,
+  kBarCornerZoomTool = 3,
+  kBarCornerFit = 4,
+};
+
 // State bits of a bar interaction.
 enum : uint32_t {
   kStateBarFinalRangeDue = 0x100000,

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 struct TrackViewSettings {
-  int32_t snapWidthPixels = 7;          // "Snap Width (in pixels)"
   int32_t useScrollWindowEx = 1;        // "Use ScrollWindowEx"
   int32_t defaultHorizontalZoom = 15;   // "Default horz zoom"
   int32_t scrubLengthMs = 100;          // "Pause scrub max play (mS)"

@@ -131,7 +131,8 @@ enum : UINT {
 // track's multipurpose value box (item 2n for track n) and its mode button
 // (item 2n + 1), the time ruler with a place of its own away from the
 // cursor's handle (item 0), the bottom toolbar with the button of the
-// command given as the item.
+// command given as the item, the scroll bars with the part given as the item
+// (kBarArrowBack ... kBarSecondBox, timeline/view/trackviewbarparts.h).
 constexpr UINT kMsgPaneItemRect = 0x7f10;
 
 // Wheel answer that tells the strip a pane took the wheel.
@@ -184,6 +185,9 @@ struct TrackViewHost {
   void (*OnVerticalZoomSlider)(TrackViewContext* ctx, int32_t position, int32_t level);
   // The strip's marker list was edited through its bars (null: nothing to tell).
   void (*OnMarkersEdited)(TrackViewContext* ctx);
+  // Minimises every track row unless all already are (the zoom-tool
+  // button's double click; null: the strip's rows have no minimised state).
+  void (*MinimizeAllRows)(TrackViewContext* ctx);
 };
 
 // Data of the horizontal bar pane (timeline length and zoom).

@@ -1,0 +1,88 @@
+// The stored "Snap Width (in pixels)" as a user meets it: a click on a sound
+// a little way in from its start puts the edit cursor where the click was
+// with the factory width (7 pixels); with the width stored as 40 pixels the
+// same click lands on the sound's start (its snap point), which the cursor
+// box shows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/tests/journeys/harness/cursorbox.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "timeline/view/layout/trackviewtypes.h"
+
+namespace journey {
+namespace snapwidth {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kSnapWidthStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kSnapWidthOpenLastProject[] = L"10004";
+constexpr wchar_t kSnapWidthMetric[] = L"10150";
+constexpr int kSnapWidthWide = 40;
+// The click: this many pixels in from the sound's start (past its edge's
+// trim zone, within the wide snap width), at the row's middle (below the
+// fade handles).
+constexpr int kSnapWidthClickIn = 25;
+// The event-area item of the first event's box.
+constexpr LONG kSnapWidthFirstEventBox = 0x20000;
+constexpr double kSnapWidthFrameRate = 30000.0 / 1001.0;  // the new project's frames a second
+
+std::wstring SnapWidthQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The edit cursor after a click into the sound, in seconds (-1 when a step failed).
+double SnapWidthCursorAfterClick(const std::wstring& project) {
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  if (!program.Start(SnapWidthQuoted(project)) || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle")) {
+    ADD_FAILURE() << program.Failure();
+    return -1;
+  }
+  HWND strip = program.FindChild(kSnapWidthStripClass);
+  if (!strip) {
+    ADD_FAILURE() << "no timeline";
+    return -1;
+  }
+  program.PressKeys({VK_HOME});
+  RECT box{kSnapWidthFirstEventBox, 0, 0, 0};
+  if (!program.WaitUntil([&] {
+        box = RECT{kSnapWidthFirstEventBox, 0, 0, 0};
+        return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
+      })) {
+    ADD_FAILURE() << "the sound shows no box";
+    return -1;
+  }
+  if (box.right - box.left <= 2 * kSnapWidthClickIn) {
+    ADD_FAILURE() << "the sound is too narrow: " << box.right - box.left;
+    return -1;
+  }
+  program.Click(strip, POINT{box.left + kSnapWidthClickIn, (box.top + box.bottom) / 2});
+  const double seconds = CursorBoxSeconds(program, strip, kSnapWidthFrameRate);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  return seconds;
+}
+
+TEST(SnapWidthJourney, AWiderStoredSnapWidthPutsAClickNearTheSoundsStartOnIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kSnapWidthOpenLastProject, 0);
+  const std::wstring project = WorkFolder(L"snapwidth") + L"snapwidth.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapWidthQuoted(MediaFolder() + L"tone.wav"), project));
+
+  const double narrow = SnapWidthCursorAfterClick(project);
+  EXPECT_GT(narrow, 0.0) << "with the factory width the click went to the sound's start";
+
+  StoreNumber(kSnapWidthMetric, kSnapWidthWide);
+  const double wide = SnapWidthCursorAfterClick(project);
+  EXPECT_EQ(wide, 0.0) << "with the stored width the click did not go to the sound's start";
+}
+
+}  // namespace
+}  // namespace snapwidth
+}  // namespace journey
