@@ -1,0 +1,396 @@
+// The Video Preview's overlays as a user picks them from the drop-down menu
+// of the toolbar's Overlays button, over the colour bars' still opened on
+// the command line, the cursor at its start. Red as Grayscale shows every
+// pixel as the grey of the engine's red; Blue keeps the engine's blue with
+// red and green cleared; each choice takes the place of the one before (the
+// grid chosen after Blue lies over the engine's own colours), and the
+// Overlays button clicked takes the overlay off and on again. Safe Areas
+// outline the two margins of the Preferences' Video page (10 % and 20 % of
+// the half width and height as the program starts): a margin typed on the
+// page moves its outline when OK is clicked, and the restarted program draws
+// the safe areas again at the margin kept.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
+
+namespace journey {
+namespace {
+
+#define OVERLAYS_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kOverlaysJourneyStill[] = L"bars75.png";
+constexpr uint32_t kOverlaysJourneyGuideColour = 0xC0C0C0u;  // the interface pen the guides are drawn with
+constexpr int kOverlaysJourneyGridLines = 10;                // the grid's divisions as the program starts
+// A channel shown alone is cut out of the frame before the frame is sized
+// to the picture, the engine's frame after: their codes may part by this
+// much where the bars meet.
+constexpr int kOverlaysJourneyChannelSlack = 2;
+constexpr int kOverlaysJourneyPrefsTitleSafeEdit = 1285;  // the Preferences' Video page: the outer safe area (%)
+constexpr double kOverlaysJourneyInnerMargin = 0.1;       // the inner safe area as the program starts
+constexpr double kOverlaysJourneyOuterMargin = 0.2;       // the outer one
+constexpr int kOverlaysJourneyTypedOuterPercent = 30;     // the outer margin the journey types
+// The up key presses from the menu's top (nothing chosen) to Red as
+// Grayscale, which has no mnemonic: Alpha, Blue and Green as Grayscale lie below it.
+constexpr int kOverlaysJourneyUpsToRedAsGray = 4;
+
+// The view options the preview stores when the program ends (overlays on,
+// grid, safe areas, channel, grayscale, histogram, caption channel) and the
+// two safe-area margins: taken away so that the program starts as a new
+// user's does; the whole store is put back when the journey ends.
+constexpr const wchar_t* kOverlaysJourneyStored[] = {L"3918", L"3919", L"3920", L"3921", L"3922",
+                                                      L"3923", L"3924", L"10308", L"10309"};
+constexpr wchar_t kOverlaysOnValue[] = L"3918";
+constexpr wchar_t kSafeAreasValue[] = L"3920";
+constexpr wchar_t kChannelValue[] = L"3921";
+constexpr wchar_t kOuterMarginValue[] = L"10309";
+
+struct OverlaysJourneyStore {
+  OverlaysJourneyStore() {
+    for (const wchar_t* name : kOverlaysJourneyStored) DeleteStored(name);
+  }
+  const StoreSnapshot kept;  // made before the constructor clears
+};
+
+// A stored double of the settings key (8 bytes), NaN when there is none.
+double OverlaysJourneyStoredDouble(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Tavro Raz\\10.0\\Application", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nan("");
+  double value = 0;
+  DWORD size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && size == sizeof(value) ? value : std::nan("");
+}
+
+struct OverlaysJourneyPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown, engine;
+  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
+  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
+};
+
+// The preview's record once it shows the engine's frame at the cursor.
+bool OverlaysJourneyRead(const std::vector<uint8_t>& record, OverlaysJourneyPicture* out) {
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof(head)) return false;
+  std::memcpy(&head, record.data(), sizeof(head));
+  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
+  if (!pixels || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
+  out->width = head.width, out->height = head.height;
+  out->shown.resize(pixels);
+  out->engine.resize(pixels);
+  std::memcpy(out->shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
+  std::memcpy(out->engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
+  return true;
+}
+
+int Channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFFu); }
+constexpr int kRedShift = 16, kGreenShift = 8, kBlueShift = 0;
+
+// Pixels shown other than `expected` makes of the engine's pixel (each code
+// within the slack); the first one's place and codes in `first`.
+using OverlaysJourneyExpect = std::function<uint32_t(uint32_t engine)>;
+size_t OverlaysJourneyOff(const OverlaysJourneyPicture& p, const OverlaysJourneyExpect& expected, std::string* first) {
+  size_t off = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t want = expected(p.Engine(x, y)), got = p.Shown(x, y);
+      bool wrong = false;
+      for (int shift : {kRedShift, kGreenShift, kBlueShift})
+        wrong = wrong || std::abs(Channel(want, shift) - Channel(got, shift)) > kOverlaysJourneyChannelSlack;
+      if (wrong && first->empty()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d) shows %06X for %06X", x, y, unsigned(got), unsigned(want));
+        *first = text;
+      }
+      off += wrong;
+    }
+  return off;
+}
+
+uint32_t Grey(int code) { return uint32_t(code) << kRedShift | uint32_t(code) << kGreenShift | uint32_t(code); }
+uint32_t RedAsGrey(uint32_t engine) { return Grey(Channel(engine, kRedShift)); }
+uint32_t BlueAlone(uint32_t engine) { return engine & 0xFFu; }
+uint32_t AsTheEngine(uint32_t engine) { return engine; }
+
+// The pixels of the safe areas' outlines for the two margins: each margin's
+// two rectangles' edges (one a pixel wider, one a pixel taller).
+std::vector<bool> SafeAreaOutline(int width, int height, double inner, double outer) {
+  std::vector<bool> on(size_t(width) * height, false);
+  auto mark = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < width && y < height) on[size_t(y) * width + x] = true;
+  };
+  auto frame = [&](int left, int top, int right, int bottom) {  // a rectangle's outline, right and bottom outside
+    for (int x = left; x < right; ++x) mark(x, top), mark(x, bottom - 1);
+    for (int y = top; y < bottom; ++y) mark(left, y), mark(right - 1, y);
+  };
+  for (double m : {inner, outer}) {
+    const int dx = int(std::lround(m * width / 2.0)), dy = int(std::lround(m * height / 2.0));
+    frame(dx - 1, dy, width - dx + 1, height - dy);
+    frame(dx, dy - 1, width - dx, height - dy + 1);
+  }
+  return on;
+}
+
+// Outline pixels not in the guides' colour, and other pixels not the engine's.
+struct OutlineCount {
+  size_t outline = 0, wrongOnOutline = 0, wrongElsewhere = 0;
+};
+OutlineCount CountOutline(const OverlaysJourneyPicture& p, double inner, double outer) {
+  const std::vector<bool> on = SafeAreaOutline(p.width, p.height, inner, outer);
+  OutlineCount c;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const size_t i = size_t(y) * p.width + x;
+      if (on[i]) {
+        ++c.outline;
+        c.wrongOnOutline += p.shown[i] != kOverlaysJourneyGuideColour;
+      } else {
+        c.wrongElsewhere += p.shown[i] != p.engine[i];
+      }
+    }
+  return c;
+}
+bool ShowsSafeAreas(const OverlaysJourneyPicture& p, double inner, double outer) {
+  const OutlineCount c = CountOutline(p, inner, outer);
+  return c.outline > 0 && c.wrongOnOutline == 0 && c.wrongElsewhere == 0;
+}
+
+// The program started on the bars, its preview showing the engine's frame.
+bool OverlaysJourneyStart(RunningProgram& program, OverlaysJourneyPicture* plain = nullptr) {
+  if (!program.Start(L"\"" + MediaFolder() + kOverlaysJourneyStill + L"\"") ||
+      !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return false;
+  program.PressKeys({VK_HOME});
+  OverlaysJourneyPicture shown;
+  return program.WaitUntil([&] {
+    if (!OverlaysJourneyRead(program.AskPreviewPicture(), &shown)) return false;
+    if (plain) *plain = shown;
+    return true;
+  });
+}
+
+HWND OverlaysJourneyToolbar(RunningProgram& program) {
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  return host ? FindDescendant(host, TOOLBARCLASSNAMEW) : nullptr;
+}
+
+bool OverlaysJourneyButton(RunningProgram& program, HWND toolbar, RECT* rect) {
+  *rect = RECT{};
+  return program.AskRect(toolbar, TB_GETRECT, kPreviewCmdOverlays, rect) && rect->right > rect->left;
+}
+
+// The overlays menu's widest item, as the user reads it.
+constexpr wchar_t kOverlaysJourneyWidestItem[] = L"Closed Captioning CC3 (Secondary)";
+// Pixels the menu is taken to need past its widest text.
+constexpr int kOverlaysJourneyMenuMargin = 55;
+
+int OverlaysJourneyTextWidth(const wchar_t* text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, int(wcslen(text)), &size);
+  SelectObject(dc, font);
+  ReleaseDC(nullptr, dc);
+  return size.cx;
+}
+
+// Where the menu that is up lies against the button (in the toolbar's
+// coordinates): empty when it opens under the button, left-aligned with it
+// when that leaves room for it in the preview window, else right-aligned
+// with it; otherwise what is wrong.
+std::string MenuPlacement(HWND previewWindow, HWND toolbar, RECT button) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  RECT placed{}, window{};
+  if (!menu || !GetWindowRect(menu, &placed)) return "no menu window";
+  MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&button), 2);
+  GetWindowRect(previewWindow, &window);
+  const bool past = button.left + OverlaysJourneyTextWidth(kOverlaysJourneyWidestItem) + kOverlaysJourneyMenuMargin > window.right;
+  char text[200];
+  std::snprintf(text, sizeof text, "menu %ld..%ld from %ld, button %ld..%ld to %ld, window right %ld (%s)", placed.left,
+                placed.right, placed.top, button.left, button.right, button.bottom, window.right,
+                past ? "right-aligned" : "left-aligned");
+  std::printf("%s\n", text);
+  const bool under = placed.top == button.bottom;
+  const bool aligned = past ? placed.right == button.right : placed.left == button.left;
+  return under && aligned ? std::string() : text;
+}
+
+// The Overlays button's drop-down arrow clicked (again while no menu came
+// up: a click taken while the program is busy is lost), then the keys.
+bool ChooseOverlay(RunningProgram& program, HWND toolbar, const std::vector<WORD>& keys, std::string* placement = nullptr) {
+  RECT button{};
+  if (!OverlaysJourneyButton(program, toolbar, &button)) return false;
+  const POINT arrow{button.right - 3, (button.top + button.bottom) / 2};
+  SetForegroundWindow(program.Frame());
+  const bool up = program.WaitUntil([&] {
+    if (PopupMenuUp()) return true;
+    program.Click(toolbar, arrow);
+    return program.WaitUntil(PopupMenuUp, 3000);
+  });
+  if (!up) return false;
+  if (placement) *placement = MenuPlacement(GetParent(program.FindChild(kPreviewToolbarHostClass)), toolbar, button);
+  TapKeys(keys);
+  return program.WaitUntil([] { return !PopupMenuUp(); });
+}
+
+// Waits until the picture shown is what `expected` makes of the engine's
+// frame; false with the last look's first wrong pixel in `why`.
+bool WaitForChannel(RunningProgram& program, const OverlaysJourneyExpect& expected, std::string* why) {
+  return program.WaitUntil([&] {
+    OverlaysJourneyPicture p;
+    if (!OverlaysJourneyRead(program.AskPreviewPicture(), &p)) return false;
+    why->clear();
+    const size_t off = OverlaysJourneyOff(p, expected, why);
+    *why = std::to_string(off) + " of " + std::to_string(p.shown.size()) + " pixels off, first " + *why;
+    return off == 0;
+  });
+}
+
+bool ButtonChecked(HWND toolbar) { return SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdOverlays, 0) != 0; }
+
+int AnswerNoToSave(const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; }
+
+TEST(PreviewOverlaysJourney, ChannelChoicesShowTheEnginesChannelAndEachTakesThePlaceOfTheOneBefore) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  OverlaysJourneyStore store;
+  RunningProgram program;
+  OverlaysJourneyPicture plain;
+  OVERLAYS_STEP(OverlaysJourneyStart(program, &plain), program);
+  std::string why;
+  ASSERT_GT(OverlaysJourneyOff(plain, RedAsGrey, &why), plain.shown.size() / 2)
+      << "the bars are coloured: red as grey is not what they show";
+  HWND toolbar = OverlaysJourneyToolbar(program);
+  ASSERT_NE(toolbar, nullptr) << "the preview's toolbar";
+  EXPECT_FALSE(ButtonChecked(toolbar)) << "a new user's preview has no overlay on";
+
+  std::vector<WORD> upsToRedAsGray(kOverlaysJourneyUpsToRedAsGray, VK_UP);
+  upsToRedAsGray.push_back(VK_RETURN);
+  std::string placement;
+  OVERLAYS_STEP(ChooseOverlay(program, toolbar, upsToRedAsGray, &placement), program) << "no overlays menu";
+  EXPECT_EQ(placement, "") << "the menu opens under the button, right-aligned with it where it would run past the window";
+  EXPECT_TRUE(WaitForChannel(program, RedAsGrey, &why)) << "Red as Grayscale: " << why << program.Failure();
+  EXPECT_TRUE(ButtonChecked(toolbar)) << "the Overlays button shows an overlay on";
+
+  OVERLAYS_STEP(ChooseOverlay(program, toolbar, {'B'}), program) << "no overlays menu";
+  EXPECT_TRUE(WaitForChannel(program, BlueAlone, &why)) << "Blue: " << why << program.Failure();
+
+  // The grid takes the channel's place: between its lines the engine's colours.
+  OVERLAYS_STEP(ChooseOverlay(program, toolbar, {'G'}), program) << "no overlays menu";
+  OverlaysJourneyPicture grid;
+  auto onLine = [&](int x, int y) {
+    for (int i = 1; i < kOverlaysJourneyGridLines; ++i)
+      if (x == MulDiv(grid.width, i, kOverlaysJourneyGridLines) || y == MulDiv(grid.height, i, kOverlaysJourneyGridLines))
+        return true;
+    return false;
+  };
+  size_t wrongOnLines = 0, wrongElsewhere = 0;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    if (!OverlaysJourneyRead(program.AskPreviewPicture(), &grid)) return false;
+    wrongOnLines = wrongElsewhere = 0;
+    for (int y = 0; y < grid.height; ++y)
+      for (int x = 0; x < grid.width; ++x) {
+        if (onLine(x, y)) wrongOnLines += grid.Shown(x, y) != kOverlaysJourneyGuideColour;
+        else wrongElsewhere += grid.Shown(x, y) != grid.Engine(x, y);
+      }
+    return wrongOnLines == 0 && wrongElsewhere == 0;
+  })) << "the grid after Blue: " << wrongOnLines << " line pixels not the grid's, " << wrongElsewhere
+      << " others not the engine's" << program.Failure();
+
+  // The button itself (not its arrow): the overlay off, and on again.
+  RECT button{};
+  ASSERT_TRUE(OverlaysJourneyButton(program, toolbar, &button));
+  const POINT face{button.left + 6, (button.top + button.bottom) / 2};
+  program.Click(toolbar, face);
+  EXPECT_TRUE(WaitForChannel(program, AsTheEngine, &why)) << "the overlay clicked off: " << why << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return !ButtonChecked(toolbar); })) << "the button still shows it on";
+  OVERLAYS_STEP(ChooseOverlay(program, toolbar, {'R'}), program) << "no overlays menu";
+  EXPECT_TRUE(WaitForChannel(program, [](uint32_t e) { return e & 0xFF0000u; }, &why)) << "Red: " << why << program.Failure();
+
+  program.AnswerBoxes(AnswerNoToSave);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(StoredNumber(kOverlaysOnValue), 1) << "the overlays stored on";
+  EXPECT_EQ(StoredNumber(kChannelValue), 2) << "the red channel stored as the one shown";
+}
+
+TEST(PreviewOverlaysJourney, SafeAreasFollowTheVideoPagesMarginsAndAreDrawnAgainAfterARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  OverlaysJourneyStore store;
+  const double typedOuter = kOverlaysJourneyTypedOuterPercent / 100.0;
+  OverlaysJourneyPicture p;
+  {
+    RunningProgram program;
+    OVERLAYS_STEP(OverlaysJourneyStart(program), program);
+    HWND toolbar = OverlaysJourneyToolbar(program);
+    ASSERT_NE(toolbar, nullptr) << "the preview's toolbar";
+    OVERLAYS_STEP(ChooseOverlay(program, toolbar, {'S'}), program) << "no overlays menu";
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return OverlaysJourneyRead(program.AskPreviewPicture(), &p) &&
+             ShowsSafeAreas(p, kOverlaysJourneyInnerMargin, kOverlaysJourneyOuterMargin);
+    })) << "no safe areas at 10 % and 20 %: " << CountOutline(p, kOverlaysJourneyInnerMargin, kOverlaysJourneyOuterMargin).wrongOnOutline
+        << " outline pixels not the guides', " << CountOutline(p, kOverlaysJourneyInnerMargin, kOverlaysJourneyOuterMargin).wrongElsewhere
+        << " others not the engine's" << program.Failure();
+
+    // The outer margin typed on the Preferences' Video page.
+    program.AllowBoxes(true);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences" << program.Failure();
+    HWND page = GoToPage(program, sheet, kOverlaysJourneyPrefsTitleSafeEdit);
+    ASSERT_NE(page, nullptr) << "no Video page with the safe-area margins";
+    HWND edit = GetDlgItem(page, kOverlaysJourneyPrefsTitleSafeEdit);
+    ClickButton(program, page, kOverlaysJourneyPrefsTitleSafeEdit);
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == edit; })) << "the margin's edit took no focus";
+    TapKeys({VK_HOME});
+    TapKeys({VK_END}, VK_SHIFT);
+    const std::wstring typed = std::to_wstring(kOverlaysJourneyTypedOuterPercent);
+    TapKeys(std::vector<WORD>(typed.begin(), typed.end()));
+    ASSERT_TRUE(program.WaitUntil([&] { return WindowText(edit) == typed; })) << "the edit shows " << Narrow(WindowText(edit));
+    ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+    program.AllowBoxes(false);
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return OverlaysJourneyRead(program.AskPreviewPicture(), &p) && ShowsSafeAreas(p, kOverlaysJourneyInnerMargin, typedOuter);
+    })) << "the outer outline did not move to 30 %: " << CountOutline(p, kOverlaysJourneyInnerMargin, typedOuter).wrongOnOutline
+        << " outline pixels not the guides'" << program.Failure();
+
+    program.AnswerBoxes(AnswerNoToSave);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kOverlaysOnValue), 1) << "the overlays stored on";
+  EXPECT_EQ(StoredNumber(kSafeAreasValue), 1) << "the safe areas stored as the overlay";
+  EXPECT_DOUBLE_EQ(OverlaysJourneyStoredDouble(kOuterMarginValue), typedOuter) << "the outer margin stored";
+  {
+    RunningProgram again;
+    OVERLAYS_STEP(OverlaysJourneyStart(again), again);
+    EXPECT_TRUE(again.WaitUntil([&] {
+      return OverlaysJourneyRead(again.AskPreviewPicture(), &p) && ShowsSafeAreas(p, kOverlaysJourneyInnerMargin, typedOuter);
+    })) << "the restarted program does not draw the safe areas at 10 % and 30 %" << again.Failure();
+    HWND toolbar = OverlaysJourneyToolbar(again);
+    EXPECT_TRUE(toolbar && ButtonChecked(toolbar)) << "the Overlays button shows the overlay on";
+    again.AnswerBoxes(AnswerNoToSave);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+}
+
+}  // namespace
+}  // namespace journey
