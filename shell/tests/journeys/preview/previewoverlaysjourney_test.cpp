@@ -8,7 +8,11 @@
 // outline the two margins of the Preferences' Video page (10 % and 20 % of
 // the half width and height as the program starts): a margin typed on the
 // page moves its outline when OK is clicked, and the restarted program draws
-// the safe areas again at the margin kept.
+// the safe areas again at the margin kept. With the split view showing the
+// clipboard, a rectangle dragged with the mouse over the picture shows the
+// clipboard's picture there and the engine's frame around it; a drag of a
+// few pixels keeps the rectangle before it, a double click takes the whole
+// picture, and the rectangle is stored for the next start.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -390,6 +394,177 @@ TEST(PreviewOverlaysJourney, SafeAreasFollowTheVideoPagesMarginsAndAreDrawnAgain
     again.AnswerBoxes(AnswerNoToSave);
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
+}
+
+// The split view's stored switch, source and rectangle (x, y, width,
+// height as fractions of the picture): our own metrics' neighbours of the
+// program's preference block.
+constexpr wchar_t kSplitJourneyOnValue[] = L"10619";
+constexpr wchar_t kSplitJourneySourceValue[] = L"10662";
+constexpr const wchar_t* kSplitJourneyRectValues[4] = {L"10620", L"10621", L"10622", L"10623"};
+constexpr uint32_t kSplitJourneyRed = 0xFF0000u;  // the picture the journey copies
+constexpr int kSplitJourneyClipboardItem = 'C';    // the split menu's Clipboard
+constexpr int kSplitJourneyEdgeSlack = 3;          // pixels beside the rectangle's edges left unchecked
+constexpr int kSplitJourneyColourSlack = 6;
+constexpr float kSplitJourneyFractionSlack = 0.02f;
+
+struct SplitJourneyStore {
+  SplitJourneyStore() {
+    for (const wchar_t* name : {kSplitJourneyOnValue, kSplitJourneySourceValue}) DeleteStored(name);
+    for (const wchar_t* name : kSplitJourneyRectValues) DeleteStored(name);
+  }
+  const StoreSnapshot kept;  // made before the constructor clears
+};
+
+// The rectangle's parts as the program starts (a part at its default is not stored).
+constexpr float kSplitJourneyDefaultRect[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+
+// A stored float of the settings key (4 bytes), the default when there is
+// none, NaN when there is no key.
+float SplitJourneyStoredFloat(int part) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Tavro Raz\\10.0\\Application", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nanf("");
+  const wchar_t* name = kSplitJourneyRectValues[part];
+  float value = 0;
+  DWORD size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (read == ERROR_FILE_NOT_FOUND) return kSplitJourneyDefaultRect[part];
+  return read == ERROR_SUCCESS && size == sizeof(value) ? value : std::nanf("");
+}
+
+// Puts a red 24-bit picture on the clipboard, as a paint program copies one.
+bool SplitJourneyCopyRed() {
+  constexpr int kSide = 16, kStride = kSide * 3;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + kStride * kSide);
+  if (!block) return false;
+  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BYTE* p = reinterpret_cast<BYTE*>(h + 1);
+  for (int i = 0; i < kSide * kSide; ++i) p[3 * i] = 0, p[3 * i + 1] = 0, p[3 * i + 2] = 0xFF;
+  GlobalUnlock(block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!ok) GlobalFree(block);
+  CloseClipboard();
+  return ok;
+}
+
+bool SplitJourneyNear(uint32_t pixel, uint32_t colour) {
+  for (int shift : {kRedShift, kGreenShift, kBlueShift})
+    if (std::abs(Channel(pixel, shift) - Channel(colour, shift)) > kSplitJourneyColourSlack) return false;
+  return true;
+}
+
+// Pixels inside `inside` (picture coordinates, its edges' slack left out)
+// not the copied red, and pixels outside it not the engine's.
+std::string SplitJourneyWrong(const OverlaysJourneyPicture& p, const RECT& inside) {
+  size_t red = 0, engine = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const bool in = x >= inside.left + kSplitJourneyEdgeSlack && x < inside.right - kSplitJourneyEdgeSlack &&
+                      y >= inside.top + kSplitJourneyEdgeSlack && y < inside.bottom - kSplitJourneyEdgeSlack;
+      const bool out = x < inside.left - kSplitJourneyEdgeSlack || x >= inside.right + kSplitJourneyEdgeSlack ||
+                       y < inside.top - kSplitJourneyEdgeSlack || y >= inside.bottom + kSplitJourneyEdgeSlack;
+      if (in) red += !SplitJourneyNear(p.Shown(x, y), kSplitJourneyRed);
+      if (out) engine += !SplitJourneyNear(p.Shown(x, y), p.Engine(x, y));
+    }
+  return red || engine ? std::to_string(red) + " pixels inside not the clipboard's, " + std::to_string(engine) +
+                             " outside not the engine's"
+                       : std::string();
+}
+
+// The picture's top left corner in the output window's client area.
+POINT SplitJourneyPictureOrigin(RunningProgram& program, HWND output) {
+  PreviewPictureHeader head{};
+  const std::vector<uint8_t> record = program.AskPreviewPicture();
+  if (record.size() >= sizeof(head)) std::memcpy(&head, record.data(), sizeof(head));
+  POINT origin{head.screenLeft, head.screenTop};
+  ScreenToClient(output, &origin);
+  return origin;
+}
+
+bool SplitJourneyShows(RunningProgram& program, const RECT& inside, std::string* why) {
+  return program.WaitUntil([&] {
+    OverlaysJourneyPicture p;
+    if (!OverlaysJourneyRead(program.AskPreviewPicture(), &p)) return false;
+    *why = SplitJourneyWrong(p, inside);
+    return why->empty();
+  });
+}
+
+TEST(PreviewSplitSelectionJourney, ARectangleDraggedOnThePictureShowsTheClipboardThereAndIsKept) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  SplitJourneyStore store;
+  ASSERT_TRUE(SplitJourneyCopyRed()) << "the clipboard took no picture";
+  RunningProgram program;
+  OverlaysJourneyPicture plain;
+  OVERLAYS_STEP(OverlaysJourneyStart(program, &plain), program);
+  HWND toolbar = OverlaysJourneyToolbar(program);
+  HWND output = program.FindChild(kPreviewOutputClass);
+  ASSERT_TRUE(toolbar && output) << "the preview's toolbar and picture";
+
+  // The split menu's Clipboard: the split view on, the clipboard its source.
+  RECT split{};
+  ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, kPreviewCmdSplitScreen, &split) && split.right > split.left);
+  const POINT arrow{split.right - 3, (split.top + split.bottom) / 2};
+  SetForegroundWindow(program.Frame());
+  OVERLAYS_STEP(program.WaitUntil([&] {
+                  if (PopupMenuUp()) return true;
+                  program.Click(toolbar, arrow);
+                  return program.WaitUntil(PopupMenuUp, 3000);
+                }),
+                program)
+      << "no split menu";
+  TapKeys({WORD(kSplitJourneyClipboardItem)});
+  OVERLAYS_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
+
+  // The middle of the picture dragged out, top left to bottom right.
+  const RECT dragged{plain.width / 4, plain.height / 4, 3 * plain.width / 4, 3 * plain.height / 4};
+  const POINT origin = SplitJourneyPictureOrigin(program, output);
+  program.Drag(output, POINT{origin.x + dragged.left, origin.y + dragged.top},
+               POINT{origin.x + dragged.right, origin.y + dragged.bottom});
+  std::string why;
+  EXPECT_TRUE(SplitJourneyShows(program, dragged, &why)) << "the dragged rectangle: " << why << program.Failure();
+
+  // A drag of two pixels keeps the rectangle; a double click takes the whole picture.
+  const POINT middle{origin.x + plain.width / 2, origin.y + plain.height / 8};
+  program.Drag(output, middle, POINT{middle.x + 2, middle.y + 2});
+  EXPECT_TRUE(SplitJourneyShows(program, dragged, &why)) << "after the small drag: " << why << program.Failure();
+
+  program.AnswerBoxes(AnswerNoToSave);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(StoredNumber(kSplitJourneyOnValue), 1) << "the split view stored on";
+  EXPECT_EQ(StoredNumber(kSplitJourneySourceValue), 1) << "the clipboard stored as its source";
+  const float expected[4] = {0.25f, 0.25f, 0.5f, 0.5f};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(SplitJourneyStoredFloat(i), expected[i], kSplitJourneyFractionSlack)
+        << "the stored rectangle's part " << i;
+
+  // The restarted program shows the clipboard in the rectangle kept; a
+  // double click on the picture then takes the whole of it.
+  RunningProgram again;
+  OVERLAYS_STEP(again.Start(L"\"" + MediaFolder() + kOverlaysJourneyStill + L"\"") &&
+                    again.WaitForStatus(L"Init Complete") && again.WaitForStatus(L"Idle"),
+                again);
+  again.PressKeys({VK_HOME});
+  EXPECT_TRUE(SplitJourneyShows(again, dragged, &why)) << "the restarted program: " << why << again.Failure();
+  HWND outputAgain = again.FindChild(kPreviewOutputClass);
+  ASSERT_NE(outputAgain, nullptr);
+  const POINT originAgain = SplitJourneyPictureOrigin(again, outputAgain);
+  again.DoubleClick(outputAgain, POINT{originAgain.x + plain.width / 8, originAgain.y + plain.height / 8});
+  const RECT whole{0, 0, plain.width, plain.height};
+  EXPECT_TRUE(SplitJourneyShows(again, whole, &why)) << "after the double click: " << why << again.Failure();
+  again.AnswerBoxes(AnswerNoToSave);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(SplitJourneyStoredFloat(i), i < 2 ? 0.0f : 1.0f, kSplitJourneyFractionSlack)
+        << "the whole picture stored, part " << i;
 }
 
 }  // namespace
