@@ -12,7 +12,10 @@
 // clipboard, a rectangle dragged with the mouse over the picture shows the
 // clipboard's picture there and the engine's frame around it; a drag of a
 // few pixels keeps the rectangle before it, a double click takes the whole
-// picture, and the rectangle is stored for the next start.
+// picture, and the rectangle is stored for the next start. The picture's
+// menu sets the background around the picture black and white, and Scale
+// Video to Fit Preview Window, switched off, shows the frame at a whole
+// fraction of its size; both are kept for the next start.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -565,6 +568,148 @@ TEST(PreviewSplitSelectionJourney, ARectangleDraggedOnThePictureShowsTheClipboar
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(SplitJourneyStoredFloat(i), i < 2 ? 0.0f : 1.0f, kSplitJourneyFractionSlack)
         << "the whole picture stored, part " << i;
+}
+
+// The picture's view options as they are stored: background (0 the skin's,
+// 1 white, 2 black) and scale to fit.
+constexpr wchar_t kViewJourneyBackgroundValue[] = L"3913";
+constexpr wchar_t kViewJourneyScaleToFitValue[] = L"3915";
+constexpr int kViewJourneyBackgroundBlack = 2;
+// The new project's frame as the preview shows its shape: 720 x 480 with its
+// 10:11 pixels drawn 655 pixels wide.
+constexpr int kViewJourneyFrameWidth = 655, kViewJourneyFrameHeight = 480;
+constexpr int kViewJourneyLargestDivisor = 16;
+constexpr int kViewJourneyMinMargin = 4;  // pixels of background a strip checked must have
+constexpr uint32_t kViewJourneyBlack = 0x000000u, kViewJourneyWhite = 0xFFFFFFu;
+
+struct ViewJourneyStore {
+  ViewJourneyStore() {
+    DeleteStored(kViewJourneyBackgroundValue);
+    DeleteStored(kViewJourneyScaleToFitValue);
+  }
+  const StoreSnapshot kept;  // made before the constructor clears
+};
+
+// The picture's rectangle and the output window's, in the frame's client area.
+struct ViewJourneyPlaces {
+  RECT picture{}, output{};
+  bool Read(RunningProgram& program) {
+    HWND window = program.FindChild(kPreviewOutputClass);
+    PreviewPictureHeader head{};
+    const std::vector<uint8_t> record = program.AskPreviewPicture();
+    if (!window || record.size() < sizeof(head)) return false;
+    std::memcpy(&head, record.data(), sizeof(head));
+    if (head.width <= 0 || head.height <= 0) return false;
+    picture = RECT{head.screenLeft, head.screenTop, head.screenLeft + head.width, head.screenTop + head.height};
+    GetClientRect(window, &output);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&output), 2);
+    MapWindowPoints(nullptr, program.Frame(), reinterpret_cast<POINT*>(&picture), 2);
+    MapWindowPoints(nullptr, program.Frame(), reinterpret_cast<POINT*>(&output), 2);
+    return true;
+  }
+  int Width() const { return picture.right - picture.left; }
+  int Height() const { return picture.bottom - picture.top; }
+  // The widest strip of the output window beside the picture (above it or
+  // left of it), empty when there is none of the margin's width.
+  RECT Margin() const {
+    const int above = picture.top - output.top, left = picture.left - output.left;
+    if (above >= left && above >= kViewJourneyMinMargin) return RECT{output.left, output.top, output.right, picture.top};
+    if (left >= kViewJourneyMinMargin) return RECT{output.left, output.top, picture.left, output.bottom};
+    return RECT{};
+  }
+};
+
+// Does the frame show nothing but `colour` in the part?
+bool ViewJourneyFilled(RunningProgram& program, const RECT& part, uint32_t colour) {
+  const std::vector<uint32_t> pixels = program.AskFramePart(part);
+  return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == colour; });
+}
+
+// The picture at a whole fraction of the frame's size.
+bool AtWholeFraction(const ViewJourneyPlaces& places) {
+  for (int d = 1; d <= kViewJourneyLargestDivisor; ++d)
+    if (places.Height() == kViewJourneyFrameHeight / d && std::abs(places.Width() - kViewJourneyFrameWidth / d) <= 1)
+      return true;
+  return false;
+}
+
+// The picture as wide or as high as the output window.
+bool FillsTheWindow(const ViewJourneyPlaces& places) {
+  return places.Width() == places.output.right - places.output.left ||
+         places.Height() == places.output.bottom - places.output.top;
+}
+
+bool ViewJourneyChoose(RunningProgram& program, WORD mnemonic) {
+  HWND output = program.FindChild(kPreviewOutputClass);
+  if (!output) return false;
+  RECT client{};
+  GetClientRect(output, &client);
+  SetForegroundWindow(program.Frame());
+  const bool up = program.WaitUntil([&] {
+    if (PopupMenuUp()) return true;
+    program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
+    return program.WaitUntil(PopupMenuUp, 3000);
+  });
+  if (!up) return false;
+  TapKeys({mnemonic});
+  return program.WaitUntil([] { return !PopupMenuUp(); });
+}
+
+std::string ViewJourneyDescribe(const ViewJourneyPlaces& places) {
+  char text[160];
+  std::snprintf(text, sizeof text, "; the picture %dx%d at (%ld, %ld) in the output window %ldx%ld at (%ld, %ld)",
+                places.Width(), places.Height(), places.picture.left, places.picture.top,
+                places.output.right - places.output.left, places.output.bottom - places.output.top, places.output.left,
+                places.output.top);
+  return text;
+}
+
+TEST(PreviewViewOptionsJourney, TheBackgroundAndScaleToFitChosenOnThePictureAreSeenAndKept) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ViewJourneyStore store;
+  ViewJourneyPlaces places;
+  {
+    RunningProgram program;
+    OVERLAYS_STEP(OverlaysJourneyStart(program), program);
+    ASSERT_TRUE(places.Read(program));
+    EXPECT_TRUE(FillsTheWindow(places)) << "a new user's picture is scaled to fit" << ViewJourneyDescribe(places);
+
+    // Scale Video to Fit off: the frame at a whole fraction of its size.
+    OVERLAYS_STEP(ViewJourneyChoose(program, 'F'), program) << "no menu on the picture";
+    EXPECT_TRUE(program.WaitUntil([&] { return places.Read(program) && AtWholeFraction(places); }))
+        << "the picture is not the frame at a whole fraction" << ViewJourneyDescribe(places) << program.Failure();
+    std::printf("scale to fit off%s\n", ViewJourneyDescribe(places).c_str());
+    const RECT margin = places.Margin();
+    ASSERT_GT(margin.right - margin.left, 0) << "no background beside the picture" << ViewJourneyDescribe(places);
+
+    OVERLAYS_STEP(ViewJourneyChoose(program, 'W'), program) << "no menu on the picture";
+    EXPECT_TRUE(program.WaitUntil([&] { return ViewJourneyFilled(program, margin, kViewJourneyWhite); }))
+        << "the background is not white" << program.Failure();
+    OVERLAYS_STEP(ViewJourneyChoose(program, 'B'), program) << "no menu on the picture";
+    EXPECT_TRUE(program.WaitUntil([&] { return ViewJourneyFilled(program, margin, kViewJourneyBlack); }))
+        << "the background is not black" << program.Failure();
+
+    program.AnswerBoxes(AnswerNoToSave);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kViewJourneyBackgroundValue), kViewJourneyBackgroundBlack) << "the black background stored";
+  EXPECT_EQ(StoredNumber(kViewJourneyScaleToFitValue), 0) << "scale to fit stored off";
+  {
+    RunningProgram again;
+    OVERLAYS_STEP(OverlaysJourneyStart(again), again);
+    EXPECT_TRUE(again.WaitUntil([&] { return places.Read(again) && AtWholeFraction(places); }))
+        << "the restarted program scales the picture to fit" << ViewJourneyDescribe(places) << again.Failure();
+    const RECT margin = places.Margin();
+    EXPECT_TRUE(margin.right > margin.left && again.WaitUntil([&] { return ViewJourneyFilled(again, margin, kViewJourneyBlack); }))
+        << "the restarted program's background is not black" << again.Failure();
+    // Scale to fit on again: the picture fills the window as before.
+    OVERLAYS_STEP(ViewJourneyChoose(again, 'F'), again) << "no menu on the picture";
+    EXPECT_TRUE(again.WaitUntil([&] { return places.Read(again) && FillsTheWindow(places); }))
+        << "scale to fit on again" << ViewJourneyDescribe(places) << again.Failure();
+    again.AnswerBoxes(AnswerNoToSave);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kViewJourneyScaleToFitValue), 1) << "scale to fit stored on again";
 }
 
 }  // namespace
