@@ -15,7 +15,10 @@
 // picture, and the rectangle is stored for the next start. The picture's
 // menu sets the background around the picture black and white, and Scale
 // Video to Fit Preview Window, switched off, shows the frame at a whole
-// fraction of its size; both are kept for the next start.
+// fraction of its size; both are kept for the next start. On a DV clip
+// whose fields differ, the picture's menu opened with Ctrl held has the
+// Debug submenu, whose Isolate Field 0 shows the upper field alone and
+// Isolate Field 1 the lower one; the choice is kept for the next start.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -710,6 +713,122 @@ TEST(PreviewViewOptionsJourney, TheBackgroundAndScaleToFitChosenOnThePictureAreS
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
   EXPECT_EQ(StoredNumber(kViewJourneyScaleToFitValue), 1) << "scale to fit stored on again";
+}
+
+// The clip of make_compositing_media.sh whose upper field's rows ramp up
+// from black at the left (bluish) and whose lower field's ramp down (reddish).
+constexpr wchar_t kFieldJourneyClip[] = L"fields.dv";
+constexpr wchar_t kFieldJourneyStoredValue[] = L"3926";  // the isolated field: 0 none, 1 upper, 2 lower
+constexpr int kFieldJourneyUpper = 1, kFieldJourneyLower = 2;
+constexpr int kFieldJourneyMinRise = 60;  // codes between the picture's left and right eighths
+
+int FieldJourneyLevel(uint32_t pixel) {
+  return (Channel(pixel, kRedShift) + Channel(pixel, kGreenShift) + Channel(pixel, kBlueShift)) / 3;
+}
+
+// Rows of the picture that are not the field's: the upper field's rows are
+// darker at the left than at the right and bluer than red, the lower
+// field's the other way round.
+int RowsNotOfField(const OverlaysJourneyPicture& p, int field) {
+  int wrong = 0;
+  const int left = p.width / 8, right = p.width - 1 - p.width / 8;
+  for (int y = 0; y < p.height; ++y) {
+    const uint32_t a = p.Shown(left, y), b = p.Shown(right, y);
+    const int rise = FieldJourneyLevel(b) - FieldJourneyLevel(a);
+    const int blueOverRed = Channel(a, kBlueShift) + Channel(b, kBlueShift) - Channel(a, kRedShift) - Channel(b, kRedShift);
+    const bool upper = rise >= kFieldJourneyMinRise && blueOverRed > 0;
+    const bool lower = rise <= -kFieldJourneyMinRise && blueOverRed < 0;
+    wrong += field == kFieldJourneyUpper ? !upper : !lower;
+  }
+  return wrong;
+}
+
+// The picture's menu opened with Ctrl held, its last item (the Debug
+// submenu) opened, then the key of the item in it.
+bool ChooseFromDebugMenu(RunningProgram& program, WORD mnemonic) {
+  HWND output = program.FindChild(kPreviewOutputClass);
+  if (!output) return false;
+  RECT client{};
+  GetClientRect(output, &client);
+  SetForegroundWindow(program.Frame());
+  const bool up = program.WaitUntil([&] {
+    if (PopupMenuUp()) return true;
+    INPUT ctrl = KeyInput(VK_CONTROL, false);
+    SendInput(1, &ctrl, sizeof(INPUT));
+    program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
+    const bool shown = program.WaitUntil(PopupMenuUp, 3000);
+    ctrl = KeyInput(VK_CONTROL, true);
+    SendInput(1, &ctrl, sizeof(INPUT));
+    return shown;
+  });
+  if (!up) return false;
+  TapKeys({VK_UP, VK_RIGHT, mnemonic});
+  return program.WaitUntil([] { return !PopupMenuUp(); });
+}
+
+// The program started on the clip, the preview's quality menu set to Best
+// (Full) with its keys (Best is its last row, Full the second of each row's
+// sizes): the engine's frames reach the preview at their size, both fields
+// whole, where a reduced frame would have mixed them.
+bool FieldJourneyStart(RunningProgram& program) {
+  if (!program.Start(L"\"" + MediaFolder() + kFieldJourneyClip + L"\"") || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
+    return false;
+  program.PressKeys({VK_HOME});
+  HWND toolbar = OverlaysJourneyToolbar(program);
+  RECT button{};
+  if (!toolbar || !program.AskRect(toolbar, TB_GETRECT, kPreviewCmdQuality, &button) || button.right <= button.left)
+    return false;
+  SetForegroundWindow(program.Frame());
+  const bool up = program.WaitUntil([&] {
+    if (PopupMenuUp()) return true;
+    program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    return program.WaitUntil(PopupMenuUp, 3000);
+  });
+  if (!up) return false;
+  TapKeys({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});
+  return program.WaitUntil([] { return !PopupMenuUp(); });
+}
+
+bool ShowsField(RunningProgram& program, int field, int* wrongRows) {
+  return program.WaitUntil([&] {
+    OverlaysJourneyPicture p;
+    if (!OverlaysJourneyRead(program.AskPreviewPicture(), &p)) return false;
+    *wrongRows = RowsNotOfField(p, field);
+    return *wrongRows == 0;
+  });
+}
+
+TEST(PreviewIsolateFieldJourney, TheDebugMenusIsolatedFieldIsShownAloneAndKept) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (!FileExists(MediaFolder() + kFieldJourneyClip)) GTEST_SKIP() << "no clip of two fields";
+  OverlaysJourneyStore store;  // the whole store is put back at the end
+  DeleteStored(kFieldJourneyStoredValue);
+  int wrong = 0;
+  {
+    RunningProgram program;
+    OVERLAYS_STEP(FieldJourneyStart(program), program);
+    OVERLAYS_STEP(ChooseFromDebugMenu(program, '1'), program) << "no Debug submenu on the picture with Ctrl held";
+    EXPECT_TRUE(ShowsField(program, kFieldJourneyLower, &wrong))
+        << "Isolate Field 1: " << wrong << " rows not the lower field's" << program.Failure();
+    OVERLAYS_STEP(ChooseFromDebugMenu(program, '0'), program) << "no Debug submenu on the picture with Ctrl held";
+    EXPECT_TRUE(ShowsField(program, kFieldJourneyUpper, &wrong))
+        << "Isolate Field 0: " << wrong << " rows not the upper field's" << program.Failure();
+    program.AnswerBoxes(AnswerNoToSave);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kFieldJourneyStoredValue), kFieldJourneyUpper) << "the upper field stored";
+  {
+    RunningProgram again;
+    OVERLAYS_STEP(FieldJourneyStart(again), again);
+    EXPECT_TRUE(ShowsField(again, kFieldJourneyUpper, &wrong))
+        << "the restarted program: " << wrong << " rows not the upper field's" << again.Failure();
+    OVERLAYS_STEP(ChooseFromDebugMenu(again, '1'), again) << "no Debug submenu on the picture with Ctrl held";
+    EXPECT_TRUE(ShowsField(again, kFieldJourneyLower, &wrong))
+        << "Isolate Field 1 again: " << wrong << " rows not the lower field's" << again.Failure();
+    again.AnswerBoxes(AnswerNoToSave);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
 }
 
 }  // namespace
