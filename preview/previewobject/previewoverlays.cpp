@@ -26,6 +26,18 @@ int32_t PreviewOverlay_GridSide(int32_t cells) {
   return side;
 }
 
+void PreviewOverlay_IsolateField(const PreviewPicture& p, int32_t field) {
+  if (!p.bits || (field != kPreviewIsolateUpper && field != kPreviewIsolateLower)) return;
+  const size_t bytes = size_t(p.width) * 4;
+  // Rows counted from the top: pairs (0, 1), (2, 3) ...; the kept row of
+  // each is the upper field's (even) or the lower field's (odd).
+  for (int32_t top = 0; top + 1 < p.height; top += 2) {
+    const int32_t kept = field == kPreviewIsolateUpper ? top : top + 1;
+    const int32_t other = field == kPreviewIsolateUpper ? top + 1 : top;
+    std::memcpy(TopRow(p, other), TopRow(p, kept), bytes);
+  }
+}
+
 void PreviewOverlay_IsolateChannel(const PreviewPicture& p, int32_t channel, int32_t mode) {
   if (!p.bits || channel < 0 || channel > kChannelAlpha) return;
   for (int32_t y = 0; y < p.height; ++y) {

@@ -85,11 +85,13 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   CaptionScreen captions;
   const bool captionsOn = UpdateCaptionScreen(&captions);
   const bool isolate = overlays.channel >= 0;
+  const int32_t field = g_previewPrefs.isolateField;
+  const bool oneField = field == kPreviewIsolateUpper || field == kPreviewIsolateLower;
   const int32_t cells = std::min(overlays.multicamCells, g_previewPrefs.multicamMaxCells);
   const bool multicam = cells > 0 && overlays.multicamActive >= 0 && overlays.multicamActive < cells;
   const int32_t bits = header->biBitCount;
   const bool drawable = bits == 24 || bits == 32;
-  if (drawable && stride > 0 && !isolate && !multicam && !captionsOn) return DrawFrame(header, pixels, stride);
+  if (drawable && stride > 0 && !oneField && !isolate && !multicam && !captionsOn) return DrawFrame(header, pixels, stride);
   // A writable 32-bit copy for the overlays (and for formats DrawDib cannot
   // show), made computer RGB first: the overlays draw what the screen shows.
   if (!pool_) return E_UNEXPECTED;
@@ -103,6 +105,7 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
     PreviewPicture picture{dst, copy->GetWidth(), copy->GetHeight(), copy->GetStride(0)};
     if (picture.stride == 0) picture.stride = copy->GetWidth() * 4;
     PreviewDisplay_ToScreen(picture.bits, picture.stride, picture.width, std::abs(picture.height), bits);
+    if (oneField) PreviewOverlay_IsolateField(picture, field);
     if (isolate) PreviewOverlay_IsolateChannel(picture, overlays.channel, overlays.channelMode);
     if (multicam)
       PreviewOverlay_MulticamHighlight(picture, cells, overlays.multicamActive, g_previewPrefs.multicamBorderDivisor,

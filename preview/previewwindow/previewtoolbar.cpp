@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -40,7 +41,9 @@ constexpr int kToolbarId = 1263;
 constexpr int kQualityDraft = 1, kQualityPreview = 2, kQualityGood = 3, kQualityBest = 4;
 constexpr uint32_t kRefreshTrimmerBit = 0x200000;
 constexpr int32_t kGrayscaleMode = 1;
+// A drop-down menu is taken as its widest item text and this much more.
 constexpr int kMenuMargin = 55;
+constexpr int kMenuTextChars = 128;
 constexpr uint32_t kRefreshPreferencesBit = 0x200;
 // The Video Output FX button's images: an empty chain, a chain with effects.
 constexpr int kOutputFxImageEmpty = 68, kOutputFxImageFull = 69;
@@ -207,6 +210,30 @@ HMENU SplitMenu() {
   return menu;
 }
 
+// The width of the menu's widest item text (its mnemonic marks left out) in
+// the default GUI font.
+int WidestItemText(HMENU menu) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 0;
+  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  int widest = 0;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    wchar_t text[kMenuTextChars] = {};
+    if (GetMenuStringW(menu, UINT(i), text, kMenuTextChars, MF_BYPOSITION) <= 0) continue;
+    std::wstring shown;
+    for (const wchar_t* c = text; *c; ++c) {
+      if (*c == L'&' && c[1] != L'&') continue;
+      shown += *c;
+      if (*c == L'&') ++c;
+    }
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &size)) widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, font);
+  ReleaseDC(nullptr, dc);
+  return widest;
+}
+
 void DropDown(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
   HMENU menu = id == kPreviewCmdQuality ? QualityMenu(w) : id == kPreviewCmdOverlays ? OverlayMenu(w)
@@ -215,9 +242,14 @@ void DropDown(ToolbarHost* h, UINT id) {
   RECT r{};
   SendMessageW(h->toolbar, TB_GETRECT, id, reinterpret_cast<LPARAM>(&r));
   MapWindowPoints(h->toolbar, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  TrackPopupMenu(menu, TPM_VERTICAL | TPM_RIGHTBUTTON, r.left, r.bottom, 0, h->host, nullptr);
+  // Under the button; right-aligned with it when the menu would run past the
+  // preview window's right edge.
+  RECT window{};
+  GetWindowRect(w && w->window ? w->window : h->host, &window);
+  const bool rightAligned = r.left + WidestItemText(menu) + kMenuMargin > window.right;
+  TrackPopupMenu(menu, TPM_VERTICAL | TPM_RIGHTBUTTON | (rightAligned ? TPM_RIGHTALIGN : TPM_LEFTALIGN),
+                 rightAligned ? r.right : r.left, r.bottom, 0, h->host, nullptr);
   DestroyMenu(menu);
-  (void)kMenuMargin;
 }
 
 void SetOverlay(VideoPreviewWindow* w, UINT id) {

@@ -148,6 +148,7 @@ LRESULT OnCommand(VideoPreviewWindow* w, UINT id, LPARAM lParam) {
     case kPreviewCmdIsolateField1:
       p.isolateField = static_cast<int32_t>(id - kPreviewCmdIsolateFieldNone);
       RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshViewBit);
+      VideoPreview_ShowFrameAt(-1, -1, 0, 1);  // the frame at the cursor again, with the field chosen
       return 0;
     case kPreviewCmdOptimalPlayback: p.optimalPlayback = p.optimalPlayback ? 0 : 1; return 0;
     case kPreviewCmdFormat8Bit:

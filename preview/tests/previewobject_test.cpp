@@ -544,4 +544,30 @@ TEST(PreviewOverlays, MulticamGridSideAndHighlight) {
   EXPECT_EQ(bits[size_t(59 - 20) * 90 + 45] & 0xFFFFFF, 0xFFFF40u);
 }
 
+// Rows 0 to 4 from the top hold their own numbers: the field chosen is
+// copied over the other field's row of each pair, a last row without its
+// pair keeps its own.
+TEST(PreviewOverlays, IsolateFieldShowsOneFieldAtTheFramesHeight) {
+  struct Case {
+    int32_t field;
+    uint32_t rowsFromTop[5];
+  };
+  const Case kCases[] = {
+      {kPreviewIsolateNone, {0, 1, 2, 3, 4}},
+      {kPreviewIsolateUpper, {0, 0, 2, 2, 4}},
+      {kPreviewIsolateLower, {1, 1, 3, 3, 4}},
+      {3, {0, 1, 2, 3, 4}},  // not a field: nothing changes
+  };
+  constexpr int kWidth = 3, kHeight = 5;
+  for (const Case& c : kCases) {
+    std::vector<uint32_t> bits(kWidth * kHeight);
+    for (int top = 0; top < kHeight; ++top)
+      for (int x = 0; x < kWidth; ++x) bits[size_t(kHeight - 1 - top) * kWidth + x] = uint32_t(top);  // stored bottom-up
+    PreviewOverlay_IsolateField(PreviewPicture{reinterpret_cast<BYTE*>(bits.data()), kWidth, kHeight, kWidth * 4}, c.field);
+    for (int top = 0; top < kHeight; ++top)
+      for (int x = 0; x < kWidth; ++x)
+        EXPECT_EQ(bits[size_t(kHeight - 1 - top) * kWidth + x], c.rowsFromTop[top]) << "field " << c.field << ", row " << top;
+  }
+}
+
 }  // namespace
