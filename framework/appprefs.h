@@ -58,6 +58,9 @@ struct AppPrefs {
   // New-track defaults.
   int32_t defaultAudioTrackHeight = 68;      // "Default Audio Track Height"
   int32_t defaultVideoTrackHeight = 64;      // "Default Video Track Height"
+  // The main timeline's bus rows: the height their area's geometry takes
+  // as a page (the least visible height the rows scroll by).
+  int32_t busTrackRulerHeight = 70;          // "Bus Track Ruler Height"
   // The track list's group rows: the header row's wanted height (its floors
   // are the font's and the glyphs') and the lane beside the members' headers.
   int32_t groupHeaderDesiredHeight = 16;     // "Desired group header height for drawing"

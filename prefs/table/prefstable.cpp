@@ -93,6 +93,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(defaultVideoTrackFx[3]), PREF_TEXT, 10574},
     {L"Default Audio Track Height", PREF_AT(defaultAudioTrackHeight), PREF_INT, 10051},
     {L"Default Video Track Height", PREF_AT(defaultVideoTrackHeight), PREF_INT, 10444},
+    {L"Bus Track Ruler Height", PREF_AT(busTrackRulerHeight), PREF_INT, 10657},
     {L"Desired group header height for drawing", PREF_AT(groupHeaderDesiredHeight), PREF_INT, kPrefMetricGroupHeaderHeight},
     {L"Width of grouping lane", PREF_AT(groupLaneWidth), PREF_INT, kPrefMetricGroupLaneWidth},
     {L"Group header mode for drawing events", PREF_AT(eventPaint.groupHeaderMode), PREF_INT, kPrefMetricGroupMarkMode},

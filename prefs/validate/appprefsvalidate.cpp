@@ -109,6 +109,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10569, AT(defaultCompositingMode), kRuleI32, -1, 64},  // -1: the compositor plug-in of 10570
     {L"Default Audio Track Height", 10051, AT(defaultAudioTrackHeight), kRuleI32, 1, 16384},
     {L"Default Video Track Height", 10444, AT(defaultVideoTrackHeight), kRuleI32, 1, 16384},
+    {L"Bus Track Ruler Height", 10657, AT(busTrackRulerHeight), kRuleI32, 1, 16384},
     {L"Desired group header height for drawing", kPrefMetricGroupHeaderHeight, AT(groupHeaderDesiredHeight), kRuleI32, 1,
      kMaxGroupHeaderHeight},
     {L"Width of grouping lane", kPrefMetricGroupLaneWidth, AT(groupLaneWidth), kRuleI32, 1, kMaxGroupLaneWidth},

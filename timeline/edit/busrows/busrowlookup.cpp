@@ -43,6 +43,8 @@ void BusRowRecord::Free(void* record) {
   std::free(record);
 }
 
+int32_t BusRows_RulerHeight() { return std::max(g_appPrefs.busTrackRulerHeight, 1); }
+
 BOOL BusRows_ShowAudio() { return g_appPrefs.editing.showAudioBusTracks ? TRUE : FALSE; }
 BOOL BusRows_ShowVideo() { return g_appPrefs.editing.showVideoBusTrack ? TRUE : FALSE; }
 int BusRows_VideoOffset(BOOL shownOnly) { return !shownOnly || BusRows_ShowVideo() ? 1 : 0; }
@@ -188,7 +190,8 @@ void BusArea_SetView(TrackViewContext* ctx, int32_t offset, int32_t height, uint
   if (s->extent <= 0) {
     offset = 0;
   } else {
-    visible = height >= g_busRowSettings.rulerHeight ? std::min(s->extent, height) : g_busRowSettings.rulerHeight;
+    const int32_t page = BusRows_RulerHeight();
+    visible = height >= page ? std::min(s->extent, height) : page;
     if (offset + visible > s->extent) offset = std::max(s->extent - visible, 0);
   }
   // The offset lands on the top of the row it falls in.

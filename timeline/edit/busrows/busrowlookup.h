@@ -19,6 +19,9 @@ struct TrackViewContext;
 class MixerChannel;
 class STrackViewBusContext;
 
+// The bus area's height ("Bus Track Ruler Height", at least 1): the least
+// visible height of the rows, which scrolling leaves them.
+int32_t BusRows_RulerHeight();
 BOOL BusRows_ShowAudio();
 BOOL BusRows_ShowVideo();
 // 1 when the video row counts (every row counted, or the video track shown).

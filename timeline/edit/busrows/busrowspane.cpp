@@ -95,7 +95,7 @@ int Init(TrackViewContext* ctx, TrackViewPane*, int phase) {
     s->focusedRow = s->anchorRow = s->hitRow = s->hitVideoIndex = -1;
     s->valueTipMode = -1;
     s->videoMultiMode = 131;
-    s->areaHeight = g_busRowSettings.rulerHeight;
+    s->areaHeight = BusRows_RulerHeight();
     s->videoRecord.kind = kRowRecordVideoBus;
     s->defaultZoom = s->zoomLevel = g_appPrefs.defaultAudioTrackHeight - kBusRowMinimized;
     s->zoomLimit = kBusRowMaximum - kBusRowMinimized;
@@ -131,7 +131,7 @@ void Layout(TrackViewContext* ctx, TrackViewPane* pane, RECT* free) {
   pane->width = std::max<int>(free->right - free->left, 1);
   pane->height = height;
   if (BusRowsState* s = ctx->busRows) {
-    s->areaHeight = g_busRowSettings.rulerHeight;
+    s->areaHeight = BusRows_RulerHeight();
     BusArea_SetView(ctx, s->scrollOffset, std::max(height - kBusRowsSplitter, 0), kBusAreaSetHeight);
   }
 }

@@ -145,7 +145,7 @@ constexpr int32_t kRowRecordBus = 6;
 // The strip's bus rows.
 struct BusRowsState {
   // The rows' vertical placement (the area's geometry).
-  int32_t areaHeight;      // "Bus Track Ruler Height"
+  int32_t areaHeight;      // "Bus Track Ruler Height" (BusRows_RulerHeight)
   int32_t visibleHeight;
   int32_t scrollOffset;    // always at a row's top
   int32_t firstRow;
@@ -215,6 +215,5 @@ BusRowsState* BusRows_State(const TrackViewContext* ctx);
 struct BusRowSettings {
   int32_t paneHeight = 0;        // the stored pane height minus 5
   int32_t paneRestoreHeight = 0; // the last stored height that was neither the minimum nor the maximum
-  int32_t rulerHeight = 70;      // "Bus Track Ruler Height"
 };
 extern BusRowSettings g_busRowSettings;
