@@ -142,9 +142,9 @@ HRESULT STDMETHODCALLTYPE SetFxBypass(Face* f, LONG on) { return SlotPut(f, L"Au
 HRESULT STDMETHODCALLTYPE NewProject(Face* f, LONG ask, LONG, LONG* created) {
   return SlotCall(f, L"NewProject").Bool(ask).Run(created);
 }
-// The two save options and the wait flag: the program's save always waits for its job.
-HRESULT STDMETHODCALLTYPE SaveProject(Face* f, BSTR path, LONG, LONG, LONG, LONG* saved) {
-  return SlotCall(f, L"SaveProject").Text(path).Run(saved);
+// The mode, the save option and the wait flag as the root's SaveProject takes them.
+HRESULT STDMETHODCALLTYPE SaveProject(Face* f, BSTR path, LONG mode, LONG option, LONG wait, LONG* saved) {
+  return SlotCall(f, L"SaveProject").Text(path).Long(mode).Long(option).Bool(wait).Run(saved);
 }
 HRESULT STDMETHODCALLTYPE SaveProjectAs(Face* f, BSTR path, LONG* saved) {
   if (!path || !ScriptPath_CurrentProject()) return E_FAIL;
