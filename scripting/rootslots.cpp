@@ -111,11 +111,11 @@ HRESULT STDMETHODCALLTYPE ShowRange(Face* f, int64_t start, int64_t length, LONG
 HRESULT STDMETHODCALLTYPE SaveSnapshot(Face*, BSTR path, LONG format, int64_t time, LONG* status) {
   return ScriptSnapshot_Save(path ? path : L"", format, time, status);
 }
-HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, BSTR* out) {
-  return SlotCall(f, L"ProjectFolder").Long(kind).Run(out);
+HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, LONG create, BSTR* out) {
+  return SlotCall(f, L"ProjectFolder").Long(kind).Bool(create).Run(out);
 }
-HRESULT STDMETHODCALLTYPE RawProjectFolder(Face* f, LONG kind, BSTR* out) {
-  return SlotCall(f, L"RawProjectFolder").Long(kind).Run(out);
+HRESULT STDMETHODCALLTYPE RawProjectFolder(Face* f, LONG kind, LONG create, BSTR* out) {
+  return SlotCall(f, L"RawProjectFolder").Long(kind).Bool(create).Run(out);
 }
 HRESULT STDMETHODCALLTYPE SetProjectFolder(Face* f, LONG kind, BSTR path) {
   return SlotCall(f, L"SetProjectFolder").Long(kind).Text(path).Run();
