@@ -253,13 +253,24 @@ const ScriptMember* ScriptRoot::Members(int* count) const {
   return all.data();
 }
 
+// SaveProject([path], [mode], [option], [wait]): the save waits for its job
+// whatever the wait flag says, and no save option changes what it writes
+// (only 0 is taken).
 HRESULT ScriptRoot::SaveProject(const ScriptArgs& args, VARIANT* result) {
   if (!ScriptPath_CurrentProject()) return E_FAIL;
+  LONG mode = kScriptSaveInPlace, option = 0;
+  bool wait = true;
+  if (args.Has(1) && FAILED(args.Long(1, &mode))) return DISP_E_TYPEMISMATCH;
+  if (args.Has(2) && FAILED(args.Long(2, &option))) return DISP_E_TYPEMISMATCH;
+  if (args.Has(3) && FAILED(args.Bool(3, &wait))) return DISP_E_TYPEMISMATCH;
+  if (option != 0) return E_INVALIDARG;
   BSTR path = nullptr;
   if (args.Has(0) && FAILED(args.Text(0, &path))) return DISP_E_TYPEMISMATCH;
   const BstrBuffer buffer(path);
   SysFreeString(path);
-  const HRESULT hr = ScriptProgram().SaveProject(buffer.Text());
+  if (mode == kScriptSaveNamedPath && buffer.Empty()) return E_INVALIDARG;
+  IScriptProgram& program = ScriptProgram();
+  const HRESULT hr = mode == kScriptSaveChosen ? program.SaveProjectAsChosen() : program.SaveProject(buffer.Text());
   if (hr == QZ_E_CANCELLED) return ScriptResult_Bool(result, false);
   if (FAILED(hr)) return hr;
   ScriptProgram().WaitForJobs();

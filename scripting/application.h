@@ -12,6 +12,11 @@
 #include "scripting/rootservices.h"
 #include "scripting/slotface.h"
 
+// SaveProject's modes: under its own name (the save dialog only while the
+// project is untitled and no path is named), always through the save dialog,
+// and only under the path named.
+enum : LONG { kScriptSaveInPlace = 0, kScriptSaveChosen = 1, kScriptSaveNamedPath = 2 };
+
 // Undo operations of a script's step: unnamed ("Run Script") and named.
 constexpr int kUndoOpScriptRun = 1175;
 constexpr int kUndoOpScriptNamed = 1176;

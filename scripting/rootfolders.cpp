@@ -131,9 +131,13 @@ HRESULT ScriptRootFolders_Call(DISPID id, WORD flags, const ScriptArgs& args, VA
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
   if (id == kSetProjectFolder) return SetFolder(project, kind, args);
+  // ProjectFolder(kind, [create]): the folder made when asked and missing.
+  bool create = false;
+  if (args.Has(1) && FAILED(args.Bool(1, &create))) return DISP_E_TYPEMISMATCH;
+  const BOOL make = create ? TRUE : FALSE;
   wchar_t folder[MAX_PATH] = {};
-  const HRESULT got = id == kProjectFolder ? Project_GetFolderPath(folder, MAX_PATH, project, FALSE, kind)
-                                           : Project_GetFolderPathRaw(folder, MAX_PATH, project, FALSE, kind);
+  const HRESULT got = id == kProjectFolder ? Project_GetFolderPath(folder, MAX_PATH, project, make, kind)
+                                           : Project_GetFolderPathRaw(folder, MAX_PATH, project, make, kind);
   if (FAILED(got)) return got;
   return ScriptResult_Text(result, folder);
 }

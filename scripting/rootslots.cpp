@@ -111,11 +111,11 @@ HRESULT STDMETHODCALLTYPE ShowRange(Face* f, int64_t start, int64_t length, LONG
 HRESULT STDMETHODCALLTYPE SaveSnapshot(Face*, BSTR path, LONG format, int64_t time, LONG* status) {
   return ScriptSnapshot_Save(path ? path : L"", format, time, status);
 }
-HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, BSTR* out) {
-  return SlotCall(f, L"ProjectFolder").Long(kind).Run(out);
+HRESULT STDMETHODCALLTYPE ProjectFolder(Face* f, LONG kind, LONG create, BSTR* out) {
+  return SlotCall(f, L"ProjectFolder").Long(kind).Bool(create).Run(out);
 }
-HRESULT STDMETHODCALLTYPE RawProjectFolder(Face* f, LONG kind, BSTR* out) {
-  return SlotCall(f, L"RawProjectFolder").Long(kind).Run(out);
+HRESULT STDMETHODCALLTYPE RawProjectFolder(Face* f, LONG kind, LONG create, BSTR* out) {
+  return SlotCall(f, L"RawProjectFolder").Long(kind).Bool(create).Run(out);
 }
 HRESULT STDMETHODCALLTYPE SetProjectFolder(Face* f, LONG kind, BSTR path) {
   return SlotCall(f, L"SetProjectFolder").Long(kind).Text(path).Run();
@@ -142,9 +142,9 @@ HRESULT STDMETHODCALLTYPE SetFxBypass(Face* f, LONG on) { return SlotPut(f, L"Au
 HRESULT STDMETHODCALLTYPE NewProject(Face* f, LONG ask, LONG, LONG* created) {
   return SlotCall(f, L"NewProject").Bool(ask).Run(created);
 }
-// The two save options and the wait flag: the program's save always waits for its job.
-HRESULT STDMETHODCALLTYPE SaveProject(Face* f, BSTR path, LONG, LONG, LONG, LONG* saved) {
-  return SlotCall(f, L"SaveProject").Text(path).Run(saved);
+// The mode, the save option and the wait flag as the root's SaveProject takes them.
+HRESULT STDMETHODCALLTYPE SaveProject(Face* f, BSTR path, LONG mode, LONG option, LONG wait, LONG* saved) {
+  return SlotCall(f, L"SaveProject").Text(path).Long(mode).Long(option).Bool(wait).Run(saved);
 }
 HRESULT STDMETHODCALLTYPE SaveProjectAs(Face* f, BSTR path, LONG* saved) {
   if (!path || !ScriptPath_CurrentProject()) return E_FAIL;

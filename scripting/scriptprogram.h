@@ -28,6 +28,9 @@ class IScriptProgram {
   virtual HRESULT SaveProject(const wchar_t* path) = 0;
   // Under `path`, which becomes the project's name.
   virtual HRESULT SaveProjectAs(const wchar_t* path) = 0;
+  // Under the name the user chooses in the project's save dialog, which the
+  // project then takes; QZ_E_CANCELLED when the user cancelled it.
+  virtual HRESULT SaveProjectAsChosen() { return E_NOTIMPL; }
   // A copy under `path`: the project keeps its own name and its unsaved state.
   virtual HRESULT SaveProjectCopy(const wchar_t* path) = 0;
   virtual void BeginBusy() = 0;

@@ -51,7 +51,8 @@ std::string Narrow(const std::wstring& text) {
 
 class FakeProgram final : public IScriptProgram {
  public:
-  HRESULT SaveProject(const wchar_t*) override { return ++saves, S_OK; }
+  HRESULT SaveProject(const wchar_t* path) override { return savedPath = path ? path : L"", ++saves, S_OK; }
+  HRESULT SaveProjectAsChosen() override { return ++chosen, chosenResult; }
   HRESULT SaveProjectAs(const wchar_t*) override { return ++saves, S_OK; }
   HRESULT SaveProjectCopy(const wchar_t*) override { return ++saves, S_OK; }
   void BeginBusy() override { ++busy; }
@@ -63,7 +64,9 @@ class FakeProgram final : public IScriptProgram {
   int AskSaveScript(const wchar_t*) override { return IDCANCEL; }
   HRESULT NewProject(bool) override { return E_NOTIMPL; }
   HWND frame = nullptr;
-  int busy = 0, saves = 0, runsEnded = 0;
+  int busy = 0, saves = 0, runsEnded = 0, chosen = 0;
+  HRESULT chosenResult = S_OK;
+  std::wstring savedPath;
 };
 
 class ScriptRunTest : public ::testing::Test {
@@ -404,6 +407,48 @@ TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesN
       << Narrow(error.message);
   ScriptEdits_AllowOutsideUndo(false);
   EXPECT_EQ(Look().width, 640);
+  root->Release();
+}
+
+// SaveProject's modes: in place (under the path when one is named), through
+// the save dialog whatever the path, and only under a path named; the user's
+// cancel is a false answer, not an error; a save option is refused.
+TEST_F(ScriptRunTest, SaveProjectSavesInPlaceThroughTheDialogOrOnlyUnderANamedPath) {
+  struct Case {
+    const char* what;
+    const wchar_t* call;
+    HRESULT chooser;
+    const wchar_t* answer;  // what the script sees: the result or e.number
+    int saves, chosen;
+    const wchar_t* path;
+  };
+  const Case cases[] = {
+      {"in place", L"Tavro.SaveProject()", S_OK, L"true", 1, 0, L""},
+      {"in place under a path", L"Tavro.SaveProject('C:/a.tav', 0)", S_OK, L"true", 1, 0, L"C:/a.tav"},
+      {"the dialog, whatever the path", L"Tavro.SaveProject('C:/a.tav', 1)", S_OK, L"true", 0, 1, L""},
+      {"the dialog cancelled", L"Tavro.SaveProject('', 1)", QZ_E_CANCELLED, L"false", 0, 1, L""},
+      {"the dialog failing", L"Tavro.SaveProject('', 1)", E_ACCESSDENIED, L"-2147024891", 0, 1, L""},
+      {"a named path needed", L"Tavro.SaveProject('', 2)", S_OK, L"-2147024809", 0, 0, L""},
+      {"under the named path", L"Tavro.SaveProject('C:/b.tav', 2, 0, false)", S_OK, L"true", 1, 0, L"C:/b.tav"},
+      {"a save option", L"Tavro.SaveProject('C:/b.tav', 2, 1)", S_OK, L"-2147024809", 0, 0, L""},
+  };
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_NE(root, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    program_.saves = program_.chosen = 0;
+    program_.savedPath.clear();
+    program_.chosenResult = c.chooser;
+    const std::wstring text = std::wstring(L"var seen; try { seen = '' + ") + c.call +
+                              L"; } catch (e) { seen = '' + e.number; }\n"
+                              L"if (seen != '" + c.answer + L"') throw new Error(seen);\n";
+    ScriptEngineError error;
+    EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text.c_str(), root, kScriptRootName, false, &error), S_OK)
+        << Narrow(error.message);
+    EXPECT_EQ(program_.saves, c.saves);
+    EXPECT_EQ(program_.chosen, c.chosen);
+    EXPECT_EQ(Narrow(program_.savedPath), Narrow(c.path));
+  }
   root->Release();
 }
 

@@ -869,6 +869,10 @@ TEST_F(SlotOrderTest, BusMappingSlotShowsTheProgramsDialogOnTheCurrentProject) {
 TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {
   LONG a = 0, b = 0, first = 0, group = -1;
   BSTR text = nullptr;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring unmade = std::wstring(temp) + L"tavro-slot-renders-" + std::to_wstring(GetCurrentProcessId());
+  RemoveDirectoryW(unmade.c_str());
   ASSERT_EQ(CallSlot(tavro, 107, static_cast<BSTR>(nullptr)), S_OK);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(CallSlot(proj, 8, kAudio, static_cast<LONG*>(nullptr), i ? &a : &first), S_OK);
   const std::vector<SlotCase> cases = {
@@ -883,14 +887,26 @@ TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {
       {69, "group without a main timeline", [&] { return CallSlot(proj, 69, &a); }, E_UNEXPECTED, nullptr},
       {70, "ungroup without a main timeline", [&] { return CallSlot(proj, 70); }, E_UNEXPECTED, nullptr},
       {28, "the render folder", [&] { return CallSlot(tavro, 28, 1L, Bstr(L"C:\\renders")); }, S_OK,
-       [&] { EXPECT_EQ(CallSlot(tavro, 27, 1L, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
-      {26, "as the program resolves it", [&] { return CallSlot(tavro, 26, 1L, &text); }, S_OK,
+       [&] { EXPECT_EQ(CallSlot(tavro, 27, 1L, 0L, &text), S_OK); EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
+      {26, "as the program resolves it", [&] { return CallSlot(tavro, 26, 1L, 0L, &text); }, S_OK,
        [&] { EXPECT_EQ(Take(text), L"C:\\renders\\"); }},
+      {28, "a render folder not made yet", [&] { return CallSlot(tavro, 28, 1L, Bstr(unmade.c_str())); }, S_OK,
+       [&] {
+         EXPECT_EQ(CallSlot(tavro, 26, 1L, 0L, &text), S_OK);
+         Take(text);
+         EXPECT_EQ(GetFileAttributesW(unmade.c_str()), INVALID_FILE_ATTRIBUTES) << "not asked to make it";
+       }},
+      {26, "the folder made when asked", [&] { return CallSlot(tavro, 26, 1L, 1L, &text); }, S_OK,
+       [&] {
+         Take(text);
+         EXPECT_NE(GetFileAttributesW(unmade.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+         RemoveDirectoryW(unmade.c_str());
+       }},
       {28, "an empty path", [&] { return CallSlot(tavro, 28, 0L, Bstr(L"")); }, E_INVALIDARG, nullptr},
-      {26, "the capture folder", [&] { return CallSlot(tavro, 26, 0L, &text); }, S_OK, [&] { Take(text); }},
-      {26, "kind 2", [&] { text = nullptr; return CallSlot(tavro, 26, 2L, &text); }, E_INVALIDARG,
+      {26, "the capture folder", [&] { return CallSlot(tavro, 26, 0L, 0L, &text); }, S_OK, [&] { Take(text); }},
+      {26, "kind 2", [&] { text = nullptr; return CallSlot(tavro, 26, 2L, 0L, &text); }, E_INVALIDARG,
        [&] { EXPECT_EQ(text, nullptr); }},
-      {27, "null out", [&] { return CallSlot(tavro, 27, 0L, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
+      {27, "null out", [&] { return CallSlot(tavro, 27, 0L, 0L, static_cast<BSTR*>(nullptr)); }, E_POINTER, nullptr},
       {48, "show a range without a main timeline", [&] { return CallSlot(tavro, 48, 0LL, kSecond, 0L); }, E_UNEXPECTED,
        nullptr},
       {63, "a snapshot without a main timeline",
@@ -904,7 +920,7 @@ TEST_F(SlotOrderTest, TrackGroupAndFolderSlots) {
   EXPECT_EQ(CallSlot(tavro, 109, 1L), S_OK);
   App_CurrentProject = nullptr;
   EXPECT_EQ(CallSlot(proj, 67, &a), E_INVALIDARG);
-  EXPECT_EQ(CallSlot(tavro, 26, 1L, &text), E_FAIL);
+  EXPECT_EQ(CallSlot(tavro, 26, 1L, 0L, &text), E_FAIL);
   App_CurrentProject = project;
 }
 

@@ -40,6 +40,7 @@ class ShellScriptProgram final : public IScriptProgram {
     return path && *path ? App_SaveProjectAs(path) : App_SaveProject();
   }
   HRESULT SaveProjectAs(const wchar_t* path) override { return App_SaveProjectAs(path); }
+  HRESULT SaveProjectAsChosen() override { return App_SaveProjectAsChosen(); }
   // The project file written under the path; the project's own name, its
   // untitled state and its unsaved changes stay as they were.
   HRESULT SaveProjectCopy(const wchar_t* path) override {
