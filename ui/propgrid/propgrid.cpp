@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "kernel/text/qzlang.h"
@@ -22,6 +23,12 @@ constexpr COLORREF kThirdTextColour = RGB(220, 0, 0);
 constexpr int kCategoryIndent = -12;
 constexpr int kDefaultMinPane = 50;
 constexpr int kMinPaneDivisor = 10;
+// The divider: a vertical bar, a drag once the mouse has moved, the grid's
+// own layout, its place kept as a share of the width, no focus taken by the
+// press; 6 pixels wide around its x.
+constexpr int kDividerFlags = CQzSplitter::kVertical | CQzSplitter::kDragThreshold | CQzSplitter::kHostLayout |
+                              CQzSplitter::kKeepRatio | CQzSplitter::kNoFocus;
+constexpr int kDividerThickness = 6;
 constexpr UINT_PTR kResourceIdLimit = 0x10000;
 
 // The 1 x 1 tab stop that hands the focus to the grid.
@@ -53,7 +60,11 @@ const wchar_t* PropDesc_Text(const wchar_t* field) {
 }
 
 CQzPropertyCtl::CQzPropertyCtl(double nameColumnRatio, int selectFirstOnFocus)
-    : nameColumnRatio_(nameColumnRatio), selectFirstOnFocus_(selectFirstOnFocus) {
+    : divider_(0, kDividerFlags), selectFirstOnFocus_(selectFirstOnFocus) {
+  divider_.SetBarThickness(kDividerThickness);
+  divider_.SetPositionLimits(0, INT_MAX);
+  divider_.SetPaneMinimums(kDefaultMinPane, kDefaultMinPane);
+  divider_.SetRatio(nameColumnRatio);
   SetColorMode(FALSE);
 }
 
@@ -436,19 +447,24 @@ void CQzPropertyCtl::PlaceDividerIfNeeded() {
   const int width = client.right - client.left;
   if (width <= 0 || client.bottom <= client.top) return;
   if (!dividerPlaced_) {
-    minPaneWidth_ = std::min(kDefaultMinPane, width / kMinPaneDivisor);
+    const int minPane = std::min(kDefaultMinPane, width / kMinPaneDivisor);
+    divider_.SetPaneMinimums(minPane, minPane);
     dividerPlaced_ = true;
   }
-  SetDividerX(static_cast<int>(nameColumnRatio_ * width + 0.5));
+  TakeDividerFromSplitter();
+}
+
+void CQzPropertyCtl::TakeDividerFromSplitter() {
+  int x = divider_.GetPosition(window_);
+  int low = 0, high = 0;
+  divider_.GetLimits(window_, &low, &high);
+  if (high >= low) x = std::clamp(x, low, high);
+  splitX_ = x;
 }
 
 void CQzPropertyCtl::SetDividerX(int x) {
-  RECT client{};
-  if (window_) GetClientRect(window_, &client);
-  const int width = client.right - client.left;
-  if (width > 2 * minPaneWidth_) x = std::clamp(x, minPaneWidth_, width - minPaneWidth_);
-  splitX_ = x;
-  if (width > 0) nameColumnRatio_ = static_cast<double>(x) / width;
+  divider_.SetPosition(window_, x, FALSE);
+  TakeDividerFromSplitter();
 }
 
 void CQzPropertyCtl::OnSize() {

@@ -4,9 +4,11 @@
 // and an optional value handler the value side, usually editing it in a
 // pop-up editor. Rows come from the owner's static descriptor tables.
 //
-// The vertical scrolling, the divider drag and the in-place tooltips are the
-// grid's own plain Win32 forms until the toolkit's scroll window, splitter
-// and tooltip control take them over.
+// The column divider is the toolkit's splitter (the resize cursor over it, a
+// drag that starts once the mouse has moved, Escape putting it back). The
+// vertical scrolling and the in-place tooltips are the grid's own plain
+// Win32 forms until the toolkit's scroll window and tooltip control take
+// them over.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +19,7 @@
 
 #include "ui/dragdrop.h"
 #include "ui/propgrid/propgridtypes.h"
+#include "ui/splitter.h"
 #include "ui/wnd.h"
 
 class CQzPropertyCtlInfo;
@@ -162,6 +165,8 @@ class CQzPropertyCtl : public CQzWnd, public CQzDropTarget {
   void ChooseCategory(int* startIndex, int* stopLevel);
   unsigned CategorySetKey() const;
   void PlaceDividerIfNeeded();
+  // The divider's x from the splitter, kept out of the narrower pane's minimum.
+  void TakeDividerFromSplitter();
 
   void ReleaseOrphans();
   std::vector<tQZPROPERTYITEM*> rows_;
@@ -181,11 +186,10 @@ class CQzPropertyCtl : public CQzWnd, public CQzDropTarget {
   int lastCategoryId_ = -1;
   BOOL useKernelColors_ = FALSE;
   COLORREF textColors_[5] = {};
-  double nameColumnRatio_ = 0.6;
+  // The divider between the names and the values: its place as a share of the width.
+  CQzSplitter divider_;
   bool dividerPlaced_ = false;
   int splitX_ = 0;
-  int minPaneWidth_ = 50;
-  bool draggingDivider_ = false;
   HWND notifyWindow_ = nullptr;
   std::wstring emptyText_, defaultHeaderText_;
   void* ownerContext_ = nullptr;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kSelectRetries = 11;
-constexpr int kDividerGrip = 3;
 constexpr unsigned kCategoryKeySeed = 0x1BF64D95u;
 constexpr unsigned kCategoryKeyFactor = 9u;
 constexpr LRESULT kGridDlgCode = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
@@ -186,11 +185,6 @@ void CQzPropertyCtl::OnButton(UINT message, int clientX, int clientY) {
   const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
   const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
   if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
-    if (draggingDivider_) {
-      draggingDivider_ = false;
-      ReleaseCapture();
-      return;
-    }
     if (tQZPROPERTYITEM* item = GetItem(mouseCaptureIndex_)) {
       if (item->valueHandler) item->valueHandler->OnMouse(message, x, y);
     }
@@ -208,11 +202,6 @@ void CQzPropertyCtl::OnButton(UINT message, int clientX, int clientY) {
   int index = -1;
   const int hit = HitTest(x, y, &index);
   tQZPROPERTYITEM* item = GetItem(index);
-  if (left && down && item && item->valueHandler && std::abs(clientX - splitX_) <= kDividerGrip) {
-    draggingDivider_ = true;
-    SetCapture(window_);
-    return;
-  }
   if (!item) {
     if (down && hadFocus) PostMessageW(window_, QZWM_PROPGRID_SELECT, 0, 0);
     return;
@@ -450,6 +439,11 @@ void CQzPropertyCtl::SelectCategoryById(int id) {
 // ---- the window ----
 
 LRESULT CQzPropertyCtl::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The divider's splitter sees every message first; it lays the grid out
+  // through QZWM_LAYOUT_REQUEST.
+  LRESULT dividerResult = 0;
+  if (divider_.HandleMessage(window, message, wParam, lParam, &dividerResult) && message != WM_SIZE)
+    return dividerResult;
   switch (message) {
     case WM_CREATE:
       return OnCreate();
@@ -500,16 +494,12 @@ LRESULT CQzPropertyCtl::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
       OnButton(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      if (draggingDivider_) {
-        SetDividerX(GET_X_LPARAM(lParam));
-        RefreshLayout(FALSE, -1);
-      } else if (tQZPROPERTYITEM* item = GetItem(mouseCaptureIndex_)) {
+      if (tQZPROPERTYITEM* item = GetItem(mouseCaptureIndex_)) {
         if (item->valueHandler)
           item->valueHandler->OnMouse(message, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) + scrollY_);
       }
       return 0;
     case WM_CAPTURECHANGED:
-      draggingDivider_ = false;
       mouseCaptureIndex_ = -1;
       return 0;
     case WM_KEYDOWN:

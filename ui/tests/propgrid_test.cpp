@@ -358,3 +358,96 @@ TEST(PropGridTooltips, TruncatedNamesAndValuesGetTipsPlacedOverTheirText) {
 }
 
 }  // namespace
+
+// The column divider as the user drags it: the drag begins once the mouse
+// has left a small square around the press, follows the mouse, stops short of
+// the narrower column's minimum, and Escape before the release puts it back.
+TEST(PropGridMouse, TheDividerFollowsADragAndEscapePutsItBack) {
+  constexpr int kRowY = 10;
+  struct Case {
+    const char* name;
+    int moveBy;      // the mouse's last place, from the press on the divider
+    bool escape;     // Escape before the release
+    int expectedBy;  // where the divider ends, from where it began (kToMinimum: at the minimum)
+  };
+  constexpr int kToMinimum = -100000;
+  const Case cases[] = {
+      {"a drag right", 60, false, 60},
+      {"a drag left", -40, false, -40},
+      {"a move inside the starting square", 2, false, 0},
+      {"Escape during the drag", 60, true, 0},
+      {"a drag past the left edge", -1000, false, kToMinimum},
+  };
+  for (const Case& c : cases) {
+    GridFixture f;
+    HWND grid = f.grid.Window();
+    RECT client;
+    GetClientRect(grid, &client);
+    const int start = f.grid.DividerX();
+    EXPECT_EQ((client.right + 1) / 2, start) << c.name << ": placed at the grid's share";
+    const int minimum = std::min(50, static_cast<int>(client.right) / 10);
+    const int to = start + c.moveBy;
+    f.app.Play({[&] {
+                  SetFocus(grid);
+                  PostMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start + 1, kRowY));
+                  for (int step = 1; step <= 4; ++step) {
+                    const int x = start + 1 + (to - start - 1) * step / 4;
+                    PostMessageW(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<short>(x), kRowY));
+                  }
+                },
+                [&] {
+                  if (c.escape) PostKey(grid, VK_ESCAPE);
+                },
+                [&] { PostMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<short>(to), kRowY)); }});
+    const int expected = c.expectedBy == kToMinimum ? minimum : start + c.expectedBy;
+    EXPECT_EQ(expected, f.grid.DividerX()) << c.name;
+    EXPECT_EQ(nullptr, GetCapture()) << c.name << ": the mouse is let go";
+    EXPECT_TRUE(f.owner.commands.empty()) << c.name << ": the owner hears no Escape of a drag";
+  }
+}
+
+// A size change keeps the divider at its share of the width.
+TEST(PropGridMouse, AResizeKeepsTheDraggedDividersShare) {
+  GridFixture f;
+  HWND grid = f.grid.Window();
+  RECT client;
+  GetClientRect(grid, &client);
+  const int start = f.grid.DividerX();
+  const int dragged = start + 60;
+  f.app.Play({[&] {
+    PostMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start, 10));
+    PostMessageW(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start + 30, 10));
+    PostMessageW(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(dragged, 10));
+    PostMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(dragged, 10));
+  }});
+  ASSERT_EQ(dragged, f.grid.DividerX());
+  RECT window;
+  GetWindowRect(grid, &window);
+  SetWindowPos(grid, nullptr, 0, 0, (window.right - window.left) / 2, window.bottom - window.top,
+               SWP_NOZORDER | SWP_NOMOVE);
+  RECT half;
+  GetClientRect(grid, &half);
+  EXPECT_NEAR(static_cast<double>(dragged) * half.right / client.right, f.grid.DividerX(), 1.0);
+}
+
+// Over the divider the pointer is the left-right resize cursor; elsewhere in
+// the grid the grid's own.
+TEST(PropGridMouse, TheResizeCursorShowsOverTheDividerOnly) {
+  GridFixture f;
+  HWND grid = f.grid.Window();
+  HCURSOR resize = LoadCursorW(nullptr, IDC_SIZEWE);
+  struct Case {
+    const char* name;
+    int fromDivider;
+    bool resizeCursor;
+  };
+  for (const Case c : {Case{"on the divider", 0, true}, Case{"at the bar's left edge", -3, true},
+                       Case{"just right of the bar", 3, false}, Case{"in the values", 60, false}}) {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    POINT at{f.grid.DividerX() + c.fromDivider, 10};
+    ClientToScreen(grid, &at);
+    ASSERT_TRUE(SetCursorPos(at.x, at.y)) << c.name;
+    SendMessageW(grid, WM_SETCURSOR, reinterpret_cast<WPARAM>(grid), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(c.resizeCursor, GetCursor() == resize) << c.name;
+  }
+}

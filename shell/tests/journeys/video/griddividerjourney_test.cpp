@@ -1,0 +1,138 @@
+// The column divider of the Track Motion window's property grid as the user
+// drags it with the mouse: the names' column widening as it follows the
+// drag, and Escape before the release putting it back where the drag began.
+// What the grid shows is read back from the program's own painting: the
+// divider's line is the grid's one full-height line in the button-face
+// colour, drawn at the names' right edge.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/skins/skinfiles.h"
+
+namespace journey {
+namespace {
+
+constexpr int kGridDividerDrag = 60;     // pixels right of where the divider starts
+constexpr int kGridDividerCancel = -50;  // the drag Escape takes back
+constexpr int kGridDividerPressY = 8;    // inside the first row
+constexpr int kGridDividerLineInset = 2; // the names' line stands this far left of the divider
+
+std::wstring GridDividerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The visible property grids of the program's windows, docked or floating.
+std::vector<HWND> GridDividerGrids(HANDLE process) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> grids;
+  } search{GetProcessId(process), {}};
+  EnumWindows(
+      [](HWND top, LPARAM found) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(top, &owner);
+        if (owner == reinterpret_cast<Search*>(found)->process)
+          EnumChildWindows(
+              top,
+              [](HWND window, LPARAM into) -> BOOL {
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (std::wcscmp(name, L"TAVRO.PropertyGrid") == 0 && IsWindowVisible(window))
+                  reinterpret_cast<Search*>(into)->grids.push_back(window);
+                return TRUE;
+              },
+              found);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.grids;
+}
+
+// The column the picture's divider stands in: the one with the most pixels
+// of the separator colour (the rows' bottom lines cross every column alike);
+// -1 when no column has more than the others.
+int GridDividerColumn(const Picture& picture) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const uint32_t rgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  std::vector<int> counts(static_cast<size_t>(picture.width), 0);
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    if (picture.pixels[i] == rgb) ++counts[i % static_cast<size_t>(picture.width)];
+  const auto most = std::max_element(counts.begin(), counts.end());
+  if (most == counts.end() || std::count(counts.begin(), counts.end(), *most) != 1) return -1;
+  return static_cast<int>(most - counts.begin());
+}
+
+// Reads the grid until its divider stands at the column.
+bool GridDividerShownAt(RunningProgram& program, HWND grid, int column, int* shown) {
+  Picture picture;
+  const bool there = ReadWindowUntil(
+      program, grid, [&](const Picture& p) { return GridDividerColumn(p) == column; }, &picture);
+  *shown = GridDividerColumn(picture);
+  return there;
+}
+
+TEST(PropertyGridDividerJourney, TheDividerFollowsTheMouseAndEscapePutsItBack) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreSnapshot snapshot;
+  const std::wstring work = WorkFolder(L"GridDivider");
+  const std::wstring still = work + L"bars.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) << Narrow(still);
+  const std::wstring project = work + L"divider.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(GridDividerQuoted(still), project));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(GridDividerQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  const std::vector<HWND> before = GridDividerGrids(program.Process());
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
+  HWND grid = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    for (HWND g : GridDividerGrids(program.Process()))
+      if (std::find(before.begin(), before.end(), g) == before.end()) grid = g;
+    return grid != nullptr;
+  })) << "no Track Motion window: " << program.Failure();
+
+  Picture first;
+  ASSERT_TRUE(SettledWindowPicture(program, grid, false, [](const Picture& p) { return GridDividerColumn(p) > 0; },
+                                   &first))
+      << "the grid shows no divider";
+  const int start = GridDividerColumn(first);
+  // A click below the rows gives the grid the keyboard, for the Escape.
+  RECT client;
+  GetClientRect(grid, &client);
+  program.Click(grid, POINT{client.right - 4, client.bottom - 4});
+
+  // The press on the divider itself, the mouse then moved by the drag.
+  const int divider = start + kGridDividerLineInset;
+  const int dragged = start + kGridDividerDrag;
+  program.Drag(grid, POINT{divider, kGridDividerPressY}, POINT{divider + kGridDividerDrag, kGridDividerPressY});
+  int shown = -1;
+  EXPECT_TRUE(GridDividerShownAt(program, grid, dragged, &shown))
+      << "the divider follows the drag from " << start << " to " << dragged << ", shown at " << shown;
+
+  const POINT cancelledAt{divider + kGridDividerDrag + kGridDividerCancel, kGridDividerPressY};
+  program.Drag(grid, POINT{divider + kGridDividerDrag, kGridDividerPressY}, cancelledAt, false);
+  EXPECT_TRUE(GridDividerShownAt(program, grid, dragged + kGridDividerCancel, &shown))
+      << "the divider follows the second drag, shown at " << shown;
+  program.PressKeysHere({VK_ESCAPE});
+  program.LetGo(grid, cancelledAt);
+  EXPECT_TRUE(GridDividerShownAt(program, grid, dragged, &shown))
+      << "Escape puts the divider back at " << dragged << ", shown at " << shown;
+  EXPECT_TRUE(IsWindowVisible(grid)) << "the window stays open: the Escape was the drag's";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(project.c_str());
+  DeleteFileW(still.c_str());
+}
+
+}  // namespace
+}  // namespace journey
