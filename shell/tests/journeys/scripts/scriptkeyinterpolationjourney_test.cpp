@@ -15,32 +15,18 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
-#include <set>
 #include <string>
-#include <vector>
 
-#include "kernel/dib/qzvideolevels.h"
-#include "model/core/event.h"
-#include "model/core/project.h"
-#include "model/core/take.h"
-#include "model/core/track.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/lifecycle/tracklifecycle.h"
-#include "model/media/generatedmedia.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/scripts/invertframes.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {
 
-constexpr wchar_t kKeyInterpColourGenerator[] = L"{Plume:net.tavro.test.colour}";
 constexpr int64_t kKeyInterpSecond = 10000000;
-constexpr int kKeyInterpWidth = 720, kKeyInterpHeight = 480;  // the program's new project: NTSC
-constexpr int kKeyInterpLevelsStep = 1;                        // the writer's rounding of the engine's values
 
 // The curve's interpolation codes the script sets.
 constexpr int kKeyInterpLinear = 1, kKeyInterpSmooth = 4, kKeyInterpManual = 7;
@@ -96,27 +82,6 @@ double KeyInterpMixAt(double frame) {
   }
 }
 
-// An empty project saved by the program, then a 2 s generated medium on a
-// video track of its own, saved as `path`.
-void KeyInterpMakeProject(const std::wstring& work, const std::wstring& path) {
-  const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", made));
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
-  ASSERT_NE(project, nullptr);
-  QZMEDIA* media = nullptr;
-  ASSERT_EQ(Project_CreateGeneratedMedia(project, kKeyInterpColourGenerator, 2 * kKeyInterpSecond, &media, -1), S_OK);
-  QZTRACK* track = nullptr;
-  ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
-  QZEVENT* event = nullptr;
-  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 2 * kKeyInterpSecond), S_OK);
-  QZTAKE pattern{};
-  pattern.length = 2 * kKeyInterpSecond;
-  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
-  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 // The test plug-ins beside the program (the generators in a folder of their
 // own), where it looks for OpenFX plug-ins while this lives.
 std::wstring KeyInterpPlugInsFolder() {
@@ -153,7 +118,7 @@ std::string KeyInterpScript() {
          "var g = M.GeneratorEffects(M.IdAt(0)), gp = g.Parameters(g.EffectId(0));\r\n"
          "gp.SetValue(gp.FindParameter('colour'), 0.2, 0.4, 0.6, 1.0);\r\n"
          "check(Tavro.SaveProjectAs(args[0]), 'the plain project');\r\n"
-         "var invert = Tavro.PlugIns(9).FindByIdString('{Plume:net.tavro.test.invert}');\r\n"
+         "var invert = Tavro.PlugIns(9).FindByIdString('" + std::string(kInvertFramesInvertId) + "');\r\n"
          "check(invert != null, 'the invert filter in the plug-in tree');\r\n"
          "var fx = E.Effects(video, event), a = fx.Add(invert);\r\n"
          "var p = fx.Parameters(a), mix = p.FindParameter('mix');\r\n" +
@@ -166,55 +131,10 @@ std::string KeyInterpScript() {
          "check(Tavro.SaveProjectAs(args[1]), 'the project with the filter');\r\n";
 }
 
-// The writer's levels: the computer value of each studio value.
-std::vector<uint8_t> KeyInterpStudioToFull() {
-  std::vector<uint8_t> row(256 * 3);
-  for (int v = 0; v < 256; ++v) row[v * 3] = row[v * 3 + 1] = row[v * 3 + 2] = static_cast<uint8_t>(v);
-  QzLevels_StudioToFull(row.data(), static_cast<ptrdiff_t>(row.size()), 256, 1, 3);
-  std::vector<uint8_t> table(256);
-  for (int v = 0; v < 256; ++v) table[v] = row[v * 3];
-  return table;
-}
-
-// The invert filter's channel: towards its inverse by mix, rounded.
-uint8_t KeyInterpInverted(int value, double mix) {
-  return static_cast<uint8_t>(value + mix * (255 - 2 * value) + 0.5);
-}
-
-// At the frame, ffmpeg's decode of `filtered` is the invert filter over the
-// decode of `plain`, through the writer's levels, at the mix of each field's
-// time: the NTSC render is interlaced lower field first, so the lower field
-// (the odd rows) shows the frame's time and the upper one half a frame later.
-void KeyInterpExpectInverted(const std::wstring& plainOut, const std::wstring& filteredOut, int frame,
-                             const std::wstring& work) {
-  const double fieldMix[2] = {KeyInterpMixAt(frame + kKeyInterpSecondField), KeyInterpMixAt(frame)};
-  static const std::vector<uint8_t> levels = KeyInterpStudioToFull();
-  const std::vector<uint8_t> base = DecodedRgbFrame(plainOut, frame, work);
-  const std::vector<uint8_t> seen = DecodedRgbFrame(filteredOut, frame, work);
-  ASSERT_EQ(base.size(), size_t(kKeyInterpWidth) * kKeyInterpHeight * 3) << "frame " << frame;
-  ASSERT_EQ(seen.size(), base.size()) << "frame " << frame;
-  int wrong = 0;
-  for (size_t i = 0; i < base.size(); ++i) {
-    const double mix = fieldMix[i / 3 / kKeyInterpWidth % 2];
-    std::set<int> expected;
-    for (int s = 0; s < 256; ++s) {
-      if (levels[s] != base[i]) continue;
-      const int v = levels[KeyInterpInverted(s, mix)];
-      for (int d = -kKeyInterpLevelsStep; d <= kKeyInterpLevelsStep; ++d) expected.insert(v + d);
-    }
-    if (!expected.count(seen[i]) && wrong++ < 3)
-      ADD_FAILURE() << "frame " << frame << " byte " << i << " (row " << i / 3 / kKeyInterpWidth
-                    << "): " << int(seen[i]) << " over " << int(base[i]) << " at mix " << mix;
-  }
-  EXPECT_EQ(wrong, 0) << "frame " << frame;
-  std::printf("mix %.4f / %.4f at frame %d: first pixel %d %d %d over %d %d %d\n", fieldMix[0], fieldMix[1], frame,
-              seen[0], seen[1], seen[2], base[0], base[1], base[2]);
-}
-
 TEST(ScriptKeyInterpolationJourney, AnOpenFxMixKeyedLinearSmoothAndManualRendersTheCurvesValueBetweenKeyframes) {
   const std::wstring work = WorkFolder(L"script key interpolation");
   const std::wstring project = work + L"generated.tav";
-  ASSERT_NO_FATAL_FAILURE(KeyInterpMakeProject(work, project));
+  ASSERT_NO_FATAL_FAILURE(MakeGeneratedColourProject(work, project));
   const std::wstring plugIns = KeyInterpPlugInsFolder();
   ASSERT_TRUE(FileExists(plugIns + L"\\invert.ofx") && FileExists(plugIns + L"\\Generators\\colour.ofx"));
   const KeyInterpPlugInPath plugInPath(plugIns);
@@ -233,7 +153,9 @@ TEST(ScriptKeyInterpolationJourney, AnOpenFxMixKeyedLinearSmoothAndManualRenders
   ASSERT_GT(probed.frames, kKeyInterpCheckedFrames[std::size(kKeyInterpCheckedFrames) - 1]) << probed.Describe();
 
   for (const int frame : kKeyInterpCheckedFrames)
-    KeyInterpExpectInverted(plainOut, filteredOut, frame, work);
+    // The lower field first, at the frame's time; the upper half a frame later.
+    ExpectInvertedFrame(plainOut, filteredOut, frame, KeyInterpMixAt(frame + kKeyInterpSecondField),
+                        KeyInterpMixAt(frame), work);
 }
 
 }  // namespace
