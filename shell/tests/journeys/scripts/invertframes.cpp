@@ -14,6 +14,7 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/media/generatedmedia.h"
