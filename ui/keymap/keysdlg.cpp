@@ -268,7 +268,8 @@ void CQzKeysDlg::OnInitDialog() {
 }
 
 // The usage list's context, command and key columns share its width (less
-// four borders) 30, 50 and 20 to the hundred, at every size.
+// four borders, and less its vertical scroll bar while one shows) 30, 50 and
+// 20 to the hundred, at every size and with any number of rows.
 void CQzKeysDlg::FitUsageColumns() {
   HWND usage = Item(IDC_KEYS_USAGE);
   RECT client{};
@@ -430,6 +431,9 @@ void CQzKeysDlg::RefreshUsage() {
       }
     }
   }
+  // The rows may have brought the list's vertical scroll bar or taken it
+  // away: the columns share the width that is left.
+  FitUsageColumns();
   RefreshButtons();
 }
 

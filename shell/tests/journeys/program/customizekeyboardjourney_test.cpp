@@ -48,8 +48,13 @@ const wchar_t kCustomizeKeysCommandLine[] = L"    Options.Preferences";
 const wchar_t kCustomizeKeysGlobalHeading[] = L"Global";
 const wchar_t kCustomizeKeysSheetTitle[] = L"Preferences";
 
-// A fresh key map: the factory bindings and nothing of a user's.
-const char kCustomizeKeysFreshMap[] = "[QzKeyMap]\r\nName=Journey Keyboard\r\n";
+// A fresh key map: the factory bindings and five chords of Ctrl+Shift+F11
+// in the Global context, more than the usage list shows at once.
+const char kCustomizeKeysFreshMap[] =
+    "[QzKeyMap]\r\nName=Journey Keyboard\r\n[Global]\r\nView.Explorer=Ctrl+Shift+F11,1\r\n"
+    "View.Trimmer=Ctrl+Shift+F11,2\r\nView.Mixer=Ctrl+Shift+F11,3\r\nFile.New=Ctrl+Shift+F11,4\r\n"
+    "File.Open=Ctrl+Shift+F11,5\r\n";
+constexpr LRESULT kCustomizeKeysChordUsages = 5;
 
 // A key map file of the program's folder of key maps.
 std::wstring CustomizeKeysMapPath(const std::wstring& file) {
@@ -85,6 +90,28 @@ POINT CustomizeKeysMiddle(HWND control) {
   RECT r{};
   GetClientRect(control, &r);
   return POINT{r.right / 2, r.bottom / 2};
+}
+
+// The corner's drag has ended: the program's thread has left its sizing loop,
+// and a message sent to the dialog comes back only once the loop's last resize
+// and the layout it makes are done.
+bool CustomizeKeysSizingEnded(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) || (info.flags & GUI_INMOVESIZE)) return false;
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, kStepTimeoutMs, &result) != 0;
+}
+
+// The usage list's columns share its width (less four borders, and less its
+// vertical scroll bar while one shows) 30, 50 and 20 to the hundred.
+void CustomizeKeysExpectUsageShares(HWND usage) {
+  RECT usageClient{};
+  GetClientRect(usage, &usageClient);
+  const int usable = usageClient.right - 4 * GetSystemMetrics(SM_CXBORDER);
+  const int shares[] = {30, 50, 20};
+  for (int column = 0; column < 3; ++column)
+    EXPECT_EQ(usable * shares[column] / 100, SendMessageW(usage, LVM_GETCOLUMNWIDTH, column, 0)) << "column " << column;
 }
 
 HWND CustomizeKeysDialog(const RunningProgram& program) {
@@ -142,6 +169,7 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     program.Drag(dialog, from, to);
     RECT grown{};
     CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      if (!CustomizeKeysSizingEnded(dialog)) return false;
       GetClientRect(dialog, &grown);
       return grown.right >= client.right + kCustomizeKeysGrowX / 2 && grown.bottom >= client.bottom + kCustomizeKeysGrowY / 2;
     }), program) << "the corner's drag makes the dialog larger";
@@ -154,14 +182,9 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     EXPECT_EQ(listBefore.top, listAfter.top);
     EXPECT_EQ(client.right - listBefore.right, grown.right - listAfter.right);
     EXPECT_EQ(client.bottom - listBefore.bottom, grown.bottom - listAfter.bottom);
-    // The usage list's columns share its new width 30, 50 and 20 to the hundred.
+    // The usage list's columns share its new width.
     HWND usage = GetDlgItem(dialog, kCustomizeKeysUsageId);
-    RECT usageClient{};
-    GetClientRect(usage, &usageClient);
-    const int usable = usageClient.right - 4 * GetSystemMetrics(SM_CXBORDER);
-    const int shares[] = {30, 50, 20};
-    for (int column = 0; column < 3; ++column)
-      EXPECT_EQ(usable * shares[column] / 100, SendMessageW(usage, LVM_GETCOLUMNWIDTH, column, 0)) << "column " << column;
+    CustomizeKeysExpectUsageShares(usage);
 
     // The command filtered, chosen in the Global context and Ctrl+F2 added.
     program.Click(GetDlgItem(dialog, kCustomizeKeysFilterId), CustomizeKeysMiddle(GetDlgItem(dialog, kCustomizeKeysFilterId)));
@@ -209,11 +232,25 @@ TEST(CustomizeKeyboardJourney, AKeyAddedInTheDialogRunsItsCommandAndIsKeptForThe
     program.Drag(dialog, from, to);
     RECT shrunk{};
     CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      if (!CustomizeKeysSizingEnded(dialog)) return false;
       GetClientRect(dialog, &shrunk);
       return shrunk.right < grown.right;
     }), program);
     EXPECT_EQ(client.right, shrunk.right) << "the dialog is no narrower than it opened";
     EXPECT_EQ(client.bottom, shrunk.bottom) << "the dialog is no lower than it opened";
+
+    // The first key of five chords at that size: their rows overflow the
+    // usage list, whose scroll bar shows, and the columns share the width left
+    // beside it (no sideways scroll bar).
+    program.Click(capture, CustomizeKeysMiddle(capture));
+    program.PressKeysHere({VK_CONTROL, VK_SHIFT, VK_F11});
+    CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] {
+      return SendMessageW(usage, LVM_GETITEMCOUNT, 0, 0) == kCustomizeKeysChordUsages;
+    }), program) << "the usage list shows the five chords of Ctrl+Shift+F11";
+    const LONG usageStyle = GetWindowLongW(usage, GWL_STYLE);
+    EXPECT_NE(0, usageStyle & WS_VSCROLL) << "five rows overflow the usage list";
+    EXPECT_EQ(0, usageStyle & WS_HSCROLL) << "the columns fit beside the scroll bar";
+    CustomizeKeysExpectUsageShares(usage);
 
     program.ClickBoxButton(dialog, IDOK);
     CUSTOMIZE_KEYS_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);

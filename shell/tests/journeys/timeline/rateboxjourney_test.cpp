@@ -36,6 +36,14 @@ void RateBoxMakeProject(const std::wstring& media, const std::wstring& saved) {
 
 HWND RateBoxEdit(HWND strip) { return FindWindowExW(strip, nullptr, L"EDIT", nullptr); }
 
+// The part of the frame once the list has painted what it shows: the box
+// closed leaves its place to be painted again, and the picture read before
+// that paint would still hold the box.
+std::vector<uint32_t> RateBoxPaintedPart(RunningProgram& program, HWND strip, const RECT& part) {
+  if (!program.WaitUntil([&] { return GetUpdateRect(strip, nullptr, FALSE) == FALSE; })) return {};
+  return program.AskFramePart(part);
+}
+
 // Double-clicks up the list's foot until the rate box opens; the point that
 // opened it, or {-1, -1}.
 POINT OpenRateBox(RunningProgram& program, HWND strip) {
@@ -77,7 +85,7 @@ TEST(RateBoxJourney, ATypedRateThatIsNoNumberShowsTheErrorBoxAndANumberTakesTheR
   MapWindowPoints(nullptr, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
   program.PressKeysHere({VK_ESCAPE});
   ASSERT_STEP(program.WaitUntil([&] { return RateBoxEdit(strip) == nullptr; }), program);
-  const std::vector<uint32_t> before = program.AskFramePart(part);
+  const std::vector<uint32_t> before = RateBoxPaintedPart(program, strip, part);
   ASSERT_FALSE(before.empty()) << program.Failure();
 
   // Not a number: the error box names the text, and nothing changes.
@@ -94,7 +102,7 @@ TEST(RateBoxJourney, ATypedRateThatIsNoNumberShowsTheErrorBoxAndANumberTakesTheR
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
   EXPECT_EQ(RateBoxEdit(strip), nullptr) << "the box stayed open";
-  EXPECT_EQ(program.AskFramePart(part), before) << "the rate text changed";
+  EXPECT_EQ(RateBoxPaintedPart(program, strip, part), before) << "the rate text changed";
 
   // A number: no box, and the rate text shows the new rate.
   program.DoubleClick(strip, at);
