@@ -148,7 +148,9 @@ HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);
 HRESULT ViewCommand_Toolbar(CommandCall* call);
 HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);
 // The keyboard dialog; on OK the chosen key map is kept (shell/frame/keyboardcommand.cpp).
+// Available while the frame is not busy and its key maps are loaded.
 HRESULT OptionsCommand_CustomizeKeyboard(CommandCall* call);
+BOOL OptionsCommand_CanCustomizeKeyboard();
 BOOL FrameToolbar_IsMainShown();
 
 // View.EditDetails (shell/frame/editdetailspane.cpp): opens or closes the tool

@@ -309,7 +309,7 @@ const CommandRow kRows[] = {
     FLIP(CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO),  // edit multicamera audio with video
     FLIP(CMD_OPTIONS_EXTERNAL_MONITOR_FULL_FRAME),  // show the full frame on the external monitor
     RUN(CMD_OPTIONS_PREFERENCES, PreferenceCommand_ShowPreferences),
-    RUN(CMD_OPTIONS_CUSTOMIZE_KEYBOARD, OptionsCommand_CustomizeKeyboard),
+    RUN_WHEN(CMD_OPTIONS_CUSTOMIZE_KEYBOARD, OptionsCommand_CustomizeKeyboard, OptionsCommand_CanCustomizeKeyboard),
     RUN_WHEN(CMD_OPTIONS_CUSTOMIZE_TOOLBAR, OptionsCommand_CustomizeToolbar, FrameToolbar_IsMainShown),
 
     // Help.

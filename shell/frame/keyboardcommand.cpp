@@ -20,6 +20,12 @@ constexpr INT_PTR kKeysDialogOk = 1;
 
 IKeyboardDialogAnswers* g_answers = nullptr;
 
+// A busy frame (a job the user waits for) and a frame whose maps are not
+// loaded have nothing to customise.
+bool CanCustomize(const FrameContext* context) {
+  return context && context->frame && !context->busyOverlay && KeyMap_IsLoaded();
+}
+
 }  // namespace
 
 IKeyboardDialogAnswers* KeyboardDialog_InstallAnswers(IKeyboardDialogAnswers* answers) {
@@ -28,12 +34,12 @@ IKeyboardDialogAnswers* KeyboardDialog_InstallAnswers(IKeyboardDialogAnswers* an
   return previous;
 }
 
+BOOL OptionsCommand_CanCustomizeKeyboard() { return CanCustomize(Frame_GetContext()) ? TRUE : FALSE; }
+
 HRESULT OptionsCommand_CustomizeKeyboard(CommandCall* call) {
   const FrameContext* context = call ? call->frame : nullptr;
-  HWND frame = context ? context->frame : nullptr;
-  // A busy frame (a job the user waits for) and a frame whose maps are not
-  // loaded have nothing to customise.
-  if (!frame || context->busyOverlay || !KeyMap_IsLoaded()) return S_FALSE;
+  if (!CanCustomize(context)) return S_FALSE;
+  HWND frame = context->frame;
   const INT_PTR result = g_answers ? g_answers->AnswerKeyboardDialog(frame) : KeyMap_ShowCustomizeDialog(frame);
   if (result < 0) return E_FAIL;
   if (result != kKeysDialogOk) return S_OK;

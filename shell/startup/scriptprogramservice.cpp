@@ -2,7 +2,6 @@
 
 #include <cwchar>
 
-#include "audio/transportoperations.h"
 #include "effectsui/plugintree/pluginlists.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/writers/renderformat.h"
@@ -91,7 +90,7 @@ class ShellScriptProgram final : public IScriptProgram {
       const wchar_t* projectPath = Project_GetFilePath(project);
       const bool titled = projectPath && projectPath[0];
       target.linkMode = options.embedProjectPath && titled ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
-      if (target.format) TransportClient_StopAll(FALSE, FALSE, TRUE);  // nothing plays or records while it renders
+      // The render job stops what plays, records or monitors first, as for Render As.
       hr = target.format ? RenderJob_Start(project, &target, options.wait ? TRUE : FALSE) : E_OUTOFMEMORY;
     }
     RenderTarget_Free(&target);

@@ -7,6 +7,7 @@
 #include "shell/dispatch/commandtable.h"
 #include "shell/frame/menustate.h"
 #include "shell/files/projectfiles.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -140,6 +141,25 @@ TEST_F(MenuTest, OptionsAreCheckedFromThePreferencesAndSnapItemsNeedSnapping) {
   Send(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX);
   Open(options);
   EXPECT_FALSE(Checked(options, CMD_OPTIONS_BYPASS_ALL_AUDIO_FX));
+}
+
+// Customize Keyboard has nothing to do while the frame is busy: its item is
+// grayed then, and the command opens no dialog.
+TEST_F(MenuTest, CustomizeKeyboardIsGrayedWhileTheFrameIsBusy) {
+  HMENU options = Popup(CMD_OPTIONS_QUANTIZE_TO_FRAMES);
+  ASSERT_NE(options, nullptr);
+  ASSERT_NE(GetMenuState(options, CMD_OPTIONS_CUSTOMIZE_KEYBOARD, MF_BYCOMMAND), static_cast<UINT>(-1));
+  Open(options);
+  EXPECT_FALSE(Grayed(options, CMD_OPTIONS_CUSTOMIZE_KEYBOARD));
+  Frame_BeginBusy(Frame_GetContext());
+  Open(options);
+  EXPECT_TRUE(Grayed(options, CMD_OPTIONS_CUSTOMIZE_KEYBOARD));
+  keyboardDialogs = 0;
+  EXPECT_EQ(Send(CMD_OPTIONS_CUSTOMIZE_KEYBOARD).result, S_FALSE);
+  EXPECT_EQ(keyboardDialogs, 0);
+  Frame_EndBusy(Frame_GetContext());
+  Open(options);
+  EXPECT_FALSE(Grayed(options, CMD_OPTIONS_CUSTOMIZE_KEYBOARD));
 }
 
 TEST_F(MenuTest, TheGridMenuChecksTheStoredGridOnly) {
