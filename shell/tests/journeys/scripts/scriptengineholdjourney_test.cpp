@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "shell/tests/journeys/harness/fileletgo.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -46,14 +47,14 @@ TEST(ScriptEngineHoldJourney, AScriptHoldsTheEngineWhileItSaysAndItsRunsEndLetsG
   ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(holdSaved) + L" -SCRIPT:" +
                             QuotedArgument(hold)))
       << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(holdSaved); }))
+  ASSERT_TRUE(program.WaitUntil([&] { return FileLetGo(holdSaved); }))
       << program.Failure() << Narrow(program.BoxText(program.OpenBox()));
   EXPECT_EQ(ReadProject(holdSaved).title, L"held true let go true false not taken false left true");
 
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(afterSaved) + L" -SCRIPT:" + QuotedArgument(after)))
       << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(afterSaved); }))
+  ASSERT_TRUE(program.WaitUntil([&] { return FileLetGo(afterSaved); }))
       << program.Failure() << Narrow(program.BoxText(program.OpenBox()));
   EXPECT_EQ(ReadProject(afterSaved).title, L"after false");
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });

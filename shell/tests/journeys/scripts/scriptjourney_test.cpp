@@ -46,6 +46,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/frame/undohistorylist.h"
 #include "timeline/view/layout/timerulertext.h"
+#include "shell/tests/journeys/harness/fileletgo.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -383,7 +384,7 @@ TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
   EXPECT_NE(text.find(L"the title holds the version"), std::wstring::npos) << Narrow(text);
   EXPECT_FALSE(FileExists(saved)) << "the run went on before the box was closed";
   program.ClickBoxButton(box, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return FileLetGo(saved); }), program);
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title.rfind(L"Version ", 0), 0u) << after.Describe();
@@ -591,7 +592,7 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
   EXPECT_EQ(SendMessageW(GetDlgItem(second, kFileTypeCombo), CB_GETCURSEL, 0, 0), 0)
       << "a type below the first starts with the first";
   program.ClickBoxButton(second, IDCANCEL);
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(saved); }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return FileLetGo(saved); }), program);
   program.AllowBoxes(false);
   const Saved after = ReadSaved(saved);
   EXPECT_EQ(after.title, take + L"|cancelled|type 1") << after.Describe();
@@ -621,7 +622,7 @@ TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
   ASSERT_STEP(program.WaitUntil([&] {
     const std::wstring saved = work + L"check." + std::to_wstring(++runs) + L".tav";
     if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
-    if (!program.WaitUntil([&] { return FileExists(saved); })) return false;
+    if (!program.WaitUntil([&] { return FileLetGo(saved); })) return false;
     seen = ReadSaved(saved).title;
     return seen == L"bypassed true";
   }),
@@ -632,7 +633,7 @@ TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(last.c_str());
     if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(last) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
-    return program.WaitUntil([&] { return FileExists(last); }) && ReadSaved(last).title == L"bypassed false";
+    return program.WaitUntil([&] { return FileLetGo(last); }) && ReadSaved(last).title == L"bypassed false";
   }),
               program);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
