@@ -117,7 +117,7 @@ int64_t ClickTime(TrackViewContext* ctx, const EventPressState& press, int x) {
     case kPartEventBody:
       if (event) {
         const int64_t point = event->start + event->snapOffset;
-        return std::llabs(t - point) <= std::max<int64_t>(ctx->snapDistance, 0) ? point : t;
+        return std::llabs(t - point) <= TrackView_SnapDistance(ctx) ? point : t;
       }
       break;
     default:

@@ -375,7 +375,7 @@ bool ClickOnEventTarget(TrackViewContext* ctx, const EventPressState& press, int
   const QZEVENT* event = press.hit.event;
   if (!event || press.part != kPartEventBody) return false;
   const int64_t snapPoint = event->start + event->snapOffset;
-  if (std::llabs(press.time - snapPoint) <= std::max<int64_t>(ctx->snapDistance, 0)) {
+  if (std::llabs(press.time - snapPoint) <= TrackView_SnapDistance(ctx)) {
     *time = snapPoint;
     return true;
   }

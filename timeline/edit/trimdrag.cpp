@@ -76,7 +76,7 @@ int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZE
   record->eventIndex = Track_IndexOfEvent(event->track, event);
   record->partner = partner;
   record->pressTime = timeline->press.time;
-  record->snapTolerance = ctx->snapDistance;
+  record->snapTolerance = TrackView_SnapDistance(ctx);
   record->snapStart = &TrackView_SnapTrimStart;
   record->snapEnd = &TrackView_SnapTrimEnd;
   record->snapContext = ctx;
@@ -107,7 +107,7 @@ void TrackView_EdgeTrimTick(TrackViewContext* ctx, int x, int noSnap) {
   const int cx = std::clamp<int>(x, area.rect.left, area.rect.left + area.width - 1);
   const int64_t delta = TrackView_XToTime(ctx, cx) - timeline->press.time;
   EdgeTrimRecord* record = timeline->trim;
-  record->snapTolerance = ctx->snapDistance;
+  record->snapTolerance = TrackView_SnapDistance(ctx);
   // A trimmed edge of an event with a take also snaps to the take's loop
   // points (the ends of its media), with the snapping switch off too.
   const int takeSnap = record->event && record->event->activeTake ? 1 : 0;

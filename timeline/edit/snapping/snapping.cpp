@@ -87,7 +87,7 @@ void ClearIndicatorKind(TrackViewContext* ctx) {
 Snapper Begin(TrackViewContext* ctx) {
   ClearIndicatorKind(ctx);
   UpdateIndicator(ctx);
-  return Snapper{ctx, MainTimeline_FromContext(ctx), std::max<int64_t>(ctx->snapDistance, 0)};
+  return Snapper{ctx, MainTimeline_FromContext(ctx), TrackView_SnapDistance(ctx)};
 }
 
 int64_t Finish(Snapper& s, int64_t t, bool quantize) {
@@ -342,7 +342,7 @@ int64_t TrackView_SnapTime(TrackViewContext* ctx, int snapState, const POINT* /*
 }
 
 int64_t TrackView_SnapTimeWithCursor(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) {
-  Snapper s{ctx, MainTimeline_FromContext(ctx), std::max<int64_t>(ctx->snapDistance, 0)};
+  Snapper s{ctx, MainTimeline_FromContext(ctx), TrackView_SnapDistance(ctx)};
   int64_t t = time;
   if (SnappingOn(snapState)) {
     SnapCursor(s, &t) || SnapCursorOrSelectionEnd(s, &t) || SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) ||

@@ -82,7 +82,7 @@ class SnappingTest : public MainTimelineTest {
 TEST_F(SnappingTest, EveryTargetSnapsAtTheToleranceAndNotOneUnitBeyond) {
   for (int64_t zoom : kZooms) {
     SetUpTargets(zoom);
-    const int64_t tol = ctx->snapDistance;
+    const int64_t tol = TrackView_SnapDistance(ctx);
     ASSERT_GT(tol, 0);
     for (const SnapCase& c : kCases) {
       for (int side : {-1, 1}) {
@@ -105,17 +105,32 @@ TEST_F(SnappingTest, EveryTargetSnapsAtTheToleranceAndNotOneUnitBeyond) {
 
 TEST_F(SnappingTest, ToleranceFollowsTheZoom) {
   SetUpTargets(kZooms[0]);
-  const int64_t narrow = ctx->snapDistance;
+  const int64_t narrow = TrackView_SnapDistance(ctx);
   TrackView_SetVisibleRange(ctx, 0, kZooms[2], kRangeKeepFollowing);
-  EXPECT_GT(ctx->snapDistance, narrow * 5);
+  EXPECT_GT(TrackView_SnapDistance(ctx), narrow * 5);
   // The snap width is a pixel count: its duration is that many pixels of the view.
-  EXPECT_NEAR(static_cast<double>(ctx->snapDistance), static_cast<double>(PixelTime(7)), 2.0);
+  EXPECT_NEAR(static_cast<double>(TrackView_SnapDistance(ctx)), static_cast<double>(PixelTime(7)), 2.0);
+}
+
+// "Snap Width (in pixels)" changed while the view stays as it is (the
+// preferences' OK): the next snap takes the new width, not the width of the
+// last zoom.
+TEST_F(SnappingTest, AChangedSnapWidthCountsFromTheNextSnapWithoutAZoom) {
+  SetUpTargets(kZooms[0]);
+  const SnapCase& marker = kCases[0];
+  const int64_t twentyPixelsOff = marker.target + PixelTime(20);
+  EXPECT_EQ(Snap(marker, twentyPixelsOff), twentyPixelsOff) << "the factory 7 pixels reach 20";
+  g_appPrefs.editing.snapWidthPixels = 40;
+  EXPECT_EQ(Snap(marker, twentyPixelsOff), marker.target) << "a width of 40 pixels does not reach 20";
+  g_appPrefs.editing.snapWidthPixels = 0;
+  const int64_t twoPixelsOff = marker.target + PixelTime(2);
+  EXPECT_EQ(Snap(marker, twoPixelsOff), twoPixelsOff) << "a width of 0 still snaps";
 }
 
 TEST_F(SnappingTest, ShiftInvertsTheSnappingSwitchForOneEdit) {
   SetUpTargets(kZooms[1]);
   const SnapCase& marker = kCases[0];
-  const int64_t nearTime = marker.target + ctx->snapDistance / 2;
+  const int64_t nearTime = marker.target + TrackView_SnapDistance(ctx) / 2;
   EXPECT_EQ(Snap(marker, nearTime, 0), nearTime);  // switch on, Shift held: no snapping
   g_appPrefs.editing.enableSnapping = 0;
   EXPECT_EQ(Snap(marker, nearTime, 1), nearTime);  // switch off
@@ -124,12 +139,12 @@ TEST_F(SnappingTest, ShiftInvertsTheSnappingSwitchForOneEdit) {
 
 TEST_F(SnappingTest, ATimeSelectionTakesTheLoopEdgesAwayAndPlaybackTheCursor) {
   SetUpTargets(kZooms[1]);
-  const int64_t nearLoop = 16 * kSecond + ctx->snapDistance / 2;
+  const int64_t nearLoop = 16 * kSecond + TrackView_SnapDistance(ctx) / 2;
   ctx->selectionLength = kSecond / 100;
   EXPECT_NE(TrackView_SnapTime(ctx, 1, nullptr, nearLoop), 16 * kSecond);
   ctx->selectionLength = 0;
   ctx->state |= kStatePlaying;
-  const int64_t nearCursor = 18 * kSecond + ctx->snapDistance / 2;
+  const int64_t nearCursor = 18 * kSecond + TrackView_SnapDistance(ctx) / 2;
   // Following playback the cursor is no first-rule target, the second rule still offers it.
   EXPECT_EQ(TrackView_SnapTimeWithCursor(ctx, 1, nearCursor, nullptr), 18 * kSecond);
   EXPECT_EQ(TrackView_SnapKind(ctx), kSnapCursorOrSelectionEnd);
@@ -211,7 +226,7 @@ TEST_F(SnappingTest, TrimsSnapToTheTakesLoopPointsOnTheTrimmedSideWhenAsked) {
   pattern.offset = kSecond / 2;
   pattern.length = kSecond;
   ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
-  const int64_t tol = ctx->snapDistance;
+  const int64_t tol = TrackView_SnapDistance(ctx);
   ASSERT_GT(tol, 0);
   const int64_t first = 5 * kSecond / 2, second = 9 * kSecond / 2;
   const struct {
@@ -322,7 +337,7 @@ class MediaMarkerSnapTest : public MainTimelineTest {
 };
 
 TEST_F(MediaMarkerSnapTest, ClicksTrimsAndSplitTrimsLandOnTheTakesMarkers) {
-  const int64_t tol = ctx->snapDistance;
+  const int64_t tol = TrackView_SnapDistance(ctx);
   ASSERT_GT(tol, PixelTime(3));
   const struct {
     const char* name;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/appprefs.h"
 #include "framework/rounding.h"
 #include "model/core/project.h"
 #include "model/video/videocontext.h"
@@ -101,6 +102,12 @@ int32_t TrackView_TimeToXCeil(const TrackViewContext* ctx, int64_t t) {
   return ClampX(static_cast<double>(PaneLeft(ctx) + CeilToInt64(clamped)));
 }
 
+int64_t TrackView_SnapDistance(const TrackViewContext* ctx) {
+  if (!ctx) return 0;
+  const double pixels = g_appPrefs.editing.snapWidthPixels;
+  return std::max<int64_t>(TrackView_Round(static_cast<double>(ctx->visibleDuration) * pixels / std::max(ctx->width, 1)), 0);
+}
+
 int64_t TrackView_PixelsToDuration(const TrackViewContext* ctx, int64_t n) {
   return TrackView_Round(static_cast<double>(ctx->visibleDuration) * static_cast<double>(n) /
                          std::max(ctx->width, 1));
@@ -159,7 +166,8 @@ int64_t TrackView_PreviousGridLine(const TrackViewContext* ctx, int64_t t) {
 
 int64_t TrackView_SnapToGridIfNear(const TrackViewContext* ctx, int64_t t) {
   const int64_t g = TrackView_SnapToGrid(ctx, t);
-  if (g >= TrackView_SaturatingAdd(t, -ctx->snapDistance) && g <= TrackView_SaturatingAdd(t, ctx->snapDistance))
+  const int64_t distance = TrackView_SnapDistance(ctx);
+  if (g >= TrackView_SaturatingAdd(t, -distance) && g <= TrackView_SaturatingAdd(t, distance))
     return g;
   return t;
 }

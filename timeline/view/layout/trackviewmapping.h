@@ -29,6 +29,11 @@ int64_t TrackView_XToTime(const TrackViewContext* ctx, int x);
 int32_t TrackView_TimeToX(const TrackViewContext* ctx, int64_t t);
 int32_t TrackView_TimeToXCeil(const TrackViewContext* ctx, int64_t t);
 int64_t TrackView_PixelsToDuration(const TrackViewContext* ctx, int64_t n);
+// How near a target a time snaps: "Snap Width (in pixels)" of the event
+// area at the visible range's scale (never negative). Read from the
+// preference at each use, so that a width changed in the preferences
+// counts from the next edit, not from the next zoom.
+int64_t TrackView_SnapDistance(const TrackViewContext* ctx);
 int32_t TrackView_DurationToPixels(const TrackViewContext* ctx, int64_t d);
 
 // Visible duration of a zoom level, at most the timeline length.

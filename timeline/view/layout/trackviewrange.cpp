@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "timeline/timelinelength.h"
@@ -100,8 +99,6 @@ void TrackView_SetVisibleRange(TrackViewContext* ctx, int64_t start, int64_t dur
   Horizontal(ctx).zoomLevel = TrackView_ZoomLevelForDuration(ctx, duration);
   ctx->cacheDirty = 1;
   ctx->timePerPixel = static_cast<double>(duration) / std::max(ctx->width, 1);
-  ctx->snapDistance = TrackView_Round(static_cast<double>(duration) * g_appPrefs.editing.snapWidthPixels /
-                                      std::max(ctx->width, 1));
   TrackView_StartCaretBlink(ctx);
   TrackView_Invalidate(ctx, bands);
 }

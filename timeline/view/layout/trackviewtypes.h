@@ -349,7 +349,6 @@ struct TrackViewContext {
   void (*hostTimerCallback)(TrackViewContext* ctx);
 
   // Grid and frames.
-  int64_t snapDistance;
   double gridSpacing;
   double frameQuantum;
   double defaultGrid;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "framework/appprefs.h"
 #include "framework/rounding.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -154,7 +155,7 @@ TEST(TrackViewMapping, VisibleRangeClamps) {
     TrackView_SetVisibleRange(&v.ctx, c.start, c.duration, flags);
     EXPECT_EQ(v.ctx.visibleStart, c.wantStart) << c.length << " " << c.start;
     EXPECT_EQ(v.ctx.visibleDuration, c.wantDuration) << c.length << " " << c.start;
-    EXPECT_GE(v.ctx.snapDistance, 0);
+    EXPECT_GE(TrackView_SnapDistance(&v.ctx), 0);
   }
 }
 
@@ -214,9 +215,15 @@ TEST(TrackViewMapping, GridIntervalsAndSnapping) {
   EXPECT_EQ(TrackView_NextGridLine(&v.ctx, 1300), 1300);
   EXPECT_EQ(TrackView_PreviousGridLine(&v.ctx, 2299), 1300);
   EXPECT_EQ(TrackView_PreviousGridLine(&v.ctx, -1), -700);
-  v.ctx.snapDistance = 50;
+  // A snap width of 5 pixels over 100 pixels of 1000 units: 50 units.
+  const int32_t snapWidth = g_appPrefs.editing.snapWidthPixels;
+  g_appPrefs.editing.snapWidthPixels = 5;
+  v.ctx.width = 100;
+  v.ctx.visibleDuration = 1000;
+  EXPECT_EQ(TrackView_SnapDistance(&v.ctx), 50);
   EXPECT_EQ(TrackView_SnapToGridIfNear(&v.ctx, 1340), 1300);
   EXPECT_EQ(TrackView_SnapToGridIfNear(&v.ctx, 1360), 1360);
+  g_appPrefs.editing.snapWidthPixels = snapWidth;
 }
 
 TEST(TrackViewMapping, MulDivAndRounding) {

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -242,73 +243,9 @@ TEST(PreferencesJourney, AStoredProjectsFolderThatTakesNoFileComesBackAsTheProje
   EXPECT_EQ(StoredText(kProjectsFolder), std::wstring(documents) + L"\\");
 }
 
-// The text of a cell of a list view of the program's, read through the
-// program's memory (a list view's answer that carries a pointer is not
-// carried across processes).
-std::wstring InternalRowText(RunningProgram& program, HWND list, int row, int column) {
-  struct Cell {
-    LVITEMW item;
-    wchar_t text[260];
-  } cell{};
-  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return L"";
-  cell.item.iSubItem = column;
-  cell.item.cchTextMax = 260;
-  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
-  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
-  }
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return std::wstring(cell.text, wcsnlen(cell.text, 260));
-}
-
-// Characters typed as themselves into the window with the keyboard.
-void InternalTypeText(const std::wstring& text) {
-  std::vector<INPUT> keys;
-  for (wchar_t c : text) {
-    keys.push_back(CharInput(c, false));
-    keys.push_back(CharInput(c, true));
-  }
-  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-}
-
-// A click in the middle of a control until it has the keyboard (a click a
-// busy program did not take is made again).
-void InternalFocus(RunningProgram& program, HWND control) {
-  RECT r{};
-  GetClientRect(control, &r);
-  for (int click = 0; click < 3 && program.FocusWindow() != control; ++click) {
-    program.Click(control, {r.right / 2, r.bottom / 2});
-    program.WaitUntil([&] { return program.FocusWindow() == control; }, 5000);
-  }
-}
-
-// The edit given the keyboard, then its text deleted.
-void InternalClearEdit(RunningProgram& program, HWND edit) {
-  InternalFocus(program, edit);
-  TapKeys({VK_END});
-  TapKeys(std::vector<WORD>(WindowText(edit).size() + 2, VK_BACK));
-  program.WaitUntil([&] { return WindowText(edit).empty(); }, 5000);
-}
-
 std::wstring InternalLower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
   return text;
-}
-
-// The sheet opened with Shift held and its last tab, the Internal page,
-// shown: the page, or null (the failure reported).
-HWND OpenInternalPage(RunningProgram& program, HWND* sheetOut) {
-  constexpr int kFilter = 1087;
-  HWND sheet = OpenPreferences(program, true);
-  *sheetOut = sheet;
-  EXPECT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
-  if (!sheet) return nullptr;
-  EXPECT_TRUE(ClickTab(program, sheet, TabCount(sheet) - 1)) << program.Failure();
-  HWND page = ShownPageWith(sheet, kFilter);
-  EXPECT_NE(page, nullptr) << "the last tab is not the Internal page";
-  return page;
 }
 
 TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheHeldCount) {
@@ -389,33 +326,6 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
-}
-
-// The Internal page's row of `name` (the filter holding `filter`) chosen by a
-// click: its index once the value edit shows `shown`, else -1.
-int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& filterText, const std::wstring& name,
-                      const std::wstring& shown) {
-  constexpr int kRows = 1082, kFilter = 1087, kValue = 1088;
-  HWND rows = GetDlgItem(page, kRows), filter = GetDlgItem(page, kFilter), value = GetDlgItem(page, kValue);
-  InternalClearEdit(program, filter);
-  InternalTypeText(filterText);
-  if (!program.WaitUntil([&] { return WindowText(filter) == filterText; })) return -1;
-  int found = -1;
-  program.WaitUntil([&] {
-    const int count = static_cast<int>(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count && found < 0; ++row)
-      if (InternalRowText(program, rows, row, 0) == name) found = row;
-    return found >= 0;
-  }, 5000);
-  if (found < 0) return -1;
-  RECT rect{};
-  rect.left = LVIR_LABEL;
-  if (!program.AskRect(rows, LVM_GETITEMRECT, static_cast<WPARAM>(found), &rect)) return -1;
-  for (int click = 0; click < 3 && WindowText(value) != shown; ++click) {
-    program.Click(rows, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    program.WaitUntil([&] { return WindowText(value) == shown; }, 5000);
-  }
-  return WindowText(value) == shown ? found : -1;
 }
 
 // The mixer's and the transport's rows of our own metrics typed on the

@@ -2,17 +2,21 @@
 // a little way in from its start puts the edit cursor where the click was
 // with the factory width (7 pixels); with the width stored as 40 pixels the
 // same click lands on the sound's start (its snap point), which the cursor
-// box shows.
+// box shows. A width typed on the Preferences' Internal page counts from the
+// next click, with the view as it was, and is stored.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/tests/journeys/harness/cursorbox.h"
+#include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -35,8 +39,11 @@ constexpr double kSnapWidthFrameRate = 30000.0 / 1001.0;  // the new project's f
 
 std::wstring SnapWidthQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The edit cursor after a click into the sound, in seconds (-1 when a step failed).
-double SnapWidthCursorAfterClick(const std::wstring& project) {
+// The edit cursor after a click into the sound, in seconds (-1 when a step
+// failed); `beforeClick`, when given, runs once the sound's box is known
+// (false: a step failed).
+double SnapWidthCursorAfterClick(const std::wstring& project,
+                                 const std::function<bool(RunningProgram&)>& beforeClick = nullptr) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   if (!program.Start(SnapWidthQuoted(project)) || !program.WaitForStatus(L"Init Complete") ||
@@ -62,6 +69,10 @@ double SnapWidthCursorAfterClick(const std::wstring& project) {
     ADD_FAILURE() << "the sound is too narrow: " << box.right - box.left;
     return -1;
   }
+  if (beforeClick && !beforeClick(program)) {
+    ADD_FAILURE() << program.Failure();
+    return -1;
+  }
   program.Click(strip, POINT{box.left + kSnapWidthClickIn, (box.top + box.bottom) / 2});
   const double seconds = CursorBoxSeconds(program, strip, kSnapWidthFrameRate);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -81,6 +92,36 @@ TEST(SnapWidthJourney, AWiderStoredSnapWidthPutsAClickNearTheSoundsStartOnIt) {
   StoreNumber(kSnapWidthMetric, kSnapWidthWide);
   const double wide = SnapWidthCursorAfterClick(project);
   EXPECT_EQ(wide, 0.0) << "with the stored width the click did not go to the sound's start";
+}
+
+// Options > Preferences with Shift held, the Internal page's "Snap Width
+// (in pixels)" row typed as `typed` (it showed the factory 7), OK.
+bool SnapWidthTypeOnInternalPage(RunningProgram& program, const std::wstring& typed) {
+  constexpr int kFilter = 1087, kValue = 1088;
+  HWND sheet = nullptr;
+  HWND page = OpenInternalPage(program, &sheet);
+  if (!page) return false;
+  if (InternalChooseRow(program, page, L"snap width", L"Snap Width (in pixels)", L"7") < 0) return false;
+  HWND value = GetDlgItem(page, kValue);
+  InternalClearEdit(program, value);
+  InternalTypeText(typed);
+  if (!program.WaitUntil([&] { return WindowText(value) == typed; })) return false;
+  InternalFocus(program, GetDlgItem(page, kFilter));  // the edit is left: the row takes the value
+  return CloseSheet(program, sheet, IDOK);
+}
+
+TEST(SnapWidthJourney, AWidthTypedOnTheInternalPageCountsFromTheNextClick) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  StoreNumber(kSnapWidthOpenLastProject, 0);
+  DeleteStored(kSnapWidthMetric);
+  const std::wstring project = WorkFolder(L"snapwidth typed") + L"snapwidth.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapWidthQuoted(MediaFolder() + L"tone.wav"), project));
+
+  const double typed = SnapWidthCursorAfterClick(
+      project, [](RunningProgram& program) { return SnapWidthTypeOnInternalPage(program, std::to_wstring(kSnapWidthWide)); });
+  EXPECT_EQ(typed, 0.0) << "the width typed did not put the click on the sound's start";
+  EXPECT_EQ(StoredNumber(kSnapWidthMetric), kSnapWidthWide) << "the width typed was not stored";
 }
 
 }  // namespace
