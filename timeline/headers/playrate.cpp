@@ -335,7 +335,9 @@ void KeepNormalRateInMapping(TrackListState* state) {
   if (state->rateMappingLaid && state->laidLinearScrub == linear && state->laidMaxScrub == mapping.maxScrub) return;
   // The first layout only takes note; a later change of the mapping keeps the
   // normal rate within the fastest scrub.
-  if (state->rateMappingLaid) state->normalRate = std::clamp(state->normalRate, 0.0, mapping.maxScrub);
+  // (a stored fastest scrub below 0 keeps the rate at 0 rather than handing
+  // the clamp an upper bound under its lower one)
+  if (state->rateMappingLaid) state->normalRate = std::clamp(state->normalRate, 0.0, std::max(0.0, mapping.maxScrub));
   state->rateMappingLaid = TRUE;
   state->laidLinearScrub = linear;
   state->laidMaxScrub = mapping.maxScrub;

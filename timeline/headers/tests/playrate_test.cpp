@@ -317,6 +317,7 @@ TEST_F(PlayRateTest, AChangedScrubMappingKeepsTheNormalRateWithinTheFastestScrub
       {"a slower fastest scrub clips it", L"15", 10.0f, 1, 10.0},
       {"the linear mode switched off keeps a rate within", L"3", 20.0f, 0, 3.0},
       {"a faster fastest scrub keeps it", L"8", 30.0f, 1, 8.0},
+      {"a stored fastest scrub below 0 keeps it at 0", L"5", -4.0f, 1, 0.0},
   };
   for (const Case& c : cases) {
     g_appPrefs.maxScrubSpeed = savedMax;
