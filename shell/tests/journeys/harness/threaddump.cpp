@@ -1,5 +1,6 @@
 #include "shell/tests/journeys/harness/threaddump.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -12,6 +13,27 @@ namespace {
 // tens of seconds.
 constexpr DWORD kThreadDumpMs = 120000;
 constexpr DWORD kKilledDebuggerCode = 1;
+// The most of a dump copied into the journey's output.
+constexpr size_t kDumpEchoBytes = 256 * 1024;
+
+// The dump copied to stderr: the test's Wine prefix, and the file in its
+// temporary folder with it, is made anew for the next run, so the run's log
+// is where a rare hang's threads are kept.
+void EchoDump(const std::wstring& path) {
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (!file) return;
+  std::fprintf(stderr, "---- threads (%s) ----\n", Narrow(path).c_str());
+  char chunk[4096];
+  size_t echoed = 0, read = 0;
+  while (echoed < kDumpEchoBytes &&
+         (read = std::fread(chunk, 1, std::min(sizeof(chunk), kDumpEchoBytes - echoed), file)) > 0) {
+    std::fwrite(chunk, 1, read, stderr);
+    echoed += read;
+  }
+  if (echoed >= kDumpEchoBytes) std::fprintf(stderr, "\n[the rest left out after %zu bytes]\n", kDumpEchoBytes);
+  std::fprintf(stderr, "---- end of the threads ----\n");
+  std::fclose(file);
+}
 
 }  // namespace
 
@@ -49,6 +71,7 @@ std::wstring WriteThreadDump(HANDLE process) {
 std::string ThreadDumpNote(HANDLE process) {
   const std::wstring path = WriteThreadDump(process);
   if (path.empty()) return "; no thread dump";
+  EchoDump(path);
   char id[16];
   std::snprintf(id, sizeof(id), "%08lx", static_cast<unsigned long>(GetProcessId(process)));
   return "; its threads: " + Narrow(path) + " (process " + id + ")";

@@ -15,7 +15,8 @@ namespace journey {
 std::wstring WriteThreadDump(HANDLE process);
 
 // For a failure: "; its threads: PATH (process ID)", with the id as the
-// debugger prints it (hex), or "; no thread dump" when none was written.
+// debugger prints it (hex), or "; no thread dump" when none was written. The
+// dump (its first 256 KB) goes to stderr too, for the run's log.
 std::string ThreadDumpNote(HANDLE process);
 
 }  // namespace journey
