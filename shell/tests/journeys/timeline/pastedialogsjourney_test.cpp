@@ -42,6 +42,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -535,7 +536,11 @@ TEST(TrackMotionRangeEditJourney, InsertedTimeAndARippledDeleteMoveTheTracksMoti
       PASTE_DIALOGS_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
       program.AllowBoxes(false);
     } else {
+      // The line handed over below is posted to the program, and a posted
+      // message is taken before a key still in its input queue: Ctrl+S,
+      // typed after Delete, is written only once the Delete has run.
       program.PressKeys({VK_DELETE});
+      ASSERT_TRUE(SaveWithKeys(program, selected)) << "Ctrl+S wrote no project: " << program.Failure();
     }
     ASSERT_NO_FATAL_FAILURE(PasteDialogsSaveAndClose(program, saved));
     std::vector<int64_t> starts;

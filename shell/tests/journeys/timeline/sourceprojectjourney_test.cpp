@@ -16,6 +16,7 @@
 
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolsettings.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectlinkfile.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -168,6 +169,9 @@ TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
 // The Project Media window's view as the settings store keeps it, and the
 // list view it then shows (the details view is a report-style list).
 constexpr wchar_t kPoolViewModeMetric[] = L"3706";
+// The view mode is read only beside the layout version the pool writes with
+// it (a store without it gives the pool its default view).
+constexpr wchar_t kPoolLayoutVersionMetric[] = L"3711";
 constexpr DWORD kPoolViewThumbnails = 0;
 constexpr DWORD kPoolViewDetails = 2;
 constexpr wchar_t kPoolWindowClass[] = L"Tavro.MediaPoolParent";
@@ -211,6 +215,7 @@ TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
   for (const auto& view : views) {
     SCOPED_TRACE(view.name);
     const StoreSnapshot store;
+    StoreNumber(kPoolLayoutVersionMetric, kPoolLayoutVersion);
     StoreNumber(kPoolViewModeMetric, view.viewMode);
     const std::wstring work = WorkFolder(L"dropped project");
     const std::wstring source = work + L"dropped source.tav";
