@@ -82,14 +82,13 @@ BOOL CALLBACK FindDockedTimeDisplay(HWND window, LPARAM data) {
 
 // The time display dragged out of its box by the grip on to the dock area,
 // where it docks as a window of its own; what that window shows.
-void DragOutTheTimeDisplay(RunningProgram& program, Picture* time) {
+void DragOutTheTimeDisplay(RunningProgram& program, Picture* time, RECT* areaRect) {
   HWND strip = program.FindChild(kTrackViewClass);
   HWND area = program.FindChild(kDockAreaClass);
   ASSERT_NE(strip, nullptr);
   ASSERT_NE(area, nullptr);
-  RECT areaRect{};
-  GetWindowRect(area, &areaRect);
-  POINT drop{areaRect.left + (areaRect.right - areaRect.left) / 3, areaRect.top + 40};
+  GetWindowRect(area, areaRect);
+  POINT drop{areaRect->left + (areaRect->right - areaRect->left) / 3, areaRect->top + 40};
   ScreenToClient(strip, &drop);
   program.Drag(strip, POINT{8, 12}, drop);
   DockedSearch search{nullptr};
@@ -109,14 +108,14 @@ void DragOutTheTimeDisplay(RunningProgram& program, Picture* time) {
 
 // A run on the tone: the frame's picture, and with `time` the docked time
 // display's.
-void SkinsFileImagesJourneyRun(Picture* picture, Picture* time = nullptr) {
+void SkinsFileImagesJourneyRun(Picture* picture, Picture* time = nullptr, RECT* areaRect = nullptr) {
   ForgetPlaces();
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   ASSERT_TRUE(SettledFramePicture(program, picture)) << program.Failure();
-  if (time) DragOutTheTimeDisplay(program, time);
+  if (time) DragOutTheTimeDisplay(program, time, areaRect);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   ForgetPlaces();
 }
@@ -152,12 +151,14 @@ TEST(SkinsFileImagesJourney, FlaggedImagesTakeTheSchemesColourAndTheTimeFaceDraw
   StoreText(kSkinsFileName, (folder + L"skins.ini").c_str());
 
   Picture plain, coloured, inverted, timeInFace, timeAsBefore;
+  // The dock area each time display docked in, named when the sizes differ.
+  RECT areaInFace{}, areaAsBefore{};
   ASSERT_TRUE(WriteSkinsFile(folder, "header.bmp", nullptr));
   SkinsFileImagesJourneyRun(&plain);
   ASSERT_TRUE(WriteSkinsFile(folder, "header.bmp, 4", "DejaVu Serif"));
-  SkinsFileImagesJourneyRun(&coloured, &timeInFace);
+  SkinsFileImagesJourneyRun(&coloured, &timeInFace, &areaInFace);
   ASSERT_TRUE(WriteSkinsFile(folder, "header.bmp, 12", nullptr));
-  SkinsFileImagesJourneyRun(&inverted, &timeAsBefore);
+  SkinsFileImagesJourneyRun(&inverted, &timeAsBefore, &areaAsBefore);
   snapshot.Restore();
   DeleteFileW((folder + L"skins.ini").c_str());
   DeleteFileW((folder + L"header.bmp").c_str());
@@ -176,8 +177,13 @@ TEST(SkinsFileImagesJourney, FlaggedImagesTakeTheSchemesColourAndTheTimeFaceDraw
 
   // The time display's window: the same size in both runs, its digits in
   // the skins file's face in the one and in the preference's in the other.
-  ASSERT_EQ(timeInFace.width, timeAsBefore.width);
-  ASSERT_EQ(timeInFace.height, timeAsBefore.height);
+  const auto areas = [](const RECT& a, const RECT& b) {
+    return "dock areas " + std::to_string(a.left) + "," + std::to_string(a.top) + "-" + std::to_string(a.right) + "," +
+           std::to_string(a.bottom) + " and " + std::to_string(b.left) + "," + std::to_string(b.top) + "-" +
+           std::to_string(b.right) + "," + std::to_string(b.bottom);
+  };
+  ASSERT_EQ(timeInFace.width, timeAsBefore.width) << areas(areaInFace, areaAsBefore);
+  ASSERT_EQ(timeInFace.height, timeAsBefore.height) << areas(areaInFace, areaAsBefore);
   const size_t background = std::max(timeAsBefore.Count(timeAsBefore.pixels.front()), size_t{1});
   EXPECT_LT(background, timeAsBefore.pixels.size()) << "the window shows digits";
   size_t differing = 0;
