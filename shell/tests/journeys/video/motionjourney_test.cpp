@@ -2515,6 +2515,43 @@ double PaneCloseSavedWidth(const std::wstring& project, const std::wstring& work
   return width;
 }
 
+// Clicks the Position heading of a floating tool window's property pane,
+// opens the editor of the row below it with Down, types a value there and,
+// the editor still open, closes the window with Alt+F4: the window must
+// close and the program go on; then File > Save writes the project.
+void PaneCloseTypeThenAltF4(RunningProgram& program, HWND pane, const wchar_t* typed, const char* row,
+                            const wchar_t* closedClass, const std::wstring& made) {
+  RECT client{};
+  GetClientRect(pane, &client);
+  program.Click(pane, POINT{client.right / 4, 4});
+  ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
+  TapKeys({VK_DOWN});
+  HWND edit = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND focus = ProgramFocus(program);
+    wchar_t name[32] = {};
+    if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
+    if (lstrcmpiW(name, L"Edit") != 0) return false;
+    edit = focus;
+    return true;
+  })) << "Down opened no editor on the " << row << " row; " << program.Failure();
+  TypeOverField(typed);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    wchar_t text[32] = {};
+    SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
+    return lstrcmpW(text, typed) == 0;
+  })) << "the editor does not hold the typed " << row;
+  TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
+  EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, closedClass); }))
+      << "the window did not close; " << program.Failure();
+  ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
+                                                                                      << program.Failure();
+  const ULONGLONG before = WriteTime(made);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
+      << "not saved; " << program.Failure();
+}
+
 // A width typed into the Event Pan/Crop window's property pane, its editor
 // still open when Alt+F4 closes the floating tool window: the typing ends
 // first and keeps the width, the window closes and the program goes on;
@@ -2535,35 +2572,7 @@ TEST(PaneCloseJourney, ClosingThePanCropWindowWhileAWidthIsTypedKeepsTheWidth) {
     HWND host = GetParent(window);
     ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
     // A click on the Position heading, then Down to the Width row opens its editor.
-    RECT client{};
-    GetClientRect(pane, &client);
-    program.Click(pane, POINT{client.right / 4, 4});
-    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
-    TapKeys({VK_DOWN});
-    HWND edit = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      HWND focus = ProgramFocus(program);
-      wchar_t name[32] = {};
-      if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
-      if (lstrcmpiW(name, L"Edit") != 0) return false;
-      edit = focus;
-      return true;
-    })) << "Down opened no editor on the Width row; " << program.Failure();
-    TypeOverField(L"360");
-    ASSERT_TRUE(program.WaitUntil([&] {
-      wchar_t text[32] = {};
-      SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
-      return lstrcmpW(text, L"360") == 0;
-    })) << "the editor does not hold the typed width";
-    TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
-    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kPanCropMainClass); }))
-        << "the window did not close; " << program.Failure();
-    ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
-                                                                                        << program.Failure();
-    const ULONGLONG before = WriteTime(made);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
-        << "not saved; " << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(PaneCloseTypeThenAltF4(program, pane, L"360", "width", kPanCropMainClass, made));
     EXPECT_EQ(PaneCloseSavedWidth(made, work), 360.0) << "the typed width was lost";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -2593,35 +2602,7 @@ TEST(PaneCloseJourney, ClosingTheTrackMotionWindowWhileAnXIsTypedKeepsTheX) {
     HWND host = GetParent(window);
     ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
     // A click on the Position heading, then Down to its X row opens the editor.
-    RECT client{};
-    GetClientRect(pane, &client);
-    program.Click(pane, POINT{client.right / 4, 4});
-    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == pane; })) << "the pane took no focus";
-    TapKeys({VK_DOWN});
-    HWND edit = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      HWND focus = ProgramFocus(program);
-      wchar_t name[32] = {};
-      if (!focus || focus == pane || !PaneCloseWithin(focus, pane) || !GetClassNameW(focus, name, 32)) return false;
-      if (lstrcmpiW(name, L"Edit") != 0) return false;
-      edit = focus;
-      return true;
-    })) << "Down opened no editor on the X row; " << program.Failure();
-    TypeOverField(L"100");
-    ASSERT_TRUE(program.WaitUntil([&] {
-      wchar_t text[32] = {};
-      SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(text));
-      return lstrcmpW(text, L"100") == 0;
-    })) << "the editor does not hold the typed X";
-    TapKeys({VK_F4}, VK_MENU);  // Alt+F4: the floating tool window's close
-    EXPECT_TRUE(program.WaitUntil([&] { return !FindInProgram(program, kTrackMotionClass); }))
-        << "the window did not close; " << program.Failure();
-    ASSERT_EQ(WaitForSingleObject(program.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended; "
-                                                                                        << program.Failure();
-    const ULONGLONG before = WriteTime(made);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); }))
-        << "not saved; " << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(PaneCloseTypeThenAltF4(program, pane, L"100", "X", kTrackMotionClass, made));
     const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
     ASSERT_FALSE(keys.empty()) << "no position keyframe saved";
     EXPECT_GT(keys[0].box.position.x, 0.0) << "the typed X was lost";
