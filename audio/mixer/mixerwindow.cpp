@@ -36,6 +36,7 @@ QzService<IMixerWindowHost> g_host;
 QzService<IMixerPlugInChooser> g_chooser;
 OutMix* g_pane = nullptr;
 constexpr int kChooserCapacity = 64;
+constexpr int kStripSpacing = 1;  // the pixel the pane leaves after each strip
 
 // Makes the open mixer's strip contexts for the project model.
 class StripMaker final : public IMixerStripMaker {
@@ -187,8 +188,8 @@ int MixerWindow_GetStripWidth() {
   OutMix measure;
   measure.ApplySkin();
   const int w = measure.meterPreferredWidth + 3 * measure.meterFrame + measure.faderColumnWidth + 4;
-  const int one = std::max(w, 5 * measure.buttonImageWidth + 26);
-  return MixerWindow_IsPreviewShown() ? one + w : one;
+  const int one = std::max(w, 5 * measure.buttonImageWidth + 26) + kStripSpacing;
+  return MixerWindow_IsPreviewShown() ? one + w + kStripSpacing : one;
 }
 
 HRESULT MixerWindow_InsertBus() {

@@ -82,6 +82,8 @@ void MixerWindow_OnProjectChanged(QZPROJECT* project);
 void MixerWindow_OnRefreshFlags(uint32_t projectMask, uint32_t uiMask);
 void MixerWindow_OnSkinChanged();
 BOOL MixerWindow_IsPreviewShown();
+// The width a docked mixer takes: a stereo strip's (its button row's), and
+// the preview strip's beside it when that is shown.
 int MixerWindow_GetStripWidth();
 // The frame's mixer commands (insert bus, preview strip, downmix, dim): S_OK
 // when run, 1 when not available now.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/mixer/mixerwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/shellprefs.h"
 #include "shell/docking/dockarea.h"
@@ -36,8 +37,6 @@ constexpr int kColumnShrink = 26;        // the preview's extra shrink and the m
 constexpr int kDockHeightFixedPart = 58;  // the part of the dock height that does not scale
 constexpr int kDefaultPlacementInset = 80;
 constexpr int kDefaultPlacementOutset = 160;
-// Stand-in for the mixer window's strip width until the mixer window exists.
-constexpr int kMixerStripWidthStandIn = 100;
 
 struct VersionShape {
   uint32_t version;
@@ -127,7 +126,7 @@ HRESULT WindowSet_Convert(uint32_t version, uint32_t storedSize, WindowSet* set)
 }
 
 WindowSetScreen WindowSet_CurrentScreen() {
-  WindowSetScreen screen{0, 0, kMixerStripWidthStandIn};
+  WindowSetScreen screen{0, 0, MixerWindow_GetStripWidth()};
   HWND main = Frame_GetWindow();
   HMONITOR monitor = MonitorFromWindow(main ? main : GetDesktopWindow(), MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO info{};

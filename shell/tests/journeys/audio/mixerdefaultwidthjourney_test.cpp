@@ -1,0 +1,80 @@
+// The docked mixer of the default window layout as wide as its strips: a new
+// project (the master alone) with the mixer's preview fader shown (View's
+// command), then View > Window Layouts > Default. The mixer's column on the
+// right of the dock area shows the preview's strip and, right of it, the
+// master's strip whole (its row of five buttons as wide as a bus strip), and
+// is not a bus strip wider than what they take.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace mixer_default_width {
+
+constexpr wchar_t kDefaultWidthStoredMasterMode[] = L"10151";  // the master bus mode of new projects
+constexpr DWORD kDefaultWidthStereo = 1;
+constexpr UINT kDefaultWidthLoadDefault = 33146;  // View > Window Layouts > Default
+constexpr UINT kDefaultWidthPreviewFader = 32702;  // the mixer's preview fader and meter
+constexpr size_t kDefaultWidthStrips = 2;          // a fader of the master and one of the preview at least
+constexpr int kDefaultWidthBusStrip = 107;         // a bus strip and the pixel after it
+constexpr int kDefaultWidthMasterStrip = 106;      // a stereo master's strip: its row of five buttons
+constexpr DWORD kDefaultWidthSettleMs = 1000;
+
+RECT DefaultWidthScreenRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPreviewStripsWhole) {
+  const StoreSnapshot snapshot;  // the master mode and the preview fader's switch are stored
+  StoreNumber(kDefaultWidthStoredMasterMode, kDefaultWidthStereo);  // a stereo master, whatever ran before
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthPreviewFader, 0);
+  PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthLoadDefault, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= kDefaultWidthStrips; }))
+      << "the default layout shows no mixer with the master's and the preview's faders; " << program.Failure();
+  const std::vector<HWND> faders = SettledMixerFaders(program, kDefaultWidthSettleMs);
+  ASSERT_GE(faders.size(), kDefaultWidthStrips);
+  HWND pane = GetParent(faders.front());
+  ASSERT_NE(pane, nullptr);
+  RECT client{};
+  GetClientRect(pane, &client);
+  MapWindowPoints(pane, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  std::vector<RECT> rects;
+  for (HWND fader : faders) rects.push_back(DefaultWidthScreenRect(fader));
+  std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+  for (const RECT& r : rects) {
+    EXPECT_TRUE(r.left >= client.left && r.right <= client.right)
+        << "a fader at " << r.left << ".." << r.right << " outside the mixer's " << client.left << ".." << client.right;
+  }
+  // A strip's faders touch (two thumbs side by side); the last strip's first
+  // fader lies as far into its strip as the first strip's does into the pane.
+  size_t lastStrip = 0;
+  for (size_t i = 1; i < rects.size(); ++i)
+    if (rects[i].left != rects[i - 1].right) lastStrip = i;
+  ASSERT_GT(lastStrip, 0u) << "the faders form one strip";
+  const LONG faderInset = rects.front().left - client.left;
+  const LONG lastStripRight = rects[lastStrip].left - faderInset + kDefaultWidthMasterStrip;
+  const RECT column = DefaultWidthScreenRect(GetParent(pane));
+  std::printf("mixer column %ld..%ld, pane %ld..%ld, the master's strip ends at %ld\n", column.left, column.right,
+              client.left, client.right, lastStripRight);
+  EXPECT_LE(lastStripRight, client.right) << "the master's strip is cut at the mixer's right edge";
+  EXPECT_LT(column.right - column.left, lastStripRight - client.left + kDefaultWidthBusStrip)
+      << "the mixer's column is wider than its strips need";
+  PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthPreviewFader, 0);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace mixer_default_width
+}  // namespace journey
