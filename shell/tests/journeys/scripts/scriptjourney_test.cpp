@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -65,7 +66,7 @@ struct Saved {
   int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
   std::wstring title, engineer;
   int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
-  double pixelAspect = 0;
+  double pixelAspect = 0, frameRate = 0;
   std::wstring cdCatalog;
   int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
   int resampleQuality = -1, stereoMode = -1;
@@ -79,7 +80,8 @@ struct Saved {
     return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
            std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
            std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\", " + std::to_string(sampleRate) +
-           " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", fields " +
+           " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", " +
+           std::to_string(frameRate) + " frames a second, fields " +
            std::to_string(fieldOrder) + ", rotation " + std::to_string(rotation) + ", CD \"" + Narrow(cdCatalog) +
            "\" from track " + std::to_string(firstCdTrack) + ", time format " + std::to_string(timeFormat) + " at " +
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
@@ -101,6 +103,7 @@ Saved ReadSaved(const std::wstring& path) {
     seen.width = context->settings.width;
     seen.height = context->settings.height;
     seen.pixelAspect = context->settings.format.pixelAspect;
+    seen.frameRate = context->settings.format.frameRate;
     seen.fieldOrder = context->settings.format.fieldWord;
     seen.rotation = context->settings.rotation;
     seen.deinterlace = context->settings.deinterlaceMethod;
@@ -271,7 +274,8 @@ TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProject
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
 // field order, rotation, deinterlacing and 3-D mode (with that mode's left and
-// right swapped and its crosstalk cancelled), the resample quality, the recorded
+// right swapped and its crosstalk cancelled), the frame rate (23.976, which the
+// project keeps as 24000/1001, as its properties do), the resample quality, the recorded
 // files' folder and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
@@ -289,6 +293,7 @@ constexpr const char* kFormatScript =
     "try { p.StereoSwap(15) = true; p.Summary(2) = 'taken'; } catch (e) { p.Summary(2) = '' + e.number; }\r\n"
     "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
     "p.PixelAspect = 1.2121;\r\n"
+    "p.FrameRate = 23.976;\r\n"
     "p.FieldOrder = 2;\r\n"
     "p.Rotation = 1;\r\n"
     "p.CDCatalog = '4006381333931';\r\n"
@@ -328,7 +333,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_FLOAT_EQ(after.crosstalk, 0.25f) << after.Describe();
   EXPECT_EQ(after.crosstalkOn, 1) << after.Describe();
   EXPECT_EQ(after.recordFolder, work) << after.Describe();
-  EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
+  EXPECT_EQ(after.pixelAspect, kQzPixelAspect525Wide) << "1.2121 is the wide 525-line ratio; " << after.Describe();
+  EXPECT_EQ(after.frameRate, 24000.0 / 1001.0) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
   EXPECT_EQ(after.rotation, 1) << after.Describe();
   EXPECT_EQ(after.cdCatalog, L"4006381333931") << after.Describe();
@@ -351,6 +357,7 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.crosstalkOn, before.crosstalkOn) << back.Describe();
   EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
+  EXPECT_EQ(back.frameRate, before.frameRate) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
   EXPECT_EQ(back.rotation, before.rotation) << back.Describe();
   EXPECT_EQ(back.cdCatalog, before.cdCatalog) << back.Describe();
