@@ -391,7 +391,7 @@ HRESULT RemakeCodePanes(Editor* e) {
     SendMessageW(old, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     SendMessageW(made, EM_SETSEL, start, static_cast<LPARAM>(end));
     SetWindowPos(made, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!IsWindowVisible(old)) ShowWindow(made, SW_HIDE);
+    if (!(GetWindowLongW(old, GWL_STYLE) & WS_VISIBLE)) ShowWindow(made, SW_HIDE);  // the hidden buffer's
     *pane = made;
     DestroyWindow(old);
   }
