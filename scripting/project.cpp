@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/maths/qzexactvideo.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/metadataitems.h"
 #include "model/core/project.h"
@@ -277,7 +278,8 @@ HRESULT ScriptProjectObject::FrameRate(WORD flags, const ScriptArgs& args, VARIA
   double rate = 0;
   HRESULT hr = args.Double(0, &rate);
   if (FAILED(hr)) return hr;
-  rate = std::clamp(rate, kScriptMinFrameRate, kScriptMaxFrameRate);
+  // A rate close to a standard one is that rate exactly (29.97 is 30000/1001), as the project's properties take it.
+  rate = QzVideo_ApproxFrameRateToExact(std::clamp(rate, kScriptMinFrameRate, kScriptMaxFrameRate));
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   UndoRecordProjectPart(project, kScriptUndoPartVideo, FALSE);

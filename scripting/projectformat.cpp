@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/maths/qzexactvideo.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
@@ -71,7 +72,8 @@ HRESULT ScriptProjectObject::VideoExtension(VideoItem item, WORD flags, const Sc
     double aspect = 0;
     if (FAILED(hr = args.Double(0, &aspect))) return hr;
     if (!(aspect > 0)) return E_INVALIDARG;  // NaN and non-positive ratios have no picture
-    format.pixelAspect = std::clamp(aspect, kMinPixelAspect, kMaxPixelAspect);
+    // A ratio close to a preset's is that ratio exactly (0.9091 is 10/11), as the project's properties take it.
+    format.pixelAspect = QzVideo_ApproxPixelAspectToExact(std::clamp(aspect, kMinPixelAspect, kMaxPixelAspect));
   } else {
     LONG value = 0;
     if (FAILED(hr = args.Long(0, &value))) return hr;

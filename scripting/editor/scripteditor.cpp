@@ -85,6 +85,7 @@ struct OptionEntry {
 };
 constexpr OptionEntry kOptionEntries[] = {
     {L"&Save Before Running", kScriptEditorSaveBeforeRun},
+    {L"&Word Wrap", kScriptEditorWordWrap},
     {L"New Scripts in &UTF-16", kScriptEditorNewUtf16},
     {L"&Always Save as UTF-16", kScriptEditorAlwaysUtf16},
 };
@@ -197,6 +198,22 @@ HWND Child(Editor* e, const wchar_t* cls, const wchar_t* text, DWORD style, int 
   return child;
 }
 
+// The code panes' style: with word wrap they have no horizontal scroll bar,
+// and their lines wrap at the pane's width.
+DWORD CodePaneStyle() {
+  constexpr DWORD kWrapped = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  return (ScriptEditorOptions_Get() & kScriptEditorWordWrap) ? kWrapped : kWrapped | WS_HSCROLL | ES_AUTOHSCROLL;
+}
+
+// A code pane in the options' style, in the code font, holding any length of text.
+HWND MakeCodePane(Editor* e, int id) {
+  HWND pane = Child(e, kEditClass, L"", CodePaneStyle(), id);
+  if (!pane) return nullptr;
+  if (e->codeFont) SendMessageW(pane, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
+  SendMessageW(pane, EM_SETLIMITTEXT, 0, 0);
+  return pane;
+}
+
 bool MakeChildren(Editor* e) {
   for (int i = 0; i < kButtonCount; ++i) {
     e->buttons[i] = Child(e, kButtonClass, kButtonTexts[i], WS_TABSTOP | BS_PUSHBUTTON, kButtonIds[i]);
@@ -205,10 +222,10 @@ bool MakeChildren(Editor* e) {
   e->caret = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_CARET);
   e->argumentsLabel = Child(e, kStaticClass, L"Arguments:", SS_RIGHT, IDC_SCRIPT_ARGUMENTS_LABEL);
   e->arguments = Child(e, kEditClass, L"", WS_TABSTOP | ES_AUTOHSCROLL, IDC_SCRIPT_ARGUMENTS);
-  constexpr DWORD kCodeStyle =
-      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
-  e->code = Child(e, kEditClass, L"", kCodeStyle, IDC_SCRIPT_CODE);
-  e->hiddenCode = Child(e, kEditClass, L"", kCodeStyle, IDC_SCRIPT_HIDDEN_CODE);
+  e->codeFont = CreateFontW(-LineHeight(e->window), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                            FIXED_PITCH | FF_MODERN, L"Courier New");
+  e->code = MakeCodePane(e, IDC_SCRIPT_CODE);
+  e->hiddenCode = MakeCodePane(e, IDC_SCRIPT_HIDDEN_CODE);
   if (e->hiddenCode) ShowWindow(e->hiddenCode, SW_HIDE);
   e->output = Child(e, kEditClass, L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, IDC_SCRIPT_OUTPUT);
   e->status = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_STATUS);
@@ -218,15 +235,7 @@ bool MakeChildren(Editor* e) {
   for (HWND button : e->buttons) {
     if (!button) return false;
   }
-  e->codeFont = CreateFontW(-LineHeight(e->window), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                            FIXED_PITCH | FF_MODERN, L"Courier New");
-  if (e->codeFont) {
-    SendMessageW(e->code, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
-    SendMessageW(e->hiddenCode, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
-    SendMessageW(e->output, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
-  }
-  SendMessageW(e->code, EM_SETLIMITTEXT, 0, 0);
-  SendMessageW(e->hiddenCode, EM_SETLIMITTEXT, 0, 0);
+  if (e->codeFont) SendMessageW(e->output, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
   SendMessageW(e->output, EM_SETLIMITTEXT, 0, 0);
   return true;
 }
@@ -363,7 +372,38 @@ HRESULT Save(Editor* e, bool askName) {
   return hr;
 }
 
-// The Options button's menu below it: the option chosen is switched and stored.
+// Both code panes made again in the options' style (an edit control takes
+// its scroll bars only when it is made), each with its text, selection and
+// place; the buffers' unsaved state and the focus as they were. The panes'
+// own undo of the last typing does not move to the new panes.
+HRESULT RemakeCodePanes(Editor* e) {
+  const bool focused = GetFocus() == e->code;
+  const bool dirty = e->dirty;
+  for (HWND* pane : {&e->code, &e->hiddenCode}) {
+    HWND old = *pane;
+    HWND made = MakeCodePane(e, GetDlgCtrlID(old));
+    if (!made) {
+      const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+      return FAILED(hr) ? hr : E_OUTOFMEMORY;
+    }
+    SetWindowTextW(made, TextOf(old).c_str());
+    DWORD start = 0, end = 0;
+    SendMessageW(old, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(made, EM_SETSEL, start, static_cast<LPARAM>(end));
+    SetWindowPos(made, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!(GetWindowLongW(old, GWL_STYLE) & WS_VISIBLE)) ShowWindow(made, SW_HIDE);  // the hidden buffer's
+    *pane = made;
+    DestroyWindow(old);
+  }
+  e->dirty = dirty;
+  Layout(e);
+  SendMessageW(e->code, EM_SCROLLCARET, 0, 0);
+  if (focused) SetFocus(e->code);
+  return S_OK;
+}
+
+// The Options button's menu below it: the option chosen is switched and
+// stored; word wrap reaches the open editor's panes at once.
 HRESULT ChooseOptions(Editor* e) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return HRESULT_FROM_WIN32(GetLastError());
@@ -376,7 +416,10 @@ HRESULT ChooseOptions(Editor* e) {
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
                                                        button.left, button.bottom, 0, e->window, nullptr));
   DestroyMenu(menu);
-  return chosen ? ScriptEditorOptions_Set(options ^ chosen) : S_FALSE;
+  if (!chosen) return S_FALSE;
+  const HRESULT hr = ScriptEditorOptions_Set(options ^ chosen);
+  if (FAILED(hr) || chosen != kScriptEditorWordWrap) return hr;
+  return RemakeCodePanes(e);
 }
 
 // The text a run hands the engine: a NUL inside it and all after it become spaces.

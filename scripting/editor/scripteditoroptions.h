@@ -6,7 +6,7 @@
 
 enum : DWORD {
   kScriptEditorSaveBeforeRun = 0x1,  // a run of unsaved text saves the buffer first and runs the file
-  kScriptEditorWordWrap = 0x2,       // kept in the word, not applied yet: the panes keep their scroll bars
+  kScriptEditorWordWrap = 0x2,       // the code panes wrap their lines (no horizontal scroll bar)
   kScriptEditorNewUtf16 = 0x4,       // new scripts are UTF-16
   kScriptEditorAlwaysUtf16 = 0x8,    // new scripts are UTF-16 and every save writes UTF-16
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/tests/fakeerrorbox.h"
 #include "kernel/text/qzerrortext.h"
@@ -319,7 +320,7 @@ TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItC
   const FormatSeen after = LookAtFormat(project);
   EXPECT_EQ(after.rate, 48000);
   EXPECT_EQ(after.depth, 24u);
-  EXPECT_DOUBLE_EQ(after.aspect, 1.2121);
+  EXPECT_EQ(after.aspect, kQzPixelAspect525Wide) << "1.2121 is the wide 525-line ratio";
   EXPECT_EQ(after.field, 2);
   EXPECT_EQ(after.rotation, 1);
   EXPECT_EQ(after.catalog, L"0123456789012");
@@ -335,6 +336,34 @@ TEST_F(ScriptRunTest, FormatMembersChangeTheProjectInTheRunsStepAndRefuseWhatItC
   EXPECT_TRUE(LookAtFormat(project) == before);
   ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
   EXPECT_TRUE(LookAtFormat(project) == after);
+}
+
+// A frame rate or pixel aspect set by a script is clamped to the project's
+// range, and one close to a standard value is that value exactly, as the
+// project's properties take it (a rate of 29.97 times its frames at 30000/1001).
+TEST_F(ScriptRunTest, FrameRatesAndPixelAspectsCloseToStandardOnesAreThoseExactly) {
+  struct Case {
+    const wchar_t* member;
+    const wchar_t* given;
+    double kept;
+  };
+  const Case cases[] = {
+      {L"FrameRate", L"29.97", 30000.0 / 1001.0}, {L"FrameRate", L"23.976", 24000.0 / 1001.0},
+      {L"FrameRate", L"25", 25.0},                 {L"FrameRate", L"23.5", 23.5},
+      {L"FrameRate", L"500", 120.0},               {L"PixelAspect", L"0.9091", kQzPixelAspect525},
+      {L"PixelAspect", L"1.4568", kQzPixelAspect625Wide}, {L"PixelAspect", L"1.3", 1.3},
+      {L"PixelAspect", L"9", 4.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(std::wstring(c.member) + L" = " + c.given));
+    const std::wstring text = std::wstring(L"Tavro.Project.") + c.member + L" = " + c.given + L";\n";
+    ASSERT_EQ(ScriptingHost_RunScriptText(text.c_str(), kScriptLanguageJScript, false, L"", L"exact.js"), S_OK)
+        << Narrow(Details());
+    const int active = Project_GetActiveVideoContext(project, FALSE);
+    tQZVIDEOEXTENSION format{};
+    Project_GetVideoFormat(project, active, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(c.member[0] == L'F' ? Project_GetVideoFrameRate(project, active) : format.pixelAspect, c.kept);
+  }
 }
 
 // The root's members of the program around the script: a message box over

@@ -4,7 +4,8 @@
 // (no wrap past the last); Ctrl+F3 and Ctrl+Shift+F3 look for the word at the
 // caret; Swap Buffer shows a second, empty buffer and back, each keeping its
 // text; the frame's Edit > Undo and Select All act on the pane the user types
-// in; closing asks about the unsaved text of both buffers.
+// in; closing asks about the unsaved text of both buffers. Options > Word
+// Wrap remakes both code panes without their horizontal scroll bars.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -326,6 +327,96 @@ TEST(ScriptEditorFindJourney, TheEditorsOptionsAreStoredAndSaveBeforeRunningAndU
   ASSERT_STEP(program.WaitUntil([] { return StoredNumber(L"3955") == 0; }), program) << StoredNumber(L"3955");
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return !FindJourneyEditor(program); }), program);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A code pane's style bit, read as the user's screen has it.
+bool WrapJourneyScrolls(HWND pane) { return (GetWindowLongW(pane, GWL_STYLE) & WS_HSCROLL) != 0; }
+
+// A line wider than any pane, then a short one.
+const std::wstring kWrapJourneyText = L"Tavro.WriteOutput('" + std::wstring(400, L'w') + L"');\r\n// short";
+
+// Options > Word Wrap: the code panes (the second buffer's too) lose their
+// horizontal scroll bars and the long line wraps, with the text, the
+// selection and the unsaved state kept; the editor opened again after a
+// restart wraps; the option switched off gives the scroll bar back and
+// one line again.
+TEST(ScriptEditorWrapJourney, WordWrapFromTheOptionsMenuWrapsBothBuffersAndHoldsAfterARestart) {
+  const StoreSnapshot keptSettings;
+  DeleteStored(L"3955");
+  const std::wstring work = WorkFolder(L"script editor wrap");
+  const std::wstring empty = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  const auto lines = [](HWND pane) { return SendMessageW(pane, EM_GETLINECOUNT, 0, 0); };
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    HWND editor = FindJourneyOpenEditor(program);
+    ASSERT_NE(editor, nullptr) << program.Failure();
+    HWND code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    ASSERT_TRUE(WrapJourneyScrolls(code)) << "a new editor's pane scrolls";
+    // The text's last letter typed, so that it is the user's unsaved text.
+    const std::wstring set = kWrapJourneyText.substr(0, kWrapJourneyText.size() - 1);
+    SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(set.c_str()));
+    SendMessageW(code, EM_SETSEL, set.size(), static_cast<LPARAM>(set.size()));
+    PostMessageW(code, WM_CHAR, kWrapJourneyText.back(), 1);
+    ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == kWrapJourneyText; }), program);
+    SendMessageW(code, EM_SETSEL, 3, 9);
+    ASSERT_EQ(lines(code), 2);
+
+    ASSERT_NO_FATAL_FAILURE(FindJourneyChooseOption(program, editor, 'W'));
+    ASSERT_STEP(program.WaitUntil([] { return StoredNumber(L"3955") == 2; }), program) << StoredNumber(L"3955");
+    HWND wrapped = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+      wrapped = GetDlgItem(editor, IDC_SCRIPT_CODE);
+      return wrapped && !WrapJourneyScrolls(wrapped) && IsWindowVisible(wrapped);
+    }), program);
+    HWND hidden = GetDlgItem(editor, IDC_SCRIPT_HIDDEN_CODE);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(WrapJourneyScrolls(hidden)) << "the second buffer's pane";
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_EQ(WindowText(wrapped), kWrapJourneyText);
+    EXPECT_GT(lines(wrapped), 2) << "the long line wraps";
+    const std::pair<size_t, size_t> kept{3, 9};
+    EXPECT_EQ(FindJourneySelection(wrapped), kept);
+    // The text is still the user's unsaved text: closing asks about it.
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+    HWND question = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (question = program.OpenBox()) != nullptr; }), program);
+    EXPECT_NE(program.BoxText(question).find(L"Save the current script?"), std::wstring::npos)
+        << Narrow(program.BoxText(question));
+    program.ClickBoxButton(question, IDNO);
+    ASSERT_STEP(program.WaitUntil([&] { return !FindJourneyEditor(program); }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  HWND editor = FindJourneyOpenEditor(program);
+  ASSERT_NE(editor, nullptr) << program.Failure();
+  HWND code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+  EXPECT_FALSE(WrapJourneyScrolls(code)) << "the stored option makes the new editor's panes";
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kWrapJourneyText.c_str()));
+  EXPECT_GT(lines(code), 2);
+  ASSERT_NO_FATAL_FAILURE(FindJourneyChooseOption(program, editor, 'W'));
+  ASSERT_STEP(program.WaitUntil([] { return StoredNumber(L"3955") == 0; }), program) << StoredNumber(L"3955");
+  ASSERT_STEP(program.WaitUntil([&] {
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    return code && WrapJourneyScrolls(code);
+  }), program);
+  EXPECT_EQ(lines(code), 2);
+  EXPECT_EQ(WindowText(code), kWrapJourneyText);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (HWND question = program.OpenBox()) program.ClickBoxButton(question, IDNO);
+    return !FindJourneyEditor(program);
+  }), program);
+  program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

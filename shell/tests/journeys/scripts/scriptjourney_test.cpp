@@ -19,7 +19,9 @@
 // drags the bar above its output pane, and the editor opened again keeps
 // the height. Tools >
 // Scripting > Run Script runs the file the user chooses in its dialog (its
-// title, frame size and length taken back by one Ctrl+Z). (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
+// title, frame size and length taken back by one Ctrl+Z); the same text run
+// from the editor prints what it set into the output pane (and 3,999 of a
+// 5,000-character text), and one Ctrl+Z takes it back. (Failing scripts, in both languages: scriptlanguagesjourney_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -63,7 +66,7 @@ struct Saved {
   int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
   std::wstring title, engineer;
   int sampleRate = 0, bitDepth = 0, fieldOrder = 0, rotation = 0, firstCdTrack = 0;
-  double pixelAspect = 0;
+  double pixelAspect = 0, frameRate = 0;
   std::wstring cdCatalog;
   int timeFormat = -1, beatsPerMeasure = 0, beatNoteValue = 0, masterBusMode = 0, deinterlace = -1;
   int resampleQuality = -1, stereoMode = -1;
@@ -77,7 +80,8 @@ struct Saved {
     return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
            std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
            std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\", " + std::to_string(sampleRate) +
-           " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", fields " +
+           " Hz " + std::to_string(bitDepth) + "-bit, pixel aspect " + std::to_string(pixelAspect) + ", " +
+           std::to_string(frameRate) + " frames a second, fields " +
            std::to_string(fieldOrder) + ", rotation " + std::to_string(rotation) + ", CD \"" + Narrow(cdCatalog) +
            "\" from track " + std::to_string(firstCdTrack) + ", time format " + std::to_string(timeFormat) + " at " +
            std::to_string(tempo) + " bpm " + std::to_string(beatsPerMeasure) + "/" + std::to_string(beatNoteValue) +
@@ -99,6 +103,7 @@ Saved ReadSaved(const std::wstring& path) {
     seen.width = context->settings.width;
     seen.height = context->settings.height;
     seen.pixelAspect = context->settings.format.pixelAspect;
+    seen.frameRate = context->settings.format.frameRate;
     seen.fieldOrder = context->settings.format.fieldWord;
     seen.rotation = context->settings.rotation;
     seen.deinterlace = context->settings.deinterlaceMethod;
@@ -269,7 +274,8 @@ TEST(ScriptJourney, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndTheProject
 
 // The script sets the audio format, 5.1 surround, the frame's pixel aspect,
 // field order, rotation, deinterlacing and 3-D mode (with that mode's left and
-// right swapped and its crosstalk cancelled), the resample quality, the recorded
+// right swapped and its crosstalk cancelled), the frame rate (23.976, which the
+// project keeps as 24000/1001, as its properties do), the resample quality, the recorded
 // files' folder and the audio CD's catalog text and first track, adds two
 // tracks and removes one; an audio format the project cannot hold is refused
 // (its code goes into the title) and changes nothing.
@@ -287,6 +293,7 @@ constexpr const char* kFormatScript =
     "try { p.StereoSwap(15) = true; p.Summary(2) = 'taken'; } catch (e) { p.Summary(2) = '' + e.number; }\r\n"
     "p.RecordedFolder = Tavro.Arguments.replace(/[^\\\\]+$/, '');\r\n"
     "p.PixelAspect = 1.2121;\r\n"
+    "p.FrameRate = 23.976;\r\n"
     "p.FieldOrder = 2;\r\n"
     "p.Rotation = 1;\r\n"
     "p.CDCatalog = '4006381333931';\r\n"
@@ -326,7 +333,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_FLOAT_EQ(after.crosstalk, 0.25f) << after.Describe();
   EXPECT_EQ(after.crosstalkOn, 1) << after.Describe();
   EXPECT_EQ(after.recordFolder, work) << after.Describe();
-  EXPECT_DOUBLE_EQ(after.pixelAspect, 1.2121) << after.Describe();
+  EXPECT_EQ(after.pixelAspect, kQzPixelAspect525Wide) << "1.2121 is the wide 525-line ratio; " << after.Describe();
+  EXPECT_EQ(after.frameRate, 24000.0 / 1001.0) << after.Describe();
   EXPECT_EQ(after.fieldOrder, 2) << after.Describe();
   EXPECT_EQ(after.rotation, 1) << after.Describe();
   EXPECT_EQ(after.cdCatalog, L"4006381333931") << after.Describe();
@@ -349,6 +357,7 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   EXPECT_EQ(back.crosstalkOn, before.crosstalkOn) << back.Describe();
   EXPECT_EQ(back.recordFolder, before.recordFolder) << back.Describe();
   EXPECT_DOUBLE_EQ(back.pixelAspect, before.pixelAspect) << back.Describe();
+  EXPECT_EQ(back.frameRate, before.frameRate) << back.Describe();
   EXPECT_EQ(back.fieldOrder, before.fieldOrder) << back.Describe();
   EXPECT_EQ(back.rotation, before.rotation) << back.Describe();
   EXPECT_EQ(back.cdCatalog, before.cdCatalog) << back.Describe();
@@ -1199,6 +1208,102 @@ HWND OpenEditor(RunningProgram& program) {
     return editor && IsWindowVisible(editor) && GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
   });
   return editor;
+}
+
+// The text of the Tools menu's run typed into the editor: the title, the frame
+// to 1920 x 1080 and, inserting two seconds into every track, the length.
+// What it reads back goes into the output pane, and a text of 5,000
+// characters after it, of which the objects take the first 3,999.
+constexpr const wchar_t kEditorRunText[] =
+    L"var S = 10000000, p = Tavro.Project;\r\n"
+    L"p.Summary(0) = 'From the editor';\r\n"
+    L"p.Width = 1920;\r\np.Height = 1080;\r\n"
+    L"p.InsertTime(S, 2 * S, true);\r\n"
+    L"Tavro.WriteOutput(p.Width + ' x ' + p.Height + ', length ' + p.Length);\r\n"
+    L"Tavro.WriteOutput(new Array(5001).join('x'));\r\n";
+constexpr size_t kEditorRunKeptChars = 3999;
+
+// The whole text of a window of the program (the harness's reads stop at 2,047 characters).
+std::wstring EditorRunWholeText(HWND window) {
+  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  if (length <= 0) return L"";
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+TEST(ScriptEditorRunJourney, TheMenusScriptRunFromTheEditorPrintsWhatItSetAndOneUndoTakesItBack) {
+  const std::wstring work = WorkFolder(L"script editor run");
+  const std::wstring tone = work + L"tone.wav";
+  const std::wstring made = work + L"tone.tav";
+  constexpr int kToneSeconds = 4;
+  WriteToneWav(tone, 48000, kToneSeconds);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  const Saved before = ReadSaved(made);
+  ASSERT_TRUE(SUCCEEDED(before.opened)) << before.Describe();
+  ASSERT_NE(before.width, 1920);
+  ASSERT_EQ(before.length, kToneSeconds * kSecond) << before.Describe();
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // The window set the last run left may have brought the editor back already.
+  if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr, code = nullptr, output = nullptr, status = nullptr, run = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    editor = FindEditor(program);
+    if (!editor || !IsWindowVisible(editor)) return false;
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
+    status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
+    run = GetDlgItem(editor, IDC_SCRIPT_RUN);
+    return code && output && status && run;
+  }), program);
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kEditorRunText));
+  ClickButton(run);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(status) == L"Done."; }), program)
+      << "status: " << Narrow(WindowText(status)) << "; output: " << Narrow(WindowText(output));
+
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(kept))) << program.Failure();
+  const Saved after = ReadSaved(kept);
+  EXPECT_EQ(after.title, L"From the editor") << after.Describe();
+  EXPECT_EQ(after.width, 1920) << after.Describe();
+  EXPECT_EQ(after.height, 1080) << after.Describe();
+  constexpr int64_t kNtscFrame = kSecond * 1001 / 30000;
+  EXPECT_NEAR(static_cast<double>(after.length - before.length), 2.0 * kSecond, kNtscFrame) << after.Describe();
+  // The output pane: what the script read, each write on a line of its own.
+  const std::wstring printed = EditorRunWholeText(output);
+  const std::wstring read = L"1920 x 1080, length " + std::to_wstring(after.length) + L"\r\n";
+  EXPECT_EQ(printed.substr(0, read.size()), read) << Narrow(printed.substr(0, 80));
+  EXPECT_EQ(printed.size() > read.size() ? printed.substr(read.size()) : L"", std::wstring(kEditorRunKeptChars, L'x'))
+      << printed.size() - std::min(printed.size(), read.size()) << " characters after the first line";
+
+  // Closed without keeping the typed text, so that the keys reach the
+  // timeline and the window set this run leaves brings no editor to the next.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] {
+    if (HWND question = program.OpenBox()) program.ClickBoxButton(question, IDNO);
+    return !FindEditor(program);
+  }), program);
+  program.AllowBoxes(false);
+  // The run's one step carries the editor's name for its untitled text.
+  const std::wstring step = NewestUndoStep(program);
+  EXPECT_NE(step.find(L"Untitled"), std::wstring::npos) << "the newest undo step: " << Narrow(step);
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const Saved back = ReadSaved(SaveUntil(program, work + L"undone", [&](const Saved& s) { return s.width == before.width; }));
+  EXPECT_EQ(back.title, before.title) << back.Describe();
+  EXPECT_EQ(back.height, before.height) << back.Describe();
+  EXPECT_EQ(back.length, before.length) << back.Describe();
+  program.PressKeys({VK_CONTROL, 'Y'});
+  const Saved again = ReadSaved(SaveUntil(program, work + L"redone", [](const Saved& s) { return s.width == 1920; }));
+  EXPECT_EQ(again.title, after.title) << again.Describe();
+  EXPECT_EQ(again.height, 1080) << again.Describe();
+  EXPECT_EQ(again.length, after.length) << again.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 TEST(ScriptJourney, TheUserDragsTheBarAboveTheEditorsOutputAndTheEditorOpenedAgainKeepsTheHeight) {
