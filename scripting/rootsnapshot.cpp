@@ -39,10 +39,7 @@ struct Answer {
 };
 
 // The request taken back: a frame shown later must not take it.
-void Withdraw() {
-  g_snapshotRequest.saveToFile = 0;
-  g_snapshotRequest.copyToClipboard = 0;
-}
+void Withdraw() { Snapshot_TakeRequest(); }
 
 // Pumps the thread's messages until the preview reports the snapshot (the
 // report itself goes on to the preview window, which frees its path block).
