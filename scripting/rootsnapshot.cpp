@@ -122,6 +122,7 @@ HRESULT ScriptSnapshot_Save(const wchar_t* path, LONG format, int64_t time, LONG
   request.box[0] = request.box[1] = POINT{0, 0};
   request.centre = 0;
   request.cameraThumbnail = 0;
+  request.fromTrimmer = 0;
   if (path && path[0]) {
     wcsncpy(request.path, path, MAX_PATH - 1);
     request.path[MAX_PATH - 1] = 0;

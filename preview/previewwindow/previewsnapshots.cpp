@@ -171,6 +171,7 @@ HRESULT VideoPreview_SaveSnapshotAs(int32_t width, int32_t height, int32_t centr
   g_addToMedia = 0;
   const int32_t png = g_snapshotPrefs.savePng;
   g_snapshotPrefs.savePng = 0;
+  r.fromTrimmer = 0;  // before what is asked: a Trimmer frame on its way must not take it
   r.saveToFile = 1;
   VideoPreview_TakeSnapshot();
   g_snapshotPrefs.savePng = png;
@@ -179,6 +180,7 @@ HRESULT VideoPreview_SaveSnapshotAs(int32_t width, int32_t height, int32_t centr
 
 bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
   if (id == kPreviewCmdSnapshotClipboard) {
+    g_snapshotRequest.fromTrimmer = 0;
     g_snapshotRequest.copyToClipboard = 1;
     VideoPreview_TakeSnapshot();
     return true;
@@ -197,6 +199,7 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
     if (w) VideoPreview_RememberSnapshotFolder(w->ownerRecords[0].project, r.path);
     g_snapshotPrefs.savePng = VideoPreview_SnapshotIsPng(r.path, png) ? 1 : 0;
   }
+  r.fromTrimmer = 0;  // before what is asked: a Trimmer frame on its way must not take it
   r.saveToFile = 1;
   g_addToMedia = 1;
   VideoPreview_TakeSnapshot();
