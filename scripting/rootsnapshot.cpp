@@ -39,10 +39,7 @@ struct Answer {
 };
 
 // The request taken back: a frame shown later must not take it.
-void Withdraw() {
-  g_snapshotRequest.saveToFile = 0;
-  g_snapshotRequest.copyToClipboard = 0;
-}
+void Withdraw() { Snapshot_TakeRequest(); }
 
 // Pumps the thread's messages until the preview reports the snapshot (the
 // report itself goes on to the preview window, which frees its path block).
@@ -125,6 +122,7 @@ HRESULT ScriptSnapshot_Save(const wchar_t* path, LONG format, int64_t time, LONG
   request.box[0] = request.box[1] = POINT{0, 0};
   request.centre = 0;
   request.cameraThumbnail = 0;
+  request.fromTrimmer = 0;
   if (path && path[0]) {
     wcsncpy(request.path, path, MAX_PATH - 1);
     request.path[MAX_PATH - 1] = 0;

@@ -140,6 +140,7 @@ struct EventPanCropWindow {
   HWND workspace = nullptr;
   HWND pane = nullptr;
   CPanCropPropertyCtrl* paneCtl = nullptr;
+  HWND closeToldEditor = nullptr;  // the pane's editor a close told to end (PropGrid_EndOpenEditor)
   HWND buttons[12] = {};  // tool buttons 1250 to 1261
   HWND rowTabs[2] = {};   // position, mask
   HWND maskEnable = nullptr;

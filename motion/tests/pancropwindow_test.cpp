@@ -874,6 +874,41 @@ TEST_F(PanCropWindowTest, ClosingWhileAValueIsTypedKeepsTheValueThenCloses) {
   ExpectOneStep(before, Stored());
 }
 
+// A close while the editor cannot end (a box over it runs its own loop) is
+// given up after one request to the editor, not asked again and again; the
+// user ends the typing and closes again, and nothing typed is lost.
+TEST_F(PanCropWindowTest, ACloseTheEditorCannotTakeNowIsGivenUpNotRepeated) {
+  constexpr int kMostCloses = 50;
+  PropertyPaneDriver pane(w->paneCtl);
+  HWND main = w->main;
+  HWND edit = nullptr;
+  int closes = 0;
+  pane.app.Play({
+      [&] {
+        const POINT p = pane.ValueOf(kPcItemWidth);
+        PostClick(pane.grid->Window(), p.x, p.y);
+      },
+      [&] {
+        ASSERT_NE(pane.Number(kPcItemWidth)->Popup(), nullptr);
+        edit = pane.Number(kPcItemWidth)->Popup()->Edit();
+        PostKey(edit, VK_DELETE);
+        PostText(edit, L"360");
+      },
+      [&] { closes = PropertyPaneDriver::CloseUnderABox(main, kMostCloses); },
+      [&] {
+        ASSERT_TRUE(IsWindow(main)) << "the window closed under the open editor";
+        ASSERT_NE(pane.Number(kPcItemWidth)->Popup(), nullptr) << "the editor went without its value";
+        PostKey(edit, VK_RETURN);
+      },
+      [&] { PostMessageW(main, WM_CLOSE, 0, 0); },
+  });
+  Pump();
+  EXPECT_LT(closes, kMostCloses) << "the close came again and again";
+  EXPECT_FALSE(pane.app.stuck);
+  EXPECT_FALSE(IsWindow(main)) << "the second close did not close the window";
+  EXPECT_EQ(Position().width, 360) << "the typed width was lost";
+}
+
 TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {
   EventPanCrop_ReleaseTarget(event);
   EXPECT_EQ(w->event, nullptr);

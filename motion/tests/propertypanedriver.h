@@ -54,6 +54,19 @@ struct PropertyPaneDriver {
     });
     app.Play(std::move(script));
   }
+  // Closes `window` while a box over the open editor runs a loop of its own
+  // (not the editor's, as a message box's is): the closes that reached the
+  // window before that loop found nothing more to do, `most` at the utmost.
+  static int CloseUnderABox(HWND window, int most) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    int closes = 0;
+    MSG m;
+    while (closes < most && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_CLOSE && m.hwnd == window) ++closes;
+      DispatchMessageW(&m);
+    }
+    return closes;
+  }
   ScriptApp app;
   CQzPropertyCtl* grid;
 };

@@ -383,6 +383,38 @@ TEST_F(TrackMotionWindowTest, ClosingWhileAValueIsTypedKeepsTheValueThenCloses) 
   ExpectOneStep(before, Stored());
 }
 
+// A close while the editor cannot end (a box over it runs its own loop) is
+// given up after one request to the editor, not asked again and again.
+TEST_F(TrackMotionWindowTest, ACloseTheEditorCannotTakeNowIsGivenUpNotRepeated) {
+  constexpr int kMostCloses = 50;
+  PaneDriver pane(w);
+  HWND window = w->window;
+  HWND edit = nullptr;
+  int closes = 0;
+  pane.app.Play({
+      [&] {
+        const POINT p = pane.ValueOf(kTmPropX);
+        PostClick(pane.grid->Window(), p.x, p.y);
+      },
+      [&] {
+        ASSERT_NE(pane.Number(kTmPropX)->Popup(), nullptr);
+        edit = pane.Number(kTmPropX)->Popup()->Edit();
+      },
+      [&] { closes = PropertyPaneDriver::CloseUnderABox(window, kMostCloses); },
+      [&] {
+        ASSERT_TRUE(IsWindow(window)) << "the window closed under the open editor";
+        ASSERT_NE(pane.Number(kTmPropX)->Popup(), nullptr);
+        PostKey(edit, VK_ESCAPE);
+      },
+      [&] { PostMessageW(window, WM_CLOSE, 0, 0); },
+  });
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_LT(closes, kMostCloses) << "the close came again and again";
+  EXPECT_FALSE(pane.app.stuck);
+  EXPECT_FALSE(IsWindow(window)) << "the second close did not close the window";
+}
+
 TEST_F(TrackMotionWindowTest, ThePaneEditsTheShadowsBlurIntensityAndColour) {
   PaneDriver pane(w);
   TrackMotionWindow_SetRow(w, kTrackMotionRowShadow);

@@ -907,6 +907,23 @@ void OnDestroy(TrackMotionWindow* w, HWND window) {
   delete w;
 }
 
+// A close while a value is still being typed in the pane takes the value
+// first (its editor's loop is running on the pane): true when the close
+// waits, coming again to `closing` once the editor has ended, or is given
+// up because the editor cannot end now.
+bool ClosingWaitsForEditor(TrackMotionWindow* w, HWND closing) {
+  switch (PropGrid_EndOpenEditor(w->paneCtl, &w->closeToldEditor)) {
+    case PropGridEditorEnd::kAsked:
+      PostMessageW(closing, WM_CLOSE, 0, 0);
+      return true;
+    case PropGridEditorEnd::kCannotEnd:
+      return true;
+    case PropGridEditorEnd::kNone:
+      break;
+  }
+  return false;
+}
+
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TrackMotionWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
@@ -960,12 +977,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
       return 0;
     case WM_CLOSE:
-      // A value still being typed in the pane is taken first (its editor's
-      // loop is running on the pane); the close then comes again.
-      if (w && PropGrid_EndOpenEditor(w->paneCtl)) {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        return 0;
-      }
+      if (w && ClosingWaitsForEditor(w, window)) return 0;
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -992,10 +1004,7 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
       }
       break;
     case WM_CLOSE:
-      if (ours && PropGrid_EndOpenEditor(w->paneCtl)) {
-        PostMessageW(host, WM_CLOSE, 0, 0);
-        return 0;
-      }
+      if (ours && ClosingWaitsForEditor(w, host)) return 0;
       break;
     case WM_DESTROY:
       if (ours && w->window) DestroyWindow(w->window);

@@ -115,6 +115,7 @@ struct TrackMotionWindow {
   HWND tips = nullptr;        // the buttons' tooltip window (owned by the window)
   HWND pane = nullptr;        // the property pane's window
   CTrackMotionPropertyCtrl* paneCtl = nullptr;
+  HWND closeToldEditor = nullptr;  // the pane's editor a close told to end (PropGrid_EndOpenEditor)
   HWND rowButtons[3] = {};
   HWND presetLabel = nullptr;
   HWND presetCombo = nullptr;

@@ -9,6 +9,7 @@
 #include "framework/threads.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "preview/previewobject/previewprefs.h"
+#include "preview/previewobject/previewwait.h"
 
 const IID IID_IQzAXVideoPreview = {0x27CB5D09, 0xF8D4, 0x465F, {0xAE, 0xF0, 0xD0, 0x49, 0x51, 0xC2, 0x11, 0x6A}};
 
@@ -153,7 +154,7 @@ void CQzAXVideoPreview2::ShutdownWorker() {
   LeaveCriticalSection(&queueLock_);
   SetEvent(queueEvent_);
   SetEvent(wakeEvent_);
-  WaitForSingleObject(thread_, INFINITE);
+  PreviewWait_AnsweringSentMessages(thread_);
   CloseHandle(thread_);
   thread_ = nullptr;
 }
@@ -380,7 +381,7 @@ HRESULT CQzAXVideoPreview2::Queue(const PreviewCommand& command, bool wait) {
   if (IsPlay(command.type)) ResetEvent(wakeEvent_);
   if (wait && thread_) {
     SetEvent(hurryEvent_);
-    WaitForSingleObject(doneEvent_, INFINITE);
+    PreviewWait_AnsweringSentMessages(doneEvent_);
     ResetEvent(hurryEvent_);
   }
   return S_OK;

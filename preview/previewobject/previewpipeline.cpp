@@ -37,6 +37,7 @@ constexpr double kPrepareAheadSeconds = 2.0;
 constexpr int64_t kMostPreparedAFrame = 16;
 constexpr int32_t kQualityBits = 0xF;
 constexpr int32_t kReduceByWidth = 2;  // resample quality above this reduces by the smaller ratio
+constexpr int32_t kPipelineTimelineOutput = 0;  // output 1 is the Trimmer's
 
 // The last frame chosen to catch up, shared by every preview object.
 std::atomic<int64_t> g_lastChosen{-1};
@@ -78,14 +79,14 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   void* tapUser = tapUser_;
   LeaveCriticalSection(&lock_);
   if (tap) tap(tapUser, header, gamma, pixels, stride, playing ? 1 : 0, tapFlags);
-  if (g_snapshotRequest.copyToClipboard || g_snapshotRequest.saveToFile) {
-    const int32_t output = owner_ ? static_cast<const VideoFrameContextRef*>(owner_)->contextIndex : 0;
+  const int32_t output = owner_ ? static_cast<const VideoFrameContextRef*>(owner_)->contextIndex : 0;
+  if (g_snapshotRequest.copyToClipboard || g_snapshotRequest.saveToFile)
     Snapshot_Perform(window_, output, header, pixels, stride, shownAspect_, extension_.fieldWord);
-  }
   CaptionScreen captions;
   const bool captionsOn = UpdateCaptionScreen(&captions);
   const bool isolate = overlays.channel >= 0;
-  const int32_t field = g_previewPrefs.isolateField;
+  // Isolate Field is the Video Preview's own: the Trimmer's output shows its frames whole.
+  const int32_t field = output == kPipelineTimelineOutput ? g_previewPrefs.isolateField : 0;
   const bool oneField = field == kPreviewIsolateUpper || field == kPreviewIsolateLower;
   const int32_t cells = std::min(overlays.multicamCells, g_previewPrefs.multicamMaxCells);
   const bool multicam = cells > 0 && overlays.multicamActive >= 0 && overlays.multicamActive < cells;

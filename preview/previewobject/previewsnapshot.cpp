@@ -211,6 +211,15 @@ bool Snapshot_PictureGeometry(int32_t width, int32_t height, double aspect, cons
   return true;
 }
 
+SnapshotOutputs Snapshot_TakeRequest() {
+  return SnapshotOutputs{g_snapshotRequest.copyToClipboard.exchange(0), g_snapshotRequest.saveToFile.exchange(0)};
+}
+
+void Snapshot_GiveBack(const SnapshotOutputs& taken) {
+  if (taken.copyToClipboard) g_snapshotRequest.copyToClipboard.store(taken.copyToClipboard);
+  if (taken.saveToFile) g_snapshotRequest.saveToFile.store(taken.saveToFile);
+}
+
 bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* header, const BYTE* pixels,
                       int32_t stride, double aspect, int32_t fieldWord) {
   SnapshotRequest& r = g_snapshotRequest;
@@ -219,6 +228,9 @@ bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* heade
   if (r.fromTrimmer ? output == kPreviewSnapshotTimelineOutput
                     : (output == kPreviewSnapshotTrimmerOutput && g_snapshotPrefs.trimmerOpen && g_snapshotPrefs.externalRouting))
     return false;
+  // Withdrawn by the GUI thread since the look above: nothing to do.
+  const SnapshotOutputs asked = Snapshot_TakeRequest();
+  if (!asked.copyToClipboard && !asked.saveToFile) return false;
   if (aspect <= 0.0) aspect = 1.0;
   // One field of an interlaced frame: half the rows, twice the step.
   BITMAPINFOHEADER src = *header;
@@ -228,15 +240,13 @@ bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* heade
     src.biHeight = header->biHeight / 2;
     rowStride *= 2;
   }
-  if (r.copyToClipboard) {
-    r.copyToClipboard = 0;
+  if (asked.copyToClipboard) {
     CopyToClipboard(window, src, pixels, rowStride, aspect);
-    if (!r.saveToFile) {
+    if (!asked.saveToFile) {
       PostDone(window, true, nullptr);
       return true;
     }
   }
-  r.saveToFile = 0;
   HGLOBAL pathBlock = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, MAX_PATH * sizeof(wchar_t));
   if (!pathBlock) {
     PostDone(window, false, nullptr);

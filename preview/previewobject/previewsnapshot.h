@@ -8,20 +8,36 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
+// The GUI thread fills the path, box, centre and thumbnail fields first and
+// sets what is asked (the copy, the file) last; the preview object's worker
+// reads them once it has taken what is asked. The three flags are shared by
+// both threads while a frame is on its way.
 struct SnapshotRequest {
-  int32_t fromTrimmer;
-  int32_t copyToClipboard;
-  int32_t saveToFile;
+  std::atomic<int32_t> fromTrimmer;
+  std::atomic<int32_t> copyToClipboard;
+  std::atomic<int32_t> saveToFile;
   wchar_t path[MAX_PATH];
   POINT box[2];  // {0, 0} and {width, height} of the picture, or all 0
   int32_t centre;
   int32_t cameraThumbnail;
 };
-// Written on the GUI thread before the frame is shown again; read and cleared by the preview object.
 extern SnapshotRequest g_snapshotRequest;
+
+// What a request asks of the preview object: its copy and its file.
+struct SnapshotOutputs {
+  int32_t copyToClipboard;
+  int32_t saveToFile;
+};
+// Takes what the request asks, each flag cleared as it is read: what the
+// caller now owns. The worker's capture and the GUI thread's withdraw both
+// take this way, so each thing asked goes to one of them once.
+SnapshotOutputs Snapshot_TakeRequest();
+// Asks again what a withdraw took (what it did not take stays as it is).
+void Snapshot_GiveBack(const SnapshotOutputs& taken);
 
 // The snapshot preferences; the program keeps them between runs (preview/previewwindow/previewviewstore.h).
 struct SnapshotPrefs {

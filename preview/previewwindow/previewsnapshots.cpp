@@ -115,25 +115,6 @@ void VideoPreview_NextSnapshotName(const wchar_t* folder, wchar_t* out, int capa
 
 namespace {
 
-// What the request asks of the preview object (its copy and its file), taken
-// back from it while the preview switches its quality for the capture, and
-// given back once the switch is done.
-struct RequestedOutputs {
-  int32_t copyToClipboard, saveToFile;
-};
-
-RequestedOutputs WithdrawRequest() {
-  const RequestedOutputs asked{g_snapshotRequest.copyToClipboard, g_snapshotRequest.saveToFile};
-  g_snapshotRequest.copyToClipboard = 0;
-  g_snapshotRequest.saveToFile = 0;
-  return asked;
-}
-
-void RestoreRequest(const RequestedOutputs& asked) {
-  g_snapshotRequest.copyToClipboard = asked.copyToClipboard;
-  g_snapshotRequest.saveToFile = asked.saveToFile;
-}
-
 // The quality and size the capture switches to; false when the preview's own will do.
 bool CaptureSwitch(VideoPreviewWindow* w, int32_t* quality, int32_t* sizeMode) {
   QZPROJECT* project = w->ownerRecords[0].project;
@@ -169,10 +150,10 @@ void VideoPreview_TakeSnapshot() {
       // switches: a frame already on its way (one a change of size has just
       // asked for) would be captured at the quality the switch is there to
       // leave. The frame shown after the switch takes it.
-      const RequestedOutputs asked = WithdrawRequest();
+      const SnapshotOutputs asked = Snapshot_TakeRequest();
       g_restoreQualityAfter = 1;
       SendMessageW(w->outputWindow, WM_VIDEOPREVIEW_FALLING_BEHIND, quality, sizeMode);
-      RestoreRequest(asked);
+      Snapshot_GiveBack(asked);
     }
   }
   if (VideoPreview_GetOutputObject(0) && !(w && w->refreshSuspended) && !Playing())
@@ -190,6 +171,7 @@ HRESULT VideoPreview_SaveSnapshotAs(int32_t width, int32_t height, int32_t centr
   g_addToMedia = 0;
   const int32_t png = g_snapshotPrefs.savePng;
   g_snapshotPrefs.savePng = 0;
+  r.fromTrimmer = 0;  // before what is asked: a Trimmer frame on its way must not take it
   r.saveToFile = 1;
   VideoPreview_TakeSnapshot();
   g_snapshotPrefs.savePng = png;
@@ -198,6 +180,7 @@ HRESULT VideoPreview_SaveSnapshotAs(int32_t width, int32_t height, int32_t centr
 
 bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
   if (id == kPreviewCmdSnapshotClipboard) {
+    g_snapshotRequest.fromTrimmer = 0;
     g_snapshotRequest.copyToClipboard = 1;
     VideoPreview_TakeSnapshot();
     return true;
@@ -216,6 +199,7 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
     if (w) VideoPreview_RememberSnapshotFolder(w->ownerRecords[0].project, r.path);
     g_snapshotPrefs.savePng = VideoPreview_SnapshotIsPng(r.path, png) ? 1 : 0;
   }
+  r.fromTrimmer = 0;  // before what is asked: a Trimmer frame on its way must not take it
   r.saveToFile = 1;
   g_addToMedia = 1;
   VideoPreview_TakeSnapshot();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct Source {
   int width = kWidth, height = kHeight;
   bool stripedRows = false, stripedColumns = false;
   uint32_t second = 0;
+  std::function<void()> whileGetting;  // run on the worker as each frame is got
 };
 
 void FakePrepare(void* owner, int64_t frame, int64_t dueIn) {
@@ -75,6 +77,7 @@ HRESULT FakeGetFrame(int64_t frame, int64_t, void* owner, BITMAPINFOHEADER* head
     std::lock_guard<std::mutex> lock(s->mutex);
     s->asked.push_back(frame);
   }
+  if (s->whileGetting) s->whileGetting();
   CImageBuffer* b = s->pool->Acquire(s->width, s->height, kBgra, 0.0, 0);
   if (!b) return E_OUTOFMEMORY;
   uint32_t* p = reinterpret_cast<uint32_t*>(b->GetData(0));
@@ -280,6 +283,38 @@ TEST_F(PreviewObjectTest, ReleaseWhileHeldEndsTheWorker) {
   ASSERT_EQ(preview_->Hold(), S_OK);
   EXPECT_EQ(VideoPreview_CountRunningWorkers(), 1);
   // TearDown releases the held object and checks that nothing is left.
+}
+
+// A message another thread sends to the GUI thread while that thread waits
+// on the worker (the worker's frame source sends one, as a plug-in's window
+// or the worker's own progress report does) is answered during the wait:
+// first the wait of a synchronous command, then the wait for the worker's end.
+TEST_F(PreviewObjectTest, WaitsOnTheWorkerAnswerMessagesOtherThreadsSend) {
+  constexpr UINT kAsk = WM_APP + 7;
+  constexpr DWORD kAnswerMs = 5000;
+  HANDLE sending = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(sending, nullptr);
+  std::atomic<int> answered{0}, unanswered{0};
+  source_.whileGetting = [&] {
+    SetEvent(sending);
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window_, kAsk, 0, 0, SMTO_NORMAL, kAnswerMs, &result))
+      ++answered;
+    else
+      ++unanswered;
+  };
+  ASSERT_EQ(preview_->ShowTimelineFrame(3 * kFrame), S_OK);
+  ASSERT_EQ(WaitForSingleObject(sending, kGuardMs), WAIT_OBJECT_0);
+  ASSERT_EQ(preview_->IdleTimeline(), S_OK);
+  EXPECT_EQ(answered.load(), 1) << "the idle's wait did not answer the message";
+  EXPECT_EQ(unanswered.load(), 0) << "the idle's wait held the sender";
+  ASSERT_EQ(preview_->ShowTimelineFrame(4 * kFrame), S_OK);
+  ASSERT_EQ(WaitForSingleObject(sending, kGuardMs), WAIT_OBJECT_0);
+  EXPECT_EQ(preview_->Release(), 0u);
+  preview_ = nullptr;
+  EXPECT_EQ(answered.load(), 2) << "the wait for the worker's end did not answer the message";
+  EXPECT_EQ(unanswered.load(), 0) << "the wait for the worker's end held the sender";
+  CloseHandle(sending);
 }
 
 TEST_F(PreviewObjectTest, AnswersOnlyItsOwnInterface) {

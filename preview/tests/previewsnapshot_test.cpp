@@ -6,9 +6,11 @@
 // (check_snapshots.sh).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/video/videocontext.h"
@@ -224,6 +226,28 @@ TEST_F(PreviewSnapshotTest, ThumbnailForARenderIsACentredJpegWithExif) {
   EXPECT_NE(body.find("ULVO"), std::string::npos);
   EXPECT_NE(body.find("Tavro"), std::string::npos);
   WriteExpect(folder_, L"render.THM", 160, 120, "mjpeg", "ULVO");
+}
+
+// The request between the two threads: the worker takes what is asked as a
+// frame comes while the GUI thread withdraws it around a quality switch and
+// gives it back. However the two meet, each request is taken once: never
+// lost, never copied a second time after the withdraw gave it back.
+TEST(SnapshotRequestHandOver, EachRequestGoesToTheWorkerOnceThoughTheGuiWithdrawsIt) {
+  constexpr int kRequests = 20000;
+  std::atomic<bool> stop{false};
+  std::atomic<int> taken{0};
+  std::thread worker([&] {
+    while (!stop.load()) taken += Snapshot_TakeRequest().copyToClipboard;
+  });
+  for (int i = 0; i < kRequests; ++i) {
+    g_snapshotRequest.copyToClipboard = 1;
+    Snapshot_GiveBack(Snapshot_TakeRequest());
+    while (g_snapshotRequest.copyToClipboard.load()) std::this_thread::yield();
+  }
+  stop = true;
+  worker.join();
+  EXPECT_EQ(taken.load(), kRequests);
+  EXPECT_EQ(g_snapshotRequest.copyToClipboard.load(), 0);
 }
 
 TEST(SnapshotGeometry, AspectCorrectionAndBoxFitting) {

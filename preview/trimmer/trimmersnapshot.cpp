@@ -40,6 +40,7 @@ bool TrimmerSnapshot_Command(TrimmerPane* pane, UINT id, bool shift) {
   }
   SnapshotRequest& r = g_snapshotRequest;
   if (id == kPreviewCmdSnapshotClipboard) {
+    r.fromTrimmer = 1;  // before what is asked: a timeline frame on its way must not take it
     r.copyToClipboard = 1;
     Issue(pane);
     return true;
@@ -59,6 +60,7 @@ bool TrimmerSnapshot_Command(TrimmerPane* pane, UINT id, bool shift) {
   wcsncpy(r.path, path, MAX_PATH - 1);
   r.path[MAX_PATH - 1] = 0;
   r.box[0] = r.box[1] = POINT{0, 0};
+  r.fromTrimmer = 1;
   r.saveToFile = 1;
   VideoPreview_SetSnapshotAddsToMedia(1);
   Issue(pane);

@@ -19,19 +19,23 @@ void PropGridActivation::AfterEditor(int endReason) {
     grid_->HandleKeyFromHandler(VK_TAB, 0, endReason == QZPOPUP_END_SHIFTTAB);
 }
 
-bool PropGrid_EndOpenEditor(CQzPropertyCtl* grid) {
+PropGridEditorEnd PropGrid_EndOpenEditor(CQzPropertyCtl* grid, HWND* asked) {
   auto* application = dynamic_cast<CQzApp*>(g_pQzApp);
   HWND popup = application ? application->HidingDialog() : nullptr;
   HWND window = grid ? grid->Window() : nullptr;
-  if (!popup || !window || !IsWindow(popup)) return false;
+  HWND told = asked ? *asked : nullptr;
+  if (asked) *asked = nullptr;
+  if (!popup || !window || !IsWindow(popup)) return PropGridEditorEnd::kNone;
   // The innermost pop-up open (a number's slider over its editor): its
   // owner chain leads to the grid when it edits one of the grid's rows.
   for (HWND h = popup; h; h = GetParent(h)) {
     if (h != window) continue;
+    if (popup == told) return PropGridEditorEnd::kCannotEnd;
     PostMessageW(popup, QZWM_POPUP_CLOSE, QZPOPUP_END_ENTER, 0);
-    return true;
+    if (asked) *asked = popup;
+    return PropGridEditorEnd::kAsked;
   }
-  return false;
+  return PropGridEditorEnd::kNone;
 }
 
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item) {

@@ -21,11 +21,22 @@ class PropGridActivation {
   HWND window_;
 };
 
+// What a window's close found of the grid's pop-up editors.
+enum class PropGridEditorEnd {
+  kNone,       // none open: the window closes now
+  kAsked,      // one was told to end: the close comes again once its loop has
+  kCannotEnd,  // the one told before is still open: the close is given up
+};
+
 // When a pop-up editor of the grid's rows is open (a value being typed,
 // spun or chosen), tells it to close as Enter closes it, keeping what it
-// holds, and answers true: a window about to close waits for the editor's
-// loop to end before it takes the grid away. False when none is open.
-bool PropGrid_EndOpenEditor(CQzPropertyCtl* grid);
+// holds: a window about to close waits for the editor's loop to end before
+// it takes the grid away. `asked` is the window's note of the editor it told
+// last (null at first). An editor told already and still open cannot end now
+// (its loop is not the one running, as while a box over it is up): it is not
+// told again, so that a close coming again and again cannot spin, and the
+// note is cleared for the user's next close.
+PropGridEditorEnd PropGrid_EndOpenEditor(CQzPropertyCtl* grid, HWND* asked);
 
 // The row's value cell in the grid's client coordinates.
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kernel/dib/qzdibfields.h"
+#include "kernel/vocabulary/results.h"
 #include "video/sources/frameaccumulator.h"
 #include "video/sources/framefields.h"
 #include "video/buffers/imagebufferpool.h"
@@ -62,11 +63,16 @@ CImageBuffer* TwoFrameBlend(FrameRenderContext* ctx, EventLayerRecord* layer, Me
   if (!a) return nullptr;
   CImageBuffer* b = FrameInPassType(ctx, reader, 1, hr);
   if (!b) {
-    // Past the end there is no second frame, and a second frame that cannot
-    // be read (an image of a sequence gone) takes nothing from the first,
-    // which is there: the first stands alone.
-    *hr = S_OK;
-    return a;
+    // Past the end there is no second frame, and a second frame whose media
+    // is gone (an image of a sequence deleted) takes nothing from the first,
+    // which is there: the first stands alone. Any other failure (memory, a
+    // damaged file, a decoder's error) is the frame's.
+    if (SUCCEEDED(*hr) || *hr == QZ_E_MEDIANOTFOUND) {
+      *hr = S_OK;
+      return a;
+    }
+    ctx->pool->Release(a);
+    return nullptr;
   }
   double w = layer->sourceFraction;
   if (IsInterlaced(order)) {

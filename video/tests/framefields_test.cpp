@@ -16,6 +16,8 @@
 #include "video/sources/mediaframeread.h"
 #include "video/layers/sourceframe.h"
 #include "video/tests/framefixtures.h"
+#include "video/tests/forwardingvideostream.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -484,6 +486,66 @@ TEST_F(GoneStillSourceFrames, ABlendTowardsAGoneStillShowsTheStillBeforeItAlone)
   if (lost) pool_->Release(lost);
   EXPECT_TRUE(FAILED(context_->pendingError));
   ExpectNothingHeld();
+}
+
+// The DV media read through a stream whose one frame fails to read with a
+// given answer, as a reader fails: a still gone, memory short, a damaged frame.
+class OneFrameFailsStream final : public frametest::ForwardingVideoStream {
+ public:
+  OneFrameFailsStream(IQzReadVideoStream* inner, int64_t failing, HRESULT answer)
+      : ForwardingVideoStream(inner), failing_(failing), answer_(answer) {}
+  HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest* r, _qzmemorytoken buffer,
+                                      QzFrameRecord* rec, int32_t* written) override {
+    if (frame == failing_) return answer_;
+    return ForwardingVideoStream::ReadFrame(frame, r, buffer, rec, written);
+  }
+
+ private:
+  const int64_t failing_;
+  const HRESULT answer_;
+};
+
+TEST_F(LayerSourceFrames, ABlendWhoseSecondFrameFailsShowsTheFirstOnlyWhenItsMediaIsGone) {
+  constexpr int64_t kFirst = 4;
+  const struct {
+    HRESULT secondFrame;
+    bool firstAlone;
+  } kCases[] = {
+      {QZ_E_MEDIANOTFOUND, true},
+      {E_OUTOFMEMORY, false},
+      {QZ_E_MALFORMED, false},
+      {E_FAIL, false},
+  };
+  int32_t mode = -1;
+  const Rows first = SourceAt(kFirst, 0.0, kFieldOrderProgressive, kDvRate, &mode);
+  ASSERT_FALSE(first.empty());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "second frame answers 0x" << std::hex << c.secondFrame);
+    auto* failing = new OneFrameFailsStream(stream_, kFirst + 1, c.secondFrame);
+    MediaReadState_Release(&layer_->readers[0]);
+    MediaReadState_Init(&layer_->readers[0], failing, 0, pool_, nullptr);
+    failing->Release();
+    context_->pendingError = S_OK;
+    MediaReadState_ClearRequests(&layer_->readers[0]);
+    layer_->sourceFrame = kFirst;
+    layer_->sourceFraction = 0.5;
+    layer_->mediaFieldOrder = kFieldOrderProgressive;
+    Layer_RequestSourceFrame(layer_);
+    Layer_PlanSourceFrames(layer_, kDvRate);
+    ASSERT_EQ(layer_->resampleMode, kResampleTwoFrames);
+    int32_t order = -1;
+    CImageBuffer* frame = Layer_GetSourceFrame(context_, layer_, 0, 1.0, &order);
+    if (c.firstAlone) {
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(context_->pendingError, S_OK);
+      EXPECT_EQ(MaxDifference(ShownRows(frame), first), 0);
+    } else {
+      EXPECT_EQ(frame, nullptr);
+      EXPECT_EQ(context_->pendingError, c.secondFrame) << "the failure of the second frame was lost";
+    }
+    if (frame) pool_->Release(frame);
+    ExpectNothingHeld();
+  }
 }
 
 TEST(FrameAccumulatorTaps, AddingAndFinishingRefuseWhatDoesNotFit) {
