@@ -98,6 +98,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPAR
   }
   s->pressPoint = POINT{x, y};
   s->pressTime = BusRowsPane_XToTime(ctx, x);
+  s->pressPart = part;
   if (ctx->window) SetCapture(ctx->window);
   if (part == kBusRowPartSplitter) {
     if (doubleClick) {
@@ -131,7 +132,9 @@ LRESULT Move(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPARAM ke
       return 0;
     case kDragModePendingClick:
       if (std::abs(x - s->pressPoint.x) <= 2 * std::max(ctx->dragThresholdX, 1)) return 0;
-      Timeline_BeginCursorDrag(ctx, keys, s->pressPoint.x, s->pressPoint.y, ctx->hitCode);
+      // The part under the press decides: an edge of the selection (or the
+      // cursor line) drags that edge or the cursor.
+      Timeline_BeginCursorDrag(ctx, keys, s->pressPoint.x, s->pressPoint.y, s->pressPart);
       if (ctx->dragMode == kDragModeTimeSelection) Timeline_DragTimeSelection(ctx, pane, keys, x, y);
       else if (ctx->dragMode == kDragModeCursor) Timeline_DragCursor(ctx, pane, keys, x, y);
       return 0;

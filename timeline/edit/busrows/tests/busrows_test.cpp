@@ -19,6 +19,7 @@
 #include "persistence/undocommands.h"
 #include "timeline/view/paint/gainlevels.h"
 #include "model/core/envelope.h"
+#include "model/core/projectlength.h"
 #include "model/mixer/channeledits.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/busrows/buscommands.h"
@@ -36,6 +37,7 @@
 #include "audio/transportclient.h"
 #include "model/automation/videobusautomation.h"
 #include "model/core/automationmodes.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
 
 namespace {
@@ -752,6 +754,62 @@ TEST_F(BusRowsTest, ABusEnvelopesPointsShowAndMoveAtTheirOwnTimes) {
     EXPECT_EQ(points[0].time, 0);
     EXPECT_EQ(points[1].time, 3 * kBusRowsSecond / 2);
     EXPECT_EQ(points[2].time, dragged);
+  }
+}
+
+
+// A drag in a bus row's band from the edit cursor's line, with the option to
+// drag the edit cursor, moves the cursor and draws no selection; with the
+// option off, or from elsewhere, it draws a time selection from the press; a
+// drag from an edge of a selection moves that edge and keeps the other.
+TEST_F(BusRowsTest, ADragFromTheCursorLineOrASelectionsEdgeMovesThemAsTheOptionSays) {
+  constexpr int64_t kCursorAt = 2 * kSecond;
+  constexpr int kDragBy = 120;       // pixels right of the press
+  constexpr int kAwayFromLine = 40;  // pixels: well off the cursor line
+  struct Case {
+    const char* what;
+    int32_t option;          // the "drag the edit cursor" option
+    int64_t selection;       // the selection's length at the press, from the cursor
+    int pressOffset;         // pixels from the cursor's line (or the selection's end)
+    bool cursorMoves;        // the cursor goes where it is let go, no selection
+    bool keepsStart;         // the selection keeps the cursor's end and moves the other
+  };
+  const Case cases[] = {
+      {"option on, the cursor line", 1, 0, 0, true, false},
+      {"option off, the cursor line", 0, 0, 0, false, false},
+      {"option on, away from the line", 1, 0, kAwayFromLine, false, false},
+      {"option on, a selection's end edge", 1, 3 * kSecond, 0, false, true},
+  };
+  AddEvent(0, 0, 8 * kSecond);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  g_appPrefs.editing.enableSnapping = 0;
+  const BusRowRecord* record = Record(Bus(0));
+  ASSERT_NE(record, nullptr);
+  const int y = (record->rowRect.top + record->rowRect.bottom) / 2;
+  const int64_t pixel = BusRowsPane_PixelsToTime(ctx, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_appPrefs.general.dragEditCursor = c.option;
+    TrackView_SetCursorAndSelection(ctx, kCursorAt, c.selection, 0);
+    const int from = BusRowsPane_TimeToX(ctx, kCursorAt + c.selection) + c.pressOffset;
+    const int to = from + kDragBy;
+    const uint32_t part = HitAt(POINT{from, y}) & 0xFFFF;
+    if (c.pressOffset == 0 && c.option)
+      EXPECT_TRUE(part == kBusRowPartSelectionStart || part == kBusRowPartSelectionEnd) << std::hex << part;
+    Press(POINT{from, y});
+    for (int step = 1; step <= 4; ++step) MoveHeld(POINT{from + kDragBy * step / 4, y});
+    Release(POINT{to, y});
+    const int64_t start = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t letGo = BusRowsPane_XToTime(ctx, to);
+    if (c.cursorMoves) {
+      EXPECT_EQ(ctx->selectionLength, 0);
+      EXPECT_NEAR(static_cast<double>(ctx->cursor), static_cast<double>(letGo), 2.0 * pixel);
+    } else {
+      const int64_t kept = c.keepsStart ? kCursorAt : BusRowsPane_XToTime(ctx, from);
+      EXPECT_NEAR(static_cast<double>(start), static_cast<double>(kept), 2.0 * pixel);
+      EXPECT_NEAR(static_cast<double>(end), static_cast<double>(letGo), 2.0 * pixel);
+    }
   }
 }
 
