@@ -20,12 +20,14 @@
 #include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/eventselection.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -43,9 +45,19 @@ bool Beyond(const TrackViewContext* ctx, POINT from, int x, int y, WPARAM keys) 
          std::abs(y - from.y) > k * std::max(ctx->dragThresholdY, 1);
 }
 
+// A double or triple click selects the project's time, with the normal and
+// the envelope tools (the other tools keep their own double clicks).
 void SelectAll(TrackViewContext* ctx) {
+  const int tool = TrackView_GetEditTool(ctx);
+  if (tool != kToolNormal && tool != kToolEnvelope) return;
   const int64_t length = ctx->project ? Project_GetLength(ctx->project) : 0;
   TrackView_SetCursorAndSelection(ctx, 0, length, 0);
+}
+
+// Parts of a row where a press places the cursor or draws a selection.
+bool SelectsTime(uint32_t part) {
+  return part == kBusRowPartRow || part == kBusRowPartNone || part == kBusRowPartSelectionStart ||
+         part == kBusRowPartSelectionEnd;
 }
 
 // The lists and lanes under the last hit.
@@ -82,6 +94,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPAR
   BusRowsState* s = BusRows_State(ctx);
   if (ctx->dragMode != kBusRowsInputModeIdle) return 0;
   const uint32_t part = PartOf(ctx);
+  TrackView_StopFollowingPlayback(ctx);
   s->doubleClick = doubleClick ? TRUE : FALSE;
   // A click right after a double click, near it: a triple click.
   const LONG now = GetMessageTime();
@@ -116,6 +129,30 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPAR
   }
   ctx->dragMode = kDragModePendingClick;
   (void)keys;
+  return 0;
+}
+
+// The right button in a row: the strip's selected events let go, the row
+// takes the focus, and on the row's time a press becomes a click or a drag
+// of the selection (the menu follows at the release); a double press draws
+// the selection at once (with Ctrl it selects the project, as a triple click
+// does).
+LRESULT RightPress(TrackViewContext* ctx, int x, int y, WPARAM keys, bool doubleClick) {
+  BusRowsState* s = BusRows_State(ctx);
+  if (ctx->dragMode != kBusRowsInputModeIdle || (keys & MK_LBUTTON)) return 0;
+  const uint32_t part = PartOf(ctx);
+  TrackView_StopFollowingPlayback(ctx);
+  s->doubleClick = doubleClick ? TRUE : FALSE;
+  s->pressPoint = POINT{x, y};
+  s->pressTime = BusRowsPane_XToTime(ctx, x);
+  s->pressPart = part;
+  if (ctx->window) SetCapture(ctx->window);
+  TrackView_ClearSelectionAndRepaint(ctx);
+  if (s->hitRow >= 0 && s->hitRow <= BusRows_Count(ctx, TRUE)) TrackView_ClickBusRow(ctx, s->hitRow);
+  if (!SelectsTime(part)) return 0;
+  if (s->tripleClick || (doubleClick && (keys & MK_CONTROL))) SelectAll(ctx);
+  else if (doubleClick) Timeline_BeginCursorDrag(ctx, keys, x, y, part);
+  else ctx->dragMode = kDragModePendingClick;
   return 0;
 }
 
@@ -259,16 +296,14 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     case WM_MOUSEMOVE: return Move(ctx, pane, x, y, wParam);
     case WM_LBUTTONUP: return Release(ctx, pane, x, y, wParam);
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      if (ctx->dragMode != kBusRowsInputModeIdle || (wParam & MK_LBUTTON)) return 0;
-      s->pressPoint = POINT{x, y};
-      if (ctx->window) SetCapture(ctx->window);
-      if (s->hitRow >= 0) TrackView_ClickBusRow(ctx, s->hitRow);
-      if (s->tripleClick) SelectAll(ctx);
-      return 0;
+    case WM_RBUTTONDBLCLK: return RightPress(ctx, x, y, wParam, message == WM_RBUTTONDBLCLK);
     case WM_RBUTTONUP:
       if (wParam & MK_LBUTTON) return 0;
+      // A right drag's selection or cursor move ends before the menu opens.
+      if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, false);
+      else if (ctx->dragMode == kDragModeCursor) Timeline_EndCursorDrag(ctx, pane, x, y, false);
       ctx->dragMode = kBusRowsInputModeIdle;
+      TrackView_ClearSnapIndicator(ctx);
       if (ctx->window && GetCapture() == ctx->window) {
         ReleaseCapture();
         TrackView_ShowContextMenu(ctx, x, y, kPaneHitCode | PartOf(ctx), 1);

@@ -7,6 +7,7 @@
 // naming a bitmap path the strip with its bus rows is saved (with
 // TAVRO_BUS_SEND_SHOT, the strip with bus A's send before its fader).
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
 
 #include <cstdlib>
 #include <vector>
@@ -19,12 +20,14 @@
 #include "persistence/undocommands.h"
 #include "timeline/view/paint/gainlevels.h"
 #include "model/core/envelope.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/mixer/channeledits.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busvalueedit.h"
 #include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/eventselection.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -810,6 +813,77 @@ TEST_F(BusRowsTest, ADragFromTheCursorLineOrASelectionsEdgeMovesThemAsTheOptionS
       EXPECT_NEAR(static_cast<double>(start), static_cast<double>(kept), 2.0 * pixel);
       EXPECT_NEAR(static_cast<double>(end), static_cast<double>(letGo), 2.0 * pixel);
     }
+  }
+}
+
+// The right button in a bus row's band lets the strip's selected events go
+// and focuses the row; pressed and dragged it draws a time selection from
+// the press, and the row's menu opens at the release; a double right press
+// with Ctrl selects the project's time. Other tools than the normal and the
+// envelope tool keep their own double clicks: a left double click selects
+// nothing with them.
+TEST_F(BusRowsTest, TheRightButtonInARowLetsEventsGoAndDrawsATimeSelection) {
+  constexpr int64_t kLength = 8 * kSecond;
+  constexpr int kDragBy = 120;
+  QZEVENT* event = AddEvent(0, 0, kLength);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  g_appPrefs.editing.enableSnapping = 0;
+  const BusRowRecord* record = Record(Bus(1));
+  ASSERT_NE(record, nullptr);
+  const int y = (record->rowRect.top + record->rowRect.bottom) / 2;
+  const int from = BusRowsPane_TimeToX(ctx, 3 * kSecond), to = from + kDragBy;
+  const int64_t pixel = BusRowsPane_PixelsToTime(ctx, 1);
+  auto rightGesture = [&](UINT down, WPARAM keys, int letGo) {
+    MenuPicker read(0);
+    Mouse(WM_MOUSEMOVE, from, y, keys);
+    Mouse(down, from, y, keys | MK_RBUTTON);
+    for (int step = 1; step <= 4; ++step) Mouse(WM_MOUSEMOVE, from + (letGo - from) * step / 4, y, keys | MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, letGo, y, keys);
+    Pump();
+    return read.Shown();
+  };
+  {
+    SCOPED_TRACE("a right drag");
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    TrackView_AddToSelection(ctx, event);
+    ASSERT_TRUE(event->flags & kEventSelected);
+    EXPECT_TRUE(rightGesture(WM_RBUTTONDOWN, 0, to)) << "no menu at the release";
+    EXPECT_FALSE(event->flags & kEventSelected) << "the event stays selected";
+    EXPECT_EQ(TrackView_GetFocusedBus(ctx), Bus(1));
+    const int64_t start = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    EXPECT_NEAR(static_cast<double>(start), static_cast<double>(BusRowsPane_XToTime(ctx, from)), 2.0 * pixel);
+    EXPECT_NEAR(static_cast<double>(end), static_cast<double>(BusRowsPane_XToTime(ctx, to)), 2.0 * pixel);
+    EXPECT_EQ(ctx->dragMode, 0);
+  }
+  {
+    SCOPED_TRACE("a right click");
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    EXPECT_TRUE(rightGesture(WM_RBUTTONDOWN, 0, from));
+    EXPECT_EQ(ctx->cursor, kSecond);
+    EXPECT_EQ(ctx->selectionLength, 0);
+  }
+  {
+    SCOPED_TRACE("a double right press with Ctrl");
+    strip_input::ScopedModifiers ctrl(false, true);
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    EXPECT_TRUE(rightGesture(WM_RBUTTONDBLCLK, MK_CONTROL, from));
+    EXPECT_EQ(ctx->cursor, 0);
+    EXPECT_EQ(ctx->selectionLength, Project_GetLength(project));
+  }
+  {
+    SCOPED_TRACE("a left double click with the zoom tool");
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    TrackView_SetEditTool(ctx, kToolZoom);
+    Press(POINT{from, y});
+    Release(POINT{from, y});
+    Mouse(WM_LBUTTONDBLCLK, from, y, MK_LBUTTON);
+    Release(POINT{from, y});
+    EXPECT_EQ(ctx->selectionLength, 0);
+    TrackView_SetEditTool(ctx, kToolNormal);
+    Mouse(WM_LBUTTONDBLCLK, from, y, MK_LBUTTON);
+    Release(POINT{from, y});
+    EXPECT_EQ(ctx->selectionLength, Project_GetLength(project)) << "the normal tool's double click";
   }
 }
 

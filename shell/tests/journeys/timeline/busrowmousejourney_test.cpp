@@ -1,20 +1,26 @@
-// Dragging the edit cursor in a bus row of tavro.exe, as the General page's
-// "drag the edit cursor" option (metric 10734) says. With View > Audio Bus
-// Tracks on and snapping off, the user clicks in the empty event area to put
+// The mouse in a bus row of tavro.exe, with View > Audio Bus Tracks on and
+// snapping off.
+// Dragging the edit cursor, as the General page's "drag the edit cursor"
+// option (metric 10734) says: the user clicks in the empty event area to put
 // the cursor there and drags in the first audio bus row from the cursor's
-// line to the right. With
-// the option on, the cursor goes where the mouse is let go (read from the
-// cursor box, Ctrl+G) and no time selection shows on the row; with it off
-// the same drag draws a time selection over the row.
+// line to the right. With the option on, the cursor goes where the mouse is
+// let go (read from the cursor box, Ctrl+G) and no time selection shows on
+// the row; with it off the same drag draws a time selection over the row.
+// The right button: with the image's event selected, a drag with the right
+// button along the row draws a time selection there, the row's menu opens
+// at the release (Escape closes it), and the event shows as not selected.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "shell/tests/journeys/harness/cursorbox.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -32,6 +38,8 @@ constexpr LONG kBusCursorDragFirstMute = 1;               // the bus rows' item:
 constexpr int kBusCursorDragDistance = 120;               // pixels the drag goes right
 constexpr int kBusCursorDragBandInset = 6;                // pixels kept clear of the two cursor lines
 constexpr double kBusCursorDragFrameRate = 30.0;          // the cursor box's frames
+constexpr LONG kBusRowMouseFirstEventBox = 0x20000;      // the event area's item: the first event's box
+constexpr int kBusRowMouseEventProbe = 8;                 // pixels: the square inside the event that is looked at
 constexpr DWORD kBusCursorDragSelectionWaitMs = 10000;   // a drawn selection shows well within this
 constexpr double kBusCursorDragSlack = 2.5 / kBusCursorDragFrameRate;  // a pixel or two and a frame
 
@@ -103,7 +111,7 @@ void BusCursorDragRun(bool option, BusCursorDragSeen* seen) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(BusCursorDragJourney, ADragFromTheCursorLineInABusRowMovesTheCursorAsTheOptionSays) {
+TEST(BusRowMouseJourney, ADragFromTheCursorLineInABusRowMovesTheCursorAsTheOptionSays) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   {
     SCOPED_TRACE("the option on");
@@ -120,6 +128,76 @@ TEST(BusCursorDragJourney, ADragFromTheCursorLineInABusRowMovesTheCursorAsTheOpt
     if (HasFatalFailure()) return;
     EXPECT_TRUE(seen.rowChanged) << "the drag drew no time selection on the bus row";
   }
+}
+
+// The frame's picture of a part of the strip (strip client coordinates).
+std::vector<uint32_t> BusRowMousePicture(RunningProgram& program, HWND strip, RECT part) {
+  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&part), 2);
+  return program.AskFramePart(part);
+}
+
+TEST(BusRowMouseJourney, ARightDragInABusRowSelectsTimeLetsTheEventGoAndOpensTheRowsMenu) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  StoreNumber(kBusCursorDragRowsShown, 1);
+  StoreNumber(kBusCursorDragSnapping, 0);
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kBusCursorDragStripClass);
+  ASSERT_NE(strip, nullptr);
+  SetForegroundWindow(program.Frame());
+  RECT mute{kBusCursorDragFirstMute, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &mute)) << "no audio bus row shown";
+  RECT event{kBusRowMouseFirstEventBox, 0, 0, 0};
+  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &event); }), program)
+      << "the image's event is not shown";
+  RECT client{};
+  GetClientRect(strip, &client);
+  // The event's middle as far as it shows, and a drag right of it.
+  const POINT inEvent{(std::max(event.left, mute.right) + std::min(event.right, client.right)) / 2,
+                      (event.top + event.bottom) / 2};
+  const RECT probe{inEvent.x - kBusRowMouseEventProbe, inEvent.y - kBusRowMouseEventProbe,
+                   inEvent.x + kBusRowMouseEventProbe, inEvent.y + kBusRowMouseEventProbe};
+  const int y = (mute.top + mute.bottom) / 2;
+  const int from = std::max<int>(std::min(event.right, client.right) + kBusCursorDragBandInset, client.right / 2);
+  const int to = from + kBusCursorDragDistance;
+  ASSERT_LT(to, client.right) << "no room right of the event";
+  const RECT band{from + kBusCursorDragBandInset, y - 2, to - kBusCursorDragBandInset, y + 2};
+
+  std::vector<uint32_t> plainEvent, rowBefore;
+  ASSERT_STEP(program.WaitUntil([&] {
+    plainEvent = BusRowMousePicture(program, strip, probe);
+    rowBefore = BusRowMousePicture(program, strip, band);
+    return !plainEvent.empty() && !rowBefore.empty();
+  }), program);
+  program.Click(strip, inEvent);
+  std::vector<uint32_t> selectedEvent;
+  ASSERT_STEP(program.WaitUntil([&] {
+    selectedEvent = BusRowMousePicture(program, strip, probe);
+    return !selectedEvent.empty() && selectedEvent != plainEvent;
+  }), program) << "the clicked event does not show as selected";
+
+  program.MoveMouse(strip, POINT{from, y});
+  INPUT down = MouseInputAt(strip, POINT{from, y}, MOUSEEVENTF_RIGHTDOWN);
+  SendInput(1, &down, sizeof(INPUT));
+  for (int x = from + kBusCursorDragDistance / 4; x <= to; x += kBusCursorDragDistance / 4) program.MoveMouse(strip, POINT{x, y});
+  INPUT up = MouseInputAt(strip, POINT{to, y}, MOUSEEVENTF_RIGHTUP);
+  SendInput(1, &up, sizeof(INPUT));
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+      << "no menu at the right button's release";
+  TapKeys({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) == nullptr; }), program);
+
+  std::vector<uint32_t> eventAfter, rowAfter;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    eventAfter = BusRowMousePicture(program, strip, probe);
+    rowAfter = BusRowMousePicture(program, strip, band);
+    return eventAfter == plainEvent && !rowAfter.empty() && rowAfter != rowBefore;
+  }, kBusCursorDragSelectionWaitMs)) << (eventAfter == plainEvent ? "no time selection shows on the row"
+                                                                  : "the event still shows as selected");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
