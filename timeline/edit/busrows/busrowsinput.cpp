@@ -27,6 +27,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -309,7 +310,19 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
         TrackView_ShowContextMenu(ctx, x, y, kPaneHitCode | PartOf(ctx), 1);
       }
       return 0;
+    case kMsgAutoScrollTick:
+      // The view scrolls under a selection drag: its free end follows the
+      // pointer, held at the event area's edge. Other drags stop the scroll.
+      if (ctx->window && GetCapture() == ctx->window && ctx->dragMode == kDragModeTimeSelection) {
+        const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+        TrackView_DragSelectTo(ctx, std::clamp<int>(x, area.rect.left, area.rect.left + std::max(area.width - 1, 0)), y, 0);
+      } else {
+        TrackView_StopAutoScroll(ctx);
+      }
+      return 0;
     case WM_CANCELMODE:
+      if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, true);
+      if (ctx->dragMode == kDragModeCursor) Timeline_EndCursorDrag(ctx, pane, x, y, true);
       if (ctx->dragMode == kModePaneHeight) BusRowsPane_SetHeight(ctx, s->heightAtPress, FALSE);
       if (EnvelopeList* list = BusRows_EnvelopesOfRow(ctx, s->hitRow)) EnvelopeList_OnMouseMessage(list, message, 0, 0, 0);
       ctx->dragMode = kBusRowsInputModeIdle;

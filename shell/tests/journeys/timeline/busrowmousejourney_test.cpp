@@ -9,6 +9,10 @@
 // The right button: with the image's event selected, a drag with the right
 // button along the row draws a time selection there, the row's menu opens
 // at the release (Escape closes it), and the event shows as not selected.
+// The view zoomed in, a selection drawn along the row past the strip's right
+// edge scrolls the view, and while the pointer rests there the selection
+// reaches the right edge of the row as the view goes on (the row left of the
+// press comes into it as the view moves).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +27,7 @@
 #include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "timeline/view/layout/trackviewbars.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -40,6 +45,11 @@ constexpr int kBusCursorDragBandInset = 6;                // pixels kept clear o
 constexpr double kBusCursorDragFrameRate = 30.0;          // the cursor box's frames
 constexpr LONG kBusRowMouseFirstEventBox = 0x20000;      // the event area's item: the first event's box
 constexpr int kBusRowMouseEventProbe = 8;                 // pixels: the square inside the event that is looked at
+constexpr int kBusRowMouseZoomClicksPast = 3;            // zoom-in clicks after the view stops being whole
+constexpr int kBusRowMouseZoomClicksMost = 16;
+constexpr int kBusRowMouseScrolledBy = 110;               // pixels the view goes on before the row is looked at
+constexpr int kBusRowMouseProbeWidth = 20;
+constexpr int kBusRowMousePastTheEdge = 20;
 constexpr DWORD kBusCursorDragSelectionWaitMs = 10000;   // a drawn selection shows well within this
 constexpr double kBusCursorDragSlack = 2.5 / kBusCursorDragFrameRate;  // a pixel or two and a frame
 
@@ -197,6 +207,74 @@ TEST(BusRowMouseJourney, ARightDragInABusRowSelectsTimeLetsTheEventGoAndOpensThe
     return eventAfter == plainEvent && !rowAfter.empty() && rowAfter != rowBefore;
   }, kBusCursorDragSelectionWaitMs)) << (eventAfter == plainEvent ? "no time selection shows on the row"
                                                                   : "the event still shows as selected");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(BusRowMouseJourney, ASelectionDrawnPastTheEdgeOfABusRowGoesOnWithTheScrollingView) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  StoreNumber(kBusCursorDragRowsShown, 1);
+  StoreNumber(kBusCursorDragSnapping, 0);
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kBusCursorDragStripClass);
+  ASSERT_NE(strip, nullptr);
+  SetForegroundWindow(program.Frame());
+  RECT mute{kBusCursorDragFirstMute, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &mute)) << "no audio bus row shown";
+  // The horizontal bar's zoom-in button until the view shows a part of the project.
+  RECT zoomIn{kBarZoomIn, 0, 0, 0}, page{};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneHorizontalBar, &zoomIn)) << "no zoom-in button";
+  const POINT zoomAt{(zoomIn.left + zoomIn.right) / 2, (zoomIn.top + zoomIn.bottom) / 2};
+  // Each click is waited for by the image's event growing on screen.
+  auto eventBox = [&] {
+    RECT box{kBusRowMouseFirstEventBox, 0, 0, 0};
+    if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box)) box = RECT{};
+    return box;
+  };
+  int past = -1;
+  for (int click = 0; click < kBusRowMouseZoomClicksMost && past < kBusRowMouseZoomClicksPast; ++click) {
+    const RECT before = eventBox();
+    program.Click(strip, zoomAt);
+    ASSERT_STEP(program.WaitUntil([&] {
+      const RECT now = eventBox();
+      return !EqualRect(&before, &now);
+    }), program) << "the click did not zoom";
+    page = RECT{kBarPageForward, 0, 0, 0};
+    if (past >= 0 || program.AskRect(strip, kMsgPaneItemRect, kPaneHorizontalBar, &page)) ++past;
+  }
+  ASSERT_GE(past, kBusRowMouseZoomClicksPast) << "the view stays whole";
+  RECT areaEnd{kBarZoomIn, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneVerticalBar, &areaEnd)) << "no vertical bar";
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int y = (mute.top + mute.bottom) / 2;
+  const int from = client.right / 2;
+  const RECT leftOfPress{from - kBusRowMouseScrolledBy, y - 2, from - kBusRowMouseScrolledBy + kBusRowMouseProbeWidth, y + 2};
+  const RECT atTheEdge{areaEnd.left - 2 * kBusRowMouseProbeWidth, y - 2, areaEnd.left - kBusRowMouseProbeWidth, y + 2};
+  ASSERT_GT(leftOfPress.left, mute.right) << "the strip is too narrow";
+  std::vector<uint32_t> leftBefore, edgeBefore;
+  ASSERT_STEP(program.WaitUntil([&] {
+    leftBefore = BusRowMousePicture(program, strip, leftOfPress);
+    edgeBefore = BusRowMousePicture(program, strip, atTheEdge);
+    return !leftBefore.empty() && !edgeBefore.empty();
+  }), program);
+
+  const POINT past_edge{client.right + kBusRowMousePastTheEdge, y};
+  program.Drag(strip, POINT{from, y}, past_edge, false);
+  // Once the view went on far enough that the row left of the press lies in
+  // the selection, the row at the edge is still in it.
+  std::vector<uint32_t> leftNow, edgeNow;
+  const bool followed = program.WaitUntil([&] {
+    leftNow = BusRowMousePicture(program, strip, leftOfPress);
+    edgeNow = BusRowMousePicture(program, strip, atTheEdge);
+    return !leftNow.empty() && leftNow != leftBefore && !edgeNow.empty() && edgeNow != edgeBefore;
+  }, kBusCursorDragSelectionWaitMs);
+  program.LetGo(strip, past_edge);
+  EXPECT_TRUE(followed) << (leftNow != leftBefore ? "the selection stayed behind the scrolling view"
+                                                  : "the view did not scroll");
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -42,6 +42,7 @@
 #include "model/core/automationmodes.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 
@@ -885,6 +886,49 @@ TEST_F(BusRowsTest, TheRightButtonInARowLetsEventsGoAndDrawsATimeSelection) {
     Release(POINT{from, y});
     EXPECT_EQ(ctx->selectionLength, Project_GetLength(project)) << "the normal tool's double click";
   }
+}
+
+// A time selection drawn in a bus row past the event area's right edge
+// scrolls the view, and the selection's free end goes along with the view
+// while the pointer rests there; the system's cancel of the drag puts back
+// the selection of the press.
+TEST_F(BusRowsTest, ASelectionDraggedPastTheEdgeFollowsTheScrollingViewAndACancelPutsItBack) {
+  constexpr int64_t kLength = 60 * kSecond;
+  constexpr int kPastTheEdge = 20;
+  constexpr int kScrollTicks = 200;
+  constexpr uint32_t kScrollTickMs = 50;
+  constexpr int64_t kScrolledAtLeast = 5 * kSecond;  // well past the pointer's overshoot
+  AddEvent(0, 0, kLength);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  TrackView_SetTimelineLength(ctx, kLength);
+  g_appPrefs.editing.enableSnapping = 0;
+  const BusRowRecord* record = Record(Bus(0));
+  ASSERT_NE(record, nullptr);
+  const int y = (record->rowRect.top + record->rowRect.bottom) / 2;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int right = area.rect.left + area.width - 1;
+  const int from = BusRowsPane_TimeToX(ctx, 2 * kSecond);
+  // The scroll's timer, on a clock of the test's.
+  static uint32_t now = 0;
+  ctx->clock = [] { return now; };
+  TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+  Press(POINT{from, y});
+  for (int x = from + 40; x < right; x += 40) MoveHeld(POINT{x, y});
+  const TrackViewPane& rows = *ctx->panes[kPaneBusRows];
+  MoveHeld(POINT{std::max<int>(right, rows.rect.left + rows.width) + kPastTheEdge, y});
+  const int64_t startBefore = ctx->visibleStart;
+  for (int tick = 0; tick < kScrollTicks && ctx->visibleStart <= startBefore + kScrolledAtLeast; ++tick) {
+    now += kScrollTickMs;
+    SendMessageW(window, WM_TIMER, kTimerAutoScroll, 0);
+  }
+  ASSERT_GT(ctx->visibleStart, startBefore + kScrolledAtLeast) << "the view did not scroll";
+  const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+  EXPECT_GE(end, BusRowsPane_XToTime(ctx, right) - BusRowsPane_PixelsToTime(ctx, 40))
+      << "the selection's end stayed behind the scrolled view ";
+  SendMessageW(window, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(ctx->cursor, kSecond);
+  EXPECT_EQ(ctx->selectionLength, 0);
+  EXPECT_EQ(ctx->dragMode, 0);
 }
 
 }  // namespace
