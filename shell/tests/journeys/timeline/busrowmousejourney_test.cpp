@@ -13,6 +13,9 @@
 // edge scrolls the view, and while the pointer rests there the selection
 // reaches the right edge of the row as the view goes on (the row left of the
 // press comes into it as the view moves).
+// The keys: a click in the bus row gives the rows the keys, and Z (toggle
+// mute) then mutes that bus (its mute button shows pressed), not the track
+// that has the track focus; Z again unmutes it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -275,6 +278,40 @@ TEST(BusRowMouseJourney, ASelectionDrawnPastTheEdgeOfABusRowGoesOnWithTheScrolli
   program.LetGo(strip, past_edge);
   EXPECT_TRUE(followed) << (leftNow != leftBefore ? "the selection stayed behind the scrolling view"
                                                   : "the view did not scroll");
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(BusRowMouseJourney, TheMuteKeyMutesTheBusRowThatHasTheKeys) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  StoreNumber(kBusCursorDragRowsShown, 1);
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kBusCursorDragStripClass);
+  ASSERT_NE(strip, nullptr);
+  SetForegroundWindow(program.Frame());
+  RECT mute{kBusCursorDragFirstMute, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &mute)) << "no audio bus row shown";
+  RECT client{};
+  GetClientRect(strip, &client);
+  std::vector<uint32_t> unmuted;
+  ASSERT_STEP(program.WaitUntil([&] {
+    unmuted = BusRowMousePicture(program, strip, mute);
+    return !unmuted.empty();
+  }), program);
+  program.Click(strip, POINT{client.right / 2, (mute.top + mute.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({'Z'});
+  std::vector<uint32_t> muted;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    muted = BusRowMousePicture(program, strip, mute);
+    return !muted.empty() && muted != unmuted;
+  }, kBusCursorDragSelectionWaitMs)) << "Z did not mute the bus row that has the keys";
+  program.PressKeys({'Z'});
+  EXPECT_TRUE(program.WaitUntil([&] { return BusRowMousePicture(program, strip, mute) == unmuted; }))
+      << "Z again did not unmute it";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

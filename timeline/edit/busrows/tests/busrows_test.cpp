@@ -931,4 +931,41 @@ TEST_F(BusRowsTest, ASelectionDraggedPastTheEdgeFollowsTheScrollingViewAndACance
   EXPECT_EQ(ctx->dragMode, 0);
 }
 
+// While a bus row has the keys, the track commands of the key map act on
+// the focused bus, not on the focus track: mute, solo, rename's neighbours
+// aside, the envelope keys, and the track-height keys size the bus rows.
+TEST_F(BusRowsTest, TrackKeysActOnTheFocusedBusRowWhileTheBusRowsHaveTheKeys) {
+  constexpr WORD kFromKey = 1;
+  // The key map sends a key's command to the strip with its key bit.
+  auto Key = [&](UINT command) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, kFromKey), 0); };
+  MixerChannel* a = Bus(0);
+  const BusRowRecord* record = Record(a);
+  ASSERT_NE(record, nullptr);
+  ClickAt(POINT{ctx->panes[kPaneEventArea]->rect.left + 60, (record->rowRect.top + record->rowRect.bottom) / 2});
+  ASSERT_EQ(ctx->focusPane, kPaneBusRows);
+  ASSERT_EQ(TrackView_GetFocusedBus(ctx), a);
+  QZTRACK* track = Track(0);
+  const uint32_t trackFlags = track->flags;
+  Key(CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE);
+  EXPECT_TRUE(a->GetMute()) << "the focused bus is not muted";
+  Key(CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO);
+  EXPECT_TRUE(a->GetSolo()) << "the focused bus is not soloed";
+  EXPECT_EQ(track->flags, trackFlags) << "the focus track took the keys";
+  // Shift+V: the volume envelope goes in; V alone only shows it.
+  Key(CMD_INSERT_ENVELOPE_TRACK_VOLUME);
+  EXPECT_NE(EnvelopeList_Find(&Context(a)->envelopes, 0), nullptr) << "no volume envelope on the bus";
+  EXPECT_EQ(EnvelopeList_Count(&track->envelopes), 0) << "the focus track took the envelope";
+  // The track-height keys: minimise every bus row, and back.
+  Key(CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT);
+  EXPECT_EQ(BusRows_RowHeight(ctx, RowOf(a)), kBusRowMinimized);
+  EXPECT_EQ(BusRows_RowHeight(ctx, RowOf(Bus(1))), kBusRowMinimized);
+  Key(CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT);
+  EXPECT_GT(BusRows_RowHeight(ctx, RowOf(a)), kBusRowMinimized);
+  // A single key the strip takes itself: Z, through the key map.
+  SendMessageW(window, WM_KEYDOWN, 'Z', 0);
+  SendMessageW(window, WM_KEYUP, 'Z', 0);
+  EXPECT_FALSE(a->GetMute()) << "Z did not unmute the focused bus";
+  EXPECT_EQ(track->flags, trackFlags) << "the focus track took Z";
+}
+
 }  // namespace
