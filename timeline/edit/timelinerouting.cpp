@@ -28,6 +28,19 @@
 namespace {
 
 constexpr uint32_t kRefreshSelectionViews = REFRESH_UI_COMMAND_STATE;
+// The high word of a key's WM_COMMAND: bit 0 says a key sent it, bits 1 to 3
+// are its Shift, Ctrl and Alt.
+constexpr UINT kFromKeyBit = 0x1, kKeyModifierBits = 0xE;
+
+// A key's command while the bus rows have the keys is the focused row's
+// first (the rows answer the ones they take).
+bool BusRowsTakeKey(TrackViewContext* ctx, WPARAM wparam) {
+  if (!(HIWORD(wparam) & kFromKeyBit) || ctx->focusPane != kPaneBusRows) return false;
+  TrackViewPane* rows = ctx->panes[kPaneBusRows];
+  if (!rows || !rows->handlers || !rows->handlers->OnNotify) return false;
+  const WPARAM key = MAKELONG(LOWORD(wparam), HIWORD(wparam) & kKeyModifierBits);
+  return rows->handlers->OnNotify(ctx, rows, kNotifyKeyCommand, key, 0) != 0;
+}
 
 bool FrameBound(UINT id) {
   return id == CMD_CURSOR_TO_LEFT_BY_FRAME || id == CMD_CURSOR_TO_RIGHT_BY_FRAME || (id >= CMD_TRANSPORT_PLAY && id <= CMD_TRANSPORT_PLAY_IN_REVERSE) || (id >= CMD_SCRIPT_FIRST && id <= CMD_SCRIPT_LAST);
@@ -87,6 +100,7 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     return 0;
   }
   if (TimelineRulers_OnCommand(ctx, id) == 0) return 0;
+  if (BusRowsTakeKey(ctx, wparam)) return 0;
   if (id == CMD_BUS_HIDE_IN_MIXER) {
     // Hiding in the mixer works on the focused bus row while the bus rows have
     // the keys (they answer), else on the focus track (each with the selection with it).

@@ -20,6 +20,10 @@
 #include "timeline/view/layout/trackviewcaret.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
+#include "ui/keymap/keybinding.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keydefaults.h"
+#include "ui/keymap/keytranslate.h"
 
 namespace {
 
@@ -312,6 +316,18 @@ BOOL TrackView_ZoomBusRows(TrackViewContext* ctx, int horizontal, int vertical) 
   return TRUE;
 }
 
+namespace {
+
+// The timeline's key bindings: the key map's, or the defaults before one loaded.
+const tQZLIST* TimelineKeyBindings() {
+  if (const tQZLIST* live = KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW)) return live;
+  static tQZLIST* defaults = nullptr;
+  if (!defaults && FAILED(KeyMap_CreateDefaultList(g_TrackViewDefaults, &defaults))) defaults = nullptr;
+  return defaults;
+}
+
+}  // namespace
+
 BOOL TrackView_OnBusRowKey(TrackViewContext* ctx, UINT message, WPARAM key, LPARAM lParam) {
   bool alt, ctrl, shift;
   UINT code;
@@ -352,6 +368,57 @@ BOOL TrackView_OnBusRowKey(TrackViewContext* ctx, UINT message, WPARAM key, LPAR
       if (!s || !(s->hasFocus || s->focusValid) || !bus) return FALSE;
       BusCommand_Execute(ctx, nullptr, CMD_BUS_HIDE_IN_MIXER, 0, bus);
       return TRUE;
+    // The track commands of the key map are the focused bus row's while the
+    // rows have the keys.
+    case CMD_EDIT_TAKE_RENAME_ACTIVE:
+    case CMD_TRACK_VIEW_TRACK_RENAME:
+      if (bus) BusCommand_Execute(ctx, nullptr, CMD_TRACK_VIEW_TRACK_RENAME, 0, bus);
+      return TRUE;
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO:
+    case CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_NON_AUTOMATED_MUTE:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_READ:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH:
+      BusCommand_Execute(ctx, nullptr, code, 0, bus);
+      return TRUE;
+    case CMD_TRACK_VIEW_TRACK_SHOW_NEXT_FX_ENVELOPE:
+    case CMD_TRACK_VIEW_TRACK_SHOW_PREV_FX_ENVELOPE:
+      if (bus)
+        BusCommand_Execute(ctx, nullptr,
+                           shift || code == CMD_TRACK_VIEW_TRACK_SHOW_PREV_FX_ENVELOPE ? CMD_TRACK_VIEW_TRACK_SHOW_PREV_FX_ENVELOPE
+                                                                                        : CMD_TRACK_VIEW_TRACK_SHOW_NEXT_FX_ENVELOPE,
+                           0, bus);
+      return TRUE;
+    // V and P show a bus's envelope; with Shift (or as the insert commands)
+    // they put it in or take it out.
+    case CMD_VIEW_ENVELOPE_TRACK_VOLUME:
+    case CMD_INSERT_ENVELOPE_TRACK_VOLUME:
+      BusCommand_Execute(ctx, nullptr, CMD_INSERT_ENVELOPE_TRACK_VOLUME, shift || code == CMD_INSERT_ENVELOPE_TRACK_VOLUME, nullptr);
+      return TRUE;
+    case CMD_VIEW_ENVELOPE_TRACK_PAN:
+    case CMD_INSERT_ENVELOPE_TRACK_PAN:
+      BusCommand_Execute(ctx, nullptr, CMD_INSERT_ENVELOPE_TRACK_PAN, shift || code == CMD_INSERT_ENVELOPE_TRACK_PAN, nullptr);
+      return TRUE;
+    // The track-height keys size the bus rows.
+    case CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT:
+    case CMD_TRACK_VIEW_ZOOM_MAX_TRACK_HEIGHT:
+      TrackView_SetAllBusRowsMinimized(ctx, code == CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT ? TRUE : FALSE);
+      if (ctx->window) PostMessageW(ctx->window, WM_COMMAND, CMD_BUS_ROWS_SCROLL_TO_FOCUS, 0);
+      return TRUE;
+    case CMD_TRACK_VIEW_ZOOM_DEFAULT_TRACK_HEIGHT: TrackView_ResizeBusRows(ctx, 0, FALSE); return TRUE;
+    case CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT:
+    case CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT_BY_1:
+      TrackView_ResizeBusRows(ctx, -1, code == CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT_BY_1 ? TRUE : FALSE);
+      return TRUE;
+    case CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT:
+    case CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT_BY_1:
+      TrackView_ResizeBusRows(ctx, 1, code == CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT_BY_1 ? TRUE : FALSE);
+      return TRUE;
     case CMD_TRACK_VIEW_TRACK_CURSOR_UP:
     case CMD_TRACK_VIEW_TRACK_CURSOR_UP + 1:
       TrackView_MoveBusFocus(ctx, -1);
@@ -362,6 +429,19 @@ BOOL TrackView_OnBusRowKey(TrackViewContext* ctx, UINT message, WPARAM key, LPAR
       return TRUE;
     default: break;
   }
+  // A single key the strip hands on raw is the key map's command for the
+  // rows, when it is one they take.
+  if (message == WM_KEYDOWN && !KeyMap_GetPendingChord() && !(code >= VK_NUMPAD1 && code <= VK_NUMPAD9))
+    if (const tQZLIST* bindings = TimelineKeyBindings()) {
+      DWORD prefix = 0;
+      UINT command = 0;
+      int withShift = 0, withCtrl = 0, withAlt = 0, repeat = 0;
+      KeyMap_TranslateKey(bindings, code, lParam, &prefix, &command, &withShift, &withCtrl, &withAlt, &repeat);
+      if (!prefix && command != 0 && command != code) {
+        const UINT modifiers = (withShift ? FHK_SHIFT : 0) | (withCtrl ? FHK_CTRL : 0) | (withAlt ? FHK_ALT : 0);
+        return TrackView_OnBusRowKey(ctx, kNotifyKeyCommand, MAKELONG(command, modifiers), lParam);
+      }
+    }
   // The keypad's digits (and their key-map commands) go to the focused bus's surround panner.
   int pad = -1;
   if (code >= VK_NUMPAD1 && code <= VK_NUMPAD9) pad = static_cast<int>(code);

@@ -20,12 +20,15 @@
 #include "timeline/edit/keyframes/hostkeyframerows.h"
 #include "timeline/edit/keyframes/keyframehosts.h"
 #include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/eventselection.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/trackviewautoscroll.h"
+#include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -43,9 +46,19 @@ bool Beyond(const TrackViewContext* ctx, POINT from, int x, int y, WPARAM keys) 
          std::abs(y - from.y) > k * std::max(ctx->dragThresholdY, 1);
 }
 
+// A double or triple click selects the project's time, with the normal and
+// the envelope tools (the other tools keep their own double clicks).
 void SelectAll(TrackViewContext* ctx) {
+  const int tool = TrackView_GetEditTool(ctx);
+  if (tool != kToolNormal && tool != kToolEnvelope) return;
   const int64_t length = ctx->project ? Project_GetLength(ctx->project) : 0;
   TrackView_SetCursorAndSelection(ctx, 0, length, 0);
+}
+
+// Parts of a row where a press places the cursor or draws a selection.
+bool SelectsTime(uint32_t part) {
+  return part == kBusRowPartRow || part == kBusRowPartNone || part == kBusRowPartSelectionStart ||
+         part == kBusRowPartSelectionEnd;
 }
 
 // The lists and lanes under the last hit.
@@ -82,6 +95,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPAR
   BusRowsState* s = BusRows_State(ctx);
   if (ctx->dragMode != kBusRowsInputModeIdle) return 0;
   const uint32_t part = PartOf(ctx);
+  TrackView_StopFollowingPlayback(ctx);
   s->doubleClick = doubleClick ? TRUE : FALSE;
   // A click right after a double click, near it: a triple click.
   const LONG now = GetMessageTime();
@@ -98,6 +112,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPAR
   }
   s->pressPoint = POINT{x, y};
   s->pressTime = BusRowsPane_XToTime(ctx, x);
+  s->pressPart = part;
   if (ctx->window) SetCapture(ctx->window);
   if (part == kBusRowPartSplitter) {
     if (doubleClick) {
@@ -118,6 +133,30 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPAR
   return 0;
 }
 
+// The right button in a row: the strip's selected events let go, the row
+// takes the focus, and on the row's time a press becomes a click or a drag
+// of the selection (the menu follows at the release); a double press draws
+// the selection at once (with Ctrl it selects the project, as a triple click
+// does).
+LRESULT RightPress(TrackViewContext* ctx, int x, int y, WPARAM keys, bool doubleClick) {
+  BusRowsState* s = BusRows_State(ctx);
+  if (ctx->dragMode != kBusRowsInputModeIdle || (keys & MK_LBUTTON)) return 0;
+  const uint32_t part = PartOf(ctx);
+  TrackView_StopFollowingPlayback(ctx);
+  s->doubleClick = doubleClick ? TRUE : FALSE;
+  s->pressPoint = POINT{x, y};
+  s->pressTime = BusRowsPane_XToTime(ctx, x);
+  s->pressPart = part;
+  if (ctx->window) SetCapture(ctx->window);
+  TrackView_ClearSelectionAndRepaint(ctx);
+  if (s->hitRow >= 0 && s->hitRow <= BusRows_Count(ctx, TRUE)) TrackView_ClickBusRow(ctx, s->hitRow);
+  if (!SelectsTime(part)) return 0;
+  if (s->tripleClick || (doubleClick && (keys & MK_CONTROL))) SelectAll(ctx);
+  else if (doubleClick) Timeline_BeginCursorDrag(ctx, keys, x, y, part);
+  else ctx->dragMode = kDragModePendingClick;
+  return 0;
+}
+
 LRESULT Move(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPARAM keys) {
   BusRowsState* s = BusRows_State(ctx);
   if (!ctx->window || GetCapture() != ctx->window) return 0;
@@ -131,7 +170,9 @@ LRESULT Move(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPARAM ke
       return 0;
     case kDragModePendingClick:
       if (std::abs(x - s->pressPoint.x) <= 2 * std::max(ctx->dragThresholdX, 1)) return 0;
-      Timeline_BeginCursorDrag(ctx, keys, s->pressPoint.x, s->pressPoint.y, ctx->hitCode);
+      // The part under the press decides: an edge of the selection (or the
+      // cursor line) drags that edge or the cursor.
+      Timeline_BeginCursorDrag(ctx, keys, s->pressPoint.x, s->pressPoint.y, s->pressPart);
       if (ctx->dragMode == kDragModeTimeSelection) Timeline_DragTimeSelection(ctx, pane, keys, x, y);
       else if (ctx->dragMode == kDragModeCursor) Timeline_DragCursor(ctx, pane, keys, x, y);
       return 0;
@@ -256,22 +297,32 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     case WM_MOUSEMOVE: return Move(ctx, pane, x, y, wParam);
     case WM_LBUTTONUP: return Release(ctx, pane, x, y, wParam);
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      if (ctx->dragMode != kBusRowsInputModeIdle || (wParam & MK_LBUTTON)) return 0;
-      s->pressPoint = POINT{x, y};
-      if (ctx->window) SetCapture(ctx->window);
-      if (s->hitRow >= 0) TrackView_ClickBusRow(ctx, s->hitRow);
-      if (s->tripleClick) SelectAll(ctx);
-      return 0;
+    case WM_RBUTTONDBLCLK: return RightPress(ctx, x, y, wParam, message == WM_RBUTTONDBLCLK);
     case WM_RBUTTONUP:
       if (wParam & MK_LBUTTON) return 0;
+      // A right drag's selection or cursor move ends before the menu opens.
+      if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, false);
+      else if (ctx->dragMode == kDragModeCursor) Timeline_EndCursorDrag(ctx, pane, x, y, false);
       ctx->dragMode = kBusRowsInputModeIdle;
+      TrackView_ClearSnapIndicator(ctx);
       if (ctx->window && GetCapture() == ctx->window) {
         ReleaseCapture();
         TrackView_ShowContextMenu(ctx, x, y, kPaneHitCode | PartOf(ctx), 1);
       }
       return 0;
+    case kMsgAutoScrollTick:
+      // The view scrolls under a selection drag: its free end follows the
+      // pointer, held at the event area's edge. Other drags stop the scroll.
+      if (ctx->window && GetCapture() == ctx->window && ctx->dragMode == kDragModeTimeSelection) {
+        const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+        TrackView_DragSelectTo(ctx, std::clamp<int>(x, area.rect.left, area.rect.left + std::max(area.width - 1, 0)), y, 0);
+      } else {
+        TrackView_StopAutoScroll(ctx);
+      }
+      return 0;
     case WM_CANCELMODE:
+      if (ctx->dragMode == kDragModeTimeSelection) Timeline_EndTimeSelectionDrag(ctx, pane, x, y, true);
+      if (ctx->dragMode == kDragModeCursor) Timeline_EndCursorDrag(ctx, pane, x, y, true);
       if (ctx->dragMode == kModePaneHeight) BusRowsPane_SetHeight(ctx, s->heightAtPress, FALSE);
       if (EnvelopeList* list = BusRows_EnvelopesOfRow(ctx, s->hitRow)) EnvelopeList_OnMouseMessage(list, message, 0, 0, 0);
       ctx->dragMode = kBusRowsInputModeIdle;

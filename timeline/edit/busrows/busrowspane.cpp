@@ -337,7 +337,9 @@ uint32_t HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       }
     }
   }
-  if (ctx->selectionLength != 0) {
+  // The selection's edges, and with the option to drag the edit cursor the
+  // cursor line too (the edges of an empty selection).
+  if (ctx->selectionLength != 0 || g_appPrefs.general.dragEditCursor) {
     const int64_t w = BusRowsPane_PixelsToTime(ctx, kEdgeProbe);
     const int64_t a = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
     const int64_t b = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);

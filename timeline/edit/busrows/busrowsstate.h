@@ -183,6 +183,7 @@ struct BusRowsState {
   int32_t dragMode;
   POINT pressPoint;
   int64_t pressTime;
+  uint32_t pressPart;      // the pane's part under the press (0xFD, 0xFE an edge of the selection)
   int32_t heightAtPress;
   int32_t savedValue;
   int32_t savedHeight;

@@ -7,6 +7,7 @@
 // naming a bitmap path the strip with its bus rows is saved (with
 // TAVRO_BUS_SEND_SHOT, the strip with bus A's send before its fader).
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
 
 #include <cstdlib>
 #include <vector>
@@ -19,11 +20,14 @@
 #include "persistence/undocommands.h"
 #include "timeline/view/paint/gainlevels.h"
 #include "model/core/envelope.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "model/mixer/channeledits.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busvalueedit.h"
 #include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/edit/eventselection.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -36,7 +40,9 @@
 #include "audio/transportclient.h"
 #include "model/automation/videobusautomation.h"
 #include "model/core/automationmodes.h"
+#include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 
 namespace {
 
@@ -753,6 +759,213 @@ TEST_F(BusRowsTest, ABusEnvelopesPointsShowAndMoveAtTheirOwnTimes) {
     EXPECT_EQ(points[1].time, 3 * kBusRowsSecond / 2);
     EXPECT_EQ(points[2].time, dragged);
   }
+}
+
+
+// A drag in a bus row's band from the edit cursor's line, with the option to
+// drag the edit cursor, moves the cursor and draws no selection; with the
+// option off, or from elsewhere, it draws a time selection from the press; a
+// drag from an edge of a selection moves that edge and keeps the other.
+TEST_F(BusRowsTest, ADragFromTheCursorLineOrASelectionsEdgeMovesThemAsTheOptionSays) {
+  constexpr int64_t kCursorAt = 2 * kSecond;
+  constexpr int kDragBy = 120;       // pixels right of the press
+  constexpr int kAwayFromLine = 40;  // pixels: well off the cursor line
+  struct Case {
+    const char* what;
+    int32_t option;          // the "drag the edit cursor" option
+    int64_t selection;       // the selection's length at the press, from the cursor
+    int pressOffset;         // pixels from the cursor's line (or the selection's end)
+    bool cursorMoves;        // the cursor goes where it is let go, no selection
+    bool keepsStart;         // the selection keeps the cursor's end and moves the other
+  };
+  const Case cases[] = {
+      {"option on, the cursor line", 1, 0, 0, true, false},
+      {"option off, the cursor line", 0, 0, 0, false, false},
+      {"option on, away from the line", 1, 0, kAwayFromLine, false, false},
+      {"option on, a selection's end edge", 1, 3 * kSecond, 0, false, true},
+  };
+  AddEvent(0, 0, 8 * kSecond);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  g_appPrefs.editing.enableSnapping = 0;
+  const BusRowRecord* record = Record(Bus(0));
+  ASSERT_NE(record, nullptr);
+  const int y = (record->rowRect.top + record->rowRect.bottom) / 2;
+  const int64_t pixel = BusRowsPane_PixelsToTime(ctx, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_appPrefs.general.dragEditCursor = c.option;
+    TrackView_SetCursorAndSelection(ctx, kCursorAt, c.selection, 0);
+    const int from = BusRowsPane_TimeToX(ctx, kCursorAt + c.selection) + c.pressOffset;
+    const int to = from + kDragBy;
+    const uint32_t part = HitAt(POINT{from, y}) & 0xFFFF;
+    if (c.pressOffset == 0 && c.option)
+      EXPECT_TRUE(part == kBusRowPartSelectionStart || part == kBusRowPartSelectionEnd) << std::hex << part;
+    Press(POINT{from, y});
+    for (int step = 1; step <= 4; ++step) MoveHeld(POINT{from + kDragBy * step / 4, y});
+    Release(POINT{to, y});
+    const int64_t start = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t letGo = BusRowsPane_XToTime(ctx, to);
+    if (c.cursorMoves) {
+      EXPECT_EQ(ctx->selectionLength, 0);
+      EXPECT_NEAR(static_cast<double>(ctx->cursor), static_cast<double>(letGo), 2.0 * pixel);
+    } else {
+      const int64_t kept = c.keepsStart ? kCursorAt : BusRowsPane_XToTime(ctx, from);
+      EXPECT_NEAR(static_cast<double>(start), static_cast<double>(kept), 2.0 * pixel);
+      EXPECT_NEAR(static_cast<double>(end), static_cast<double>(letGo), 2.0 * pixel);
+    }
+  }
+}
+
+// The right button in a bus row's band lets the strip's selected events go
+// and focuses the row; pressed and dragged it draws a time selection from
+// the press, and the row's menu opens at the release; a double right press
+// with Ctrl selects the project's time. Other tools than the normal and the
+// envelope tool keep their own double clicks: a left double click selects
+// nothing with them.
+TEST_F(BusRowsTest, TheRightButtonInARowLetsEventsGoAndDrawsATimeSelection) {
+  constexpr int64_t kLength = 8 * kSecond;
+  constexpr int kDragBy = 120;
+  QZEVENT* event = AddEvent(0, 0, kLength);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  g_appPrefs.editing.enableSnapping = 0;
+  const BusRowRecord* record = Record(Bus(1));
+  ASSERT_NE(record, nullptr);
+  const int y = (record->rowRect.top + record->rowRect.bottom) / 2;
+  const int from = BusRowsPane_TimeToX(ctx, 3 * kSecond), to = from + kDragBy;
+  const int64_t pixel = BusRowsPane_PixelsToTime(ctx, 1);
+  auto rightGesture = [&](UINT down, WPARAM keys, int letGo) {
+    MenuPicker read(0);
+    Mouse(WM_MOUSEMOVE, from, y, keys);
+    Mouse(down, from, y, keys | MK_RBUTTON);
+    for (int step = 1; step <= 4; ++step) Mouse(WM_MOUSEMOVE, from + (letGo - from) * step / 4, y, keys | MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, letGo, y, keys);
+    Pump();
+    return read.Shown();
+  };
+  {
+    SCOPED_TRACE("a right drag");
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    TrackView_AddToSelection(ctx, event);
+    ASSERT_TRUE(event->flags & kEventSelected);
+    EXPECT_TRUE(rightGesture(WM_RBUTTONDOWN, 0, to)) << "no menu at the release";
+    EXPECT_FALSE(event->flags & kEventSelected) << "the event stays selected";
+    EXPECT_EQ(TrackView_GetFocusedBus(ctx), Bus(1));
+    const int64_t start = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    EXPECT_NEAR(static_cast<double>(start), static_cast<double>(BusRowsPane_XToTime(ctx, from)), 2.0 * pixel);
+    EXPECT_NEAR(static_cast<double>(end), static_cast<double>(BusRowsPane_XToTime(ctx, to)), 2.0 * pixel);
+    EXPECT_EQ(ctx->dragMode, 0);
+  }
+  {
+    SCOPED_TRACE("a right click");
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    EXPECT_TRUE(rightGesture(WM_RBUTTONDOWN, 0, from));
+    EXPECT_EQ(ctx->cursor, kSecond);
+    EXPECT_EQ(ctx->selectionLength, 0);
+  }
+  {
+    SCOPED_TRACE("a double right press with Ctrl");
+    strip_input::ScopedModifiers ctrl(false, true);
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    EXPECT_TRUE(rightGesture(WM_RBUTTONDBLCLK, MK_CONTROL, from));
+    EXPECT_EQ(ctx->cursor, 0);
+    EXPECT_EQ(ctx->selectionLength, Project_GetLength(project));
+  }
+  {
+    SCOPED_TRACE("a left double click with the zoom tool");
+    TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+    TrackView_SetEditTool(ctx, kToolZoom);
+    Press(POINT{from, y});
+    Release(POINT{from, y});
+    Mouse(WM_LBUTTONDBLCLK, from, y, MK_LBUTTON);
+    Release(POINT{from, y});
+    EXPECT_EQ(ctx->selectionLength, 0);
+    TrackView_SetEditTool(ctx, kToolNormal);
+    Mouse(WM_LBUTTONDBLCLK, from, y, MK_LBUTTON);
+    Release(POINT{from, y});
+    EXPECT_EQ(ctx->selectionLength, Project_GetLength(project)) << "the normal tool's double click";
+  }
+}
+
+// A time selection drawn in a bus row past the event area's right edge
+// scrolls the view, and the selection's free end goes along with the view
+// while the pointer rests there; the system's cancel of the drag puts back
+// the selection of the press.
+TEST_F(BusRowsTest, ASelectionDraggedPastTheEdgeFollowsTheScrollingViewAndACancelPutsItBack) {
+  constexpr int64_t kLength = 60 * kSecond;
+  constexpr int kPastTheEdge = 20;
+  constexpr int kScrollTicks = 200;
+  constexpr uint32_t kScrollTickMs = 50;
+  constexpr int64_t kScrolledAtLeast = 5 * kSecond;  // well past the pointer's overshoot
+  AddEvent(0, 0, kLength);
+  ASSERT_EQ(Project_UpdateLength(project, TRUE, FALSE), S_OK);
+  TrackView_SetTimelineLength(ctx, kLength);
+  g_appPrefs.editing.enableSnapping = 0;
+  const BusRowRecord* record = Record(Bus(0));
+  ASSERT_NE(record, nullptr);
+  const int y = (record->rowRect.top + record->rowRect.bottom) / 2;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  const int right = area.rect.left + area.width - 1;
+  const int from = BusRowsPane_TimeToX(ctx, 2 * kSecond);
+  // The scroll's timer, on a clock of the test's.
+  static uint32_t now = 0;
+  ctx->clock = [] { return now; };
+  TrackView_SetCursorAndSelection(ctx, kSecond, 0, 0);
+  Press(POINT{from, y});
+  for (int x = from + 40; x < right; x += 40) MoveHeld(POINT{x, y});
+  const TrackViewPane& rows = *ctx->panes[kPaneBusRows];
+  MoveHeld(POINT{std::max<int>(right, rows.rect.left + rows.width) + kPastTheEdge, y});
+  const int64_t startBefore = ctx->visibleStart;
+  for (int tick = 0; tick < kScrollTicks && ctx->visibleStart <= startBefore + kScrolledAtLeast; ++tick) {
+    now += kScrollTickMs;
+    SendMessageW(window, WM_TIMER, kTimerAutoScroll, 0);
+  }
+  ASSERT_GT(ctx->visibleStart, startBefore + kScrolledAtLeast) << "the view did not scroll";
+  const int64_t end = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+  EXPECT_GE(end, BusRowsPane_XToTime(ctx, right) - BusRowsPane_PixelsToTime(ctx, 40))
+      << "the selection's end stayed behind the scrolled view ";
+  SendMessageW(window, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(ctx->cursor, kSecond);
+  EXPECT_EQ(ctx->selectionLength, 0);
+  EXPECT_EQ(ctx->dragMode, 0);
+}
+
+// While a bus row has the keys, the track commands of the key map act on
+// the focused bus, not on the focus track: mute, solo, rename's neighbours
+// aside, the envelope keys, and the track-height keys size the bus rows.
+TEST_F(BusRowsTest, TrackKeysActOnTheFocusedBusRowWhileTheBusRowsHaveTheKeys) {
+  constexpr WORD kFromKey = 1;
+  // The key map sends a key's command to the strip with its key bit.
+  auto Key = [&](UINT command) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(command, kFromKey), 0); };
+  MixerChannel* a = Bus(0);
+  const BusRowRecord* record = Record(a);
+  ASSERT_NE(record, nullptr);
+  ClickAt(POINT{ctx->panes[kPaneEventArea]->rect.left + 60, (record->rowRect.top + record->rowRect.bottom) / 2});
+  ASSERT_EQ(ctx->focusPane, kPaneBusRows);
+  ASSERT_EQ(TrackView_GetFocusedBus(ctx), a);
+  QZTRACK* track = Track(0);
+  const uint32_t trackFlags = track->flags;
+  Key(CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE);
+  EXPECT_TRUE(a->GetMute()) << "the focused bus is not muted";
+  Key(CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO);
+  EXPECT_TRUE(a->GetSolo()) << "the focused bus is not soloed";
+  EXPECT_EQ(track->flags, trackFlags) << "the focus track took the keys";
+  // Shift+V: the volume envelope goes in; V alone only shows it.
+  Key(CMD_INSERT_ENVELOPE_TRACK_VOLUME);
+  EXPECT_NE(EnvelopeList_Find(&Context(a)->envelopes, 0), nullptr) << "no volume envelope on the bus";
+  EXPECT_EQ(EnvelopeList_Count(&track->envelopes), 0) << "the focus track took the envelope";
+  // The track-height keys: minimise every bus row, and back.
+  Key(CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT);
+  EXPECT_EQ(BusRows_RowHeight(ctx, RowOf(a)), kBusRowMinimized);
+  EXPECT_EQ(BusRows_RowHeight(ctx, RowOf(Bus(1))), kBusRowMinimized);
+  Key(CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT);
+  EXPECT_GT(BusRows_RowHeight(ctx, RowOf(a)), kBusRowMinimized);
+  // A single key the strip takes itself: Z, through the key map.
+  SendMessageW(window, WM_KEYDOWN, 'Z', 0);
+  SendMessageW(window, WM_KEYUP, 'Z', 0);
+  EXPECT_FALSE(a->GetMute()) << "Z did not unmute the focused bus";
+  EXPECT_EQ(track->flags, trackFlags) << "the focus track took Z";
 }
 
 }  // namespace
