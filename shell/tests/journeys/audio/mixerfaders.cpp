@@ -1,9 +1,16 @@
 #include "shell/tests/journeys/audio/mixerfaders.h"
 
 #include "kernel/ui/qzfader.h"
+#include "kernel/ui/qzuifont.h"
 
 namespace journey {
 namespace {
+
+// The UI fonts the pan square's side (the normal font) and the fader's label
+// (the small font) are measured in, and the pixels between that label and
+// the square.
+constexpr int kPanSquareFont = 100, kFaderLabelFont = 110;
+constexpr int kFaderLabelPad = 4, kPanSquareAboveLabel = 3;
 
 struct FaderSearch {
   DWORD process;
@@ -57,6 +64,18 @@ HWND LowestMixerFader(const std::vector<HWND>& faders) {
     if (!lowest || r.top > lowestTop) lowest = fader, lowestTop = r.top;
   }
   return lowest;
+}
+
+POINT MixerPanSquare(HWND fader, HWND* pane) {
+  RECT faderRect{};
+  GetWindowRect(fader, &faderRect);
+  *pane = GetParent(fader);
+  POINT topRight{faderRect.right, faderRect.top};
+  ScreenToClient(*pane, &topRight);
+  int side = 3 * QzGetUIFontTextHeight(kPanSquareFont, L"Ag");
+  if (!(side & 1)) --side;
+  const int label = QzGetUIFontTextHeight(kFaderLabelFont, L"Vol") + kFaderLabelPad;
+  return POINT{topRight.x + side / 4, topRight.y - label - kPanSquareAboveLabel - side / 2};
 }
 
 }  // namespace journey

@@ -20,4 +20,9 @@ std::vector<HWND> SettledMixerFaders(RunningProgram& program, DWORD settleMs);
 // pan row above its fader. Null for none.
 HWND LowestMixerFader(const std::vector<HWND>& faders);
 
+// The middle of the pan square of the fader's strip, in the client
+// coordinates of the fader's pane (set in `pane`): the square sits over the
+// strip's meter, right of the fader, in the row above the fader's label.
+POINT MixerPanSquare(HWND fader, HWND* pane);
+
 }  // namespace journey
