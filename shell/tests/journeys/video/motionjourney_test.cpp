@@ -67,6 +67,7 @@
 #include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/propertygrids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
@@ -680,33 +681,6 @@ QZCAMERASETTINGS SavedCamera(RunningProgram& program, const std::wstring& path) 
   return camera;
 }
 
-// The property grids of the program's windows, docked or floating.
-std::vector<HWND> PropertyGrids(HANDLE process) {
-  struct Search {
-    DWORD process;
-    std::vector<HWND> grids;
-  } search{GetProcessId(process), {}};
-  EnumWindows(
-      [](HWND top, LPARAM found) -> BOOL {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner == reinterpret_cast<Search*>(found)->process)
-          EnumChildWindows(
-              top,
-              [](HWND window, LPARAM into) -> BOOL {
-                wchar_t name[64] = {};
-                GetClassNameW(window, name, 64);
-                if (std::wcscmp(name, L"TAVRO.PropertyGrid") == 0 && IsWindowVisible(window))
-                  reinterpret_cast<Search*>(into)->grids.push_back(window);
-                return TRUE;
-              },
-              found);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.grids;
-}
-
 // The lens separation typed in the Track Motion window's camera section of a
 // 3-D track is saved with the project; Ctrl+Z takes it back to the camera the
 // project had, and the file saved then keeps that one. The pane shows only
@@ -737,14 +711,8 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  const std::vector<HWND> before = PropertyGrids(program.Process());
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
-  HWND grid = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    for (HWND g : PropertyGrids(program.Process()))
-      if (std::find(before.begin(), before.end(), g) == before.end()) grid = g;
-    return grid != nullptr;
-  })) << "no Track Motion window: " << program.Failure();
+  HWND grid = OpenTrackMotionGrid(program);
+  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
   // A click below the rows gives the grid the keyboard; Down walks the rows,
   // and the row reached opens its value for typing, all of it selected.
   RECT client;
