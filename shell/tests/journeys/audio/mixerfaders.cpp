@@ -6,11 +6,13 @@
 namespace journey {
 namespace {
 
-// The UI fonts the pan square's side (the normal font) and the fader's label
-// (the small font) are measured in, and the pixels between that label and
-// the square.
-constexpr int kPanSquareFont = 100, kFaderLabelFont = 110;
+// The UI fonts the strip's rows (the normal font) and the fader's label (the
+// small font) are measured in, the pixels between that label and the pan
+// square, and the button row's layout (MixerStripButton).
+constexpr int kStripRowFont = 100, kFaderLabelFont = 110;
 constexpr int kFaderLabelPad = 4, kPanSquareAboveLabel = 3;
+constexpr int kStripButtonHeight = 18, kStripButtonWidth = 20, kStripFaderInset = 2;
+constexpr int kStripPanRowLines = 3, kStripAutomationExtra = 2, kStripRowGap = 1;
 
 struct FaderSearch {
   DWORD process;
@@ -72,10 +74,23 @@ POINT MixerPanSquare(HWND fader, HWND* pane) {
   *pane = GetParent(fader);
   POINT topRight{faderRect.right, faderRect.top};
   ScreenToClient(*pane, &topRight);
-  int side = 3 * QzGetUIFontTextHeight(kPanSquareFont, L"Ag");
+  int side = 3 * QzGetUIFontTextHeight(kStripRowFont, L"Ag");
   if (!(side & 1)) --side;
   const int label = QzGetUIFontTextHeight(kFaderLabelFont, L"Vol") + kFaderLabelPad;
   return POINT{topRight.x + side / 4, topRight.y - label - kPanSquareAboveLabel - side / 2};
+}
+
+POINT MixerStripButton(HWND pane, HWND fader, int which) {
+  RECT r{};
+  GetWindowRect(fader, &r);
+  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+  int row = kStripPanRowLines * QzGetUIFontTextHeight(kStripRowFont, L"Ag");
+  if (!(row & 1)) --row;
+  const int panTop = r.top - QzGetUIFontTextHeight(kFaderLabelFont, L"Vol") - kFaderLabelPad - kStripRowGap - row;
+  const int automationRow = QzGetUIFontTextHeight(kStripRowFont, L"Auto Touch") + kStripAutomationExtra;
+  const int buttonsTop = panTop - kStripRowGap - automationRow - kStripRowGap - kStripButtonHeight;
+  const int left = r.left - kStripFaderInset;
+  return POINT{left + which * kStripButtonWidth + kStripButtonWidth / 2, buttonsTop + kStripButtonHeight / 2};
 }
 
 }  // namespace journey

@@ -25,4 +25,15 @@ HWND LowestMixerFader(const std::vector<HWND>& faders);
 // strip's meter, right of the fader, in the row above the fader's label.
 POINT MixerPanSquare(HWND fader, HWND* pane);
 
+// The middle of the strip's button `which` (0 the first) of the button row
+// above its fader, in the pane's client coordinates: under the name row the
+// buttons (18 pixels tall, 20 wide, from two pixels inside the strip: the
+// output's, when the bus has a choice of outputs, then the effects'), the
+// automation row (a line of the normal font and two pixels) a pixel below
+// them, a pixel more, the pan row (three lines of the normal font, an odd
+// height), a pixel, then the fader a line of the small font and four pixels
+// down; the fader's column starts two pixels (the meter frame) inside the
+// strip's inner edge.
+POINT MixerStripButton(HWND pane, HWND fader, int which);
+
 }  // namespace journey
