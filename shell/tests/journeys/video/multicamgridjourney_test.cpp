@@ -32,6 +32,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/takegridcells.h"
+#include "shell/tests/journeys/harness/threetakeevent.h"
 
 namespace journey {
 namespace {
@@ -104,30 +105,6 @@ std::vector<double> CellPsnrs(const TakeGridPicture& seen, const std::vector<con
   return psnr;
 }
 
-// The project tavro.exe made of the two clips, its first event given the
-// second clip and the first again as further takes.
-void GiveTheFirstEventThreeTakes(const std::wstring& made, const std::wstring& saved) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) track = t;
-  }
-  ASSERT_NE(track, nullptr);
-  ASSERT_TRUE(track->events && track->events->count == 2) << "events on the video track";
-  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
-  QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
-  QZMEDIA* testPicture = first->activeTake->media;
-  QZMEDIA* negative = second->activeTake->media;
-  ASSERT_EQ(Event_AddTake(project, first, negative, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_AddTake(project, first, testPicture, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_GetTakeCount(first), 3);
-  ASSERT_EQ(Event_GetActiveTakeIndex(first), 0);
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamera) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"MulticamGrid");
@@ -149,7 +126,8 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(GiveTheFirstEventThreeTakes(made, saved));
+  ASSERT_NO_FATAL_FAILURE(SaveFirstEventWithThreeTakes(
+      made, saved, [](QZEVENT* first) { ASSERT_EQ(Event_GetActiveTakeIndex(first), 0); }));
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(MulticamQuoted(saved))) << program.Failure();

@@ -34,6 +34,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/takegridcells.h"
+#include "shell/tests/journeys/harness/threetakeevent.h"
 
 namespace journey {
 namespace {
@@ -113,31 +114,6 @@ TakeLabelsChanges TakeLabelsCompare(const TakeGridPicture& labelled, const TakeG
   return changes;
 }
 
-// The project tavro.exe made of the two clips, its first event given the
-// second clip (named) and the first again as further takes.
-void TakeLabelsGiveTakes(const std::wstring& made, const std::wstring& saved) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) track = t;
-  }
-  ASSERT_NE(track, nullptr);
-  ASSERT_TRUE(track->events && track->events->count == 2) << "events on the video track";
-  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
-  QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
-  QZMEDIA* testPicture = first->activeTake->media;
-  QZMEDIA* negative = second->activeTake->media;
-  ASSERT_EQ(Event_AddTake(project, first, negative, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_AddTake(project, first, testPicture, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_GetTakeCount(first), kTakeLabelsCells);
-  for (int i = 0; i < kTakeLabelsCells; ++i)
-    ASSERT_EQ(Take_SetName(Event_GetTake(first, i), i == kTakeLabelsNamedCell ? kTakeLabelsName : nullptr), S_OK);
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 // The take grid tavro.exe shows for the project with both label preferences
 // stored as `show`.
 void TakeLabelsShowGrid(const std::wstring& project, DWORD show, const std::vector<const std::vector<uint8_t>*>& clips,
@@ -191,7 +167,11 @@ TEST(TakeLabelsJourney, TheTakeGridShowsTheTakesNamesAndNumbersAsThePreferencesA
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(TakeLabelsGiveTakes(made, saved));
+  // The second take named.
+  ASSERT_NO_FATAL_FAILURE(SaveFirstEventWithThreeTakes(made, saved, [](QZEVENT* first) {
+    for (int i = 0; i < kTakeLabelsCells; ++i)
+      ASSERT_EQ(Take_SetName(Event_GetTake(first, i), i == kTakeLabelsNamedCell ? kTakeLabelsName : nullptr), S_OK);
+  }));
   const std::vector<const std::vector<uint8_t>*> clips = {&testRgb, &negativeRgb, &testRgb};
 
   // Both off: every cell its clip, no label.
