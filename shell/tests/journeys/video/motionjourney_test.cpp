@@ -61,6 +61,7 @@
 #include "timeline/edit/keyframestrip/keyframesource.h"
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
@@ -1046,37 +1047,9 @@ constexpr int kCopyEvents = 30;
 constexpr int kStableLayoutPolls = 5;
 constexpr DWORD kLayoutPollMs = 50;
 
-struct Search {
-  DWORD process;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfClass(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpW(name, s->className) == 0 && IsWindowVisible(window)) {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindInTopLevel(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != s->process) return TRUE;
-  if (FindOfClass(window, param)) EnumChildWindows(window, &FindOfClass, param);
-  return s->found ? FALSE : TRUE;
-}
-
 // A shown window of the class anywhere in the program (docked or floating).
 HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
-  Search s{GetProcessId(program.Process()), className, nullptr};
-  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  return FindShownProgramWindow(program, className);
 }
 
 bool MotionJourneyMenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
@@ -1518,9 +1491,7 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
     ASSERT_NE(window, nullptr) << "Tools > Video > Video Track FX opened no window";
     HWND strip = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
-      Search s{GetProcessId(program.Process()), kMotionJourneyTrackViewClass, nullptr};
-      EnumChildWindows(window, &FindOfClass, reinterpret_cast<LPARAM>(&s));
-      return (strip = s.found) != nullptr;
+      return (strip = FindShownDescendant(window, kMotionJourneyTrackViewClass)) != nullptr;
     })) << "the window has no keyframe strip";
     ASSERT_TRUE(Settled(program, strip));
     POINT toggle{};
