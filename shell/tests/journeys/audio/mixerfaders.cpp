@@ -80,13 +80,20 @@ POINT MixerPanSquare(HWND fader, HWND* pane) {
   return POINT{topRight.x + side / 4, topRight.y - label - kPanSquareAboveLabel - side / 2};
 }
 
+MixerPanRow MixerPanRowOf(HWND pane, HWND fader, int gapUnder) {
+  MixerPanRow row{};
+  GetWindowRect(fader, &row.fader);
+  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&row.fader), 2);
+  row.height = kStripPanRowLines * QzGetUIFontTextHeight(kStripRowFont, L"Ag");
+  if (!(row.height & 1)) --row.height;
+  row.top = row.fader.top - QzGetUIFontTextHeight(kFaderLabelFont, L"Vol") - kFaderLabelPad - gapUnder - row.height;
+  return row;
+}
+
 POINT MixerStripButton(HWND pane, HWND fader, int which) {
-  RECT r{};
-  GetWindowRect(fader, &r);
-  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
-  int row = kStripPanRowLines * QzGetUIFontTextHeight(kStripRowFont, L"Ag");
-  if (!(row & 1)) --row;
-  const int panTop = r.top - QzGetUIFontTextHeight(kFaderLabelFont, L"Vol") - kFaderLabelPad - kStripRowGap - row;
+  const MixerPanRow pan = MixerPanRowOf(pane, fader, kStereoPanRowGap);
+  const RECT& r = pan.fader;
+  const int panTop = pan.top;
   const int automationRow = QzGetUIFontTextHeight(kStripRowFont, L"Auto Touch") + kStripAutomationExtra;
   const int buttonsTop = panTop - kStripRowGap - automationRow - kStripRowGap - kStripButtonHeight;
   const int left = r.left - kStripFaderInset;

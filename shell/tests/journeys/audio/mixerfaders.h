@@ -25,6 +25,20 @@ HWND LowestMixerFader(const std::vector<HWND>& faders);
 // strip's meter, right of the fader, in the row above the fader's label.
 POINT MixerPanSquare(HWND fader, HWND* pane);
 
+// The pixels under the strip's pan row, above the fader's label: a stereo
+// project's and a 5.1 one's.
+constexpr int kStereoPanRowGap = 1, kSurroundPanRowGap = 3;
+
+// The strip's pan row in the pane's client coordinates, from its fader: the
+// row is three lines of the normal font tall (an odd height); `gapUnder`
+// pixels under it, the fader's label, a line of the small font and four
+// pixels, then the fader.
+struct MixerPanRow {
+  RECT fader;  // the fader's rectangle in the pane
+  int top, height;
+};
+MixerPanRow MixerPanRowOf(HWND pane, HWND fader, int gapUnder);
+
 // The middle of the strip's button `which` (0 the first) of the button row
 // above its fader, in the pane's client coordinates: under the name row the
 // buttons (18 pixels tall, 20 wide, from two pixels inside the strip: the
