@@ -43,6 +43,7 @@
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -95,23 +96,16 @@ void AddBusWithTheGain(const std::wstring& made, const std::wstring& saved) {
 
 // Whether the saved project's bus 1 keeps its gain bypassed.
 Bypass SavedGainBypass(const std::wstring& path) {
-  HostMixerForEdits host;
-  if (!host.Up()) return Bypass::kUnread;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return Bypass::kUnread;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
   Bypass seen = Bypass::kUnread;
-  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  auto* chain = bus ? static_cast<CQzAudioGraph*>(bus->GetFxChain()) : nullptr;
-  IQzAudioFilter* plugin = nullptr;
-  if (chain && Graph_GetPlugIn(chain, &plugin, 0) == S_OK && plugin) {
-    seen = plugin->GetBypass() ? Bypass::kOn : Bypass::kOff;
-    plugin->Release();
-  }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    auto* chain = bus ? static_cast<CQzAudioGraph*>(bus->GetFxChain()) : nullptr;
+    IQzAudioFilter* plugin = nullptr;
+    if (chain && Graph_GetPlugIn(chain, &plugin, 0) == S_OK && plugin) {
+      seen = plugin->GetBypass() ? Bypass::kOn : Bypass::kOff;
+      plugin->Release();
+    }
+  });
   return seen;
 }
 
@@ -208,19 +202,12 @@ struct AutomationModes {
 
 AutomationModes SavedAutomationModes(const std::wstring& path) {
   AutomationModes seen;
-  HostMixerForEdits host;
-  if (!host.Up()) return seen;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
-  const auto* row = bus ? static_cast<STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
-  if (row && row->automation) seen = {row->automation->GetAutomationMode(), row->automation->GetWriteMode()};
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+    const auto* row = bus ? static_cast<STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
+    if (row && row->automation) seen = {row->automation->GetAutomationMode(), row->automation->GetWriteMode()};
+  });
   return seen;
 }
 

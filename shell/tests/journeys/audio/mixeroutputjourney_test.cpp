@@ -30,6 +30,7 @@
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -61,21 +62,14 @@ struct SavedRouting {
 
 SavedRouting ReadSavedRouting(const std::wstring& path) {
   SavedRouting seen;
-  HostMixerForEdits host;
-  if (!host.Up()) return seen;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  const MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
-  const MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
-  if (one && two) {
-    seen.busOneOutput = Project_GetBusOutputAssignment(project, one);
-    seen.busTwoLevel = two->GetLevel();
-  }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+    const MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+    if (one && two) {
+      seen.busOneOutput = Project_GetBusOutputAssignment(project, one);
+      seen.busTwoLevel = two->GetLevel();
+    }
+  });
   return seen;
 }
 

@@ -39,6 +39,7 @@
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
@@ -69,17 +70,11 @@ void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
 
 // The pan type the saved project's bus 1 plays by, -1 until the file opens.
 int32_t SavedBusPanType(const std::wstring& path) {
-  HostMixerForEdits host;
-  if (!host.Up()) return -1;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  const int32_t type = bus ? bus->Controls().panType : -1;
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  int32_t type = -1;
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    type = bus ? bus->Controls().panType : -1;
+  });
   return type;
 }
 
@@ -153,17 +148,11 @@ constexpr int kPanMenuNotRead = -1;
 
 // The saved project's bus 1 speakers (its pan mode's speaker bits), -1 until the file opens.
 int SavedBusSpeakers(const std::wstring& path) {
-  HostMixerForEdits host;
-  if (!host.Up()) return kPanMenuNotRead;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return kPanMenuNotRead;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  const int speakers = bus ? int(uint32_t(bus->GetPan().mode) & kPanMenuSpeakerBits) : kPanMenuNotRead;
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  int speakers = kPanMenuNotRead;
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    speakers = bus ? int(uint32_t(bus->GetPan().mode) & kPanMenuSpeakerBits) : kPanMenuNotRead;
+  });
   return speakers;
 }
 
