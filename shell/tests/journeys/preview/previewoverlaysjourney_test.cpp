@@ -43,6 +43,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
 
 namespace journey {
 namespace {
@@ -94,27 +95,11 @@ double OverlaysJourneyStoredDouble(const wchar_t* name) {
   return read == ERROR_SUCCESS && size == sizeof(value) ? value : std::nan("");
 }
 
-struct OverlaysJourneyPicture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> shown, engine;
-  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
-  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
-};
+using OverlaysJourneyPicture = CursorFramePicture;
 
 // The preview's record once it shows the engine's frame at the cursor.
 bool OverlaysJourneyRead(const std::vector<uint8_t>& record, OverlaysJourneyPicture* out) {
-  PreviewPictureHeader head{};
-  if (record.size() < sizeof(head)) return false;
-  std::memcpy(&head, record.data(), sizeof(head));
-  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
-  if (!pixels || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
-  out->width = head.width, out->height = head.height;
-  out->shown.resize(pixels);
-  out->engine.resize(pixels);
-  std::memcpy(out->shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
-  std::memcpy(out->engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  return true;
+  return ReadCursorFramePicture(record, out);
 }
 
 int Channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFFu); }

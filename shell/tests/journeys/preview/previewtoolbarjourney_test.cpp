@@ -46,6 +46,7 @@
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "kernel/videofx/qzfxpackage.h"
 #include "ui/plugindragformat.h"
 #include "video/edits/videofxedits.h"
@@ -68,27 +69,11 @@ constexpr UINT kPreviewToolbarJourneyAnswerMs = 5000;  // how long a program tha
 
 std::wstring PreviewToolbarJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct PreviewToolbarJourneyPicture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> shown, engine;
-  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
-  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
-};
+using PreviewToolbarJourneyPicture = CursorFramePicture;
 
 // The preview's record once it shows the frame at the cursor.
 bool ReadPicture(const std::vector<uint8_t>& record, PreviewToolbarJourneyPicture* out) {
-  PreviewPictureHeader head{};
-  if (record.size() < sizeof(head)) return false;
-  std::memcpy(&head, record.data(), sizeof(head));
-  const size_t pixels = size_t(head.width > 0 ? head.width : 0) * size_t(head.height > 0 ? head.height : 0);
-  if (!pixels || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
-  out->width = head.width, out->height = head.height;
-  out->shown.resize(pixels);
-  out->engine.resize(pixels);
-  std::memcpy(out->shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
-  std::memcpy(out->engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  return true;
+  return ReadCursorFramePicture(record, out);
 }
 
 size_t Differing(const PreviewToolbarJourneyPicture& p) {
