@@ -30,6 +30,7 @@
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -61,26 +62,19 @@ struct MuteSolo {
 
 MuteSolo SavedMuteSolo(const std::wstring& path) {
   MuteSolo seen;
-  HostMixerForEdits host;
-  if (!host.Up()) return seen;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  MixerChannel* channels[1 + kExclusiveBuses] = {Project_GetMasterBus(project)};
-  for (int n = 1; n <= kExclusiveBuses; ++n) channels[n] = Project_GetBusByKind(project, kMixerBus, n);
-  seen.read = true;
-  for (int i = 0; i <= kExclusiveBuses; ++i) {
-    if (!channels[i]) {
-      seen.read = false;
-      continue;
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    MixerChannel* channels[1 + kExclusiveBuses] = {Project_GetMasterBus(project)};
+    for (int n = 1; n <= kExclusiveBuses; ++n) channels[n] = Project_GetBusByKind(project, kMixerBus, n);
+    seen.read = true;
+    for (int i = 0; i <= kExclusiveBuses; ++i) {
+      if (!channels[i]) {
+        seen.read = false;
+        continue;
+      }
+      seen.muted[i] = Bus_IsMuted(project, channels[i], TRUE);
+      seen.soloed[i] = channels[i]->GetSolo() != FALSE;
     }
-    seen.muted[i] = Bus_IsMuted(project, channels[i], TRUE);
-    seen.soloed[i] = channels[i]->GetSolo() != FALSE;
-  }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  });
   return seen;
 }
 

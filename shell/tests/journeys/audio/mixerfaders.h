@@ -20,4 +20,34 @@ std::vector<HWND> SettledMixerFaders(RunningProgram& program, DWORD settleMs);
 // pan row above its fader. Null for none.
 HWND LowestMixerFader(const std::vector<HWND>& faders);
 
+// The middle of the pan square of the fader's strip, in the client
+// coordinates of the fader's pane (set in `pane`): the square sits over the
+// strip's meter, right of the fader, in the row above the fader's label.
+POINT MixerPanSquare(HWND fader, HWND* pane);
+
+// The pixels under the strip's pan row, above the fader's label: a stereo
+// project's and a 5.1 one's.
+constexpr int kStereoPanRowGap = 1, kSurroundPanRowGap = 3;
+
+// The strip's pan row in the pane's client coordinates, from its fader: the
+// row is three lines of the normal font tall (an odd height); `gapUnder`
+// pixels under it, the fader's label, a line of the small font and four
+// pixels, then the fader.
+struct MixerPanRow {
+  RECT fader;  // the fader's rectangle in the pane
+  int top, height;
+};
+MixerPanRow MixerPanRowOf(HWND pane, HWND fader, int gapUnder);
+
+// The middle of the strip's button `which` (0 the first) of the button row
+// above its fader, in the pane's client coordinates: under the name row the
+// buttons (18 pixels tall, 20 wide, from two pixels inside the strip: the
+// output's, when the bus has a choice of outputs, then the effects'), the
+// automation row (a line of the normal font and two pixels) a pixel below
+// them, a pixel more, the pan row (three lines of the normal font, an odd
+// height), a pixel, then the fader a line of the small font and four pixels
+// down; the fader's column starts two pixels (the meter frame) inside the
+// strip's inner edge.
+POINT MixerStripButton(HWND pane, HWND fader, int which);
+
 }  // namespace journey

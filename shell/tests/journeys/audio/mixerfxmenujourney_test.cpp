@@ -22,7 +22,6 @@
 #include "audio/engine/signal/panlaw.h"
 #include "audio/projectmixer.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -40,9 +39,11 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -56,20 +57,10 @@ constexpr int kFxMenuToneSeconds = 2;
 constexpr int kFxMenuToneHertz = 440;
 constexpr double kFxMenuGain = 1.5;
 constexpr int kFxMenuDownsToBypassAll = 2;  // past "post-volume effects"
-constexpr wchar_t kFxMenuClass[] = L"#32768";
 constexpr wchar_t kFxMenuButtonTip[] = L"Bus FX...";
 constexpr DWORD kFxMenuWaitMs = 5000;
 constexpr DWORD kFxMenuSettleMs = 1500;
 constexpr DWORD kFxMenuTipRestMs = 2000;
-// The strip's layout (the pane's fonts): under the name row its buttons
-// (18 pixels tall, 20 wide, from two pixels inside the strip: the output's,
-// when the bus has a choice of outputs, then the effects'), the automation
-// row (a line of font 100 and two pixels) a pixel below them, a pixel more,
-// the pan row (three lines of font 100, an odd height), a pixel, then the
-// fader a line of font 110 and four pixels down; the fader's column starts
-// two pixels (the meter frame) inside the strip's inner edge.
-constexpr int kFxMenuButtonHeight = 18, kFxMenuButtonWidth = 20, kFxMenuFaderInset = 2;
-constexpr int kFxMenuRowLines = 3, kFxMenuRowFont = 100, kFxMenuLabelFont = 110, kFxMenuLabelGap = 4;
 constexpr int kFxMenuButtonCandidates = 2;  // the effects button is the first or the second
 constexpr wchar_t kAutomationButtonTip[] = L"Automation settings";
 constexpr int kDownsToLatch = 5, kDownsToRead = 3;  // past the controls' switch (and Off)
@@ -77,11 +68,6 @@ constexpr int kAutomationUnread = -1;
 enum class Bypass { kUnread, kOn, kOff };
 
 std::wstring FxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-HWND FxMenuOpen() {
-  HWND menu = FindWindowW(kFxMenuClass, nullptr);
-  return menu && IsWindowVisible(menu) ? menu : nullptr;
-}
 
 // The tone's project given bus 1, fed by the track, its chain the test gain
 // at kFxMenuGain; both add their channels at the centre (unity).
@@ -110,23 +96,16 @@ void AddBusWithTheGain(const std::wstring& made, const std::wstring& saved) {
 
 // Whether the saved project's bus 1 keeps its gain bypassed.
 Bypass SavedGainBypass(const std::wstring& path) {
-  HostMixerForEdits host;
-  if (!host.Up()) return Bypass::kUnread;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return Bypass::kUnread;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
   Bypass seen = Bypass::kUnread;
-  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  auto* chain = bus ? static_cast<CQzAudioGraph*>(bus->GetFxChain()) : nullptr;
-  IQzAudioFilter* plugin = nullptr;
-  if (chain && Graph_GetPlugIn(chain, &plugin, 0) == S_OK && plugin) {
-    seen = plugin->GetBypass() ? Bypass::kOn : Bypass::kOff;
-    plugin->Release();
-  }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    auto* chain = bus ? static_cast<CQzAudioGraph*>(bus->GetFxChain()) : nullptr;
+    IQzAudioFilter* plugin = nullptr;
+    if (chain && Graph_GetPlugIn(chain, &plugin, 0) == S_OK && plugin) {
+      seen = plugin->GetBypass() ? Bypass::kOn : Bypass::kOff;
+      plugin->Release();
+    }
+  });
   return seen;
 }
 
@@ -138,25 +117,11 @@ Bypass SaveAndReadBypass(RunningProgram& program, const std::wstring& path) {
   return seen;
 }
 
-// The middle of the bus strip's first or second button in the pane.
-POINT ButtonPoint(HWND pane, HWND fader, int which) {
-  RECT r{};
-  GetWindowRect(fader, &r);
-  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
-  int row = kFxMenuRowLines * QzGetUIFontTextHeight(kFxMenuRowFont, L"Ag");
-  if (!(row & 1)) --row;
-  const int panTop = r.top - QzGetUIFontTextHeight(kFxMenuLabelFont, L"Vol") - kFxMenuLabelGap - 1 - row;
-  const int automationRow = QzGetUIFontTextHeight(kFxMenuRowFont, L"Auto Touch") + 2;
-  const int buttonsTop = panTop - 1 - automationRow - 1 - kFxMenuButtonHeight;
-  const int left = r.left - kFxMenuFaderInset;
-  return POINT{left + which * kFxMenuButtonWidth + kFxMenuButtonWidth / 2, buttonsTop + kFxMenuButtonHeight / 2};
-}
-
 // The bus strip's button whose tooltip is `tip` (the output's button comes
 // first when the bus has a choice of outputs), {0, 0} when none shows it.
 POINT ButtonWithTip(RunningProgram& program, HWND pane, HWND fader, const wchar_t* tip, int last, std::wstring* tips) {
   for (int which = 0; which <= last; ++which) {
-    const POINT at = ButtonPoint(pane, fader, which);
+    const POINT at = MixerStripButton(pane, fader, which);
     const std::wstring shown = RestAndReadToolTip(program, pane, at, kFxMenuTipRestMs);
     *tips += L" [" + shown + L"]";
     if (shown == tip) return at;
@@ -198,13 +163,9 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
     const POINT button = ButtonWithTip(program, pane, fader, kFxMenuButtonTip, kFxMenuButtonCandidates - 1, &tips);
     ASSERT_NE(button.x, 0) << "no button of the bus's strip shows \"Bus FX...\"; their tips:"
                            << std::string(tips.begin(), tips.end());
-    program.RightClick(pane, button);
-    ASSERT_TRUE(program.WaitUntil([] { return FxMenuOpen() != nullptr; }, kFxMenuWaitMs))
-        << "a right click on the effects button opened no menu; " << program.Failure();
-    std::vector<WORD> keys(kFxMenuDownsToBypassAll, VK_DOWN);
-    keys.push_back(VK_RETURN);
-    for (WORD key : keys) program.PressKeysHere({key});
-    ASSERT_TRUE(program.WaitUntil([] { return FxMenuOpen() == nullptr; }, kFxMenuWaitMs)) << program.Failure();
+    ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.RightClick(pane, button); }, kFxMenuDownsToBypassAll,
+                                  kFxMenuWaitMs))
+        << "a right click on the effects button";
     EXPECT_EQ(SaveAndReadBypass(program, bypassed), Bypass::kOn) << "Bypass All left the gain on";
 
     // Undo on the timeline switches the gain on again.
@@ -241,19 +202,12 @@ struct AutomationModes {
 
 AutomationModes SavedAutomationModes(const std::wstring& path) {
   AutomationModes seen;
-  HostMixerForEdits host;
-  if (!host.Up()) return seen;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
-  const auto* row = bus ? static_cast<STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
-  if (row && row->automation) seen = {row->automation->GetAutomationMode(), row->automation->GetWriteMode()};
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+    const auto* row = bus ? static_cast<STrackViewBusContext*>(Channel_FindComponent(&find)) : nullptr;
+    if (row && row->automation) seen = {row->automation->GetAutomationMode(), row->automation->GetWriteMode()};
+  });
   return seen;
 }
 
@@ -263,19 +217,6 @@ AutomationModes SaveAndReadModes(RunningProgram& program, const std::wstring& pa
   if (!program.HandOverAndWait(L"-SAVEAS:" + FxMenuQuoted(path))) return seen;
   program.WaitUntil([&] { return (seen = SavedAutomationModes(path)).mode != kAutomationUnread; });
   return seen;
-}
-
-// A click on the button and the menu's item `downs` down, then Enter.
-::testing::AssertionResult ChooseFromButtonMenu(RunningProgram& program, HWND pane, POINT button, int downs) {
-  program.Click(pane, button);
-  if (!program.WaitUntil([] { return FxMenuOpen() != nullptr; }, kFxMenuWaitMs))
-    return ::testing::AssertionFailure() << "a click on the button opened no menu; " << program.Failure();
-  std::vector<WORD> keys(size_t(downs), VK_DOWN);
-  keys.push_back(VK_RETURN);
-  for (WORD key : keys) program.PressKeysHere({key});
-  if (!program.WaitUntil([] { return FxMenuOpen() == nullptr; }, kFxMenuWaitMs))
-    return ::testing::AssertionFailure() << "the menu stayed open; " << program.Failure();
-  return ::testing::AssertionSuccess();
 }
 
 TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAndThenReading) {
@@ -309,11 +250,13 @@ TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAnd
   ASSERT_NE(button.x, 0) << "no button of the bus's strip shows \"Automation settings\"; their tips:"
                          << std::string(tips.begin(), tips.end());
 
-  ASSERT_TRUE(ChooseFromButtonMenu(program, pane, button, kDownsToLatch));
+  ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.Click(pane, button); }, kDownsToLatch, kFxMenuWaitMs))
+      << "Automation Write (Latch) from the automation button";
   AutomationModes seen = SaveAndReadModes(program, latched);
   EXPECT_EQ(seen.mode, kAutomationWrite) << "Automation Write (Latch): the mode";
   EXPECT_EQ(seen.writeMode, kWriteModeLatch) << "Automation Write (Latch): the write mode";
-  ASSERT_TRUE(ChooseFromButtonMenu(program, pane, button, kDownsToRead));
+  ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.Click(pane, button); }, kDownsToRead, kFxMenuWaitMs))
+      << "Automation Read from the automation button";
   seen = SaveAndReadModes(program, reading);
   EXPECT_EQ(seen.mode, kAutomationRead) << "Automation Read: the mode";
   EXPECT_EQ(seen.writeMode, kWriteModeLatch) << "reading keeps the write mode";

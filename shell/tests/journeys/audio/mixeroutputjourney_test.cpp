@@ -18,7 +18,6 @@
 
 #include "audio/projectmixer.h"
 #include "kernel/mixer/qzmixer.h"
-#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/edit/buses.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -28,8 +27,10 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -48,25 +49,10 @@ constexpr int32_t kRouteIntoMaster = int32_t(kMixerRouteToBus);
 constexpr int32_t kRouteIntoBusTwo = int32_t(kMixerRouteToBus | 2u);
 constexpr int32_t kRouteNotRead = 0x7FFFFFFF;
 constexpr int kRouteDownsToBusTwo = 2;  // the menu lists the master, then bus 2
-constexpr wchar_t kRouteMenuClass[] = L"#32768";
+constexpr int kRouteOutputButton = 0;   // the first of the strip's buttons
 constexpr DWORD kRouteMenuWaitMs = 5000;
 constexpr DWORD kRouteSettleMs = 1500;
-// The strip's rows above its fader, as the pane lays them out: the output
-// button (the first of the button row, 16 + 4 pixels wide and 16 + 2 tall,
-// from two pixels inside the strip, the fader's column two further in),
-// a pixel, the automation row (a line of font 100 and 2 pixels) and a pixel,
-// the pan row (three lines of font 100, an odd height), a pixel, the
-// fader's label (a line of font 110 and 4 pixels).
-constexpr int kRouteButtonHeight = 18, kRouteButtonInset = 6;
-constexpr int kRouteRowLines = 3, kRouteRowFont = 100, kRouteLabelFont = 110, kRouteLabelGap = 4;
-constexpr int kRouteStereoGap = 1, kRouteRowGap = 1, kRouteAutomationExtra = 2;
-
 std::wstring RouteQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-HWND RouteMenuOpen() {
-  HWND menu = FindWindowW(kRouteMenuClass, nullptr);
-  return menu && IsWindowVisible(menu) ? menu : nullptr;
-}
 
 // What a saved project keeps of bus 1's output and bus 2's fader.
 struct SavedRouting {
@@ -76,21 +62,14 @@ struct SavedRouting {
 
 SavedRouting ReadSavedRouting(const std::wstring& path) {
   SavedRouting seen;
-  HostMixerForEdits host;
-  if (!host.Up()) return seen;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  const MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
-  const MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
-  if (one && two) {
-    seen.busOneOutput = Project_GetBusOutputAssignment(project, one);
-    seen.busTwoLevel = two->GetLevel();
-  }
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* one = Project_GetBusByKind(project, kMixerBus, 1);
+    const MixerChannel* two = Project_GetBusByKind(project, kMixerBus, 2);
+    if (one && two) {
+      seen.busOneOutput = Project_GetBusOutputAssignment(project, one);
+      seen.busTwoLevel = two->GetLevel();
+    }
+  });
   return seen;
 }
 
@@ -122,31 +101,14 @@ HWND BusOneFader(RunningProgram& program) {
   return leftmost;
 }
 
-// The middle of the strip's output button in the pane, from its fader.
-POINT OutputButtonPoint(HWND pane, HWND fader) {
-  RECT r{};
-  GetWindowRect(fader, &r);
-  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
-  int row = kRouteRowLines * QzGetUIFontTextHeight(kRouteRowFont, L"Ag");
-  if (!(row & 1)) --row;
-  const int panTop = r.top - QzGetUIFontTextHeight(kRouteLabelFont, L"Vol") - kRouteLabelGap - kRouteStereoGap - row;
-  const int automation = QzGetUIFontTextHeight(kRouteRowFont, L"Auto Touch") + kRouteAutomationExtra;
-  const int buttonTop = panTop - kRouteRowGap - automation - kRouteRowGap - kRouteButtonHeight;
-  return POINT{r.left + kRouteButtonInset, buttonTop + kRouteButtonHeight / 2};
-}
-
 // Clicks bus 1's output button and chooses bus 2 in the menu it opens.
 void ChooseBusTwoOnBusOne(RunningProgram& program) {
   HWND fader = BusOneFader(program);
   ASSERT_NE(fader, nullptr) << program.Failure();
   HWND pane = GetParent(fader);
-  program.Click(pane, OutputButtonPoint(pane, fader));
-  ASSERT_TRUE(program.WaitUntil([] { return RouteMenuOpen() != nullptr; }, kRouteMenuWaitMs))
-      << "a click on bus 1's output button opened no menu; " << program.Failure();
-  std::vector<WORD> keys(kRouteDownsToBusTwo, VK_DOWN);
-  keys.push_back(VK_RETURN);
-  for (WORD key : keys) program.PressKeysHere({key});
-  ASSERT_TRUE(program.WaitUntil([] { return RouteMenuOpen() == nullptr; }, kRouteMenuWaitMs)) << program.Failure();
+  ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.Click(pane, MixerStripButton(pane, fader, kRouteOutputButton)); },
+                                kRouteDownsToBusTwo, kRouteMenuWaitMs))
+      << "bus 2 from bus 1's output button";
 }
 
 TEST(MixerOutputJourney, BusOneRoutedIntoBusTwoOnItsStripPlaysThroughBusTwosFader) {

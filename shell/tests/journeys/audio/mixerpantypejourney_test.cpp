@@ -24,7 +24,6 @@
 
 #include "audio/engine/signal/panlaw.h"
 #include "audio/projectmixer.h"
-#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -37,8 +36,10 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
@@ -53,22 +54,13 @@ constexpr int kPanMenuToneHertz = 440;
 constexpr int32_t kPanMenuBalanceSixDb = 4;   // the -6 dB balance law
 constexpr int kPanMenuDownsToSixDb = 4;       // its place in the menu: adding, 0 dB, -3 dB, -6 dB, ...
 constexpr char kPanMenuSixDbDown[] = "0.501187";  // 10^(-6/20), the law's gain of a centred pan
-constexpr wchar_t kPanMenuClass[] = L"#32768";
 constexpr DWORD kPanMenuWaitMs = 5000;
 constexpr DWORD kPanMenuSettleMs = 1500;
-// The strip's layout (the pane's fonts): its pan row is three lines of
-// font 100 tall (an odd height), the fader starts a line of font 110 and
-// four pixels under the row, and the slider, 14 pixels tall, one pixel under
-// its top; a stereo project leaves one pixel after the row.
-constexpr int kPanMenuRowLines = 3, kPanMenuRowFont = 100, kPanMenuLabelFont = 110;
-constexpr int kPanMenuLabelGap = 4, kPanMenuSliderTop = 1, kPanMenuSliderHalf = 7, kPanMenuStereoGap = 1;
+// The pan slider in the strip's pan row: 14 pixels tall, one pixel under the
+// row's top, from two pixels inside the fader's column.
+constexpr int kPanMenuSliderTop = 1, kPanMenuSliderHalf = 7, kPanMenuSliderInset = 2;
 
 std::wstring PanMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-HWND PanMenuOpen() {
-  HWND menu = FindWindowW(kPanMenuClass, nullptr);
-  return menu && IsWindowVisible(menu) ? menu : nullptr;
-}
 
 // The tone's project given bus 1, which the track feeds, both adding their
 // channels at the centre (unity: the bus's law alone scales the tone).
@@ -78,29 +70,18 @@ void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
 
 // The pan type the saved project's bus 1 plays by, -1 until the file opens.
 int32_t SavedBusPanType(const std::wstring& path) {
-  HostMixerForEdits host;
-  if (!host.Up()) return -1;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return -1;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  const int32_t type = bus ? bus->Controls().panType : -1;
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  int32_t type = -1;
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    type = bus ? bus->Controls().panType : -1;
+  });
   return type;
 }
 
 // The middle of the bus's pan slider in the pane, over the fader's column.
 POINT PanSliderPoint(HWND pane, HWND fader) {
-  RECT r{};
-  GetWindowRect(fader, &r);
-  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
-  int row = kPanMenuRowLines * QzGetUIFontTextHeight(kPanMenuRowFont, L"Ag");
-  if (!(row & 1)) --row;
-  const int rowTop = r.top - QzGetUIFontTextHeight(kPanMenuLabelFont, L"Vol") - kPanMenuLabelGap - kPanMenuStereoGap - row;
-  return POINT{r.left + 2, rowTop + kPanMenuSliderTop + kPanMenuSliderHalf};
+  const MixerPanRow row = MixerPanRowOf(pane, fader, kStereoPanRowGap);
+  return POINT{row.fader.left + kPanMenuSliderInset, row.top + kPanMenuSliderTop + kPanMenuSliderHalf};
 }
 
 TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersTheToneAsSoxsSixDbDown) {
@@ -129,13 +110,9 @@ TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersThe
   HWND pane = GetParent(fader);
 
   // Right on the pan slider: the pan type menu; the fourth law is the -6 dB balance.
-  program.RightClick(pane, PanSliderPoint(pane, fader));
-  ASSERT_TRUE(program.WaitUntil([] { return PanMenuOpen() != nullptr; }, kPanMenuWaitMs))
-      << "a right click on the bus's pan slider opened no menu; " << program.Failure();
-  std::vector<WORD> keys(kPanMenuDownsToSixDb, VK_DOWN);
-  keys.push_back(VK_RETURN);
-  for (WORD key : keys) program.PressKeysHere({key});
-  ASSERT_TRUE(program.WaitUntil([] { return PanMenuOpen() == nullptr; }, kPanMenuWaitMs)) << program.Failure();
+  ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.RightClick(pane, PanSliderPoint(pane, fader)); },
+                                kPanMenuDownsToSixDb, kPanMenuWaitMs))
+      << "a right click on the bus's pan slider";
 
   ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(saved))) << program.Failure();
   int32_t type = -1;
@@ -165,24 +142,17 @@ constexpr int kPanMenuSixChannels = 6;
 constexpr int kPanMenuLfeChannel = 4;  // sox counts the file's channels from 1
 constexpr uint32_t kPanMenuSpeakerBits = 0x3F, kPanMenuLfeOnly = 0x8;
 constexpr int kPanMenuDownsToLfeOnly = 3;  // past Surround Panner... and Surround Panning
-constexpr int kPanMenuSurroundGap = 3;     // a 5.1 project leaves three pixels after the pan row
 constexpr int kPanMenuOverTheMeter = 4;    // the square is centred over the meter beside the fader
 constexpr float kPanMenuSilence = 1.0f / 32768.0f;
 constexpr int kPanMenuNotRead = -1;
 
 // The saved project's bus 1 speakers (its pan mode's speaker bits), -1 until the file opens.
 int SavedBusSpeakers(const std::wstring& path) {
-  HostMixerForEdits host;
-  if (!host.Up()) return kPanMenuNotRead;
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return kPanMenuNotRead;
-  HostMixer_TakeProject(project, nullptr);
-  if (!project->audioProps->channels) Project_BuildChannelLists(project, 0);
-  Project_ApplyLoadedMixerState(project);
-  const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
-  const int speakers = bus ? int(uint32_t(bus->GetPan().mode) & kPanMenuSpeakerBits) : kPanMenuNotRead;
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
+  int speakers = kPanMenuNotRead;
+  ReadSavedMixer(path, [&](QZPROJECT* project) {
+    const MixerChannel* bus = Project_GetBusByKind(project, kMixerBus, 1);
+    speakers = bus ? int(uint32_t(bus->GetPan().mode) & kPanMenuSpeakerBits) : kPanMenuNotRead;
+  });
   return speakers;
 }
 
@@ -200,13 +170,8 @@ void AddBusWithoutLfeFilter(const std::wstring& made, const std::wstring& saved)
 // The middle of the bus's surround pan square: in its row above the fader,
 // centred over the meter to the fader's right.
 POINT SurroundPanPoint(HWND pane, HWND fader) {
-  RECT r{};
-  GetWindowRect(fader, &r);
-  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
-  int row = kPanMenuRowLines * QzGetUIFontTextHeight(kPanMenuRowFont, L"Ag");
-  if (!(row & 1)) --row;
-  const int rowTop = r.top - QzGetUIFontTextHeight(kPanMenuLabelFont, L"Vol") - kPanMenuLabelGap - kPanMenuSurroundGap - row;
-  return POINT{r.right + kPanMenuOverTheMeter, rowTop + kPanMenuSliderTop + row / 2};
+  const MixerPanRow row = MixerPanRowOf(pane, fader, kSurroundPanRowGap);
+  return POINT{row.fader.right + kPanMenuOverTheMeter, row.top + kPanMenuSliderTop + row.height / 2};
 }
 
 // One channel of a render as sox reads it out of the file.
@@ -252,13 +217,9 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
     ASSERT_NE(fader, nullptr);
     HWND pane = GetParent(fader);
 
-    program.RightClick(pane, SurroundPanPoint(pane, fader));
-    ASSERT_TRUE(program.WaitUntil([] { return PanMenuOpen() != nullptr; }, kPanMenuWaitMs))
-        << "a right click on the bus's surround pan opened no menu; " << program.Failure();
-    std::vector<WORD> keys(kPanMenuDownsToLfeOnly, VK_DOWN);
-    keys.push_back(VK_RETURN);
-    for (WORD key : keys) program.PressKeysHere({key});
-    ASSERT_TRUE(program.WaitUntil([] { return PanMenuOpen() == nullptr; }, kPanMenuWaitMs)) << program.Failure();
+    ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.RightClick(pane, SurroundPanPoint(pane, fader)); },
+                                  kPanMenuDownsToLfeOnly, kPanMenuWaitMs))
+        << "a right click on the bus's surround pan";
 
     ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(saved))) << program.Failure();
     int speakers = kPanMenuNotRead;

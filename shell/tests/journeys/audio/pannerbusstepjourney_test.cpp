@@ -14,22 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer/surroundpanner.h"
-#include "audio/projectmixer.h"
-#include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/commandids.h"
-#include "kernel/ui/qzpan.h"
-#include "kernel/ui/qzuifont.h"
-#include "model/core/project.h"
-#include "model/edit/buses.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/mixer/audioproperties.h"
-#include "model/mixer/channellist.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
-#include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/surroundbusproject.h"
+#include "shell/tests/journeys/harness/surroundpannerwindow.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -42,8 +32,6 @@ namespace {
 constexpr wchar_t kStepStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kStepBusRowsShown[] = L"10663";  // View > Audio Bus Tracks
 constexpr wchar_t kStepOpenLastProject[] = L"10004";
-constexpr uint32_t kStepSixChannels = 6;
-constexpr int32_t kStepSurroundMixerDriver = 12;  // the kernel's 5.1 mixer
 constexpr int kStepBuses = 3;
 constexpr int kStepRows = kStepBuses + 1;     // the master's row and the buses'
 constexpr LONG kStepFirstBusIconItem = 16;    // the bus rows' item of the master row's bus icon
@@ -64,69 +52,12 @@ const StepKey kStepKeys[] = {
     {"Page Up past the master back to bus C", VK_PRIOR, 3},
 };
 
-// A 5.1 project of the empty one tavro.exe made, with three buses, saved;
-// each step's result, the open's first.
-std::vector<HRESULT> StepMakeSurroundProject(const std::wstring& made, const std::wstring& saved) {
-  std::vector<HRESULT> results;
-  HostMixerForEdits host;
-  if (!host.Up()) return {E_FAIL};
-  QZPROJECT* project = nullptr;
-  results.push_back(Project_OpenFromPath(made.c_str(), &project, FALSE));
-  if (FAILED(results.back()) || !project) return results;
-  results.push_back(HostMixer_TakeProject(project, nullptr));
-  if (!project->audioProps->channels) results.push_back(Project_BuildChannelLists(project, 0));
-  for (int i = 0; i < kStepBuses; ++i) results.push_back(Project_AddBus(project, kMixerBus, nullptr, FALSE));
-  // This process's host mixer is a stereo one: the file gets the 5.1
-  // master's mode, channels and mixer, and the program makes the 5.1 mixer
-  // when it opens the file.
-  project->audioProps->masterBusMode = kMasterModeSurround;
-  project->audioProps->outputChannelCount = kStepSixChannels;
-  project->audioProps->mixerDriverModel = kStepSurroundMixerDriver;
-  results.push_back(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE));
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
-  return results;
-}
-
-struct StepWindowSearch {
-  DWORD process;
-  const wchar_t* cls;
-  HWND found;
-};
-
-BOOL CALLBACK StepFindClassChild(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<StepWindowSearch*>(lParam);
-  wchar_t cls[64] = {};
-  GetClassNameW(window, cls, 64);
-  if (lstrcmpW(cls, search->cls) == 0 && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK StepFindClassIn(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<StepWindowSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == search->process) EnumChildWindows(window, &StepFindClassChild, lParam);
-  return search->found == nullptr;
-}
-
 // The pan area of the program's shown panner, or null.
-HWND StepPannerPanArea(const RunningProgram& program) {
-  StepWindowSearch panner{GetProcessId(program.Process()), kSurroundPannerClass, nullptr};
-  EnumWindows(&StepFindClassIn, reinterpret_cast<LPARAM>(&panner));
-  if (!panner.found) return nullptr;
-  StepWindowSearch pan{0, kPanClassName, nullptr};
-  EnumChildWindows(panner.found, &StepFindClassChild, reinterpret_cast<LPARAM>(&pan));
-  return pan.found;
-}
+HWND StepPannerPanArea(const RunningProgram& program) { return SurroundPannerPanArea(ShownSurroundPanner(program)); }
 
 // The middle of the first bus's pan square in the mixer's pane: the buses'
 // faders start lowest (the master has no pan row above its fader), the first
-// bus's is the leftmost of them; the square sits over the strip's meter,
-// right of the fader, in the row above the fader's label.
+// bus's is the leftmost of them.
 POINT StepFirstBusPanSquare(const std::vector<HWND>& faders, HWND* pane) {
   HWND first = faders.front();
   RECT firstRect{};
@@ -139,13 +70,7 @@ POINT StepFirstBusPanSquare(const std::vector<HWND>& faders, HWND* pane) {
       first = fader;
     }
   }
-  *pane = GetParent(first);
-  POINT topRight{firstRect.right, firstRect.top};
-  ScreenToClient(*pane, &topRight);
-  int side = 3 * QzGetUIFontTextHeight(100, L"Ag");
-  if (!(side & 1)) --side;
-  const int label = QzGetUIFontTextHeight(110, L"Vol") + 4;
-  return POINT{topRight.x + side / 4, topRight.y - label - 3 - side / 2};
+  return MixerPanSquare(first, pane);
 }
 
 bool StepIconTop(RunningProgram& program, HWND strip, int row, LONG* top) {
@@ -179,7 +104,7 @@ TEST(PannerBusStepJourney, ThePannersTargetKeysBringTheNextBussRowIntoView) {
   StoreNumber(kStepBusRowsShown, 1);
   StoreNumber(kStepOpenLastProject, 0);
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", made));
-  const std::vector<HRESULT> steps = StepMakeSurroundProject(made, surround);
+  const std::vector<HRESULT> steps = MakeSurroundBusProject(made, surround, kStepBuses);
   for (size_t i = 0; i < steps.size(); ++i)
     ASSERT_TRUE(SUCCEEDED(steps[i])) << "a 5.1 master and three buses, saved: step " << i << ", 0x" << std::hex
                                      << steps[i];

@@ -17,24 +17,21 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer/surroundpanner.h"
-#include "kernel/ui/qzpan.h"
 #include "kernel/vocabulary/commandids.h"
-#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
-#include "model/edit/buses.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectfile.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/surroundbusproject.h"
+#include "shell/tests/journeys/harness/surroundpannerwindow.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 #include "audio/projectmixer.h"
 
@@ -45,8 +42,6 @@ namespace pannerheader {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 #endif
 
-constexpr uint32_t kSixChannels = 6;
-constexpr int32_t kSurroundMixerDriver = 12;  // the kernel's 5.1 mixer
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr int kMarkColumns = 40;  // the header's left part, where the mark sits
 constexpr int kSmallestMark = 12;
@@ -78,66 +73,8 @@ uint32_t SavedBusSpeakers(const std::wstring& path, int32_t* panType) {
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The tone's project as tavro.exe made it, with a 5.1 master and a bus that
-// feeds it: each step's result, the open's first.
-std::vector<HRESULT> MakeSurroundProject(const std::wstring& made, const std::wstring& saved) {
-  std::vector<HRESULT> results;
-  HostMixerForEdits host;
-  if (!host.Up()) return {E_FAIL};
-  QZPROJECT* project = nullptr;
-  results.push_back(Project_OpenFromPath(made.c_str(), &project, FALSE));
-  if (FAILED(results.back()) || !project) return results;
-  results.push_back(HostMixer_TakeProject(project, nullptr));
-  if (!project->audioProps->channels) results.push_back(Project_BuildChannelLists(project, 0));
-  results.push_back(Project_AddBus(project, kMixerBus, nullptr, FALSE));
-  // This process's host mixer is a stereo one, which cannot run a 5.1
-  // master: the file gets the master's mode, channels and mixer as the
-  // program's change of them stores them, and the program makes the 5.1
-  // mixer when it opens the file.
-  project->audioProps->masterBusMode = kMasterModeSurround;
-  project->audioProps->outputChannelCount = kSixChannels;
-  project->audioProps->mixerDriverModel = kSurroundMixerDriver;
-  results.push_back(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE));
-  Project_ReleaseChannelLists(project, 0, TRUE);
-  Project_Destroy(project, TRUE, FALSE);
-  return results;
-}
-
-struct WindowSearch {
-  DWORD process;
-  const wchar_t* cls;
-  HWND found;
-};
-
-BOOL CALLBACK FindClassChild(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<WindowSearch*>(lParam);
-  wchar_t cls[64] = {};
-  GetClassNameW(window, cls, 64);
-  if (lstrcmpW(cls, search->cls) == 0 && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindClassIn(HWND window, LPARAM lParam) {
-  auto* search = reinterpret_cast<WindowSearch*>(lParam);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == search->process) EnumChildWindows(window, &FindClassChild, lParam);
-  return search->found == nullptr;
-}
-
-// The program's shown window of the class (a child of one of its windows), or null.
-HWND ProgramWindowOfClass(const RunningProgram& program, const wchar_t* cls) {
-  WindowSearch search{GetProcessId(program.Process()), cls, nullptr};
-  EnumWindows(&FindClassIn, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The middle of the bus's pan square in the mixer's pane: the bus's strip is
-// the last, its fader the rightmost; the square sits over the strip's meter,
-// right of the fader, in the row above the fader's label.
+// the last, its fader the rightmost.
 POINT BusPanSquare(const std::vector<HWND>& faders, HWND* pane) {
   HWND last = faders.front();
   RECT lastRect{};
@@ -149,13 +86,7 @@ POINT BusPanSquare(const std::vector<HWND>& faders, HWND* pane) {
       last = fader;
     }
   }
-  *pane = GetParent(last);
-  POINT topRight{lastRect.right, lastRect.top};
-  ScreenToClient(*pane, &topRight);
-  int side = 3 * QzGetUIFontTextHeight(100, L"Ag");
-  if (!(side & 1)) --side;
-  const int label = QzGetUIFontTextHeight(110, L"Vol") + 4;
-  return POINT{topRight.x + side / 4, topRight.y - label - 3 - side / 2};
+  return MixerPanSquare(last, pane);
 }
 
 // The mark at the header's left: the box of the colour (not the header's
@@ -197,7 +128,7 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   const std::wstring tone = work + L"tone8.wav", made = work + L"made.tav", surround = work + L"surround.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
-  const std::vector<HRESULT> steps = MakeSurroundProject(made, surround);
+  const std::vector<HRESULT> steps = MakeSurroundBusProject(made, surround, 1);
   for (size_t i = 0; i < steps.size(); ++i)
     ASSERT_TRUE(SUCCEEDED(steps[i])) << "a 5.1 master and a bus, saved: step " << i << ", 0x" << std::hex << steps[i];
   ASSERT_GE(steps.size(), 4u);
@@ -233,13 +164,8 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
 
   HWND panner = nullptr, pan = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
-    panner = ProgramWindowOfClass(program, kSurroundPannerClass);
-    pan = nullptr;
-    if (panner) {
-      WindowSearch search{0, kPanClassName, nullptr};
-      EnumChildWindows(panner, &FindClassChild, reinterpret_cast<LPARAM>(&search));
-      pan = search.found;
-    }
+    panner = ShownSurroundPanner(program);
+    pan = SurroundPannerPanArea(panner);
     return pan != nullptr;
   }),
               program)
@@ -281,7 +207,7 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   // The View menu's items close the panner and the mixer again: the
   // journeys after this one start with the windows this one found.
   PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_SURROUND_PANNER, 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return ProgramWindowOfClass(program, kSurroundPannerClass) == nullptr; }))
+  EXPECT_TRUE(program.WaitUntil([&] { return ShownSurroundPanner(program) == nullptr; }))
       << program.Failure();
   if (!mixerWasOpen) {
     PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_MIXER, 0);

@@ -5,6 +5,12 @@
 #include <cstdlib>
 
 namespace journey {
+namespace {
+
+constexpr int kCopiedPictureSide = 16;
+constexpr int kCopiedPictureBytes = 3;
+
+}  // namespace
 
 bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
   if (!IsClipboardFormatAvailable(CF_DIB) || !OpenClipboard(nullptr)) return false;
@@ -25,6 +31,34 @@ bool ClipboardRgb(int* width, int* height, std::vector<uint8_t>* rgb) {
     }
     if (h) GlobalUnlock(data);
   }
+  CloseClipboard();
+  return ok;
+}
+
+bool CopyPictureOfColour(uint32_t rgb) {
+  constexpr int kStride = kCopiedPictureSide * kCopiedPictureBytes;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + kStride * kCopiedPictureSide);
+  if (!block) return false;
+  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  if (!h) {
+    GlobalFree(block);
+    return false;
+  }
+  *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kCopiedPictureSide, kCopiedPictureSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BYTE* p = reinterpret_cast<BYTE*>(h + 1);
+  for (int i = 0; i < kCopiedPictureSide * kCopiedPictureSide; ++i) {
+    p[kCopiedPictureBytes * i] = BYTE(rgb & 0xFF);             // blue
+    p[kCopiedPictureBytes * i + 1] = BYTE((rgb >> 8) & 0xFF);  // green
+    p[kCopiedPictureBytes * i + 2] = BYTE((rgb >> 16) & 0xFF); // red
+  }
+  GlobalUnlock(block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_DIB, block) != nullptr;
+  if (!ok) GlobalFree(block);
   CloseClipboard();
   return ok;
 }

@@ -29,6 +29,38 @@ HWND FindChild(HWND window, Matches matches) {
   return search.found;
 }
 
+constexpr int kClassNameChars = 64;
+constexpr int kShownTitleChars = 256;
+
+// Whether the window's class is `className` (as written).
+bool IsOfClass(HWND window, const wchar_t* className) {
+  wchar_t name[kClassNameChars] = {};
+  GetClassNameW(window, name, kClassNameChars);
+  return lstrcmpW(name, className) == 0;
+}
+
+// The first of the program's top-level windows, or of their children (at
+// any depth), that `matches` takes; null for none.
+template <class Matches>
+HWND FindInProgramWindows(const RunningProgram& program, Matches matches) {
+  struct Search {
+    DWORD process;
+    Matches* matches;
+    HWND found;
+  } search{GetProcessId(program.Process()), &matches, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != s->process) return TRUE;
+        s->found = (*s->matches)(window) ? window : FindChild(window, *s->matches);
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 HWND FindControl(HWND window, int id) {
@@ -45,24 +77,31 @@ HWND FindDescendant(HWND window, const wchar_t* className) {
 
 HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) {
   if (HWND child = program.FindChild(className)) return child;
-  struct Search {
-    DWORD process;
-    const wchar_t* className;
-    HWND found;
-  } search{GetProcessId(program.Process()), className, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(context);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process != s->process) return TRUE;
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        s->found = wcscmp(name, s->className) == 0 ? window : FindDescendant(window, s->className);
-        return s->found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindInProgramWindows(program, [className](HWND window) {
+    wchar_t name[kClassNameChars] = {};
+    GetClassNameW(window, name, kClassNameChars);
+    return lstrcmpiW(name, className) == 0;
+  });
+}
+
+HWND FindShownProgramWindow(const RunningProgram& program, const std::function<bool(HWND)>& wanted) {
+  return FindInProgramWindows(program, [&wanted](HWND window) { return IsWindowVisible(window) && wanted(window); });
+}
+
+HWND FindShownProgramWindow(const RunningProgram& program, const wchar_t* className) {
+  return FindShownProgramWindow(program, [className](HWND window) { return IsOfClass(window, className); });
+}
+
+HWND FindShownProgramWindowTitled(const RunningProgram& program, const std::wstring& prefix) {
+  return FindShownProgramWindow(program, [&prefix](HWND window) {
+    wchar_t text[kShownTitleChars] = {};
+    GetWindowTextW(window, text, kShownTitleChars);
+    return std::wstring(text).rfind(prefix, 0) == 0;
+  });
+}
+
+HWND FindShownDescendant(HWND window, const wchar_t* className) {
+  return FindChild(window, [className](HWND child) { return IsWindowVisible(child) && IsOfClass(child, className); });
 }
 
 SheetOpen::SheetOpen(RunningProgram& program) : program_(program), allowed_(program.BoxesAllowed()) {

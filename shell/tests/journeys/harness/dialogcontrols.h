@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ HWND FindDescendant(HWND window, const wchar_t* className);
 // A window of the program's of the class: a child of the frame, or in a
 // window of its own (a floating tool window), or null.
 HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className);
+// The first shown window of the program's that `wanted` takes: one of its
+// top-level windows, or a child (at any depth) of one; null when none is.
+HWND FindShownProgramWindow(const RunningProgram& program, const std::function<bool(HWND)>& wanted);
+// The first shown window of the program's of the class (docked or floating).
+HWND FindShownProgramWindow(const RunningProgram& program, const wchar_t* className);
+// The first shown window of the program's whose title starts with `prefix`.
+HWND FindShownProgramWindowTitled(const RunningProgram& program, const std::wstring& prefix);
+// The first shown child (at any depth) of `window` of the class, or null.
+HWND FindShownDescendant(HWND window, const wchar_t* className);
 // The program's shown properties sheet (a dialog whose title holds
 // "Properties"), or null.
 HWND FindPropertiesSheet(const RunningProgram& program);

@@ -8,30 +8,10 @@
 #include <vector>
 
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 
 namespace journey {
-
-// The text of a cell of a list view of the program's, read through the
-// program's memory (a list view's answer that carries a pointer is not
-// carried across processes).
-std::wstring InternalRowText(RunningProgram& program, HWND list, int row, int column) {
-  struct Cell {
-    LVITEMW item;
-    wchar_t text[260];
-  } cell{};
-  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return L"";
-  cell.item.iSubItem = column;
-  cell.item.cchTextMax = 260;
-  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
-  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
-  }
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return std::wstring(cell.text, wcsnlen(cell.text, 260));
-}
 
 // Characters typed as themselves into the window with the keyboard.
 void InternalTypeText(const std::wstring& text) {
@@ -89,7 +69,7 @@ int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& fi
   program.WaitUntil([&] {
     const int count = static_cast<int>(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count && found < 0; ++row)
-      if (InternalRowText(program, rows, row, 0) == name) found = row;
+      if (ListViewCellText(program, rows, row, 0) == name) found = row;
     return found >= 0;
   }, 5000);
   if (found < 0) return -1;

@@ -11,10 +11,6 @@
 
 namespace journey {
 
-// The text of a cell of a list view of the program's, read through the
-// program's memory (a list view's answer that carries a pointer is not
-// carried across processes).
-std::wstring InternalRowText(RunningProgram& program, HWND list, int row, int column);
 // Characters typed as themselves into the window with the keyboard.
 void InternalTypeText(const std::wstring& text);
 // A click in the middle of a control until it has the keyboard (a click a

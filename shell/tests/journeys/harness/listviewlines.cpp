@@ -2,10 +2,14 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
+#include <cwchar>
+
 namespace journey {
 namespace {
 
 constexpr int kLineChars = 1040;
+constexpr int kCellChars = 260;
 
 // An item record and a text buffer in the program's memory.
 struct RemoteItem {
@@ -59,6 +63,24 @@ std::vector<int> ListViewImages(const RunningProgram& program, HWND list) {
   std::vector<int> images;
   if (!AskEachLine(program, list, [&](const std::wstring&, int image) { images.push_back(image); })) images.clear();
   return images;
+}
+
+std::wstring ListViewCellText(const RunningProgram& program, HWND list, int row, int column) {
+  struct Cell {
+    LVITEMW item;
+    wchar_t text[kCellChars];
+  } cell{};
+  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"";
+  cell.item.iSubItem = column;
+  cell.item.cchTextMax = kCellChars;
+  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
+  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
+  }
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return std::wstring(cell.text, wcsnlen(cell.text, kCellChars));
 }
 
 }  // namespace journey

@@ -23,6 +23,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/harness/opendialog.h"
@@ -272,22 +273,10 @@ Record AskList(HANDLE process, HWND list, UINT message, WPARAM wparam, Record re
   return record;
 }
 
-struct RowText {
-  LVITEMW item;
-  wchar_t text[260];
-};
-
 std::wstring RowName(RunningProgram& program, HWND list, int row, int column = 0) {
-  const RowText answer = AskList(program.Process(), list, LVM_GETITEMTEXTW, WPARAM(row), RowText{},
-                                 [column](RowText* r, char* remote) {
-                                   r->item.iSubItem = column;
-                                   r->item.cchTextMax = 260;
-                                   r->item.pszText = reinterpret_cast<wchar_t*>(remote + offsetof(RowText, text));
-                                 });
-  return std::wstring(answer.text, wcsnlen(answer.text, 260));
+  return ListViewCellText(program, list, row, column);
 }
 
-// The row of the program of that name, or -1.
 int RowNamed(RunningProgram& program, HWND list, const std::wstring& name) {
   for (int row = 0; row < int(Count(list)); ++row)
     if (RowName(program, list, row) == name) return row;

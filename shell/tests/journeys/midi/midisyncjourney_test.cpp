@@ -37,8 +37,10 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/harness/portprefs.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
@@ -68,21 +70,6 @@ constexpr DWORD kQuietMs = 1000;  // a device that heard nothing this long after
 std::wstring MidiSyncJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
-
-// Stored preferences set before the program starts and taken away after it.
-class StoredPrefs {
- public:
-  StoredPrefs(std::vector<std::pair<const wchar_t*, DWORD>> numbers, std::vector<const wchar_t*> ports) {
-    for (const auto& n : numbers) StoreNumber(n.first, n.second), names_.push_back(n.first);
-    for (const wchar_t* port : ports) StoreText(port, kLoopbackDevice), names_.push_back(port);
-  }
-  ~StoredPrefs() {
-    for (const wchar_t* name : names_) DeleteStored(name);
-  }
-
- private:
-  std::vector<const wchar_t*> names_;
-};
 
 // The stored preference is taken away after the journey.
 struct ForgetStored {
@@ -132,7 +119,8 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   DeleteFileW(capture.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
-  StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodePort});
+  PortPrefs prefs({{kTimeCodeFormat, kFormat25}, {kClockStartMessage, kStartMessage}}, {kClockPort, kTimeCodePort},
+                  kLoopbackDevice);
   CaptureNamed named(capture);  // the device's driver writes there until the journey ends
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
@@ -216,7 +204,8 @@ TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt)
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
   // The cursor lands on the project's end exactly: no quantising to the project's frames.
-  StoredPrefs prefs({{kTimeCodeFormat, kFormat25}, {kTimeCodeAlwaysOpen, 1}, {kQuantizeToFrames, 0}}, {kTimeCodePort});
+  PortPrefs prefs({{kTimeCodeFormat, kFormat25}, {kTimeCodeAlwaysOpen, 1}, {kQuantizeToFrames, 0}}, {kTimeCodePort},
+                  kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
@@ -274,14 +263,9 @@ TEST(MidiSyncOut, TimeCodeFromOneSecondInStartsWithThatFullFrameAndCyclesFromIt)
 // start to the stop: "velocity@clocks" for each note-on of key 77 on channel
 // 10, with the clocks that came before it.
 constexpr char kMetronomeClicksScript[] = R"(import sys
-import mido
+from midocapture import read
 
-parser = mido.Parser()
-for line in open(sys.argv[1]):
-    fields = line.split()
-    if len(fields) >= 2:
-        parser.feed([int(b, 16) for b in fields[1:]])
-got = list(parser)
+got = [m for t, m in read(sys.argv[1])]
 first = next(i for i, m in enumerate(got) if m.type == 'continue')
 clocks, clicks = 0, []
 for m in got[first + 1:]:
@@ -308,7 +292,7 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   DeleteFileW(capture.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
-  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {kClockPort, kMetronomePort});
+  PortPrefs prefs({{kMetronomeFlags, 0x2300}}, {kClockPort, kMetronomePort}, kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
@@ -352,7 +336,7 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
   EXPECT_NEAR(kClockMicros * kClocksPerBeat, beat, kClockMicros * kClocksPerBeat * 0.02) << "mean beat";
 
   // mido reads the same clicks from the capture: each one's velocity and the clocks before it.
-  WriteText(work + L"clicks.py", kMetronomeClicksScript);
+  WriteMidoPeerScript(work + L"clicks.py", kMetronomeClicksScript);
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"clicks.py"), UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
   std::string ours;
@@ -370,17 +354,9 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
 // run's length, how many messages other than song positions came before
 // the start, and the clocks' median and 90th-percentile lateness.
 constexpr char kClockPeerScript[] = R"(import sys
-import mido
+from midocapture import read
 
-parser = mido.Parser()
-got = []
-for line in open(sys.argv[1]):
-    fields = line.split()
-    if len(fields) < 2:
-        continue
-    parser.feed([int(b, 16) for b in fields[1:]])
-    for message in parser:
-        got.append((int(fields[0]), message))
+got = read(sys.argv[1])
 starts = [i for i, (t, m) in enumerate(got) if m.type in ('start', 'continue')]
 first = starts[0]
 position = got[first - 1][1].pos if first > 0 and got[first - 1][1].type == 'songpos' else -1
@@ -413,23 +389,18 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   DeleteFileW(capture.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the two-second project was not saved";
-  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
-                    {kClockPort});
+  PortPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
+                  {kClockPort}, kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
                                   kStepTimeoutMs, &answer));
-  auto songPositionAt = [&](int sixteenth) {
-    for (const Received& r : ReadCapture(capture))
-      if (r.bytes.size() == 3 && r.bytes[0] == 0xF2 && r.bytes[1] == sixteenth) return true;
-    return false;
-  };
   constexpr int kBar2 = 16;
-  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(0); }), program) << Describe(ReadCapture(capture));
+  ASSERT_STEP(program.WaitUntil([&] { return HeardSongPosition(capture, 0); }), program) << Describe(ReadCapture(capture));
   program.PressKeys({VK_CONTROL, VK_END});
-  ASSERT_STEP(program.WaitUntil([&] { return songPositionAt(kBar2); }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return HeardSongPosition(capture, kBar2); }), program)
       << "Ctrl+End did not move the cursor to bar 2: " << Describe(ReadCapture(capture));
   program.PressKeys({VK_SPACE});
   ASSERT_STEP(program.WaitUntil([&] {
@@ -441,7 +412,7 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
       << Describe(ReadCapture(capture));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
-  WriteText(work + L"peer.py", kClockPeerScript);
+  WriteMidoPeerScript(work + L"peer.py", kClockPeerScript);
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
   std::istringstream peer(ReadText(work + L"peer.log"));
@@ -500,8 +471,8 @@ TEST(MidiSyncOut, APlayAMillisecondAfterASixteenthStartsOnTheNextWithThePreRollR
   ASSERT_TRUE(SaveSilenceProject(work, 4, &project)) << "the four-second project was not saved";
   constexpr int64_t kOffSixteenth = 20010000;  // 2.001 s
   WriteText(script, "Tavro.Cursor = " + std::to_string(kOffSixteenth) + ";\r\n");
-  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
-                    {kClockPort});
+  PortPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 1}, {kQuantizeToFrames, 0}},
+                  {kClockPort}, kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture, L" -SCRIPT:" + MidiSyncJourneyQuoted(script)));
@@ -545,21 +516,15 @@ TEST(MidiSyncOut, APlayAMillisecondAfterASixteenthStartsOnTheNextWithThePreRollR
 // The clock's messages as mido reads them from the capture, as words: "SPP
 // n" (a song position), "START", "CONT", "STOP", "CLK" for a run of clocks.
 constexpr char kClockWordsScript[] = R"(import sys
-import mido
+from midocapture import read
 
-parser = mido.Parser()
 words = []
-for line in open(sys.argv[1]):
-    fields = line.split()
-    if len(fields) < 2:
+for t, m in read(sys.argv[1]):
+    word = {'songpos': lambda: 'SPP %d' % m.pos, 'start': lambda: 'START', 'continue': lambda: 'CONT',
+            'stop': lambda: 'STOP', 'clock': lambda: 'CLK'}.get(m.type, lambda: m.type)()
+    if word == 'CLK' and words and words[-1] == 'CLK':
         continue
-    parser.feed([int(b, 16) for b in fields[1:]])
-    for m in parser:
-        word = {'songpos': lambda: 'SPP %d' % m.pos, 'start': lambda: 'START', 'continue': lambda: 'CONT',
-                'stop': lambda: 'STOP', 'clock': lambda: 'CLK'}.get(m.type, lambda: m.type)()
-        if word == 'CLK' and words and words[-1] == 'CLK':
-            continue
-        words.append(word)
+    words.append(word)
 print(' '.join(words))
 )";
 
@@ -576,8 +541,8 @@ TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain)
   DeleteFileW(capture.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 1, &project)) << "the one-second project was not saved";
-  StoredPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 0}, {kQuantizeToFrames, 0}},
-                    {kClockPort});
+  PortPrefs prefs({{kClockStartMessage, kStartMessage}, {kClockSendSongPosition, 0}, {kQuantizeToFrames, 0}},
+                  {kClockPort}, kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
@@ -590,7 +555,7 @@ TEST(MidiSyncOut, APlayAgainWhileTheClockRunsSendsStopSongPositionAndStartAgain)
       << Describe(ReadCapture(capture), 400);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
-  WriteText(work + L"words.py", kClockWordsScript);
+  WriteMidoPeerScript(work + L"words.py", kClockWordsScript);
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"words.py"), UnixPath(capture)}, work));
   std::string words = ReadText(work + L"peer.log");
   while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.pop_back();
@@ -684,8 +649,8 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     DeleteFileW(feed.c_str());
     std::wstring project;
     ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
-    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
-                      {kClockPort, kTimeCodeInput});
+    PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
+                    {kClockPort, kTimeCodeInput}, kLoopbackDevice);
     ForgetStored delay(kSyncDelay);
     StoreTime(kSyncDelay, c.delay);
     CaptureNamed named(capture);
@@ -782,8 +747,8 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
     DeleteFileW(feed.c_str());
     std::wstring project;
     ASSERT_TRUE(SaveSilenceProject(work, 20, &project)) << "the silent project was not saved";
-    StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kAlwaysListen, alwaysListen}},
-                      {kClockPort, kTimeCodeInput});
+    PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kAlwaysListen, alwaysListen}},
+                    {kClockPort, kTimeCodeInput}, kLoopbackDevice);
     ForgetStored delay(kSyncDelay);
     StoreTime(kSyncDelay, 10000000);
     CaptureNamed named(capture);
@@ -951,7 +916,7 @@ TEST(MidiSyncIn, ListeningForAMasterIsABusyOperationThatCutWaitsFor) {
   DeleteFileW(capture.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
-  StoredPrefs prefs({{kTimeCodeInputFormat, kFormat25}}, {kClockPort, kTimeCodeInput});
+  PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}}, {kClockPort, kTimeCodeInput}, kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
@@ -1096,25 +1061,8 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   return ::testing::AssertionSuccess();
 }
 
-// The first row's text in a column, read through the program's memory (a
-// list view's answer that carries a pointer is not carried across processes).
-std::wstring CellText(RunningProgram& program, HWND list, int column) {
-  struct Cell {
-    LVITEMW item;
-    wchar_t text[260];
-  } cell{};
-  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return L"";
-  cell.item.iSubItem = column;
-  cell.item.cchTextMax = 260;
-  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
-  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
-    SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
-  }
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return std::wstring(cell.text, wcsnlen(cell.text, 260));
-}
+// The first row's text in a column.
+std::wstring CellText(RunningProgram& program, HWND list, int column) { return ListViewCellText(program, list, 0, column); }
 
 bool Heard(const std::vector<Received>& got, const std::vector<int>& bytes) {
   return std::any_of(got.begin(), got.end(), [&](const Received& r) { return r.bytes == bytes; });
@@ -1138,7 +1086,7 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   DeleteFileW(feed.c_str());
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, 2, &project)) << "the silent project was not saved";
-  StoredPrefs prefs({{kMetronomeFlags, 0x2300}}, {});
+  PortPrefs prefs({{kMetronomeFlags, 0x2300}}, {}, kLoopbackDevice);
   ForgetStored metronomePort(kMetronomePort), thruPort(kThruPort);
   PortSwitches switches(1, 1);
   CaptureNamed named(capture);

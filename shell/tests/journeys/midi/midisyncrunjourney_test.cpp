@@ -21,6 +21,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/portprefs.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -47,22 +48,6 @@ constexpr double kLatenessMost = 2000.0, kLoadedLatenessMost = 10000.0;  // us, 
 
 std::wstring RunQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// Stored preferences set before the program starts and taken away after it.
-class RunPrefs {
- public:
-  RunPrefs(std::vector<std::pair<const wchar_t*, DWORD>> numbers, std::vector<const wchar_t*> ports) {
-    for (const auto& n : numbers) StoreNumber(n.first, n.second), names_.push_back(n.first);
-    for (const wchar_t* port : ports) StoreText(port, kRunDevice), names_.push_back(port);
-  }
-  void Time(const wchar_t* name, int64_t value) { StoreTime(name, value), names_.push_back(name); }
-  ~RunPrefs() {
-    for (const wchar_t* name : names_) DeleteStored(name);
-  }
-
- private:
-  std::vector<const wchar_t*> names_;
-};
-
 // mido over the capture. "clock": the song position before the first start
 // or continue, its kind, the clocks up to the stop, their mean interval and
 // 99th-percentile lateness against the grid the earliest sets (us), whether
@@ -76,18 +61,10 @@ class RunPrefs {
 // (frames), and the largest distance (frames) between a cycle's code and the
 // opening code plus the time since the opening full frame.
 constexpr char kRunPeerScript[] = R"(import os, sys
-import mido
+from midocapture import read
 
 mode, path = sys.argv[1], sys.argv[2]
-parser = mido.Parser()
-got = []
-for line in open(path):
-    fields = line.split()
-    if len(fields) < 2:
-        continue
-    parser.feed([int(b, 16) for b in fields[1:]])
-    for message in parser:
-        got.append((int(fields[0]), message))
+got = read(path)
 
 if mode == 'clock':
     first = next(i for i, (t, m) in enumerate(got) if m.type in ('start', 'continue'))
@@ -225,12 +202,6 @@ CpuMark ReadCpu(const std::wstring& work, const std::string& marker) {
   return ::testing::AssertionSuccess();
 }
 
-bool SongPositionAt(const std::wstring& capture, int sixteenth) {
-  for (const Received& r : ReadCapture(capture))
-    if (r.bytes.size() == 3 && r.bytes[0] == 0xF2 && r.bytes[1] == sixteenth) return true;
-  return false;
-}
-
 bool StartedAndStopped(const std::wstring& capture) {
   const std::vector<Received> got = ReadCapture(capture);
   bool started = false;
@@ -256,15 +227,15 @@ TEST(MidiSyncRun, TenSecondsOfClockFromBar2HoldTheirSongPositionBeatsAndPace) {
   std::wstring project;
   // Played from bar 2 it runs to two seconds past its end: ten seconds.
   ASSERT_TRUE(SaveSilenceProject(work, kSeconds + kBar2Seconds - kPlayPastEndSeconds, &project));
-  RunPrefs prefs({{kRunClockStartMessage, kRunStart}, {kRunClockSongPosition, 1}, {kRunQuantizeToFrames, 0}},
-                 {kRunClockPort});
+  PortPrefs prefs({{kRunClockStartMessage, kRunStart}, {kRunClockSongPosition, 1}, {kRunQuantizeToFrames, 0}},
+                  {kRunClockPort}, kRunDevice);
   CaptureNamed named(capture);
   RunningProgram program;
   ASSERT_TRUE(StartedOnTheDevice(program, project, capture));
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
                                   kStepTimeoutMs, &answer));
-  ASSERT_STEP(program.WaitUntil([&] { return SongPositionAt(capture, 0); }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return HeardSongPosition(capture, 0); }), program);
   // The cursor typed at 2 s in the timeline's time box.
   HWND strip = program.FindChild(kRunTrackViewClass);
   ASSERT_NE(strip, nullptr);
@@ -274,13 +245,13 @@ TEST(MidiSyncRun, TenSecondsOfClockFromBar2HoldTheirSongPositionBeatsAndPace) {
   ASSERT_STEP(program.WaitUntil([&] { return FindWindowExW(strip, nullptr, L"Edit", nullptr) != nullptr; }), program);
   for (WORD key : {WORD('2'), WORD(VK_OEM_PERIOD), WORD('0'), WORD('0')}) program.PressKeys({key});
   program.PressKeys({VK_RETURN});
-  ASSERT_STEP(program.WaitUntil([&] { return SongPositionAt(capture, kBar2); }), program)
+  ASSERT_STEP(program.WaitUntil([&] { return HeardSongPosition(capture, kBar2); }), program)
       << "the typed time did not move the cursor to bar 2";
   program.PressKeys({VK_SPACE});
   ASSERT_STEP(program.WaitUntil([&] { return StartedAndStopped(capture); }, kRunWaitMs), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
-  WriteText(work + L"peer.py", kRunPeerScript);
+  WriteMidoPeerScript(work + L"peer.py", kRunPeerScript);
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), "clock", UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
   std::istringstream peer(PeerLine(work));
@@ -327,8 +298,8 @@ TEST(MidiSyncRun, AMinuteOfTimeCodeCyclesTwoFramesOnFromTheOffsetBesideTheClock)
   constexpr int kSeconds = 60;
   std::wstring project;
   ASSERT_TRUE(SaveSilenceProject(work, kSeconds - kPlayPastEndSeconds, &project));
-  RunPrefs prefs({{kRunTimeCodeFormat, kRunFormat25}, {kRunClockStartMessage, kRunStart}, {kRunQuantizeToFrames, 0}},
-                 {kRunClockPort, kRunTimeCodePort});
+  PortPrefs prefs({{kRunTimeCodeFormat, kRunFormat25}, {kRunClockStartMessage, kRunStart}, {kRunQuantizeToFrames, 0}},
+                  {kRunClockPort, kRunTimeCodePort}, kRunDevice);
   // "MTC Output Offset" of minus an hour: the code is the time plus an hour.
   prefs.Time(kRunTimeCodeOffset, -kRunHour);
   constexpr int kOffsetFrames = 3600 * kRunFps;
@@ -354,7 +325,7 @@ TEST(MidiSyncRun, AMinuteOfTimeCodeCyclesTwoFramesOnFromTheOffsetBesideTheClock)
   Sleep(300);  // the closing full frame follows the stop
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
-  WriteText(work + L"peer.py", kRunPeerScript);
+  WriteMidoPeerScript(work + L"peer.py", kRunPeerScript);
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), "mtc", UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
   std::istringstream peer(PeerLine(work));

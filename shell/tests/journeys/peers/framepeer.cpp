@@ -200,6 +200,19 @@ double RgbPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / se);
 }
 
+std::vector<uint8_t> RgbPixelsWithin(const std::vector<uint8_t>& rgb, int width,
+                                     const std::function<bool(long x, long y)>& within) {
+  std::vector<uint8_t> taken;
+  const size_t rowBytes = size_t(width > 0 ? width : 0) * 3;
+  for (size_t row = 0; rowBytes && (row + 1) * rowBytes <= rgb.size(); ++row)
+    for (long x = 0; x < width; ++x)
+      if (within(x, long(row))) {
+        const auto pixel = rgb.begin() + ptrdiff_t(row * rowBytes + size_t(x) * 3);
+        taken.insert(taken.end(), pixel, pixel + 3);
+      }
+  return taken;
+}
+
 ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work) {
   ProbedVideo probed;
   const std::wstring output = work + L"probe.txt";

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ std::vector<uint8_t> DecodedRgbFrame(const std::wstring& file, int frame, const 
 // The PSNR of two R, G, B pictures of one size over all their bytes; 99 for
 // identical pictures, 0 when the sizes differ or they are empty.
 double RgbPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// The R, G, B bytes of the pixels `within` takes of an R, G, B picture
+// `width` pixels wide (top row first), row by row: the part of a picture
+// RgbPsnr is to measure.
+std::vector<uint8_t> RgbPixelsWithin(const std::vector<uint8_t>& rgb, int width,
+                                     const std::function<bool(long x, long y)>& within);
 
 // What ffprobe says of the first video stream.
 struct ProbedVideo {

@@ -49,6 +49,42 @@ size_t CountOf(const std::vector<Received>& messages, int status) {
   return size_t(std::count_if(messages.begin(), messages.end(), [&](const Received& r) { return r.bytes[0] == status; }));
 }
 
+// The module the mido peer scripts read a capture with (its lines: the
+// microseconds, then the message's bytes in hex; mido's parser joins them
+// into messages).
+constexpr char kMidoCaptureModule[] = R"(import mido
+
+
+def read(path):
+    parser = mido.Parser()
+    got = []
+    for line in open(path):
+        fields = line.split()
+        if len(fields) < 2:
+            continue
+        parser.feed([int(b, 16) for b in fields[1:]])
+        for message in parser:
+            got.append((int(fields[0]), message))
+    return got
+)";
+constexpr wchar_t kMidoCaptureModuleName[] = L"midocapture.py";
+
+void WriteMidoPeerScript(const std::wstring& path, const std::string& script) {
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  WriteText(folder + kMidoCaptureModuleName, kMidoCaptureModule);
+  WriteText(path, script);
+}
+
+// A song position pointer: its status byte, then the sixteenth's two 7-bit halves.
+constexpr int kSongPositionStatus = 0xF2;
+
+bool HeardSongPosition(const std::wstring& capture, int sixteenth) {
+  for (const Received& r : ReadCapture(capture))
+    if (r.bytes.size() == 3 && r.bytes[0] == kSongPositionStatus && r.bytes[1] == sixteenth) return true;
+  return false;
+}
+
 bool HasMidiOutDevice(const wchar_t* name) {
   for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
     MIDIOUTCAPSW caps = {};

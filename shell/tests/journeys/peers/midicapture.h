@@ -18,9 +18,15 @@ std::vector<Received> ReadCapture(const std::wstring& path);
 // A file's bytes, and a file written with the bytes given (it appears whole).
 std::string ReadText(const std::wstring& path);
 void WriteText(const std::wstring& path, const std::string& text);
+// A mido peer script written at the path, and beside it the module it reads
+// the capture with: midocapture.py, whose read(path) gives each message of a
+// capture as (microseconds, mido message), in the order the device received them.
+void WriteMidoPeerScript(const std::wstring& path, const std::string& script);
 
 // How many of the messages begin with the status byte.
 size_t CountOf(const std::vector<Received>& messages, int status);
+// Whether the capture at the path holds a song position pointer to the sixteenth.
+bool HeardSongPosition(const std::wstring& capture, int sixteenth);
 // Whether the system has a MIDI out device of that name.
 bool HasMidiOutDevice(const wchar_t* name);
 

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "shell/tests/journeys/harness/internalpage.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -271,7 +272,7 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(filter) == L"recent files" && count() < all; }), program);
   int recentRow = -1;
   for (int row = 0; row < count(); ++row) {
-    const std::wstring name = InternalRowText(program, rows, row, 0);
+    const std::wstring name = ListViewCellText(program, rows, row, 0);
     if (name == kRecentFilesRow) recentRow = row;
     if (!name.empty()) EXPECT_NE(InternalLower(name).find(L"recent files"), std::wstring::npos) << Narrow(name);
   }
@@ -313,7 +314,7 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"12"; }), program);
   InternalFocus(program, filter);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(value) == L"9"; }), program) << Narrow(WindowText(value));
-  EXPECT_EQ(InternalRowText(program, rows, recentRow, 1), L"9");
+  EXPECT_EQ(ListViewCellText(program, rows, recentRow, 1), L"9");
 
   // The filter cleared: every row again.
   InternalClearEdit(program, filter);

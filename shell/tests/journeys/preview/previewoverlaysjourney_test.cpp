@@ -36,11 +36,14 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/clickedmenu.h"
+#include "shell/tests/journeys/harness/clipboardpicture.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
 
 namespace journey {
 namespace {
@@ -92,27 +95,11 @@ double OverlaysJourneyStoredDouble(const wchar_t* name) {
   return read == ERROR_SUCCESS && size == sizeof(value) ? value : std::nan("");
 }
 
-struct OverlaysJourneyPicture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> shown, engine;
-  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
-  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
-};
+using OverlaysJourneyPicture = CursorFramePicture;
 
 // The preview's record once it shows the engine's frame at the cursor.
 bool OverlaysJourneyRead(const std::vector<uint8_t>& record, OverlaysJourneyPicture* out) {
-  PreviewPictureHeader head{};
-  if (record.size() < sizeof(head)) return false;
-  std::memcpy(&head, record.data(), sizeof(head));
-  const size_t pixels = size_t(std::max(head.width, 0)) * size_t(std::max(head.height, 0));
-  if (!pixels || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
-  out->width = head.width, out->height = head.height;
-  out->shown.resize(pixels);
-  out->engine.resize(pixels);
-  std::memcpy(out->shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
-  std::memcpy(out->engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  return true;
+  return ReadCursorFramePicture(record, out);
 }
 
 int Channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFFu); }
@@ -252,14 +239,8 @@ std::string MenuPlacement(HWND previewWindow, HWND toolbar, RECT button) {
 bool ChooseOverlay(RunningProgram& program, HWND toolbar, const std::vector<WORD>& keys, std::string* placement = nullptr) {
   RECT button{};
   if (!OverlaysJourneyButton(program, toolbar, &button)) return false;
-  const POINT arrow{button.right - 3, (button.top + button.bottom) / 2};
   SetForegroundWindow(program.Frame());
-  const bool up = program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    program.Click(toolbar, arrow);
-    return program.WaitUntil(PopupMenuUp, 3000);
-  });
-  if (!up) return false;
+  if (!ClickUntilMenuUp(program, [&] { program.Click(toolbar, DropDownArrow(button)); })) return false;
   if (placement) *placement = MenuPlacement(GetParent(program.FindChild(kPreviewToolbarHostClass)), toolbar, button);
   TapKeys(keys);
   return program.WaitUntil([] { return !PopupMenuUp(); });
@@ -440,27 +421,6 @@ float SplitJourneyStoredFloat(int part) {
   return read == ERROR_SUCCESS && size == sizeof(value) ? value : std::nanf("");
 }
 
-// Puts a red 24-bit picture on the clipboard, as a paint program copies one.
-bool SplitJourneyCopyRed() {
-  constexpr int kSide = 16, kStride = kSide * 3;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + kStride * kSide);
-  if (!block) return false;
-  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
-  *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  BYTE* p = reinterpret_cast<BYTE*>(h + 1);
-  for (int i = 0; i < kSide * kSide; ++i) p[3 * i] = 0, p[3 * i + 1] = 0, p[3 * i + 2] = 0xFF;
-  GlobalUnlock(block);
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(block);
-    return false;
-  }
-  EmptyClipboard();
-  const bool ok = SetClipboardData(CF_DIB, block) != nullptr;
-  if (!ok) GlobalFree(block);
-  CloseClipboard();
-  return ok;
-}
-
 bool SplitJourneyNear(uint32_t pixel, uint32_t colour) {
   for (int shift : {kRedShift, kGreenShift, kBlueShift})
     if (std::abs(Channel(pixel, shift) - Channel(colour, shift)) > kSplitJourneyColourSlack) return false;
@@ -507,7 +467,7 @@ bool SplitJourneyShows(RunningProgram& program, const RECT& inside, std::string*
 TEST(PreviewSplitSelectionJourney, ARectangleDraggedOnThePictureShowsTheClipboardThereAndIsKept) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   SplitJourneyStore store;
-  ASSERT_TRUE(SplitJourneyCopyRed()) << "the clipboard took no picture";
+  ASSERT_TRUE(CopyPictureOfColour(kSplitJourneyRed)) << "the clipboard took no picture";
   RunningProgram program;
   OverlaysJourneyPicture plain;
   OVERLAYS_STEP(OverlaysJourneyStart(program, &plain), program);
@@ -518,17 +478,11 @@ TEST(PreviewSplitSelectionJourney, ARectangleDraggedOnThePictureShowsTheClipboar
   // The split menu's Clipboard: the split view on, the clipboard its source.
   RECT split{};
   ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, kPreviewCmdSplitScreen, &split) && split.right > split.left);
-  const POINT arrow{split.right - 3, (split.top + split.bottom) / 2};
   SetForegroundWindow(program.Frame());
-  OVERLAYS_STEP(program.WaitUntil([&] {
-                  if (PopupMenuUp()) return true;
-                  program.Click(toolbar, arrow);
-                  return program.WaitUntil(PopupMenuUp, 3000);
-                }),
+  OVERLAYS_STEP(ChooseFromClickedMenu(program, [&] { program.Click(toolbar, DropDownArrow(split)); },
+                                      {WORD(kSplitJourneyClipboardItem)}),
                 program)
-      << "no split menu";
-  TapKeys({WORD(kSplitJourneyClipboardItem)});
-  OVERLAYS_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
+      << "no split menu, or it stayed up";
 
   // The middle of the picture dragged out, top left to bottom right.
   const RECT dragged{plain.width / 4, plain.height / 4, 3 * plain.width / 4, 3 * plain.height / 4};
@@ -648,14 +602,8 @@ bool ViewJourneyChoose(RunningProgram& program, WORD mnemonic) {
   RECT client{};
   GetClientRect(output, &client);
   SetForegroundWindow(program.Frame());
-  const bool up = program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
-    return program.WaitUntil(PopupMenuUp, 3000);
-  });
-  if (!up) return false;
-  TapKeys({mnemonic});
-  return program.WaitUntil([] { return !PopupMenuUp(); });
+  return ChooseFromClickedMenu(
+      program, [&] { program.RightClick(output, POINT{client.right / 2, client.bottom / 2}); }, {mnemonic});
 }
 
 std::string ViewJourneyDescribe(const ViewJourneyPlaces& places) {
@@ -756,7 +704,7 @@ bool ChooseFromDebugMenu(RunningProgram& program, WORD mnemonic) {
     INPUT ctrl = KeyInput(VK_CONTROL, false);
     SendInput(1, &ctrl, sizeof(INPUT));
     program.RightClick(output, POINT{client.right / 2, client.bottom / 2});
-    const bool shown = program.WaitUntil(PopupMenuUp, 3000);
+    const bool shown = program.WaitUntil(PopupMenuUp, kMenuClickAgainMs);
     ctrl = KeyInput(VK_CONTROL, true);
     SendInput(1, &ctrl, sizeof(INPUT));
     return shown;
@@ -780,14 +728,9 @@ bool FieldJourneyStart(RunningProgram& program) {
   if (!toolbar || !program.AskRect(toolbar, TB_GETRECT, kPreviewCmdQuality, &button) || button.right <= button.left)
     return false;
   SetForegroundWindow(program.Frame());
-  const bool up = program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-    return program.WaitUntil(PopupMenuUp, 3000);
-  });
-  if (!up) return false;
-  TapKeys({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});
-  return program.WaitUntil([] { return !PopupMenuUp(); });
+  return ChooseFromClickedMenu(
+      program, [&] { program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}); },
+      {VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});
 }
 
 bool ShowsField(RunningProgram& program, int field, int* wrongRows) {

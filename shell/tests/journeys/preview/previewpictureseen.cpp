@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -23,6 +24,17 @@ bool SplitPreviewPicture(const std::vector<uint8_t>& data, PreviewPictureHeader*
     *shown = ScreenPixels(head->screenLeft, head->screenTop, head->width, head->height);
     if (shown->size() != pixels) return false;
   }
+  return true;
+}
+
+bool ReadCursorFramePicture(const std::vector<uint8_t>& record, CursorFramePicture* out) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  if (!SplitPreviewPicture(record, &head, &shown, &engine)) return false;
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
+  out->width = head.width, out->height = head.height;
+  out->shown = std::move(shown);
+  out->engine = std::move(engine);
   return true;
 }
 

@@ -17,6 +17,17 @@ namespace journey {
 bool SplitPreviewPicture(const std::vector<uint8_t>& data, PreviewPictureHeader* head, std::vector<uint32_t>* shown,
                          std::vector<uint32_t>* engine, bool fromScreen = false);
 
+// The record's pixels once the preview shows the engine's frame at the
+// cursor (the engine made it and the shown position is the cursor's).
+struct CursorFramePicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown, engine;
+  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
+  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
+};
+// False (and `out` as it was) until the record is whole and shows that frame.
+bool ReadCursorFramePicture(const std::vector<uint8_t>& record, CursorFramePicture* out);
+
 // A picture (0x00RRGGBB, w x h) as 8 x 8 cells of its averages: R, G, B of
 // each cell, row by row, so that pictures of different sizes compare.
 using PictureCells = std::vector<double>;

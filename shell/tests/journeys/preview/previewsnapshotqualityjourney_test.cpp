@@ -24,6 +24,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/snapshotbuttons.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 
@@ -61,32 +62,8 @@ bool ShotShowsTheStart(RunningProgram& program) {
          head.shownPosition == 0;
 }
 
-// A click on the toolbar button, with Shift held down through it when asked.
-bool ShotClickButton(RunningProgram& program, HWND toolbar, int command, bool shift) {
-  RECT r{};
-  if (!program.AskRect(toolbar, TB_GETRECT, command, &r) || r.right <= r.left) return false;
-  INPUT key{};
-  key.type = INPUT_KEYBOARD;
-  key.ki.wVk = VK_SHIFT;
-  if (shift) SendInput(1, &key, sizeof(INPUT));
-  program.Click(toolbar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  if (shift) {
-    WaitForInputIdle(program.Process(), 2000);
-    key.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &key, sizeof(INPUT));
-  }
-  return true;
-}
-
-// A saved snapshot as ffmpeg decodes it, in cells: empty until it decodes as
-// a JPEG of the clip's whole frame (what ffprobe says of it in `said`).
-PictureCells ShotFileCells(const std::wstring& file, const std::wstring& work, std::string* said) {
-  if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-  const ProbedVideo probed = ProbeVideo(file, work);
-  *said = probed.Describe();
-  if (probed.codec != "mjpeg" || probed.width != kShotSquareWidth || probed.height != kShotClipHeight) return {};
-  return DecodedFrameCells(file, 0, probed.width, probed.height, work);
-}
+// A saved snapshot: a JPEG of the clip's whole frame.
+constexpr SnapshotFileKind kShotJpegOfTheFrame{"mjpeg", kShotSquareWidth, kShotClipHeight};
 
 TEST(PreviewSnapshotQualityJourney, ASnapshotAtDraftAutoIsTheWholeFrameAndThePreviewGoesBackToDraftAuto) {
   const StoreSnapshot kept;
@@ -126,7 +103,7 @@ TEST(PreviewSnapshotQualityJourney, ASnapshotAtDraftAutoIsTheWholeFrameAndThePre
 
   // The button: the save dialog, a name typed, the file is the whole frame.
   program.AllowBoxes(true);
-  ASSERT_TRUE(ShotClickButton(program, toolbar, kPreviewCmdSnapshotFile, false));
+  ASSERT_TRUE(ClickSnapshotButton(program, toolbar, kPreviewCmdSnapshotFile, false));
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
     return (dialog = program.FindOwnWindow(kShotSaveTitle)) != nullptr && IsWindowVisible(dialog);
@@ -145,7 +122,7 @@ TEST(PreviewSnapshotQualityJourney, ASnapshotAtDraftAutoIsTheWholeFrameAndThePre
   PictureCells saved;
   said.clear();
   EXPECT_TRUE(program.WaitUntil([&] {
-    saved = ShotFileCells(first, work, &said);
+    saved = SnapshotFileCells(first, kShotJpegOfTheFrame, work, &said);
     return !saved.empty();
   })) << "no 655 x 480 JPEG snapshot at " << Narrow(first) << ": " << said << "; " << program.Failure();
   if (!saved.empty()) {
@@ -162,11 +139,11 @@ TEST(PreviewSnapshotQualityJourney, ASnapshotAtDraftAutoIsTheWholeFrameAndThePre
 
   // Shift and the button: no dialog, the next free number in the folder chosen.
   const std::wstring next = work + L"\\Image1.jpg";
-  ASSERT_TRUE(ShotClickButton(program, toolbar, kPreviewCmdSnapshotFile, true));
+  ASSERT_TRUE(ClickSnapshotButton(program, toolbar, kPreviewCmdSnapshotFile, true));
   PictureCells quick;
   said.clear();
   EXPECT_TRUE(program.WaitUntil([&] {
-    quick = ShotFileCells(next, work, &said);
+    quick = SnapshotFileCells(next, kShotJpegOfTheFrame, work, &said);
     return !quick.empty();
   })) << "Shift+Save Snapshot wrote no 655 x 480 JPEG at " << Narrow(next) << ": " << said << "; "
       << program.Failure();

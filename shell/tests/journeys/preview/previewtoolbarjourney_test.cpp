@@ -39,11 +39,14 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/clickedmenu.h"
+#include "shell/tests/journeys/harness/clipboardpicture.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "kernel/videofx/qzfxpackage.h"
 #include "ui/plugindragformat.h"
 #include "video/edits/videofxedits.h"
@@ -66,27 +69,11 @@ constexpr UINT kPreviewToolbarJourneyAnswerMs = 5000;  // how long a program tha
 
 std::wstring PreviewToolbarJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct PreviewToolbarJourneyPicture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> shown, engine;
-  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
-  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
-};
+using PreviewToolbarJourneyPicture = CursorFramePicture;
 
 // The preview's record once it shows the frame at the cursor.
 bool ReadPicture(const std::vector<uint8_t>& record, PreviewToolbarJourneyPicture* out) {
-  PreviewPictureHeader head{};
-  if (record.size() < sizeof(head)) return false;
-  std::memcpy(&head, record.data(), sizeof(head));
-  const size_t pixels = size_t(head.width > 0 ? head.width : 0) * size_t(head.height > 0 ? head.height : 0);
-  if (!pixels || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
-  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
-  out->width = head.width, out->height = head.height;
-  out->shown.resize(pixels);
-  out->engine.resize(pixels);
-  std::memcpy(out->shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
-  std::memcpy(out->engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
-  return true;
+  return ReadCursorFramePicture(record, out);
 }
 
 size_t Differing(const PreviewToolbarJourneyPicture& p) {
@@ -106,20 +93,6 @@ void PreviewToolbarJourneyClickButton(RunningProgram& program, HWND toolbar, int
   ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, command, &r)) << command;
   const int x = fromRight < 0 ? (r.left + r.right) / 2 : r.right - fromRight;
   program.Click(toolbar, POINT{x, (r.top + r.bottom) / 2});
-}
-
-// How long a click waits for its menu before it is made again.
-constexpr DWORD kMenuClickAgainMs = 3000;
-
-// Clicks until a menu is up: a click the program takes while it is still
-// busy with the step before (a dialog that has just closed) is lost, and is
-// made again. False when no menu came up within the step's time.
-bool ClickUntilMenuUp(RunningProgram& program, const std::function<void()>& click) {
-  return program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    click();
-    return program.WaitUntil(PopupMenuUp, kMenuClickAgainMs);
-  });
 }
 
 // The titles of the program's own windows, for a failure's message.
@@ -276,8 +249,8 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   // The overlays' arrow, then G: the grid over the engine's frame.
   RECT overlays{};
   ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, kPreviewCmdOverlays, &overlays));
-  const POINT arrow{overlays.right - 3, (overlays.top + overlays.bottom) / 2};
-  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, arrow); }), program) << "no overlays menu";
+  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, DropDownArrow(overlays)); }), program)
+      << "no overlays menu";
   TapKeys({'G'});
   PreviewToolbarJourneyPicture grid;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &grid) && Differing(grid); }),
@@ -758,27 +731,6 @@ constexpr wchar_t kSplitOnValue[] = L"10619";      // "Enable Video Bypass Selec
 constexpr wchar_t kSplitSourceValue[] = L"10662";  // "Auxilary Video Source"
 constexpr uint32_t kCopiedRed = 0xFF0000u;
 
-// Puts a red 24-bit picture on the clipboard, as a paint program copies one.
-bool CopyRedPicture() {
-  constexpr int kSide = 16, kStride = kSide * 3;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + kStride * kSide);
-  if (!block) return false;
-  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
-  *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSide, kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  BYTE* p = reinterpret_cast<BYTE*>(h + 1);
-  for (int i = 0; i < kSide * kSide; ++i) p[3 * i] = 0, p[3 * i + 1] = 0, p[3 * i + 2] = 0xFF;
-  GlobalUnlock(block);
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(block);
-    return false;
-  }
-  EmptyClipboard();
-  const bool ok = SetClipboardData(CF_DIB, block) != nullptr;
-  if (!ok) GlobalFree(block);
-  CloseClipboard();
-  return ok;
-}
-
 bool NearColour(uint32_t pixel, uint32_t colour) {
   for (int c = 0; c < 24; c += 8)
     if (std::abs(int((pixel >> c) & 0xFF) - int((colour >> c) & 0xFF)) > 6) return false;
@@ -800,16 +752,14 @@ bool ShowsClipboardOnTheRight(RunningProgram& program) {
 void ChooseFromSplitMenu(RunningProgram& program, HWND toolbar, WORD key) {
   RECT split{};
   ASSERT_TRUE(PreviewToolbarJourneyButtonRect(program, toolbar, kPreviewCmdSplitScreen, &split));
-  const POINT arrow{split.right - 3, (split.top + split.bottom) / 2};
-  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.Click(toolbar, arrow); }), program) << "no split menu";
-  TapKeys({key});
-  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
+  ASSERT_STEP(ChooseFromClickedMenu(program, [&] { program.Click(toolbar, DropDownArrow(split)); }, {key}), program)
+      << "no split menu, or it stayed up";
 }
 
 TEST(PreviewToolbarJourney, TheSplitViewShowsTheClipboardAndKeepsItThroughARestart) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
-  ASSERT_TRUE(CopyRedPicture()) << "the clipboard took no picture";
+  ASSERT_TRUE(CopyPictureOfColour(kCopiedRed)) << "the clipboard took no picture";
   auto answerNo = [](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; };
   {
     RunningProgram program;

@@ -26,6 +26,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/snapshotbuttons.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
@@ -91,15 +92,8 @@ bool SnapshotClipboardPixels(std::vector<uint32_t>* px, int* w, int* h) {
   return ok;
 }
 
-// A saved snapshot as ffmpeg decodes it, in cells: empty until it decodes as
-// a PNG of the clip's whole frame (what ffprobe says of it in `said`).
-PictureCells SavedSnapshotCells(const std::wstring& file, const std::wstring& work, std::string* said) {
-  if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-  const ProbedVideo probed = ProbeVideo(file, work);
-  *said = probed.Describe();
-  if (probed.codec != "png" || probed.width != kSnapshotClipWidth || probed.height != kSnapshotClipHeight) return {};
-  return DecodedFrameCells(file, 0, probed.width, probed.height, work);
-}
+// A saved snapshot: a PNG of the clip's whole frame.
+constexpr SnapshotFileKind kSnapshotPngOfTheFrame{"png", kSnapshotClipWidth, kSnapshotClipHeight};
 
 // True when the pointer at both snapshot buttons would reach the toolbar
 // (no window beside the Trimmer lies over them).
@@ -110,23 +104,6 @@ bool SnapshotButtonUncovered(RunningProgram& program, HWND toolbar) {
     POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(toolbar, &at);
     if (WindowFromPoint(at) != toolbar) return false;
-  }
-  return true;
-}
-
-// A click on the toolbar button, with Shift held down through it when asked.
-bool ClickSnapshotButton(RunningProgram& program, HWND toolbar, int command, bool shift) {
-  RECT r{};
-  if (!program.AskRect(toolbar, TB_GETRECT, command, &r) || r.right <= r.left) return false;
-  INPUT key{};
-  key.type = INPUT_KEYBOARD;
-  key.ki.wVk = VK_SHIFT;
-  if (shift) SendInput(1, &key, sizeof(INPUT));
-  program.Click(toolbar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  if (shift) {
-    WaitForInputIdle(program.Process(), 2000);
-    key.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &key, sizeof(INPUT));
   }
   return true;
 }
@@ -210,7 +187,7 @@ TEST(TrimmerSnapshotJourney, CopyAndSaveFrameTakeTheFrameAtTheTrimmersCursor) {
   std::string said;
   PictureCells saved;
   EXPECT_TRUE(program.WaitUntil([&] {
-    saved = SavedSnapshotCells(shot, work, &said);
+    saved = SnapshotFileCells(shot, kSnapshotPngOfTheFrame, work, &said);
     return !saved.empty();
   })) << "no PNG snapshot at " << Narrow(shot) << ": " << said << "; " << program.Failure();
   if (!saved.empty()) {
@@ -227,7 +204,7 @@ TEST(TrimmerSnapshotJourney, CopyAndSaveFrameTakeTheFrameAtTheTrimmersCursor) {
   ASSERT_TRUE(ClickSnapshotButton(program, toolbar, kPreviewCmdSnapshotFile, true));
   PictureCells quick;
   EXPECT_TRUE(program.WaitUntil([&] {
-    quick = SavedSnapshotCells(next, work, &said);
+    quick = SnapshotFileCells(next, kSnapshotPngOfTheFrame, work, &said);
     return !quick.empty();
   })) << "Shift+Save Frame wrote no " << Narrow(next) << ": " << said << "; " << program.Failure();
   EXPECT_EQ(program.FindOwnWindow(kSnapshotSaveTitle), nullptr) << "Shift+Save Frame asked for a file";

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "shell/tests/journeys/harness/externalcontroldevice.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/midicapture.h"
@@ -31,7 +32,6 @@ constexpr wchar_t kOffStatus[] = L"Off at Tavro Loopback 1";
 constexpr wchar_t kNoPortStatus[] = L"Off, no port";
 constexpr wchar_t kAbsentPort[] = L"Tavro Loopback 9";
 constexpr int kTemplateColumn = 1, kStatusColumn = 2;
-constexpr int kTextChars = 260;
 
 std::string LogText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -54,25 +54,6 @@ class DriverSetting {
   const wchar_t* name_;
 };
 
-// A cell of the program's list view, read through a record in the program's memory.
-std::wstring CellText(RunningProgram& program, HWND list, int row, int column) {
-  struct Cell {
-    LVITEMW item;
-    wchar_t text[kTextChars];
-  } cell{};
-  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof cell, MEM_COMMIT, PAGE_READWRITE);
-  if (!remote) return L"(no memory in the program)";
-  cell.item.iSubItem = column;
-  cell.item.cchTextMax = kTextChars;
-  cell.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + offsetof(Cell, text));
-  if (WriteProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr)) {
-    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(program.Process(), remote, &cell, sizeof cell, nullptr);
-  }
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return std::wstring(cell.text, wcsnlen(cell.text, kTextChars));
-}
-
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // True once the first row's template and status cells show the texts.
@@ -80,11 +61,11 @@ bool ShowsRow(RunningProgram& program, HWND page, const std::wstring& templateTe
               std::string* seen) {
   HWND list = GetDlgItem(page, externalcontrol::kDeviceListId);
   const bool shown = program.WaitUntil([&] {
-    return CellText(program, list, 0, kTemplateColumn) == templateText &&
-           CellText(program, list, 0, kStatusColumn) == status;
+    return ListViewCellText(program, list, 0, kTemplateColumn) == templateText &&
+           ListViewCellText(program, list, 0, kStatusColumn) == status;
   });
-  *seen = "template \"" + Narrow(CellText(program, list, 0, kTemplateColumn)) + "\", status \"" +
-          Narrow(CellText(program, list, 0, kStatusColumn)) + "\"";
+  *seen = "template \"" + Narrow(ListViewCellText(program, list, 0, kTemplateColumn)) + "\", status \"" +
+          Narrow(ListViewCellText(program, list, 0, kStatusColumn)) + "\"";
   return shown;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,14 +95,17 @@ struct BarToolLayout {
 }
 
 // A project of the sound alone, made before the program that opens it runs
-// (the maker runs a program of its own).
+// (the maker runs a program of its own), that program told not to open the
+// last project (a setting the caller's StoreSnapshot puts back).
 std::wstring BarToolMakeProject(const wchar_t* work) {
+  StoreNumber(kBarToolOpenLastProject, 0);
   const std::wstring saved = WorkFolder(work) + L"bartool.tav";
   MakeProjectOf(BarToolQuoted(MediaFolder() + L"tone.wav"), saved);
   return saved;
 }
 
-void BarToolOpen(RunningProgram& program, const std::wstring& saved, HWND* strip) {
+// The project opened, the timeline found and its bars laid out.
+void BarToolOpen(RunningProgram& program, const std::wstring& saved, HWND* strip, BarToolLayout* layout) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(BarToolQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -109,19 +113,32 @@ void BarToolOpen(RunningProgram& program, const std::wstring& saved, HWND* strip
   *strip = program.FindChild(kBarToolStripClass);
   ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_HOME});
+  ASSERT_TRUE(BarToolFindLayout(program, *strip, layout));
+}
+
+
+// Waits until the sound's box (put in `box`) is as `wanted` asks.
+bool BarToolBoxBecomes(RunningProgram& program, HWND strip, RECT* box, const std::function<bool(const RECT&)>& wanted) {
+  return program.WaitUntil([&] { return BarToolBox(program, strip, box) && wanted(*box); });
+}
+
+// A click in the middle of a part of the bars, the pointer then moved away
+// (two clicks on one place make a double click; a pressed tool shows with
+// the pointer away).
+void BarToolClickPart(RunningProgram& program, HWND strip, const RECT& part, POINT away) {
+  program.Click(strip, BarToolMiddle(part));
+  program.MoveMouse(strip, away);
 }
 
 TEST(BarZoomToolJourney, TheCornerButtonZoomsToADraggedBoxAndItsDoubleClickZoomsAllOut) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  StoreNumber(kBarToolOpenLastProject, 0);
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(made = BarToolMakeProject(L"barzoomtool"));
   RunningProgram program;
   HWND strip = nullptr;
-  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip));
   BarToolLayout layout;
-  ASSERT_TRUE(BarToolFindLayout(program, strip, &layout));
+  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip, &layout));
   RECT before{};
   ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &before); }), program)
       << "the sound shows no box";
@@ -135,8 +152,7 @@ TEST(BarZoomToolJourney, TheCornerButtonZoomsToADraggedBoxAndItsDoubleClickZooms
   ASSERT_FALSE(up.empty()) << "the program showed no picture of the button";
 
   // The button turns the zoom tool on: it stays pressed with the pointer away.
-  program.Click(strip, BarToolMiddle(layout.corner));
-  program.MoveMouse(strip, away);
+  BarToolClickPart(program, strip, layout.corner, away);
   ASSERT_STEP(program.WaitUntil([&] { return BarToolPicture(program, strip, layout.corner) != up; }), program)
       << "the zoom-tool button does not show pressed";
 
@@ -148,7 +164,7 @@ TEST(BarZoomToolJourney, TheCornerButtonZoomsToADraggedBoxAndItsDoubleClickZooms
   program.Drag(strip, from, to);
   const double slack = kBarToolEdgeSlack * (1.0 + static_cast<double>(layout.areaWidth) / w);
   RECT zoomed{};
-  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &zoomed) && zoomed.right > before.right + w; }),
+  ASSERT_STEP(BarToolBoxBecomes(program, strip, &zoomed, [&](const RECT& b) { return b.right > before.right + w; }),
               program)
       << "the box did not zoom in";
   const double scale = static_cast<double>(layout.areaWidth) / (to.x - from.x);
@@ -193,14 +209,12 @@ TEST(BarZoomToolJourney, TheCornerButtonZoomsToADraggedBoxAndItsDoubleClickZooms
 TEST(BarZoomToolJourney, TheMarkerToolBoxShowsPressedUntilTheNextClickInTheTracks) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  StoreNumber(kBarToolOpenLastProject, 0);
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(made = BarToolMakeProject(L"barmarkertool"));
   RunningProgram program;
   HWND strip = nullptr;
-  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip));
   BarToolLayout layout;
-  ASSERT_TRUE(BarToolFindLayout(program, strip, &layout));
+  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip, &layout));
   RECT sound{};
   ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &sound); }), program);
   const POINT away{sound.right + kBarToolClickPastTheSound, (sound.top + sound.bottom) / 2};
@@ -210,8 +224,7 @@ TEST(BarZoomToolJourney, TheMarkerToolBoxShowsPressedUntilTheNextClickInTheTrack
   const double cursorBefore = CursorBoxSeconds(program, strip, kBarToolFrameRate);
   ASSERT_GE(cursorBefore, 0.0) << "the cursor box showed no time";
 
-  program.Click(strip, BarToolMiddle(layout.markerBox));
-  program.MoveMouse(strip, away);
+  BarToolClickPart(program, strip, layout.markerBox, away);
   ASSERT_STEP(program.WaitUntil([&] { return BarToolPicture(program, strip, layout.markerBox) != up; }), program)
       << "the marker-tool box does not show pressed";
 
@@ -233,14 +246,12 @@ TEST(BarZoomToolJourney, TheMarkerToolBoxShowsPressedUntilTheNextClickInTheTrack
 TEST(BarZoomToolJourney, TheBarsButtonsAndThumbZoomAndScrollTheViewAndTheRows) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  StoreNumber(kBarToolOpenLastProject, 0);
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(made = BarToolMakeProject(L"barscroll"));
   RunningProgram program;
   HWND strip = nullptr;
-  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip));
   BarToolLayout layout;
-  ASSERT_TRUE(BarToolFindLayout(program, strip, &layout));
+  ASSERT_NO_FATAL_FAILURE(BarToolOpen(program, made, &strip, &layout));
   RECT box{};
   ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &box); }), program);
   const ProjectSeen first = SavedWithKeys(program, made);
@@ -253,9 +264,8 @@ TEST(BarZoomToolJourney, TheBarsButtonsAndThumbZoomAndScrollTheViewAndTheRows) {
   const POINT away{layout.areaLeft + layout.areaWidth / 2, (box.top + box.bottom) / 2};
   std::vector<LONG> widths{box.right - box.left};
   for (int step = 0; step < kBarToolZoomSteps; ++step) {
-    program.Click(strip, BarToolMiddle(zoomIn));
-    program.MoveMouse(strip, away);  // two clicks on one place make a double click
-    ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &box) && box.right - box.left > widths.back(); }),
+    BarToolClickPart(program, strip, zoomIn, away);
+    ASSERT_STEP(BarToolBoxBecomes(program, strip, &box, [&](const RECT& b) { return b.right - b.left > widths.back(); }),
                 program)
         << "zoom-in click " << step << " did not widen the sound";
     EXPECT_EQ(box.left, layout.areaLeft) << "the zoom did not keep the edit cursor's time (0) in place";
@@ -267,22 +277,20 @@ TEST(BarZoomToolJourney, TheBarsButtonsAndThumbZoomAndScrollTheViewAndTheRows) {
   const POINT grab = BarToolMiddle(thumb);
   program.Drag(strip, grab, POINT{grab.x + kBarToolThumbDrag, grab.y});
   RECT scrolled{};
-  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &scrolled) && scrolled.left < layout.areaLeft; }),
+  ASSERT_STEP(BarToolBoxBecomes(program, strip, &scrolled, [&](const RECT& b) { return b.left < layout.areaLeft; }),
               program)
       << "the thumb's drag did not scroll the view";
   EXPECT_EQ(scrolled.right - scrolled.left, widths.back()) << "the thumb's drag zoomed";
 
-  program.Click(strip, BarToolMiddle(arrow));
-  program.MoveMouse(strip, away);
+  BarToolClickPart(program, strip, arrow, away);
   RECT back{};
-  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &back) && back.left > scrolled.left; }), program)
+  ASSERT_STEP(BarToolBoxBecomes(program, strip, &back, [&](const RECT& b) { return b.left > scrolled.left; }), program)
       << "the left arrow did not scroll back";
   EXPECT_NEAR(back.left - scrolled.left, layout.areaWidth / 20.0, 1.0) << "the arrow's step is not a twentieth of the view";
 
-  program.Click(strip, BarToolMiddle(zoomOut));
-  program.MoveMouse(strip, away);
+  BarToolClickPart(program, strip, zoomOut, away);
   RECT out{};
-  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &out) && out.right - out.left < widths.back(); }),
+  ASSERT_STEP(BarToolBoxBecomes(program, strip, &out, [&](const RECT& b) { return b.right - b.left < widths.back(); }),
               program)
       << "the zoom-out button did not narrow the sound";
   EXPECT_NEAR(out.right - out.left, widths[widths.size() - 2], 1.0) << "the zoom-out is not one step back";
@@ -291,10 +299,8 @@ TEST(BarZoomToolJourney, TheBarsButtonsAndThumbZoomAndScrollTheViewAndTheRows) {
   RECT taller{};
   ASSERT_TRUE(BarToolPart(program, strip, kPaneVerticalBar, kBarZoomIn, &taller));
   const LONG height = out.bottom - out.top;
-  program.Click(strip, BarToolMiddle(taller));
-  program.MoveMouse(strip, away);
-  ASSERT_STEP(program.WaitUntil([&] { return BarToolBox(program, strip, &box) && box.bottom - box.top > height; }),
-              program)
+  BarToolClickPart(program, strip, taller, away);
+  ASSERT_STEP(BarToolBoxBecomes(program, strip, &box, [&](const RECT& b) { return b.bottom - b.top > height; }), program)
       << "the height zoom-in did not make the row taller";
   const ProjectSeen saved = SavedWithKeys(program, made);
   ASSERT_EQ(saved.tracks.size(), 1u);

@@ -21,6 +21,7 @@
 #include "plumeengine/tests/testtransform/testtransform.h"
 #include "plumeengine/videopluginlist.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeydimmer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
@@ -53,37 +54,9 @@ bool FilterTellNoFrame(RunningProgram& program) {
 
 double FilterTellAgainstBlack(const PictureCells& cells) { return CellsPsnr(cells, PictureCells(cells.size(), 0.0)); }
 
-struct FilterTellSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FilterTellWindowChild(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<FilterTellSearch*>(p);
-  wchar_t text[200] = {};
-  GetWindowTextW(w, text, 200);
-  if (std::wstring(text).rfind(kFilterTellWindowLabel, 0) == 0 && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FilterTellWindowTop(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<FilterTellSearch*>(p);
-  DWORD process = 0;
-  GetWindowThreadProcessId(w, &process);
-  if (process != s->process) return TRUE;
-  if (!FilterTellWindowChild(w, p)) return FALSE;
-  EnumChildWindows(w, &FilterTellWindowChild, p);
-  return s->found == nullptr;
-}
-
 // The program's video FX window (floating or docked), or null.
 HWND FilterTellWindowOf(const RunningProgram& program) {
-  FilterTellSearch search{GetProcessId(program.Process()), nullptr};
-  EnumWindows(&FilterTellWindowTop, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindShownProgramWindowTitled(program, kFilterTellWindowLabel);
 }
 
 std::wstring FilterTellWindowTitle(const RunningProgram& program) {

@@ -15,6 +15,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/propertygrids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
@@ -28,33 +29,6 @@ constexpr int kGridDividerPressY = 8;    // inside the first row
 constexpr int kGridDividerLineInset = 2; // the names' line stands this far left of the divider
 
 std::wstring GridDividerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The visible property grids of the program's windows, docked or floating.
-std::vector<HWND> GridDividerGrids(HANDLE process) {
-  struct Search {
-    DWORD process;
-    std::vector<HWND> grids;
-  } search{GetProcessId(process), {}};
-  EnumWindows(
-      [](HWND top, LPARAM found) -> BOOL {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner == reinterpret_cast<Search*>(found)->process)
-          EnumChildWindows(
-              top,
-              [](HWND window, LPARAM into) -> BOOL {
-                wchar_t name[64] = {};
-                GetClassNameW(window, name, 64);
-                if (std::wcscmp(name, L"TAVRO.PropertyGrid") == 0 && IsWindowVisible(window))
-                  reinterpret_cast<Search*>(into)->grids.push_back(window);
-                return TRUE;
-              },
-              found);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.grids;
-}
 
 // The column the picture's divider stands in: the one with the most pixels
 // of the separator colour (the rows' bottom lines cross every column alike);
@@ -93,14 +67,8 @@ TEST(PropertyGridDividerJourney, TheDividerFollowsTheMouseAndEscapePutsItBack) {
   ASSERT_TRUE(program.Start(GridDividerQuoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  const std::vector<HWND> before = GridDividerGrids(program.Process());
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
-  HWND grid = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    for (HWND g : GridDividerGrids(program.Process()))
-      if (std::find(before.begin(), before.end(), g) == before.end()) grid = g;
-    return grid != nullptr;
-  })) << "no Track Motion window: " << program.Failure();
+  HWND grid = OpenTrackMotionGrid(program);
+  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
 
   Picture first;
   ASSERT_TRUE(SettledWindowPicture(program, grid, false, [](const Picture& p) { return GridDividerColumn(p) > 0; },

@@ -61,12 +61,14 @@
 #include "timeline/edit/keyframestrip/keyframesource.h"
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/propertygrids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
@@ -680,33 +682,6 @@ QZCAMERASETTINGS SavedCamera(RunningProgram& program, const std::wstring& path) 
   return camera;
 }
 
-// The property grids of the program's windows, docked or floating.
-std::vector<HWND> PropertyGrids(HANDLE process) {
-  struct Search {
-    DWORD process;
-    std::vector<HWND> grids;
-  } search{GetProcessId(process), {}};
-  EnumWindows(
-      [](HWND top, LPARAM found) -> BOOL {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner == reinterpret_cast<Search*>(found)->process)
-          EnumChildWindows(
-              top,
-              [](HWND window, LPARAM into) -> BOOL {
-                wchar_t name[64] = {};
-                GetClassNameW(window, name, 64);
-                if (std::wcscmp(name, L"TAVRO.PropertyGrid") == 0 && IsWindowVisible(window))
-                  reinterpret_cast<Search*>(into)->grids.push_back(window);
-                return TRUE;
-              },
-              found);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.grids;
-}
-
 // The lens separation typed in the Track Motion window's camera section of a
 // 3-D track is saved with the project; Ctrl+Z takes it back to the camera the
 // project had, and the file saved then keeps that one. The pane shows only
@@ -737,14 +712,8 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  const std::vector<HWND> before = PropertyGrids(program.Process());
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
-  HWND grid = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    for (HWND g : PropertyGrids(program.Process()))
-      if (std::find(before.begin(), before.end(), g) == before.end()) grid = g;
-    return grid != nullptr;
-  })) << "no Track Motion window: " << program.Failure();
+  HWND grid = OpenTrackMotionGrid(program);
+  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
   // A click below the rows gives the grid the keyboard; Down walks the rows,
   // and the row reached opens its value for typing, all of it selected.
   RECT client;
@@ -1078,37 +1047,9 @@ constexpr int kCopyEvents = 30;
 constexpr int kStableLayoutPolls = 5;
 constexpr DWORD kLayoutPollMs = 50;
 
-struct Search {
-  DWORD process;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindOfClass(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpW(name, s->className) == 0 && IsWindowVisible(window)) {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindInTopLevel(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != s->process) return TRUE;
-  if (FindOfClass(window, param)) EnumChildWindows(window, &FindOfClass, param);
-  return s->found ? FALSE : TRUE;
-}
-
 // A shown window of the class anywhere in the program (docked or floating).
 HWND FindInProgram(const RunningProgram& program, const wchar_t* className) {
-  Search s{GetProcessId(program.Process()), className, nullptr};
-  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  return FindShownProgramWindow(program, className);
 }
 
 bool MotionJourneyMenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
@@ -1550,9 +1491,7 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
     ASSERT_NE(window, nullptr) << "Tools > Video > Video Track FX opened no window";
     HWND strip = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
-      Search s{GetProcessId(program.Process()), kMotionJourneyTrackViewClass, nullptr};
-      EnumChildWindows(window, &FindOfClass, reinterpret_cast<LPARAM>(&s));
-      return (strip = s.found) != nullptr;
+      return (strip = FindShownDescendant(window, kMotionJourneyTrackViewClass)) != nullptr;
     })) << "the window has no keyframe strip";
     ASSERT_TRUE(Settled(program, strip));
     POINT toggle{};

@@ -31,7 +31,8 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
-#include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "shell/tests/journeys/harness/takegridcells.h"
+#include "shell/tests/journeys/harness/threetakeevent.h"
 
 namespace journey {
 namespace {
@@ -55,67 +56,18 @@ constexpr double kMarkedEdge = 12.0;
 
 std::wstring MulticamQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct Seen {
-  bool ok = false;
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-};
+// The edge pixels of a cell left out of its PSNR (where the grid's cells meet).
+constexpr int kCellInset = 2;
 
-Seen Parse(const std::vector<uint8_t>& data) {
-  Seen seen;
-  seen.ok = SplitPreviewPicture(data, &seen.head, &seen.shown, &seen.engine, true) && seen.head.engineResult == S_OK;
-  return seen;
-}
-
-// The mean of ffmpeg's decode of the clip over the columns [x0, x1) and rows [y0, y1) (clip pixels).
-uint32_t ClipMean(const std::vector<uint8_t>& rgb, double x0, double x1, double y0, double y1) {
-  const int ix0 = std::clamp(int(std::floor(x0)), 0, kClipWidth - 1), iy0 = std::clamp(int(std::floor(y0)), 0, kClipHeight - 1);
-  const int ix1 = std::clamp(int(std::ceil(x1)), ix0 + 1, kClipWidth), iy1 = std::clamp(int(std::ceil(y1)), iy0 + 1, kClipHeight);
-  double sum[3] = {};
-  for (int sy = iy0; sy < iy1; ++sy)
-    for (int sx = ix0; sx < ix1; ++sx)
-      for (int c = 0; c < 3; ++c) sum[c] += rgb[(size_t(sy) * kClipWidth + sx) * 3 + c];
-  const double n = double(ix1 - ix0) * (iy1 - iy0);
-  uint32_t p = 0;
-  for (int c = 0; c < 3; ++c) p = (p << 8) | uint32_t(std::lround(sum[c] / n));
-  return p;
-}
-
-// Where a picture pixel of w x h falls in the frame, in a cell of `side`
-// cells a row: the clip pixels it covers when the clip fills cell (column, row).
-uint32_t CellReference(const std::vector<uint8_t>& rgb, int x, int y, int w, int h, int column, int row, int side) {
-  const double fx0 = double(x) * kClipWidth / w, fx1 = double(x + 1) * kClipWidth / w;
-  const double fy0 = double(y) * kClipHeight / h, fy1 = double(y + 1) * kClipHeight / h;
-  const double cw = double(kClipWidth) / side, ch = double(kClipHeight) / side;
-  return ClipMean(rgb, (fx0 - column * cw) * side, (fx1 - column * cw) * side, (fy0 - row * ch) * side,
-                  (fy1 - row * ch) * side);
-}
-
-// The PSNR over R, G and B of the picture's pixels inside cell (column, row)
-// of a grid of `side` (1: the whole picture), `inset` pixels of its edges left
-// out, against the clip filling that cell (null: black).
-double CellPsnr(const Seen& seen, int column, int row, int side, const std::vector<uint8_t>* clip, int inset) {
-  const int w = seen.head.width, h = seen.head.height;
-  const int x0 = int(std::ceil(double(column) * w / side)) + inset, x1 = int(std::floor(double(column + 1) * w / side)) - inset;
-  const int y0 = int(std::ceil(double(row) * h / side)) + inset, y1 = int(std::floor(double(row + 1) * h / side)) - inset;
-  double sum = 0;
-  size_t n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t a = seen.engine[size_t(y) * w + x];
-      const uint32_t b = clip ? CellReference(*clip, x, y, w, h, column, row, side) : 0;
-      for (int shift : {16, 8, 0}) {
-        const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
-        sum += d * d;
-        ++n;
-      }
-    }
-  const double mse = n ? sum / n : 0;
-  return mse <= 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+// The PSNR of cell (column, row) of a grid of `side` (1: the whole picture)
+// against the clip filling it (null: black).
+double CellPsnr(const TakeGridPicture& seen, int column, int row, int side, const std::vector<uint8_t>* clip) {
+  const TakeGridClip filling = clip ? TakeGridClip{clip, kClipWidth, kClipHeight} : TakeGridClip{};
+  return TakeGridCellPsnr(seen, column, row, side, filling, kCellInset);
 }
 
 // The mean difference of shown and engine pixels along cell c's edge (its outer two pixels).
-double EdgeDifference(const Seen& seen, int c) {
+double EdgeDifference(const TakeGridPicture& seen, int c) {
   const int w = seen.head.width, h = seen.head.height, cw = w / kGridSide, ch = h / kGridSide;
   const int x0 = (c % kGridSide) * cw, y0 = (c / kGridSide) * ch;
   double sum = 0;
@@ -132,7 +84,7 @@ double EdgeDifference(const Seen& seen, int c) {
 }
 
 // The cell whose edge is marked, -1 when none or more than one.
-int MarkedCell(const Seen& seen) {
+int MarkedCell(const TakeGridPicture& seen) {
   int marked = -1;
   for (int c = 0; c < kGridSide * kGridSide; ++c)
     if (EdgeDifference(seen, c) > kMarkedEdge) {
@@ -143,38 +95,14 @@ int MarkedCell(const Seen& seen) {
 }
 
 // The whole picture against one clip (the mode off: the active take alone).
-double WholePsnr(const Seen& seen, const std::vector<uint8_t>& clip) { return CellPsnr(seen, 0, 0, 1, &clip, 2); }
+double WholePsnr(const TakeGridPicture& seen, const std::vector<uint8_t>& clip) { return CellPsnr(seen, 0, 0, 1, &clip); }
 
 // The cells of the grid against the takes (none: an empty cell).
-std::vector<double> CellPsnrs(const Seen& seen, const std::vector<const std::vector<uint8_t>*>& takes) {
+std::vector<double> CellPsnrs(const TakeGridPicture& seen, const std::vector<const std::vector<uint8_t>*>& takes) {
   std::vector<double> psnr;
   for (int c = 0; c < kGridSide * kGridSide; ++c)
-    psnr.push_back(CellPsnr(seen, c % kGridSide, c / kGridSide, kGridSide, c < int(takes.size()) ? takes[c] : nullptr, 2));
+    psnr.push_back(CellPsnr(seen, c % kGridSide, c / kGridSide, kGridSide, c < int(takes.size()) ? takes[c] : nullptr));
   return psnr;
-}
-
-// The project tavro.exe made of the two clips, its first event given the
-// second clip and the first again as further takes.
-void GiveTheFirstEventThreeTakes(const std::wstring& made, const std::wstring& saved) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) track = t;
-  }
-  ASSERT_NE(track, nullptr);
-  ASSERT_TRUE(track->events && track->events->count == 2) << "events on the video track";
-  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
-  QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
-  QZMEDIA* testPicture = first->activeTake->media;
-  QZMEDIA* negative = second->activeTake->media;
-  ASSERT_EQ(Event_AddTake(project, first, negative, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_AddTake(project, first, testPicture, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_GetTakeCount(first), 3);
-  ASSERT_EQ(Event_GetActiveTakeIndex(first), 0);
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
 }
 
 TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamera) {
@@ -198,7 +126,8 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(GiveTheFirstEventThreeTakes(made, saved));
+  ASSERT_NO_FATAL_FAILURE(SaveFirstEventWithThreeTakes(
+      made, saved, [](QZEVENT* first) { ASSERT_EQ(Event_GetActiveTakeIndex(first), 0); }));
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(MulticamQuoted(saved))) << program.Failure();
@@ -207,10 +136,10 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
   program.PressKeys({VK_HOME});
 
   // The mode off: the active take (the test picture) alone.
-  Seen seen;
+  TakeGridPicture seen;
   double psnr = 0;
   ASSERT_STEP(program.WaitUntil([&] {
-    seen = Parse(program.AskPreviewPicture());
+    seen = ReadTakeGridPicture(program.AskPreviewPicture());
     return seen.ok && seen.head.cursor == 0 && (psnr = WholePsnr(seen, testRgb)) >= kMinimumCellPsnr;
   }),
               program)
@@ -222,7 +151,7 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
   const std::vector<const std::vector<uint8_t>*> takes = {&testRgb, &negativeRgb, &testRgb};
   std::vector<double> cells;
   const auto gridShown = [&](int marked) {
-    seen = Parse(program.AskPreviewPicture());
+    seen = ReadTakeGridPicture(program.AskPreviewPicture());
     if (!seen.ok) return false;
     cells = CellPsnrs(seen, takes);
     for (int c = 0; c < 3; ++c)
@@ -253,7 +182,7 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
   // The mode off again: the clicked take (the negative) alone.
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] {
-    seen = Parse(program.AskPreviewPicture());
+    seen = ReadTakeGridPicture(program.AskPreviewPicture());
     return seen.ok && (psnr = WholePsnr(seen, negativeRgb)) >= kMinimumCellPsnr && MarkedCell(seen) < 0;
   }),
               program)

@@ -24,6 +24,7 @@
 #include "motion/trackmotionmodelservice.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -63,37 +64,8 @@ PlaySeen LookAtPlayback(RunningProgram& program) {
   return seen;
 }
 
-struct Search {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindTrackMotion(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpW(name, kTrackMotionClass) == 0 && IsWindowVisible(window)) {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindInTopLevel(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != s->process) return TRUE;
-  if (FindTrackMotion(window, param)) EnumChildWindows(window, &FindTrackMotion, param);
-  return s->found ? FALSE : TRUE;
-}
-
 // The Track Motion window anywhere in the program (docked or floating).
-HWND FindTrackMotionWindow(const RunningProgram& program) {
-  Search s{GetProcessId(program.Process()), nullptr};
-  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+HWND FindTrackMotionWindow(const RunningProgram& program) { return FindShownProgramWindow(program, kTrackMotionClass); }
 
 // Down the track list until a click selects the video track and Tools >
 // Video > Track Motion opens the window on it.

@@ -180,21 +180,12 @@ std::string Peer(double turn) {
 // frame (the turned layer's corners included), where the pictures differ:
 // the black about it would only raise the figure.
 double LayerPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  const int half = kLayerW * 3 / 5 + 8;  // beyond the turned layer's corners
-  double sum = 0.0;
-  long count = 0;
-  for (int y = kSceneHeight / 2 - half; y < kSceneHeight / 2 + half; ++y) {
-    if (y < 0 || y >= kSceneHeight) continue;
-    for (int x = kSceneWidth / 2 - half; x < kSceneWidth / 2 + half; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const size_t i = (static_cast<size_t>(y) * kSceneWidth + x) * 3 + c;
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-        ++count;
-      }
-  }
-  const double mse = sum / count;
-  return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 100.0;
+  const long half = kLayerW * 3 / 5 + 8;  // beyond the turned layer's corners
+  const auto inSquare = [&](long x, long y) {
+    return y >= kSceneHeight / 2 - half && y < kSceneHeight / 2 + half && x >= kSceneWidth / 2 - half &&
+           x < kSceneWidth / 2 + half;
+  };
+  return RgbPsnr(RgbPixelsWithin(a, kSceneWidth, inSquare), RgbPixelsWithin(b, kSceneWidth, inSquare));
 }
 
 // The least PSNR of three frames of the render against ffmpeg's picture.
@@ -212,17 +203,24 @@ double LeastPsnr(const std::wstring& rendered, const std::vector<uint8_t>& peer,
   return least;
 }
 
-// ffmpeg's picture of the layer as 8-bit R, G, B bytes.
-std::vector<uint8_t> PeerPicture(const std::wstring& still, double turn, const std::wstring& work) {
-  const std::wstring picture = work + L"peer.png";
+// ffmpeg's picture of the still through the filters (`option` -vf or
+// -filter_complex) as 8-bit R, G, B bytes, by way of the PNG `name`.
+std::vector<uint8_t> ScenePeerRgb(const std::wstring& still, const char* option, const std::string& filters,
+                                  const wchar_t* name, const std::wstring& work) {
+  const std::wstring picture = work + name;
   DeleteFileW(picture.c_str());
   const DWORD code = RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(still),
-                                               "-vf", Peer(turn), "-frames:v", "1", UnixPath(picture)},
+                                               option, filters, "-frames:v", "1", UnixPath(picture)},
                                     work);
-  EXPECT_EQ(code, 0u) << Peer(turn);
+  EXPECT_EQ(code, 0u) << filters;
   std::vector<uint8_t> rgb = DecodedRgbFrame(picture, 0, work);
   DeleteFileW(picture.c_str());
   return rgb;
+}
+
+// ffmpeg's picture of the layer as 8-bit R, G, B bytes.
+std::vector<uint8_t> PeerPicture(const std::wstring& still, double turn, const std::wstring& work) {
+  return ScenePeerRgb(still, "-vf", Peer(turn), L"peer.png", work);
 }
 
 // The made project of the still twice on one track laid out as two 3-D
@@ -272,16 +270,7 @@ std::string SceneTwoLayersPeer(double turn) {
 }
 
 std::vector<uint8_t> SceneTwoLayersPicture(const std::wstring& still, double turn, const std::wstring& work) {
-  const std::wstring picture = work + L"peer2.png";
-  DeleteFileW(picture.c_str());
-  const DWORD code = RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(still),
-                                               "-filter_complex", SceneTwoLayersPeer(turn), "-frames:v", "1",
-                                               UnixPath(picture)},
-                                    work);
-  EXPECT_EQ(code, 0u) << SceneTwoLayersPeer(turn);
-  std::vector<uint8_t> rgb = DecodedRgbFrame(picture, 0, work);
-  DeleteFileW(picture.c_str());
-  return rgb;
+  return ScenePeerRgb(still, "-filter_complex", SceneTwoLayersPeer(turn), L"peer2.png", work);
 }
 
 TEST(Scene3DJourney, AShrunkLayerInA3DParentIsAveragedOverEachPixelAsFfmpegsAreaScale) {
@@ -467,20 +456,7 @@ void SceneMakeShadowProject(const std::wstring& from, const std::wstring& to, bo
 // The PSNR of R, G and B of two whole frames over the pixels `within` takes.
 double SceneRegionPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                        const std::function<bool(long, long)>& within) {
-  double sum = 0.0;
-  long count = 0;
-  for (long y = 0; y < kSceneHeight; ++y)
-    for (long x = 0; x < kSceneWidth; ++x) {
-      if (!within(x, y)) continue;
-      for (int ch = 0; ch < 3; ++ch) {
-        const size_t i = (static_cast<size_t>(y) * kSceneWidth + x) * 3 + ch;
-        const double d = double(a[i]) - double(b[i]);
-        sum += d * d;
-      }
-      count += 3;
-    }
-  const double mse = count > 0 ? sum / double(count) : 0.0;
-  return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 100.0;
+  return RgbPsnr(RgbPixelsWithin(a, kSceneWidth, within), RgbPixelsWithin(b, kSceneWidth, within));
 }
 
 // The camera's eye, 3 in front of the frame: a layer at the occluder's
@@ -509,16 +485,7 @@ std::string SceneShadowPeer(long shadowW, long shadowH, long shownW, long shownH
 
 std::vector<uint8_t> SceneShadowPicture(const std::wstring& still, long shadowW, long shadowH, long shownW, long shownH,
                                         const std::wstring& work) {
-  const std::wstring picture = work + L"peer3.png";
-  DeleteFileW(picture.c_str());
-  const std::string graph = SceneShadowPeer(shadowW, shadowH, shownW, shownH);
-  const DWORD code = RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(still),
-                                               "-filter_complex", graph, "-frames:v", "1", UnixPath(picture)},
-                                    work);
-  EXPECT_EQ(code, 0u) << graph;
-  std::vector<uint8_t> rgb = DecodedRgbFrame(picture, 0, work);
-  DeleteFileW(picture.c_str());
-  return rgb;
+  return ScenePeerRgb(still, "-filter_complex", SceneShadowPeer(shadowW, shadowH, shownW, shownH), L"peer3.png", work);
 }
 
 TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {

@@ -33,7 +33,8 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/preview/previewpictureseen.h"
+#include "shell/tests/journeys/harness/takegridcells.h"
+#include "shell/tests/journeys/harness/threetakeevent.h"
 
 namespace journey {
 namespace {
@@ -73,69 +74,15 @@ constexpr double kTakeLabelsNumberPart = 0.2;
 
 std::wstring TakeLabelsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct TakeLabelsSeen {
-  bool ok = false;
-  PreviewPictureHeader head{};
-  std::vector<uint32_t> shown, engine;
-};
-
-TakeLabelsSeen TakeLabelsParse(const std::vector<uint8_t>& data) {
-  TakeLabelsSeen seen;
-  seen.ok = SplitPreviewPicture(data, &seen.head, &seen.shown, &seen.engine, true) && seen.head.engineResult == S_OK;
-  return seen;
-}
-
-// The mean of ffmpeg's decode of the clip over [x0, x1) x [y0, y1) (clip pixels).
-uint32_t TakeLabelsClipMean(const std::vector<uint8_t>& rgb, double x0, double x1, double y0, double y1) {
-  const int ix0 = std::clamp(int(std::floor(x0)), 0, kTakeLabelsClipWidth - 1);
-  const int iy0 = std::clamp(int(std::floor(y0)), 0, kTakeLabelsClipHeight - 1);
-  const int ix1 = std::clamp(int(std::ceil(x1)), ix0 + 1, kTakeLabelsClipWidth);
-  const int iy1 = std::clamp(int(std::ceil(y1)), iy0 + 1, kTakeLabelsClipHeight);
-  double sum[3] = {};
-  for (int sy = iy0; sy < iy1; ++sy)
-    for (int sx = ix0; sx < ix1; ++sx)
-      for (int c = 0; c < 3; ++c) sum[c] += rgb[(size_t(sy) * kTakeLabelsClipWidth + sx) * 3 + c];
-  const double n = double(ix1 - ix0) * (iy1 - iy0);
-  uint32_t p = 0;
-  for (int c = 0; c < 3; ++c) p = (p << 8) | uint32_t(std::lround(sum[c] / n));
-  return p;
-}
-
-struct TakeLabelsCellBounds {
-  int x0, x1, y0, y1;
-};
-
-TakeLabelsCellBounds TakeLabelsCell(const TakeLabelsSeen& seen, int cell) {
-  const int w = seen.head.width, h = seen.head.height, side = kTakeLabelsGridSide;
-  const int column = cell % side, row = cell / side;
-  return {int(std::ceil(double(column) * w / side)), int(std::floor(double(column + 1) * w / side)),
-          int(std::ceil(double(row) * h / side)), int(std::floor(double(row + 1) * h / side))};
+TakeGridCellBounds TakeLabelsCell(const TakeGridPicture& seen, int cell) {
+  return TakeGridCell(seen, cell % kTakeLabelsGridSide, cell / kTakeLabelsGridSide, kTakeLabelsGridSide);
 }
 
 // The PSNR of the cell's engine pixels (its edges left out)
 // against the clip filling it.
-double TakeLabelsCellPsnr(const TakeLabelsSeen& seen, int cell, const std::vector<uint8_t>& clip) {
-  const int w = seen.head.width, h = seen.head.height, side = kTakeLabelsGridSide;
-  const TakeLabelsCellBounds b = TakeLabelsCell(seen, cell);
-  const double cw = double(kTakeLabelsClipWidth) / side, ch = double(kTakeLabelsClipHeight) / side;
-  const int column = cell % side, row = cell / side;
-  double sum = 0;
-  size_t n = 0;
-  for (int y = b.y0 + kTakeLabelsInset; y < b.y1 - kTakeLabelsInset; ++y)
-    for (int x = b.x0 + kTakeLabelsInset; x < b.x1 - kTakeLabelsInset; ++x) {
-      const double fx0 = double(x) * kTakeLabelsClipWidth / w, fx1 = double(x + 1) * kTakeLabelsClipWidth / w;
-      const double fy0 = double(y) * kTakeLabelsClipHeight / h, fy1 = double(y + 1) * kTakeLabelsClipHeight / h;
-      const uint32_t want = TakeLabelsClipMean(clip, (fx0 - column * cw) * side, (fx1 - column * cw) * side,
-                                               (fy0 - row * ch) * side, (fy1 - row * ch) * side);
-      const uint32_t got = seen.engine[size_t(y) * w + x];
-      for (int shift : {16, 8, 0}) {
-        const double d = double((got >> shift) & 0xFF) - double((want >> shift) & 0xFF);
-        sum += d * d;
-        ++n;
-      }
-    }
-  const double mse = n ? sum / n : 0;
-  return mse <= 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+double TakeLabelsCellPsnr(const TakeGridPicture& seen, int cell, const std::vector<uint8_t>& clip) {
+  return TakeGridCellPsnr(seen, cell % kTakeLabelsGridSide, cell / kTakeLabelsGridSide, kTakeLabelsGridSide,
+                          {&clip, kTakeLabelsClipWidth, kTakeLabelsClipHeight}, kTakeLabelsInset);
 }
 
 // Where the labelled picture differs from the unlabelled one in a cell.
@@ -145,10 +92,10 @@ struct TakeLabelsChanges {
   int elsewhere = 0;  // above it
 };
 
-TakeLabelsChanges TakeLabelsCompare(const TakeLabelsSeen& labelled, const TakeLabelsSeen& plain, int cell) {
+TakeLabelsChanges TakeLabelsCompare(const TakeGridPicture& labelled, const TakeGridPicture& plain, int cell) {
   TakeLabelsChanges changes;
   const int w = labelled.head.width;
-  const TakeLabelsCellBounds b = TakeLabelsCell(labelled, cell);
+  const TakeGridCellBounds b = TakeLabelsCell(labelled, cell);
   const double cw = b.x1 - b.x0, ch = b.y1 - b.y0;
   for (int y = b.y0 + kTakeLabelsInset; y < b.y1 - kTakeLabelsInset; ++y)
     for (int x = b.x0 + kTakeLabelsInset; x < b.x1 - kTakeLabelsInset; ++x) {
@@ -167,35 +114,10 @@ TakeLabelsChanges TakeLabelsCompare(const TakeLabelsSeen& labelled, const TakeLa
   return changes;
 }
 
-// The project tavro.exe made of the two clips, its first event given the
-// second clip (named) and the first again as further takes.
-void TakeLabelsGiveTakes(const std::wstring& made, const std::wstring& saved) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) track = t;
-  }
-  ASSERT_NE(track, nullptr);
-  ASSERT_TRUE(track->events && track->events->count == 2) << "events on the video track";
-  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
-  QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
-  QZMEDIA* testPicture = first->activeTake->media;
-  QZMEDIA* negative = second->activeTake->media;
-  ASSERT_EQ(Event_AddTake(project, first, negative, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_AddTake(project, first, testPicture, first->activeTake, TRUE, FALSE), S_OK);
-  ASSERT_EQ(Event_GetTakeCount(first), kTakeLabelsCells);
-  for (int i = 0; i < kTakeLabelsCells; ++i)
-    ASSERT_EQ(Take_SetName(Event_GetTake(first, i), i == kTakeLabelsNamedCell ? kTakeLabelsName : nullptr), S_OK);
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 // The take grid tavro.exe shows for the project with both label preferences
 // stored as `show`.
 void TakeLabelsShowGrid(const std::wstring& project, DWORD show, const std::vector<const std::vector<uint8_t>*>& clips,
-                        double minimumPsnr, TakeLabelsSeen* grid) {
+                        double minimumPsnr, TakeGridPicture* grid) {
   StoreNumber(kTakeLabelsShowNames, show);
   StoreNumber(kTakeLabelsShowNumbers, show);
   RunningProgram program;
@@ -206,7 +128,7 @@ void TakeLabelsShowGrid(const std::wstring& project, DWORD show, const std::vect
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, 0), 0);
   std::vector<double> psnr(kTakeLabelsCells);
   TAKE_LABELS_STEP(program.WaitUntil([&] {
-    *grid = TakeLabelsParse(program.AskPreviewPicture());
+    *grid = ReadTakeGridPicture(program.AskPreviewPicture());
     if (!grid->ok || grid->head.width < 2 * kTakeLabelsGridSide) return false;
     bool all = true;
     for (int c = 0; c < kTakeLabelsCells; ++c) all &= (psnr[c] = TakeLabelsCellPsnr(*grid, c, *clips[c])) >= minimumPsnr;
@@ -245,11 +167,15 @@ TEST(TakeLabelsJourney, TheTakeGridShowsTheTakesNamesAndNumbersAsThePreferencesA
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(TakeLabelsGiveTakes(made, saved));
+  // The second take named.
+  ASSERT_NO_FATAL_FAILURE(SaveFirstEventWithThreeTakes(made, saved, [](QZEVENT* first) {
+    for (int i = 0; i < kTakeLabelsCells; ++i)
+      ASSERT_EQ(Take_SetName(Event_GetTake(first, i), i == kTakeLabelsNamedCell ? kTakeLabelsName : nullptr), S_OK);
+  }));
   const std::vector<const std::vector<uint8_t>*> clips = {&testRgb, &negativeRgb, &testRgb};
 
   // Both off: every cell its clip, no label.
-  TakeLabelsSeen plain, labelled;
+  TakeGridPicture plain, labelled;
   ASSERT_NO_FATAL_FAILURE(TakeLabelsShowGrid(saved, 0, clips, kTakeLabelsCellPsnr, &plain));
   // Both on: the same grid but for the labels.
   ASSERT_NO_FATAL_FAILURE(TakeLabelsShowGrid(saved, 1, clips, kTakeLabelsLabelledPsnr, &labelled));

@@ -25,6 +25,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -69,37 +70,9 @@ std::wstring EdgeWindowCopy(const std::wstring& file, const std::wstring& folder
   return to;
 }
 
-struct EdgeWindowSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK EdgeWindowChild(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<EdgeWindowSearch*>(p);
-  wchar_t text[200] = {};
-  GetWindowTextW(w, text, 200);
-  if (std::wstring(text).rfind(kEdgeWindowLabel, 0) == 0 && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK EdgeWindowTop(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<EdgeWindowSearch*>(p);
-  DWORD process = 0;
-  GetWindowThreadProcessId(w, &process);
-  if (process != s->process) return TRUE;
-  if (!EdgeWindowChild(w, p)) return FALSE;
-  EnumChildWindows(w, &EdgeWindowChild, p);
-  return s->found == nullptr;
-}
-
 // The program's video FX window (floating or docked), or null.
 HWND EdgeWindow(const RunningProgram& program) {
-  EdgeWindowSearch search{GetProcessId(program.Process()), nullptr};
-  EnumWindows(&EdgeWindowTop, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindShownProgramWindowTitled(program, kEdgeWindowLabel);
 }
 
 // The title of the program's video FX window, or empty.
@@ -450,21 +423,9 @@ TEST(TransitionWindowJourney, AWipeDroppedOnTheTimelineOverlapBecomesItsTransiti
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The 8-bit R, G, B bytes of columns [from, to) of a decoded picture `width` wide.
+// The R, G, B bytes of columns [from, to) of a decoded picture `width` wide.
 std::vector<uint8_t> EdgeWindowColumns(const std::vector<uint8_t>& rgb, int width, int from, int to) {
-  std::vector<uint8_t> out;
-  const size_t rowBytes = static_cast<size_t>(width) * 3;
-  for (size_t row = 0; rowBytes && (row + 1) * rowBytes <= rgb.size(); ++row)
-    out.insert(out.end(), rgb.begin() + row * rowBytes + from * 3, rgb.begin() + row * rowBytes + to * 3);
-  return out;
-}
-
-double EdgeWindowPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.empty() || a.size() != b.size()) return 0.0;
-  double sum = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-  const double mse = sum / a.size();
-  return mse == 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  return RgbPixelsWithin(rgb, width, [&](long x, long) { return x >= from && x < to; });
 }
 
 // A wipe let go in the middle of the crossfade the keys made at the cut
@@ -547,9 +508,9 @@ TEST(TransitionWindowJourney, AWipeDroppedInsideTheCrossfadeReplacesItInTheRende
   ASSERT_FALSE(frame.empty()) << "no frame " << middleFrame << " in the render";
   ASSERT_EQ(frame.size(), firstClip.size());
   ASSERT_EQ(frame.size(), secondClip.size());
-  const double left = EdgeWindowPsnr(EdgeWindowColumns(frame, kWidth, 0, kOuterColumns),
+  const double left = RgbPsnr(EdgeWindowColumns(frame, kWidth, 0, kOuterColumns),
                                      EdgeWindowColumns(secondClip, kWidth, 0, kOuterColumns));
-  const double right = EdgeWindowPsnr(EdgeWindowColumns(frame, kWidth, kWidth - kOuterColumns, kWidth),
+  const double right = RgbPsnr(EdgeWindowColumns(frame, kWidth, kWidth - kOuterColumns, kWidth),
                                       EdgeWindowColumns(firstClip, kWidth, kWidth - kOuterColumns, kWidth));
   std::printf("frame %d: left against the second clip %.1f dB, right against the first %.1f dB\n", middleFrame,
               left, right);

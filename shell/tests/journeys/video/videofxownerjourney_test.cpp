@@ -14,6 +14,7 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -37,37 +38,9 @@ constexpr int kVideoFxOwnerBodyLeftOfButton = 12;      // a point of the event's
 
 std::wstring VideoFxOwnerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-struct VideoFxWindowSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK VideoFxWindowChild(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<VideoFxWindowSearch*>(p);
-  wchar_t text[200] = {};
-  GetWindowTextW(w, text, 200);
-  if (std::wstring(text).rfind(kVideoFxOwnerLabel, 0) == 0 && IsWindowVisible(w)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK VideoFxWindowTop(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<VideoFxWindowSearch*>(p);
-  DWORD process = 0;
-  GetWindowThreadProcessId(w, &process);
-  if (process != s->process) return TRUE;
-  if (!VideoFxWindowChild(w, p)) return FALSE;
-  EnumChildWindows(w, &VideoFxWindowChild, p);
-  return s->found == nullptr;
-}
-
 // The program's video FX window (floating or docked), or null.
 HWND VideoFxWindowOf(const RunningProgram& program) {
-  VideoFxWindowSearch search{GetProcessId(program.Process()), nullptr};
-  EnumWindows(&VideoFxWindowTop, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FindShownProgramWindowTitled(program, kVideoFxOwnerLabel);
 }
 
 std::wstring VideoFxWindowTitle(const RunningProgram& program) {

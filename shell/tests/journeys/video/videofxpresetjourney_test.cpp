@@ -25,6 +25,7 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
@@ -70,36 +71,8 @@ PictureCells FxPresetInner(const PictureCells& cells) {
   return PictureCells(cells.begin() + kRow, cells.end() - kRow);
 }
 
-struct FxPresetSearch {
-  DWORD process;
-  HWND fx;
-};
-
-BOOL CALLBACK FxPresetChild(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<FxPresetSearch*>(p);
-  wchar_t text[kFxPresetTextChars] = {};
-  GetWindowTextW(w, text, kFxPresetTextChars);
-  if (std::wstring(text).rfind(kFxPresetWindowLabel, 0) == 0 && IsWindowVisible(w)) {
-    s->fx = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FxPresetTop(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<FxPresetSearch*>(p);
-  DWORD process = 0;
-  GetWindowThreadProcessId(w, &process);
-  if (process != s->process) return TRUE;
-  if (!FxPresetChild(w, p)) return FALSE;
-  EnumChildWindows(w, &FxPresetChild, p);
-  return s->fx == nullptr;
-}
-
 HWND FxPresetWindow(const RunningProgram& program) {
-  FxPresetSearch search{GetProcessId(program.Process()), nullptr};
-  EnumWindows(&FxPresetTop, reinterpret_cast<LPARAM>(&search));
-  return search.fx;
+  return FindShownProgramWindowTitled(program, kFxPresetWindowLabel);
 }
 
 std::wstring FxPresetText(HWND w) {
