@@ -1,13 +1,14 @@
 // Source-over of several whole-frame layers onto one frame a band of rows at
-// a time: every layer's pixels of a row are laid over the frame's (transparent
-// black when the band clears) in one pass of the fused row kernel, so each of
-// the frame's pixels is written once (and read once, or not at all when
-// cleared: a cleared row goes to memory past the cache) however many layers
-// go over it, instead of the whole frame streaming through memory once for
-// each layer. Each pixel gets the same operations in the same order as
-// whole-frame passes of QzDibComposite would give it (the same bytes). Bands
-// are shared out among the caller's pixel-kernel threads. 32-bit BGRA frames
-// only (float frames composite a layer at a time).
+// a time: every layer's rows of a band are laid over the frame's (cleared to
+// transparent first when asked) before the next band, so the frame's band
+// stays in the processor's cache while all layers go over it, instead of the
+// whole frame streaming through memory once for each layer. Each row gets the
+// same operations in the same order as whole-frame passes of QzDibComposite
+// would give it (the same bytes). A cleared band is made a row at a time in
+// a scratch row and streamed to the frame past the cache, so the frame's
+// memory is written without being read first. Bands are shared out among the caller's
+// pixel-kernel threads. 32-bit BGRA frames only (float frames composite a
+// layer at a time).
 #pragma once
 
 #include <windows.h>
@@ -33,6 +34,7 @@ bool BandComposite_Fits(const BITMAPINFOHEADER* frame, int32_t framePixelType, c
                         int32_t layerPixelType);
 
 // Lays the layers, first to last, over the frame; with `clear` each band is
-// first filled with transparent black. E_INVALIDARG for a missing argument.
+// first filled with transparent black. E_INVALIDARG for a missing argument,
+// a failure of a band's composite otherwise.
 HRESULT BandComposite_Layers(const BITMAPINFOHEADER* frame, BYTE* pixels, int stride, const BandLayer* layers,
                              int32_t count, bool clear);
