@@ -524,9 +524,12 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
           ClickBoxButton(box, button);
           while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
           if (!IsWindow(box)) continue;
-          // Clicked again and again, a box that stays would hold the wait for ever.
+          // Clicked again and again, a box that stays would hold the wait for
+          // ever. A whole step's wait names what the program does meanwhile (a
+          // short wait a journey repeats does not stop for the dump).
           failure_ = "timed out after " + std::to_string(timeoutMs) + " ms; the box stays after its answer: " +
-                     Narrow(BoxText(box)) + ThreadDumpNote(process_);
+                     Narrow(BoxText(box));
+          if (timeoutMs >= kStepTimeoutMs) failure_ += ThreadDumpNote(process_);
           return false;
         }
         failure_ = "the program shows a box: " + Narrow(text);
