@@ -523,7 +523,14 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
         if (const int button = answer_ ? answer_(text) : 0) {
           ClickBoxButton(box, button);
           while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
-          continue;
+          if (!IsWindow(box)) continue;
+          // Clicked again and again, a box that stays would hold the wait for
+          // ever. A whole step's wait names what the program does meanwhile (a
+          // short wait a journey repeats does not stop for the dump).
+          failure_ = "timed out after " + std::to_string(timeoutMs) + " ms; the box stays after its answer: " +
+                     Narrow(BoxText(box));
+          if (timeoutMs >= kStepTimeoutMs) failure_ += ThreadDumpNote(process_);
+          return false;
         }
         failure_ = "the program shows a box: " + Narrow(text);
         return false;
@@ -645,7 +652,14 @@ DWORD RunningProgram::Close() {
     }
   }
   answer_ = answer;
-  if (!ended) return 0xDEAD;
+  if (!ended) {
+    // A program that took the close and did not end: what it waits on.
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0 && !OpenBox()) {
+      failure_ += ThreadDumpNote(process_);
+      std::fprintf(stderr, "close: %s\n", failure_.c_str());
+    }
+    return 0xDEAD;
+  }
   return WaitForExit();
 }
 

@@ -62,7 +62,9 @@ class RunningProgram {
   // Waits for the process to end and returns its exit code (0xDEAD on time-out:
   // Failure() then names an open box and the dump of the programs' threads).
   DWORD WaitForExit();
-  // Closes the frame as the user does (WM_CLOSE) and waits for the end.
+  // Closes the frame as the user does (WM_CLOSE) and waits for the end
+  // (0xDEAD when it did not come: Failure() then names the dump of the
+  // programs' threads, unless a box stays open).
   DWORD Close();
 
   // A second instance started with the arguments: it hands them to this one

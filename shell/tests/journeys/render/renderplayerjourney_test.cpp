@@ -210,15 +210,19 @@ TEST(RenderPlayerJourney, TheFinishedRendersOpenButtonPlaysTheFile) {
   ASSERT_EQ(StartRenderThroughTheDialog(program, L".wav", kPreviewPlayerTemplateName, work + L"rendered.wav", &rendered,
                                         &dialog),
             "");
-  // The progress window's Cancel reads Close once the render is done; then Open.
-  HWND progress = nullptr;
+  // The progress window's Cancel reads Close once the render is done, and
+  // Open is shown and enabled: the window relabels Cancel first, so the
+  // wait is for both (a look between the two finds Open still greyed).
+  HWND progress = nullptr, open = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     progress = program.OpenBox();
-    return progress && progress != dialog && GetDlgItem(progress, IDCANCEL) &&
-           WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close";
-  })) << "no finished render window: " << program.Failure();
-  HWND open = GetDlgItem(progress, kPreviewPlayerOpenButton);
-  ASSERT_TRUE(open && IsWindowVisible(open) && IsWindowEnabled(open)) << "no Open button to click";
+    if (!progress || progress == dialog || !GetDlgItem(progress, IDCANCEL) ||
+        WindowText(GetDlgItem(progress, IDCANCEL)) != L"Close")
+      return false;
+    open = GetDlgItem(progress, kPreviewPlayerOpenButton);
+    return open && IsWindowVisible(open) && IsWindowEnabled(open);
+  })) << "no finished render window with its Open button: " << program.Failure()
+      << (open ? (IsWindowVisible(open) ? " (Open greyed)" : " (Open hidden)") : "");
   program.ClickBoxButton(progress, kPreviewPlayerOpenButton);
   ASSERT_TRUE(program.WaitUntil([&] {
     const int64_t size = PreviewPlayerSize(played);
