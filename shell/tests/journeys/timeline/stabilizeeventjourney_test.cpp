@@ -170,11 +170,17 @@ TEST(StabilizeEventJourney, StabilizeOnAPlayingEventStopsThePlayAsksAndGivesTheE
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = StabilizeEventDialog(program)) != nullptr; }), program)
       << "no Stabilize Media dialog";
+  const size_t beforeApply = program.Notices().size();
   program.ClickBoxButton(dialog, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) && !program.OpenBox(); }), program)
+  // The analysis shows its progress box until it ends; the program is idle after it.
+  ASSERT_STEP(program.WaitUntil([&] {
+    return !IsWindow(dialog) && program.HeardStatus(L"Idle", beforeApply) && !program.OpenBox();
+  }),
+              program)
       << "the dialog stays or a box came: " << Narrow(program.OpenBox() ? program.BoxText(program.OpenBox()) : L"");
   program.AllowBoxes(false);
 
+  const size_t beforeSave = program.Notices().size();
   std::vector<EventSeen> video = StabilizeEventVideo(SavedWithKeys(program, saved));
   ASSERT_EQ(video.size(), 2u);
   EXPECT_TRUE(video[0].stabilized) << "the first event plays " << Narrow(video[0].mediaPath);
@@ -185,6 +191,8 @@ TEST(StabilizeEventJourney, StabilizeOnAPlayingEventStopsThePlayAsksAndGivesTheE
   EXPECT_EQ(video[1].mediaPath, clip) << "No to all references changed the second event";
   EXPECT_EQ(video[1].mediaOffset, kStabilizeEventFirst);
 
+  // Keys typed while the save's job still runs would go to it: Ctrl+Z waits for its end.
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeSave), program);
   program.PressKeys({VK_MENU, '0'});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}));
