@@ -426,6 +426,8 @@ TEST_F(MenuHelpFrame, TheStripsMenusShowTheirHelpToo) {
   HWND strip = context->timeline->ctx->window;
   SendMessageW(strip, WM_MENUSELECT, MAKEWPARAM(CMD_EVENT_STABILIZE, MF_HILITE), 0);
   EXPECT_STREQ(StatusBar_GetText(), L"Analyzes the event's video and removes camera shake.");
+  SendMessageW(strip, WM_MENUSELECT, MAKEWPARAM(CMD_EVENT_COLOUR_FIRST + 1, MF_HILITE), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"Chooses the event's second colour.");
   SendMessageW(strip, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
   EXPECT_STREQ(StatusBar_GetText(), L"");
 }
