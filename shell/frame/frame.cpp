@@ -129,6 +129,12 @@ LRESULT CALLBACK MainPaneProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PARENTNOTIFY:
       if (FrameContext* context = Frame_GetContext()) FrameDocks_OnMainPaneNotify(context, LOWORD(wParam));
       return 0;
+    case WM_MENUSELECT:
+      // The Tracks pane's menus (the events', the tracks') name their items'
+      // help through the frame's status bar.
+      if (FrameContext* context = Frame_GetContext())
+        Frame_ShowMenuHelp(context, reinterpret_cast<HMENU>(lParam), LOWORD(wParam), HIWORD(wParam));
+      return 0;
     case WM_DESTROY:
       if (timeline) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);

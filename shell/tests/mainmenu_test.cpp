@@ -418,6 +418,20 @@ TEST_F(MenuHelpFrame, TheStatusBarFollowsTheSelectedItem) {
   Frame_EndBusy(Frame_GetContext());
 }
 
+// The Tracks pane's menus (an event's, a track's) are the strip's: the item
+// they highlight shows its help in the frame's status bar as well.
+TEST_F(MenuHelpFrame, TheStripsMenusShowTheirHelpToo) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_TRUE(context && context->timeline && context->timeline->ctx);
+  HWND strip = context->timeline->ctx->window;
+  SendMessageW(strip, WM_MENUSELECT, MAKEWPARAM(CMD_EVENT_STABILIZE, MF_HILITE), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"Analyzes the event's video and removes camera shake.");
+  SendMessageW(strip, WM_MENUSELECT, MAKEWPARAM(CMD_EVENT_COLOUR_FIRST + 1, MF_HILITE), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"Chooses the event's second colour.");
+  SendMessageW(strip, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
+  EXPECT_STREQ(StatusBar_GetText(), L"");
+}
+
 // Split in the Edit menu: offered while the cursor lies inside an event of the
 // timeline that has the focus, and it cuts the event there.
 class EditMenuSplit : public framefixture::FrameTest {

@@ -24,6 +24,7 @@
 #include "model/core/track.h"
 #include "model/edit/mediaops.h"
 #include "model/services/jobs.h"
+#include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -271,6 +272,10 @@ int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove,
 HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || !event) return E_POINTER;
+  // Nothing plays while the analysis holds the project: the timeline's play
+  // and a media preview stop first.
+  TransportClient_StopPreview();
+  TransportClient_StopPlayback();
   if (StabilizeLocked(event)) return S_FALSE;
   const QZTAKE* take = event->activeTake;
   QZMEDIA* media = take ? take->media : nullptr;

@@ -16,6 +16,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/services/jobs.h"
+#include "model/services/transport.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -117,6 +118,22 @@ struct ThreadJobs : IModelJobs {
   int queued = 0;
 };
 
+// A transport that plays the timeline and a media preview until told to stop.
+struct StabilizePlayingTransport final : IModelTransport {
+  int64_t GetPosition(int) override { return 0; }
+  BOOL IsPlaying() override { return playing; }
+  BOOL IsPlayingAny() override { return playing || previewing; }
+  BOOL IsRecording() override { return FALSE; }
+  BOOL IsAnyActive() override { return IsPlayingAny(); }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return previewing; }
+  void StopPreview() override { previewing = false; }
+  HRESULT Suspend() override { return S_OK; }
+  HRESULT ResumeHeld() override { return S_OK; }
+  void StopPlayback() override { playing = false; }
+  bool playing = true, previewing = true;
+};
+
 class StabilizeTest : public MainTimelineTest {
  protected:
   // Row 0: a video event v [1 s, 2 s) playing the first second of a two-second clip.
@@ -158,6 +175,20 @@ TEST_F(StabilizeTest, ALockedEventAsksNothing) {
   Stabilize();
   EXPECT_EQ(g_dialogs, 0);
   EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(StabilizeTest, NothingPlaysOnceTheCommandAsksOrOpensItsDialog) {
+  StabilizePlayingTransport transport;
+  ModelServices_SetTransport(&transport);
+  bool playedWhenAsked = true;
+  g_answers = {[&](HWND dialog) {
+    playedWhenAsked = transport.playing || transport.previewing;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }};
+  Stabilize();
+  ModelServices_SetTransport(nullptr);
+  EXPECT_EQ(g_dialogs, 1);
+  EXPECT_FALSE(playedWhenAsked);
 }
 
 TEST_F(StabilizeTest, WithoutTheAnalyserApplyingFailsClearlyAndChangesNothing) {

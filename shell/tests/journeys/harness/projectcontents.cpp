@@ -73,7 +73,10 @@ ProjectSeen ReadProject(const std::wstring& path) {
     for (int i = 0; i < track->events->count; ++i) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
       EventSeen e{track->type, event->start, event->length, L""};
-      if (event->activeTake && event->activeTake->media) e.mediaPath = event->activeTake->media->path;
+      if (event->activeTake && event->activeTake->media) {
+        e.mediaPath = event->activeTake->media->path;
+        e.stabilized = event->activeTake->media->HasStabilization();
+      }
       if (event->activeTake) e.mediaOffset = event->activeTake->offset;
       if (event->activeTake) e.takeChannels = event->activeTake->channelCount;
       e.fadeIn = event->fade.fadeIn;

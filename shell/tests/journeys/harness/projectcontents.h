@@ -25,6 +25,7 @@ struct EventSeen {
   float gain = 1.0f;                // the event's own gain (linear)
   int64_t snapOffset = 0;           // the snap offset, from the event's start (0: none)
   bool loop = false;                // the event loops its take
+  bool stabilized = false;          // the active take's media carries stabilization data
 };
 
 struct PointSeen {
