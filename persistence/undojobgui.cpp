@@ -193,6 +193,8 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
   if (mask & kMaskMedia) {
     Project_SetChanged(project, kChangeMediaList | QZCHANGE_MEDIA_OFFLINE | QZCHANGE_TRACK_EVENTS);
     RefreshFlags_Or(kRefreshThird, kRefreshMediaRestored);
+    // The records read back are marked changed: the pool and the events catch up with them.
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
     // The frame builds the audio proxies of what came back.
     if (project == App_CurrentProject) Media_NotifyAllAdded(0);
   }

@@ -196,6 +196,9 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   hr = Media_LoadFromStream(in, into, &media, TRUE, FALSE, 0);
   if (FAILED(hr)) return hr;
   UndoChainIds_ApplyMedia(media, ids);
+  // What depends on the record's values (its rotation, alpha type, pixel
+  // aspect) is made again from them: the pool's thumbnail, the events' pictures.
+  if (media) media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
   QZMEDIA* listed = nullptr;
   if (media && FAILED(list.FindByPath(media->path, &listed))) {
     hr = list.Add(media);

@@ -168,6 +168,34 @@ TEST_F(UndoMediaTest, AMediaRecordUndoesAndRedoesByteForByte) {
   EXPECT_TRUE(current() == before) << "undo again";
 }
 
+// A media record read back by an undo or a redo is marked changed, so that
+// what is made from its values (the pool's thumbnail of a rotation taken
+// back, the events' pictures) is made again.
+TEST_F(UndoMediaTest, AMediaRecordReadBackIsMarkedChanged) {
+  const std::wstring path = folder_.Path() + L"\\marked.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(path, test_wav::PcmBytes(8000, 1, 800, 40)));
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  ASSERT_EQ(project->mediaList.AddRef(media), S_OK);
+  const int32_t id = media->id;
+  UndoBuffer_ClearHistory(project);
+  ASSERT_EQ(UndoBegin(project, kUndoJobFreeTextOp, L"media properties"), S_OK);
+  ASSERT_EQ(UndoRecordMedia(project, kUndoKindMedia, media), S_OK);
+  ASSERT_EQ(media->SetTapeName(L"reel 7"), S_OK);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  for (const UINT command : {kCmdEditUndo, kCmdEditRedo}) {
+    SCOPED_TRACE(command);
+    media->flags &= ~(QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH);  // as the catch-up after the edit leaves it
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, command, 1)));
+    JobManager_WaitIdle(FALSE);
+    QZMEDIA* listed = nullptr;
+    ASSERT_EQ(project->mediaList.FindById(id, &listed), S_OK);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->flags & (QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH), QZMEDIA_F_CHANGED | QZMEDIA_F_REFRESH);
+  }
+}
+
 // An undo or a redo after the project was saved leaves it different from its
 // file: the project is dirty again (closing it asks to save), as after an edit.
 TEST_F(UndoMediaTest, AnUndoOrRedoAfterASaveMakesTheProjectDirty) {

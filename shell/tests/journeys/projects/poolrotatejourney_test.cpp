@@ -1,0 +1,152 @@
+// The Project Media window's Rotate 90 Degrees Clockwise, as a user reaches
+// it: a portrait still of four coloured quarters opened from the command
+// line, its thumbnail clicked, the media menu opened with the right button
+// and the command chosen with the arrow keys. The thumbnail on the screen
+// then is ffmpeg's quarter turn clockwise of the still (which fills the
+// 96 x 72 box); Ctrl+Z takes the turn back and the thumbnail with it. Turned
+// again, its first second rendered through File > Render As is ffmpeg's turn
+// of the still in the NTSC frame.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mediapool/mediapoolwindow.h"
+#include "mediapool/thumbnailmetrics.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
+
+namespace journey {
+
+namespace {
+
+constexpr double kPoolRotateLeastPsnr = 35.0;  // the turned thumbnail against ffmpeg's turn
+constexpr double kPoolRotateMostPsnr = 20.0;   // the still as it stands is far from the turn
+// The media menu's items above Rotate 90 Degrees Clockwise (the arrow keys
+// pass over its separator): the two removes and the counterclockwise turn.
+constexpr int kPoolRotateDownsToClockwise = 4;
+// The render: the default project's NTSC frame, the still's first second.
+// The turned 4:3 picture of square pixels is 704 of the frame's 10:11 pixels
+// wide (480 rows of 4:3), between bars of 8 columns.
+constexpr int kPoolRotateFrameWidth = 720, kPoolRotateFrameHeight = 480;
+constexpr int kPoolRotateLastComparedFrame = 29;
+constexpr char kPoolRotateTurnChain[] = "loop=loop=29:size=1,transpose=clock,scale=704:480,pad=720:480:8:0";
+constexpr double kPoolRotateLeastRenderPsnr = 40.0;  // measured 47.1
+constexpr wchar_t kPoolRotateFirstSecond[] = L" -TIMESELECT:0;1";
+
+std::vector<uint8_t> PoolRotateRead(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  CloseHandle(file);
+  return bytes;
+}
+
+// The PSNR of the box's pixels (0x00RRGGBB, the box less its one-pixel
+// edge) against the reference's (RGB bytes of the whole box).
+double PoolRotatePsnr(const std::vector<uint32_t>& seen, const std::vector<uint8_t>& rgb) {
+  const int w = kThumbWidth - 2, h = kThumbHeight - 2;
+  if (seen.size() != size_t(w) * h || rgb.size() != size_t(kThumbWidth) * kThumbHeight * 3) return 0;
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = seen[size_t(y) * w + x];
+      const uint8_t* r = &rgb[(size_t(y + 1) * kThumbWidth + x + 1) * 3];
+      const int shown[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+      for (int c = 0; c < 3; ++c) sum += double(shown[c] - r[c]) * double(shown[c] - r[c]);
+    }
+  const double mse = sum / (double(w) * h * 3);
+  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(PoolRotateJourney, RotateClockwiseFromTheMediaMenuTurnsTheThumbnailAndUndoTurnsItBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::vector<uint8_t> turned = PoolRotateRead(MediaFolder() + L"quarters.clock.ffmpeg.rgb");
+  ASSERT_EQ(turned.size(), size_t(kThumbWidth) * kThumbHeight * 3) << "no ffmpeg turn of the still";
+  StoreSnapshot store;  // the pool's view mode is stored
+  const std::wstring work = WorkFolder(L"PoolRotate");
+  const std::wstring still = work + L"quarters.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"quarters.png").c_str(), still.c_str(), FALSE));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + still + L"\"" + kPoolRotateFirstSecond)) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+      << "the Project Media window shows the still; " << program.Failure();
+  auto thumbnails = [&] {
+    list = PoolList(program);
+    return list && (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+  };
+  if (!thumbnails()) PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewThumbnails, 0), 0);
+  ASSERT_TRUE(program.WaitUntil(thumbnails)) << "the Views menu's Thumbnails does not show them";
+  POINT at{};
+  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); }));
+  program.Click(list, at);
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
+      << "the click focused no media";
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &icon));
+  RECT box = MediaPool_ThumbnailBox(icon);
+  InflateRect(&box, -1, -1);
+  MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
+  double psnr = 0;
+  auto shows = [&](bool wantTurned) {
+    psnr = PoolRotatePsnr(program.AskFramePart(box), turned);
+    return wantTurned ? psnr >= kPoolRotateLeastPsnr : psnr > 0 && psnr < kPoolRotateMostPsnr;
+  };
+  ASSERT_TRUE(program.WaitUntil([&] { return shows(false); }, 10000))
+      << "the still stands as it is before the turn: " << psnr << " dB";
+
+  ASSERT_TRUE(OpenRightClickMenu(program, list, at));
+  std::vector<WORD> keys(kPoolRotateDownsToClockwise, VK_DOWN);
+  keys.push_back(VK_RETURN);
+  TapKeys(keys);
+  ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); })) << "the media menu stayed open";
+  EXPECT_TRUE(program.WaitUntil([&] { return shows(true); }, 10000))
+      << "the thumbnail against ffmpeg's quarter turn clockwise: " << psnr << " dB";
+
+  TapKeys({'Z'}, VK_CONTROL);
+  EXPECT_TRUE(program.WaitUntil([&] { return shows(false); }, 10000))
+      << "Ctrl+Z leaves the thumbnail turned: " << psnr << " dB";
+
+  // Turned again, the still renders turned: the first second through File >
+  // Render As against ffmpeg's turn of it, in the 4:3 frame.
+  ASSERT_TRUE(OpenRightClickMenu(program, list, at));
+  TapKeys(keys);
+  ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); })) << "the media menu stayed open";
+  ASSERT_TRUE(program.WaitUntil([&] { return shows(true); }, 10000)) << psnr << " dB";
+  std::wstring out;
+  ASSERT_EQ(RenderThroughTheDialog(program, L"avi", L"NTSC Uncompressed", work + L"turned.avi", &out), "");
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_EQ(probed.width, kPoolRotateFrameWidth) << probed.Describe();
+  ASSERT_EQ(probed.height, kPoolRotateFrameHeight) << probed.Describe();
+  ASSERT_GT(probed.frames, kPoolRotateLastComparedFrame) << probed.Describe();
+  std::string why;
+  const std::vector<FramePsnr> measured =
+      ComparedFrames(out, still, kPoolRotateTurnChain, {0, kPoolRotateLastComparedFrame}, work, &why);
+  ASSERT_EQ(measured.size(), 2u) << why;
+  for (const FramePsnr& m : measured) {
+    EXPECT_GE(m.psnr, kPoolRotateLeastRenderPsnr) << "frame " << m.frame;
+    std::printf("PoolRotateJourney frame %d: %.2f dB\n", m.frame, m.psnr);
+  }
+  DeleteFileW(out.c_str());
+}
+
+}  // namespace
+}  // namespace journey
