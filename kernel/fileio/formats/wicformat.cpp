@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kWicUndefinedAlpha = -1, kWicStraightAlpha = 1;
-
 class WicSource final : public QzDecodedSource {
  public:
   HRESULT Open(const wchar_t* path) override {
@@ -23,8 +21,6 @@ class WicSource final : public QzDecodedSource {
     info_.subtype = still_.ContainerFormat();
     info_.width = still_.Width();
     info_.height = still_.Height();
-    // A still with transparency (PNG, GIF, TIFF) holds straight alpha.
-    info_.alphaType = still_.HasAlpha() ? kWicStraightAlpha : kWicUndefinedAlpha;
     return S_OK;
   }
   void Close() override { still_.Close(); }

@@ -32,9 +32,6 @@ struct QzDecodedStreamInfo {
   uint32_t rateDenominator = 0;
   uint32_t aspectX = 1;        // pixel aspect ratio
   uint32_t aspectY = 1;
-  // The alpha type of the pictures' fourth channel (tQZVIDEOEXTENSION's): -1
-  // undefined (none named), 1 straight.
-  int32_t alphaType = -1;
 };
 
 // Bytes one top-down 32-bit BGRA frame of `width` x `height` needs.

@@ -8,8 +8,7 @@
 // NTSC frame's bars, matches the render: "None" shows the colour everywhere
 // (the alpha dropped), "Straight" the colour times its alpha,
 // "Premultiplied (dirty)" the colour held to its alpha, and "Premultiplied"
-// against a red background colour the red's share taken out; a still never
-// given a type is read as straight, as its PNG says.
+// against a red background colour the red's share taken out.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -36,7 +35,6 @@ namespace {
 constexpr double kMediaAlphaMinPsnr = 38.0;
 // The frames of the rendered second compared (of 30 at 30000/1001).
 const std::vector<int> kMediaAlphaFrames = {0, 17};
-constexpr int32_t kMediaAlphaAsRead = -2;  // the type left as the PNG's reader names it
 constexpr int32_t kMediaAlphaNone = 0, kMediaAlphaStraight = 1, kMediaAlphaPremultiplied = 2,
                   kMediaAlphaDirty = 3;
 // The PNG: one colour, its alpha by thirds of its width.
@@ -57,7 +55,6 @@ constexpr char kMediaAlphaStraightPeer[] =
     "format=rgb24";
 
 const MediaAlphaCase kMediaAlphaCases[] = {
-    {"AsRead", kMediaAlphaAsRead, {0, 0, 0, 1}, kMediaAlphaStraightPeer},
     {"None", kMediaAlphaNone, {0, 0, 0, 1}, "format=rgb24"},
     {"Straight", kMediaAlphaStraight, {0, 0, 0, 1}, kMediaAlphaStraightPeer},
     {"PremultipliedDirty", kMediaAlphaDirty, {0, 0, 0, 1},
@@ -81,10 +78,9 @@ void MediaAlphaSetStream(QZMEDIA* media, void* context) {
   for (int i = 0; i < media->streamCount; ++i) {
     MediaStream& s = media->streams[i];
     if (s.type != kMediaStreamVideo) continue;
-    ++choice->set;
-    if (choice->c->alphaType == kMediaAlphaAsRead) continue;
     MediaStream_SetUserAlpha(&s, choice->c->alphaType);
     MediaStream_SetMatteColour(&s, choice->c->matte);
+    ++choice->set;
   }
 }
 
