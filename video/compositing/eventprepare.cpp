@@ -21,6 +21,7 @@
 #include "video/layers/layerprepare.h"
 #include "video/layers/sourceframe.h"
 #include "video/layers/sourcelevel.h"
+#include "video/layers/streamalpha.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->mediaPixelAspect = aspect;
   layer->mediaSize = mediaSize;
   layer->fullMediaSize = mediaSize;
-  layer->alpha = QZALPHAPREP{0, 1, {0, 0, 0}};
+  layer->alpha = EventLayer_StreamAlpha(video ? stream : nullptr);
   layer->mediaRegion = RECT{0, 0, mediaSize.cx, mediaSize.cy};
   layer->mediaTimeOffset = std::max<int64_t>(0, time - event->start);
   layer->rotation = rotation;

@@ -15,6 +15,7 @@
 #include "video/kernels/framereduce.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/kernels/polyfill.h"
+#include "video/layers/streamalpha.h"
 
 namespace {
 
@@ -241,7 +242,10 @@ CImageBuffer* Source_PrepareAlpha(CImageBuffer* buffer, CImageBufferPool* pool, 
   if (!buffer || !alpha) return buffer;
   CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kSourceAdjustPlainCopy, 1);
   if (!writable) return nullptr;
-  QzDibPrepAlpha(writable->GetHeader(), writable->GetData(0), writable->GetStride(0), alpha, writable->GetAlpha(), 0);
+  // An alpha type the user named holds over the reader's word: the picture's
+  // fourth channel is its alpha.
+  const int state = EventLayer_AlphaNamesChannel(*alpha) ? 1 : writable->GetAlpha();
+  QzDibPrepAlpha(writable->GetHeader(), writable->GetData(0), writable->GetStride(0), alpha, state, 0);
   writable->SetAlpha(AlphaMode_IsNone(alpha->mode) ? 0 : 1);
   return writable;
 }

@@ -12,10 +12,13 @@
 
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/ui/qzuifont.h"
+#include "media/mediarecord.h"
+#include "media/streamsettings.h"
 #include "video/layers/eventlayer.h"
 #include "video/buffers/imagebufferpool.h"
 #include "video/sources/mediaframeread.h"
 #include "video/layers/sourceadjust.h"
+#include "video/layers/streamalpha.h"
 #include "video/layers/takelabel.h"
 #include "kernel/tests/scopedgditext.h"
 #include "video/tests/framefixtures.h"
@@ -162,6 +165,55 @@ TEST_F(SourceAdjust, CropLineShiftAndBorders) {
   pool_->Release(bordered);
   pool_->Release(frame);
   delete layer;
+  ExpectNothingHeld();
+}
+
+// A still's picture whose reader named no alpha (its alpha flag clear),
+// prepared by the alpha type the user gave its stream: blue 20, green 40,
+// red 200 at alpha 128.
+struct StreamAlphaCase {
+  const char* name;
+  int32_t alphaType;
+  float matte[4];  // red, green, blue, alpha
+  Pixel expected;  // blue, green, red, alpha
+  int32_t alphaFlag;
+};
+const StreamAlphaCase kStreamAlphaCases[] = {
+    {"none: made opaque", 0, {0, 0, 0, 1}, {{20, 40, 200, 255}}, 0},
+    {"straight: the colour times its alpha", 1, {0, 0, 0, 1}, {{10, 20, 100, 128}}, 1},
+    {"premultiplied: kept", 2, {0, 0, 0, 1}, {{20, 40, 200, 128}}, 1},
+    {"premultiplied against red: the red's share out", 2, {1, 0, 0, 1}, {{20, 40, 73, 128}}, 1},
+    {"premultiplied dirty: held to its alpha", 3, {0, 0, 0, 1}, {{20, 40, 128, 128}}, 1},
+};
+
+TEST_F(SourceAdjust, TheAlphaTypeTheUserGaveTheStreamHoldsOverTheReadersWord) {
+  for (const StreamAlphaCase& c : kStreamAlphaCases) {
+    SCOPED_TRACE(c.name);
+    MediaStream stream{};
+    stream.type = kMediaStreamVideo;
+    MediaStream_SetUserAlpha(&stream, c.alphaType);
+    MediaStream_SetMatteColour(&stream, c.matte);
+    const QZALPHAPREP alpha = EventLayer_StreamAlpha(&stream);
+    ASSERT_TRUE(QzDibPrepAlpha_IsNeeded(kBgra, &alpha) || c.alphaType == 2);
+    CImageBuffer* frame = pool_->Acquire(4, 2, kBgra, 0.0, 1);
+    ASSERT_NE(frame, nullptr);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) std::memcpy(frame->GetData(0) + y * frame->GetStride(0) + x * 4, "\x14\x28\xc8\x80", 4);
+    frame->SetAlpha(0);
+    CImageBuffer* prepared = Source_PrepareAlpha(frame, pool_, kBgra, 0.0, &alpha);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_TRUE(At(prepared, 3, 1) == c.expected)
+        << int(At(prepared, 3, 1).c[0]) << " " << int(At(prepared, 3, 1).c[1]) << " " << int(At(prepared, 3, 1).c[2])
+        << " " << int(At(prepared, 3, 1).c[3]);
+    EXPECT_EQ(prepared->GetAlpha(), c.alphaFlag);
+    pool_->Release(prepared);
+  }
+  // A stream never given a type keeps the picture as its reader gave it.
+  MediaStream untyped{};
+  untyped.type = kMediaStreamVideo;
+  untyped.videoExtension.reserved1 = -1;
+  const QZALPHAPREP kept = EventLayer_StreamAlpha(&untyped);
+  EXPECT_FALSE(QzDibPrepAlpha_IsNeeded(kBgra, &kept));
   ExpectNothingHeld();
 }
 
