@@ -21,8 +21,8 @@ struct AppRenderPrefs {
   // part (metric 10584, 100-ns units).
   int32_t trimmedMediaCopies = 0;
   int64_t mediaCopyHandles = 20000000;
-  // The Video Preview shows the frames a render makes (metric 11437) and the
-  // frame number in its status bar, one frame in every so many (metric 11438,
+  // The Video Preview shows the frames a render makes (metric 11338) and the
+  // frame number in its status bar, one frame in every so many (metric 11339,
   // at least 1) and the last one.
   int32_t showProgressInPreview = 1;  // "Show progress in Video Preview window while rendering"
   int32_t previewUpdateEvery = 5;     // "Update Preview Every X Frames"

@@ -92,8 +92,8 @@ constexpr int32_t kPrefMetricRecordPeaks = 11385;
 constexpr int32_t kPrefMetricTrimmerTogglePlay = 11388;
 // The Video Preview's show of a render's frames and how often it shows one,
 // where no other metric names them.
-constexpr int32_t kPrefMetricRenderShownInPreview = 11437;
-constexpr int32_t kPrefMetricRenderPreviewEvery = 11438;
+constexpr int32_t kPrefMetricRenderShownInPreview = 11338;
+constexpr int32_t kPrefMetricRenderPreviewEvery = 11339;
 // The track list's group rows: the group header's wanted height and the
 // grouping lane's width.
 constexpr int32_t kPrefMetricGroupHeaderHeight = 11219;

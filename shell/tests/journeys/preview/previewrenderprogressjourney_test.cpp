@@ -25,8 +25,8 @@
 namespace journey {
 namespace {
 
-constexpr wchar_t kRenderProgressShownName[] = L"11437";  // "Show progress in Video Preview window while rendering"
-constexpr wchar_t kRenderProgressEveryName[] = L"11438";  // "Update Preview Every X Frames"
+constexpr wchar_t kRenderProgressShownName[] = L"11338";  // "Show progress in Video Preview window while rendering"
+constexpr wchar_t kRenderProgressEveryName[] = L"11339";  // "Update Preview Every X Frames"
 constexpr wchar_t kRenderProgressTemplate[] = L"Journey 320x240 progress Uncompressed";
 constexpr int kRenderProgressWidth = 320, kRenderProgressHeight = 240;
 // Four seconds of a moving picture whose colours turn, none of its frames
