@@ -1,7 +1,7 @@
 // The preferences of rendering: several audio streams per file, the render
 // progress window's close and open-folder choices, the media format of take
-// copies, the media copy options of a save, and the last choices of the
-// format dialog.
+// copies, the media copy options of a save, the last choices of the format
+// dialog, and the rendered frames the Video Preview shows while a render runs.
 #pragma once
 
 #include <windows.h>
@@ -21,4 +21,9 @@ struct AppRenderPrefs {
   // part (metric 10584, 100-ns units).
   int32_t trimmedMediaCopies = 0;
   int64_t mediaCopyHandles = 20000000;
+  // The Video Preview shows the frames a render makes (metric 11338) and the
+  // frame number in its status bar, one frame in every so many (metric 11339,
+  // at least 1) and the last one.
+  int32_t showProgressInPreview = 1;  // "Show progress in Video Preview window while rendering"
+  int32_t previewUpdateEvery = 5;     // "Update Preview Every X Frames"
 };

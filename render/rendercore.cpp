@@ -415,6 +415,7 @@ HRESULT CreateVideoStreams(QZPROJECT* project, RenderRequest* request, RenderPas
     }
     options.captions = captions;
     options.framePixelAspect = Render_FramePixelAspect(project, request);
+    options.showsProgress = v == 0 && !request->internalRender && !Project_IsDetached(project);
     // The context has the output's format from the first stream to the
     // request's end; a context that cannot take it leaves the render as the
     // engine makes it at the output's size.

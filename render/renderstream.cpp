@@ -22,6 +22,7 @@
 #include "model/services/audioengine.h"
 #include "render/captions/rendercaptions.h"
 #include "render/captions/captionframes.h"
+#include "render/rendervideocontext.h"
 #include "video/frames/projectframes.h"
 #include "video/output/stereooutput.h"
 
@@ -184,6 +185,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
 
  private:
   ~RenderStream() override {
+    if (shownFrames_) Render_EndRenderedFrames();
     DropQueued();
     if (lock_) CloseHandle(lock_);
     if (options_.captions) options_.captions->Release();
@@ -206,6 +208,10 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
       rendered = rgb_.data();
     }
     HRESULT hr = RenderViews(frame, rendered);
+    if (SUCCEEDED(hr) && options_.showsProgress) {
+      Render_ShowRenderedFrame(first_ + frame, header_, rendered, frame == count_ - 1);
+      shownFrames_ = true;
+    }
     const bool captionsAfter = yuv && out_.biCompression != QZFOURCC_I420;
     if (SUCCEEDED(hr) && captionSource_ && !captionsAfter)
       hr = InsertCaptions(frame, header_, rendered, QzFrameStride(header_.biBitCount, header_.biWidth));
@@ -329,6 +335,7 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
   int32_t viewCount_ = 1;
   int32_t firstView_ = 0;
   bool combine_ = false;
+  bool shownFrames_ = false;  // a frame went to the preview: its end is told as the stream goes
   BITMAPINFOHEADER viewHeader_{};  // the size each view renders at
   std::vector<uint8_t> views_[2];
   const CaptionFrameSource* captionSource_ = nullptr;

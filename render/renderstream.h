@@ -34,6 +34,9 @@ struct RenderStreamOptions {
   // The pixel aspect the engine makes the frames at, when not the file's
   // (a render stretched to its frame); 0 for the extension's.
   double framePixelAspect;
+  // The frames made are shown as the render's progress (Render_ShowRenderedFrame):
+  // the first view of a render of the program's project, not a nested one's.
+  int32_t showsProgress;
 };
 HRESULT RenderStream_CreateEx(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                               int64_t firstFrame, int64_t frameCount, const RenderStreamOptions& options,

@@ -43,6 +43,14 @@ IRenderPreviewFollower* Render_InstallPreviewFollower(IRenderPreviewFollower* fo
   return g_follower.Install(follower);
 }
 
+void Render_ShowRenderedFrame(int64_t frame, const BITMAPINFOHEADER& header, const void* pixels, bool last) {
+  if (g_follower) g_follower->ShowRenderedFrame(frame, header, pixels, last);
+}
+
+void Render_EndRenderedFrames() {
+  if (g_follower) g_follower->EndRenderedFrames();
+}
+
 HRESULT Render_BeginVideoContext(QZPROJECT* project, RenderRequest* request) {
   if (!project || !request) return E_POINTER;
   if (request->videoContextProject && request->videoContextProject != project) return E_INVALIDARG;

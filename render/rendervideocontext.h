@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 struct QZPROJECT;
 struct RenderRequest;
 
@@ -28,12 +30,21 @@ void Render_EndVideoContexts(RenderRequest* request);
 double Render_FramePixelAspect(QZPROJECT* project, const RenderRequest* request);
 
 // What shows a project's frames takes its active context's format again
-// (the Video Preview's; start-up installs it, null takes it back, and with
-// none installed nothing follows). Returns the one it replaces.
+// and shows the frames a render makes (the Video Preview's; start-up
+// installs it, null takes it back, and with none installed nothing follows).
+// Returns the one it replaces.
 struct IRenderPreviewFollower {
   virtual void FollowProjectFormat(QZPROJECT* project) = 0;
+  // The render's thread: a frame made (uncompressed RGB of `header`, rows
+  // bottom-up; `last` the render's last), and the end of a render's frames.
+  virtual void ShowRenderedFrame(int64_t frame, const BITMAPINFOHEADER& header, const void* pixels, bool last) = 0;
+  virtual void EndRenderedFrames() = 0;
 
  protected:
   ~IRenderPreviewFollower() = default;
 };
 IRenderPreviewFollower* Render_InstallPreviewFollower(IRenderPreviewFollower* follower);
+// Hand a render's frame, and its end, to the installed follower (nothing
+// without one).
+void Render_ShowRenderedFrame(int64_t frame, const BITMAPINFOHEADER& header, const void* pixels, bool last);
+void Render_EndRenderedFrames();

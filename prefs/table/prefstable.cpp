@@ -363,6 +363,9 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(render.takeRenderKeepsPitch), PREF_BOOL, 10462},
     {nullptr, PREF_AT(render.trimmedMediaCopies), PREF_BOOL, 10583},
     {nullptr, PREF_AT(render.mediaCopyHandles), PREF_TIME, 10584},
+    {L"Show progress in Video Preview window while rendering", PREF_AT(render.showProgressInPreview), PREF_BOOL,
+     kPrefMetricRenderShownInPreview},
+    {L"Update Preview Every X Frames", PREF_AT(render.previewUpdateEvery), PREF_INT, kPrefMetricRenderPreviewEvery},
     // The effect browser panes.
     {L"cxTransitionPaneSplitter", PREF_AT(cxTransitionPaneSplitter), PREF_INT, kPrefMetricTransitionPaneSplitter},
     {L"cxVideoFxPaneSplitter", PREF_AT(cxVideoFxPaneSplitter), PREF_INT, kPrefMetricVideoFxPaneSplitter},

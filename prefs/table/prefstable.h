@@ -90,6 +90,10 @@ constexpr int32_t kPrefMetricRecordPeaks = 11385;
 // The Trimmer's Play as a toggle ("Use toggle play toolbar button in
 // Trimmer"), where no other metric names it.
 constexpr int32_t kPrefMetricTrimmerTogglePlay = 11388;
+// The Video Preview's show of a render's frames and how often it shows one,
+// where no other metric names them.
+constexpr int32_t kPrefMetricRenderShownInPreview = 11338;
+constexpr int32_t kPrefMetricRenderPreviewEvery = 11339;
 // The track list's group rows: the group header's wanted height and the
 // grouping lane's width.
 constexpr int32_t kPrefMetricGroupHeaderHeight = 11219;

@@ -18,6 +18,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewrenderdisplay.h"
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 
@@ -157,7 +158,9 @@ void Paint(OutputArea* a, HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   VideoPreviewWindow* w = a->owner;
-  const RECT pic = a->picture0;
+  // A render's frames take their own place until the render ends.
+  RECT pic = a->picture0;
+  const bool rendering = PreviewRenderDisplay_Shown(&pic);
   const bool playing = (TransportClient_GetState() & kTransportPlaying) != 0;
   if (a->displayStatus == kDisplayStatusNoRecompression) {
     CentredText(dc, pic, PreviewText(kPreviewStrNoRecompression, L"The render does not need to recompress."),
@@ -167,7 +170,7 @@ void Paint(OutputArea* a, HWND window) {
   } else {
     // The last picture drawn, until the frame at the cursor replaces it.
     if (!PreviewSurface_Paint(window, dc, pic)) FillRect(dc, &pic, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    if (w->activeOutput == 0 && !playing && !w->prerendering) VideoPreview_ShowFrameAt(-1, 0, 0, 0);
+    if (w->activeOutput == 0 && !playing && !w->prerendering && !rendering) VideoPreview_ShowFrameAt(-1, 0, 0, 0);
   }
   ExcludeClipRect(dc, pic.left, pic.top, pic.right, pic.bottom);
   FillBackground(dc, ps.rcPaint);
@@ -242,8 +245,11 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     }
     case WM_CREATE:
-      return SUCCEEDED(PreviewSurface_Attach(window)) ? 0 : -1;
+      if (FAILED(PreviewSurface_Attach(window))) return -1;
+      PreviewRenderDisplay_SetWindow(window);
+      return 0;
     case WM_NCDESTROY:
+      PreviewRenderDisplay_SetWindow(nullptr);
       PreviewSurface_Detach(window);
       delete a;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -252,6 +258,7 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
   }
   if (!a) return DefWindowProcW(window, message, wParam, lParam);
+  if (PreviewRenderDisplay_OnMessage(window, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_SIZE:
       Layout(a, window, LOWORD(lParam), HIWORD(lParam));
@@ -344,7 +351,9 @@ HWND PreviewOutputArea_Create(VideoPreviewWindow* w) {
 
 RECT PreviewOutputArea_PictureRect(VideoPreviewWindow* w) {
   OutputArea* a = w && w->outputWindow ? AreaOf(w->outputWindow) : nullptr;
-  return a ? a->picture0 : RECT{};
+  RECT picture = a ? a->picture0 : RECT{};
+  if (a) PreviewRenderDisplay_Shown(&picture);
+  return picture;
 }
 
 int PreviewOutputArea_DisplayStatus(VideoPreviewWindow* w) {

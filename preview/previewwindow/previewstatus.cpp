@@ -14,6 +14,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewrenderdisplay.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "skins/programelements.h"
 #include "ui/skinrestyle.h"
@@ -267,7 +268,8 @@ void PreviewStatus_FormatTexts(VideoPreviewWindow* w) {
   }
   int64_t position = 0;
   if (shown) shown->GetPosition(&position);
-  const int64_t frame = rates[0] > 0 ? PreviewTime_ToFrame(position, rates[0]) : 0;
+  int64_t frame = rates[0] > 0 ? PreviewTime_ToFrame(position, rates[0]) : 0;
+  if (PreviewRenderDisplay_Frame() >= 0) frame = PreviewRenderDisplay_Frame();  // the render's, while it shows them
   swprintf(text, kPreviewStatusTextLength, L"%lld", static_cast<long long>(frame));
   for (int i = 0; i < w->busyDots; ++i) lstrcatW(text, L".");
   SetText(w, kValueFrame, text);
@@ -317,7 +319,7 @@ void PreviewStatus_Animate(VideoPreviewWindow* w) {
   }
   // The cursor moved since the frame shown: show the frame at the new place.
   if (!(TransportClient_GetState() & kTransportPlaying) && w->activeOutput == 0 && !w->prerendering &&
-      VideoPreview_Timeline()->CursorTime() != w->shownCursor)
+      !PreviewRenderDisplay_Shown(nullptr) && VideoPreview_Timeline()->CursorTime() != w->shownCursor)
     VideoPreview_ShowFrameAt(-1, 0, 0, 0);
 }
 

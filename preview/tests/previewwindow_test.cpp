@@ -4,7 +4,9 @@
 // after edits of the event, the opacity and a fade; the toolbar's buttons
 // and drop-down arrows clicked with the mouse (their menus answered with
 // keys) turn the overlays on and choose the quality; Escape and Space reach the
-// timeline's transport; closing the window leaves no worker and no buffer.
+// timeline's transport; a render's frames show one in every so many and the
+// cursor's frame comes back at its end; closing the window leaves no worker
+// and no buffer.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -28,6 +30,7 @@
 #include "preview/previewwindow/previewengineviews.h"
 #include "preview/previewwindow/previewframesource.h"
 #include "preview/previewwindow/previewprogram.h"
+#include "preview/previewwindow/previewrenderdisplay.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/previewwindow/trimmeroutput.h"
@@ -116,6 +119,47 @@ TEST_F(PreviewWindowTest, ShowsTheFrameAtTheCursorAndFollowsEdits) {
   ASSERT_EQ(Event_Move(project_->get(), front_, 10 * kFrame, nullptr, TRUE), S_OK);
   Edited();
   ExpectShowsFrame(40, "after the event moved");
+}
+
+// A render's frames, each a grey of its own: with "Update Preview Every X
+// Frames" at 3 the picture shows frames 0, 3 and 6 and the last (7), made
+// computer RGB, the Frame value names every frame made; the render's end
+// gives back the frame at the cursor, and with the switch off nothing shows.
+TEST_F(PreviewWindowTest, ARendersFramesShowOneInEverySoManyAndTheLastThenTheCursorsFrame) {
+  MoveCursorAndWait(12);
+  ExpectShowsFrame(12, "before the render");
+  const AppRenderPrefs kept = g_appPrefs.render;
+  g_appPrefs.render.showProgressInPreview = 1;
+  g_appPrefs.render.previewUpdateEvery = 3;
+  constexpr int kWidth = 64, kHeight = 48, kFrames = 8, kGreyStep = 20;
+  BITMAPINFOHEADER header{sizeof(header), kWidth, kHeight, 1, 24, BI_RGB};
+  std::vector<uint8_t> pixels(size_t((kWidth * 3 + 3) & ~3) * kHeight);
+  const int kShownAfter[kFrames] = {0, 0, 0, 3, 3, 3, 6, 7};
+  for (int f = 0; f < kFrames; ++f) {
+    std::fill(pixels.begin(), pixels.end(), uint8_t(kQzStudioBlack + kGreyStep * f));
+    VideoPreview_ShowRenderFrame(f, header, pixels.data(), f == kFrames - 1);
+    Pump();
+    ASSERT_TRUE(PreviewRenderDisplay_Shown(nullptr)) << "frame " << f;
+    const RECT picture = PreviewOutputArea_PictureRect(window_);
+    std::vector<uint32_t> shown;
+    ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &shown), S_OK);
+    ASSERT_FALSE(shown.empty());
+    const uint8_t studio[3] = {uint8_t(kQzStudioBlack + kGreyStep * kShownAfter[f]), studio[0], studio[0]};
+    uint8_t full[3];
+    QzLevels_StudioToFullReference(studio, full);
+    EXPECT_EQ(shown[shown.size() / 2] & 0xFFu, full[0]) << "after frame " << f;
+    EXPECT_EQ(std::wstring(window_->statusText[kPreviewStatusFrameValue]), std::to_wstring(f));
+  }
+  VideoPreview_EndRenderDisplay();
+  Pump();
+  EXPECT_FALSE(PreviewRenderDisplay_Shown(nullptr));
+  ExpectShowsFrame(12, "after the render");
+
+  g_appPrefs.render.showProgressInPreview = 0;
+  VideoPreview_ShowRenderFrame(0, header, pixels.data(), true);
+  Pump();
+  EXPECT_FALSE(PreviewRenderDisplay_Shown(nullptr)) << "shown with the switch off";
+  g_appPrefs.render = kept;
 }
 
 TEST_F(PreviewWindowTest, OverlayCommandsTurnTheGridOnAndOff) {

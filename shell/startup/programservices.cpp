@@ -110,6 +110,7 @@
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "preview/previewwindow/previewprogram.h"
+#include "preview/previewwindow/previewrenderdisplay.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/previewwindow/previewtakegrid.h"
 #include "video/compositing/takegrid.h"
@@ -585,6 +586,10 @@ CrashReportNotes g_videoCrashNotes;
 // The Video Preview takes the format a render gives the project's video context.
 struct PreviewFormatFollower final : IRenderPreviewFollower {
   void FollowProjectFormat(QZPROJECT* project) override { VideoPreview_FollowProjectFormat(project); }
+  void ShowRenderedFrame(int64_t frame, const BITMAPINFOHEADER& header, const void* pixels, bool last) override {
+    VideoPreview_ShowRenderFrame(frame, header, pixels, last);
+  }
+  void EndRenderedFrames() override { VideoPreview_EndRenderDisplay(); }
 };
 PreviewFormatFollower g_previewFormatFollower;
 
