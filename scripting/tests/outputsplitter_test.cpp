@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
 
 #include "kernel/tests/menuletters.h"
+#include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/outputsplitter.h"
 #include "scripting/editor/scripteditor.h"
 
@@ -164,8 +166,13 @@ TEST_F(OutputSplitterTest, TheTemplateButtonsMenuGivesEachLanguageALetterOfItsOw
   g_templateMenuClashes.clear();
   g_templateMenuItems = -1;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ReadTemplateMenu);
-  SendMessageW(editor_, WM_COMMAND, MAKEWPARAM(IDC_SCRIPT_TEMPLATE, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(editor_, IDC_SCRIPT_TEMPLATE)));
+  // A press on the New Script button's drop-down arrow.
+  HWND toolbar = GetDlgItem(editor_, IDC_SCRIPT_TOOLBAR);
+  RECT button{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, CMD_SCRIPT_NEW_TEMPLATE, reinterpret_cast<LPARAM>(&button)));
+  const LPARAM arrow = MAKELPARAM(button.right - 4, (button.top + button.bottom) / 2);
+  SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+  SendMessageW(toolbar, WM_LBUTTONUP, 0, arrow);
   KillTimer(nullptr, timer);
   EXPECT_EQ(g_templateMenuItems, 3) << "the menu opened with its three languages";
   for (const std::string& clash : g_templateMenuClashes) ADD_FAILURE() << clash;
