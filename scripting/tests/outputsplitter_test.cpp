@@ -1,6 +1,7 @@
 // The bar above the script editor's output pane, as the user drags it:
 // mouse messages sent to a real editor in a parent window, then the output
-// pane's height read from its window; and the template button's menu.
+// pane's height read from its window; the template button's menu, and where
+// the toolbar and the texts beside it lie.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -138,6 +139,33 @@ TEST_F(OutputSplitterTest, ADoubleClickOnTheBarSwitchesBetweenTheLeastAndTheMost
   DragBar(-50);
   Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Bar());
   EXPECT_EQ(OutputHeight(), least);
+}
+
+// The toolbar sits right in the top strip with the file name and the
+// arguments line left of it; in an editor too narrow for both, the texts
+// take a strip of their own below the toolbar, above the code pane.
+TEST_F(OutputSplitterTest, TheToolbarSitsRightOfTheTextsOrAboveThemWhenTheEditorIsNarrow) {
+  // Narrow: room for the toolbar and a little more, not for the texts beside it.
+  constexpr int kWide = 1600, kNarrowBeyondToolbar = 100;
+  MoveWindow(editor_, 0, 0, kWide, kParentHeight, FALSE);
+  const int narrow = Pane(IDC_SCRIPT_TOOLBAR).right - Pane(IDC_SCRIPT_TOOLBAR).left + kNarrowBeyondToolbar;
+  for (const int width : {kWide, narrow}) {
+    MoveWindow(editor_, 0, 0, width, kParentHeight, FALSE);
+    const RECT bar = Pane(IDC_SCRIPT_TOOLBAR), name = Pane(IDC_SCRIPT_FILE_NAME), line = Pane(IDC_SCRIPT_ARGUMENTS);
+    const RECT code = Pane(IDC_SCRIPT_CODE);
+    EXPECT_LE(bar.right, width) << width;
+    EXPECT_GE(bar.right, width - 8) << width << ": the toolbar is right-aligned";
+    EXPECT_GT(bar.right - bar.left, 0) << width;
+    if (width == kWide) {
+      EXPECT_LT(name.top, bar.bottom) << "the texts share the toolbar's strip";
+      EXPECT_LE(line.right, bar.left) << "the arguments line ends left of the toolbar";
+    } else {
+      EXPECT_GE(name.top, bar.bottom) << "the texts take a second strip";
+      EXPECT_GT(line.right, bar.left) << "the arguments line takes the second strip's width";
+    }
+    EXPECT_GE(code.top, line.bottom) << width;
+    EXPECT_GE(code.top, bar.bottom) << width;
+  }
 }
 
 std::vector<std::string> g_templateMenuClashes;
