@@ -1,7 +1,9 @@
 #include "scripting/editor/scripteditor.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <ctime>
 #include <new>
 #include <string>
@@ -20,6 +22,11 @@
 #include "scripting/scriptfile.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/keymap.h"
+#include "ui/keymap/shortcuttext.h"
+#include "ui/toolbars/commandbuttons.h"
+#include "ui/toolbars/toolbarhelpers.h"
 
 
 namespace {
@@ -27,12 +34,16 @@ namespace {
 constexpr UINT kScriptErrorContext = 46;  // the error box's family of script errors
 constexpr UINT_PTR kCaretTimer = 1;
 constexpr UINT kCaretTimerMs = 500;
-constexpr int kButtonWidth = 64;
+// The template drop-down's items: the commands of the languages' templates.
+constexpr UINT kTemplateCSharpCommand = 32636, kTemplateJScriptCommand = 32637, kTemplateVBScriptCommand = 32638;
+// Posted to the editor when a run ends: it arrives after every command the
+// script posted, so a Play the script asked for reaches the transport.
+constexpr UINT kRunSettledMessage = WM_APP + 0x106;
 constexpr int kFileNameChars = 24;
 constexpr int kCaretChars = 16;
-constexpr int kMinArgumentChars = 16;  // the arguments line's least width beside the buttons
+constexpr int kMinArgumentChars = 16;  // the arguments line's least width beside the toolbar
 constexpr int kGap = 4;
-constexpr wchar_t kEditClass[] = L"EDIT", kButtonClass[] = L"BUTTON", kStaticClass[] = L"STATIC";
+constexpr wchar_t kEditClass[] = L"EDIT", kStaticClass[] = L"STATIC";
 
 // What a code buffer holds beside its pane's text.
 struct Buffer {
@@ -42,14 +53,12 @@ struct Buffer {
   bool dirty = false;
 };
 
-constexpr int kButtonCount = 9;
-
 struct Editor {
   HWND window = nullptr;
   HWND code = nullptr, output = nullptr, arguments = nullptr, argumentsLabel = nullptr;
   HWND hiddenCode = nullptr;  // the second buffer's pane, swapped in by the Swap Buffer button
   HWND fileName = nullptr, caret = nullptr, status = nullptr;
-  HWND buttons[kButtonCount] = {};
+  HWND toolbar = nullptr;
   HFONT codeFont = nullptr;
   std::wstring path;  // empty: untitled
   int language = kScriptLanguageJScript;
@@ -58,6 +67,7 @@ struct Editor {
   Buffer hidden;            // the second buffer's path, language, encoding and unsaved state
   std::wstring searchText;  // kept between searches
   bool running = false;
+  bool runSettling = false;  // a run ended and the commands its script posted are still to come
   int top = 0;
   OutputSplitterSpan span;  // where the panes lie, for the bar above the output pane
 };
@@ -72,11 +82,28 @@ struct EditorOutput final : IScriptOutput {
 };
 EditorOutput g_editorOutput;
 
-const wchar_t* const kButtonTexts[kButtonCount] = {L"New", L"Language", L"Open",        L"Save",   L"Save As",
-                                                   L"Run", L"Compile",  L"Swap Buffer", L"Options"};
-constexpr int kButtonIds[kButtonCount] = {IDC_SCRIPT_NEW,     IDC_SCRIPT_TEMPLATE, IDC_SCRIPT_OPEN,
-                                          IDC_SCRIPT_SAVE,    IDC_SCRIPT_SAVE_AS,  IDC_SCRIPT_RUN,
-                                          IDC_SCRIPT_COMPILE, IDC_SCRIPT_SWAP,     IDC_SCRIPT_OPTIONS};
+// The toolbar's buttons in order (0: a separator), each with the text it
+// shows when the program's images have no picture of it. Swap Buffer and
+// Options follow the script commands: their keys and menus are not bound.
+struct ToolbarEntry {
+  int command;
+  const wchar_t* text;
+  BYTE style;
+};
+constexpr BYTE kPlainButton = BTNS_BUTTON | BTNS_AUTOSIZE;
+constexpr ToolbarEntry kToolbarEntries[] = {
+    {CMD_FILE_OPEN, L"Open", kPlainButton},
+    {CMD_FILE_SAVE, L"Save", kPlainButton},
+    {CMD_FILE_SAVE_AS, L"Save As", kPlainButton},
+    {0, nullptr, BTNS_SEP},
+    {CMD_SCRIPT_NEW_TEMPLATE, L"New Script", BTNS_DROPDOWN | BTNS_AUTOSIZE},
+    {0, nullptr, BTNS_SEP},
+    {CMD_SCRIPT_RUN, L"Run", kPlainButton},
+    {CMD_SCRIPT_COMPILE, L"Compile", kPlainButton},
+    {0, nullptr, BTNS_SEP},
+    {CMD_SCRIPT_SWITCH_TO_SCRIPT_B, L"Swap Buffer", kPlainButton},
+    {IDC_SCRIPT_OPTIONS, L"Options", BTNS_WHOLEDROPDOWN | BTNS_AUTOSIZE},
+};
 
 // The Options button's menu: the options it switches (each letter its own).
 struct OptionEntry {
@@ -95,12 +122,21 @@ constexpr OptionEntry kOptionEntries[] = {
 struct TemplateEntry {
   const wchar_t* text;
   int language;
+  UINT command;
 };
 constexpr TemplateEntry kTemplateEntries[] = {
-    {L"&JScript", kScriptLanguageJScript},
-    {L"&VBScript", kScriptLanguageVBScript},
-    {L"&C# (needs the .NET runtime)", kScriptLanguageCSharp},
+    {L"&C# (needs the .NET runtime)", kScriptLanguageCSharp, kTemplateCSharpCommand},
+    {L"&JScript", kScriptLanguageJScript, kTemplateJScriptCommand},
+    {L"&VBScript", kScriptLanguageVBScript, kTemplateVBScriptCommand},
 };
+
+// The language of a template menu command; 0 for another command.
+int TemplateLanguageOf(UINT command) {
+  for (const TemplateEntry& entry : kTemplateEntries) {
+    if (entry.command == command) return entry.language;
+  }
+  return 0;
+}
 constexpr wchar_t kFilter[] = L"Scripts (*.js;*.vbs;*.cs;*.vb)\0*.js;*.vbs;*.cs;*.vb\0All files (*.*)\0*.*\0";
 constexpr wchar_t kUntitled[] = L"Untitled";
 
@@ -156,30 +192,34 @@ void Layout(Editor* e) {
   GetClientRect(e->window, &client);
   const int width = client.right, height = client.bottom;
   const int line = LineHeight(e->window);
-  const int strip = line + 8;
   const int character = CharWidth(e->window);
-  int x = kGap;
-  for (HWND button : e->buttons) {
-    MoveWindow(button, x, 2, kButtonWidth, strip - 4, TRUE);
-    x += kButtonWidth + kGap;
-  }
-  // The file name, caret position and arguments follow the buttons, or take
-  // a second strip of their own when the first has no room for them.
+  // The toolbar sits right in the top strip; the file name, caret position
+  // and arguments fill the strip left of it, or take a second strip of their
+  // own when the first has no room for them.
+  SIZE bar{};
+  SendMessageW(e->toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&bar));
+  const int strip = (std::max)(static_cast<int>(bar.cy), line + 8);
+  const int barLeft = (std::max)(0, width - static_cast<int>(bar.cx) - kGap);
+  MoveWindow(e->toolbar, barLeft, (strip - bar.cy) / 2, bar.cx, bar.cy, TRUE);
   const int labelWidth = 12 * character;
-  const int texts = (kFileNameChars + kCaretChars + kMinArgumentChars) * character + labelWidth + 3 * kGap;
+  const int texts = (kFileNameChars + kCaretChars + kMinArgumentChars) * character + labelWidth + 4 * kGap;
+  int x = kGap;
   int top = 0;
-  if (x + texts > width) {
-    x = kGap;
+  int right = barLeft;
+  if (texts > barLeft) {
     top = strip;
+    right = width;
   }
-  MoveWindow(e->fileName, x, top + 4, kFileNameChars * character, line, TRUE);
+  const int lineStrip = line + 8;
+  const int textTop = top ? top : (strip - lineStrip) / 2;
+  MoveWindow(e->fileName, x, textTop + 4, kFileNameChars * character, line, TRUE);
   x += kFileNameChars * character + kGap;
-  MoveWindow(e->caret, x, top + 4, kCaretChars * character, line, TRUE);
+  MoveWindow(e->caret, x, textTop + 4, kCaretChars * character, line, TRUE);
   x += kCaretChars * character + kGap;
-  MoveWindow(e->argumentsLabel, x, top + 4, labelWidth, line, TRUE);
+  MoveWindow(e->argumentsLabel, x, textTop + 4, labelWidth, line, TRUE);
   x += labelWidth + kGap;
-  MoveWindow(e->arguments, x, top + 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
-  const int codeTop = top + strip;
+  MoveWindow(e->arguments, x, textTop + 2, right - x - kGap > 0 ? right - x - kGap : 0, lineStrip - 4, TRUE);
+  const int codeTop = top ? top + lineStrip : strip;
   const int statusTop = height - line - 4;
   e->span = OutputSplitterSpan{codeTop, statusTop, line};
   const int outputHeight = OutputSplitter_Height(e->span);
@@ -214,10 +254,61 @@ HWND MakeCodePane(Editor* e, int id) {
   return pane;
 }
 
-bool MakeChildren(Editor* e) {
-  for (int i = 0; i < kButtonCount; ++i) {
-    e->buttons[i] = Child(e, kButtonClass, kButtonTexts[i], WS_TABSTOP | BS_PUSHBUTTON, kButtonIds[i]);
+// The program's picture of the command, when its images hold one.
+int ImageOf(int command) {
+  const int image = Command_GetImageIndex(command);
+  HIMAGELIST images = Toolbar_GetSharedImageList();
+  return images && image >= 0 && image < ImageList_GetImageCount(images) ? image : I_IMAGENONE;
+}
+
+// The toolbar with its buttons: each shows the program's picture of its
+// command, or its text where there is none.
+HWND MakeToolbar(Editor* e) {
+  TBBUTTON buttons[std::size(kToolbarEntries)] = {};
+  for (size_t i = 0; i < std::size(kToolbarEntries); ++i) {
+    const ToolbarEntry& entry = kToolbarEntries[i];
+    buttons[i].idCommand = entry.command;
+    buttons[i].fsStyle = entry.style;
+    buttons[i].fsState = TBSTATE_ENABLED;
+    buttons[i].iBitmap = entry.command ? ImageOf(entry.command) : 0;
+    buttons[i].iString = -1;
   }
+  HWND toolbar = Toolbar_Create(e->window, IDC_SCRIPT_TOOLBAR, buttons, static_cast<int>(std::size(buttons)), nullptr);
+  if (!toolbar) return nullptr;
+  for (const ToolbarEntry& entry : kToolbarEntries) {
+    if (!entry.command || ImageOf(entry.command) != I_IMAGENONE) continue;
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT | TBIF_STYLE;
+    info.fsStyle = static_cast<BYTE>(entry.style | BTNS_SHOWTEXT);
+    info.pszText = const_cast<wchar_t*>(entry.text);
+    SendMessageW(toolbar, TB_SETBUTTONINFOW, static_cast<WPARAM>(entry.command), reinterpret_cast<LPARAM>(&info));
+  }
+  SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+  return toolbar;
+}
+
+// The tooltip of a toolbar button: the command's tooltip text (the
+// button's own text for the editor's own buttons), with the key that runs
+// it in the editor or the frame.
+void FillTooltip(NMTTDISPINFOW* info) {
+  const UINT command = static_cast<UINT>(info->hdr.idFrom);
+  const wchar_t* text = Command_GetTooltipText(static_cast<int>(command));
+  if (!text || !*text) {
+    text = L"";
+    for (const ToolbarEntry& entry : kToolbarEntries) {
+      if (entry.command && static_cast<UINT>(entry.command) == command) text = entry.text;
+    }
+  }
+  constexpr int kTipChars = static_cast<int>(sizeof(NMTTDISPINFOW::szText) / sizeof(wchar_t));
+  lstrcpynW(info->szText, text, kTipChars);
+  const tQZLIST* lists[] = {KeyMap_BuiltInList(QZKEYCTX_SCRIPTEDITOR), KeyMap_BuiltInList(QZKEYCTX_GLOBAL)};
+  if (KeyMap_IsLoaded()) Text_AppendShortcut(info->szText, kTipChars, command, lists, static_cast<int>(std::size(lists)));
+  info->lpszText = info->szText;
+}
+
+bool MakeChildren(Editor* e) {
+  e->toolbar = MakeToolbar(e);
   e->fileName = Child(e, kStaticClass, kUntitled, SS_LEFTNOWORDWRAP, IDC_SCRIPT_FILE_NAME);
   e->caret = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_CARET);
   e->argumentsLabel = Child(e, kStaticClass, L"Arguments:", SS_RIGHT, IDC_SCRIPT_ARGUMENTS_LABEL);
@@ -229,11 +320,9 @@ bool MakeChildren(Editor* e) {
   if (e->hiddenCode) ShowWindow(e->hiddenCode, SW_HIDE);
   e->output = Child(e, kEditClass, L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, IDC_SCRIPT_OUTPUT);
   e->status = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_STATUS);
-  for (HWND child : {e->fileName, e->caret, e->argumentsLabel, e->arguments, e->code, e->hiddenCode, e->output, e->status}) {
+  for (HWND child : {e->toolbar, e->fileName, e->caret, e->argumentsLabel, e->arguments, e->code, e->hiddenCode, e->output,
+                     e->status}) {
     if (!child) return false;
-  }
-  for (HWND button : e->buttons) {
-    if (!button) return false;
   }
   if (e->codeFont) SendMessageW(e->output, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
   SendMessageW(e->output, EM_SETLIMITTEXT, 0, 0);
@@ -319,21 +408,19 @@ HRESULT New(Editor* e, int language) {
 
 // The template button's menu below it: the language chosen starts a new
 // buffer of its template (the current language checked).
-HRESULT ChooseTemplate(Editor* e) {
+HRESULT ChooseTemplate(Editor* e, const RECT& button) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return HRESULT_FROM_WIN32(GetLastError());
   for (const TemplateEntry& entry : kTemplateEntries) {
     UINT flags = MF_STRING;
     if (!ScriptTemplate_Text(entry.language)) flags |= MF_GRAYED;
     if (entry.language == e->language) flags |= MF_CHECKED;
-    AppendMenuW(menu, flags, static_cast<UINT_PTR>(entry.language), entry.text);
+    AppendMenuW(menu, flags, entry.command, entry.text);
   }
-  RECT button{};
-  GetWindowRect(GetDlgItem(e->window, IDC_SCRIPT_TEMPLATE), &button);
-  const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
-                                                     button.left, button.bottom, 0, e->window, nullptr));
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                                                       button.left, button.bottom, 0, e->window, nullptr));
   DestroyMenu(menu);
-  return chosen > 0 ? New(e, chosen) : S_FALSE;
+  return chosen ? New(e, TemplateLanguageOf(chosen)) : S_FALSE;
 }
 
 const wchar_t* LanguageExtension(int language) { return language == kScriptLanguageVBScript ? L".vbs" : L".js"; }
@@ -404,15 +491,13 @@ HRESULT RemakeCodePanes(Editor* e) {
 
 // The Options button's menu below it: the option chosen is switched and
 // stored; word wrap reaches the open editor's panes at once.
-HRESULT ChooseOptions(Editor* e) {
+HRESULT ChooseOptions(Editor* e, const RECT& button) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return HRESULT_FROM_WIN32(GetLastError());
   const DWORD options = ScriptEditorOptions_Get();
   for (const OptionEntry& entry : kOptionEntries) {
     AppendMenuW(menu, MF_STRING | ((options & entry.option) ? MF_CHECKED : 0), entry.option, entry.text);
   }
-  RECT button{};
-  GetWindowRect(GetDlgItem(e->window, IDC_SCRIPT_OPTIONS), &button);
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
                                                        button.left, button.bottom, 0, e->window, nullptr));
   DestroyMenu(menu);
@@ -502,21 +587,20 @@ void OnCommand(Editor* e, int id, int code, HWND from) {
     if (from == e->code) e->dirty = true;
     return;
   }
-  if (code != BN_CLICKED) return;
-  HRESULT hr = S_OK;
-  switch (id) {
-    case IDC_SCRIPT_NEW: hr = New(e, 0); break;
-    case IDC_SCRIPT_TEMPLATE: hr = ChooseTemplate(e); break;
-    case IDC_SCRIPT_OPEN: hr = Open(e); break;
-    case IDC_SCRIPT_SAVE: hr = Save(e, false); break;
-    case IDC_SCRIPT_SAVE_AS: hr = Save(e, true); break;
-    case IDC_SCRIPT_RUN: ScriptEditor_Run(false); return;
-    case IDC_SCRIPT_COMPILE: ScriptEditor_Run(true); return;
-    case IDC_SCRIPT_SWAP: SwapBuffers(e); return;
-    case IDC_SCRIPT_OPTIONS: hr = ChooseOptions(e); break;
-    default: return;
-  }
+  // The toolbar's buttons are the commands they name.
+  if (code == BN_CLICKED && from == e->toolbar) ScriptEditor_RunCommand(static_cast<UINT>(id));
+}
+
+// A drop-down of the toolbar: the template menu or the options, below the button.
+LRESULT OnDropDown(Editor* e, const NMTOOLBARW* notify) {
+  RECT button = notify->rcButton;
+  MapWindowPoints(e->toolbar, nullptr, reinterpret_cast<POINT*>(&button), 2);
+  HRESULT hr = S_FALSE;
+  if (notify->iItem == CMD_SCRIPT_NEW_TEMPLATE) hr = ChooseTemplate(e, button);
+  else if (notify->iItem == IDC_SCRIPT_OPTIONS) hr = ChooseOptions(e, button);
+  else return TBDDRET_NODEFAULT;
   if (FAILED(hr)) ShowFailure(e, hr);
+  return TBDDRET_DEFAULT;
 }
 
 LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -535,6 +619,25 @@ LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_COMMAND:
       if (e) OnCommand(e, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (!e || !header) break;
+      if (header->code == TTN_GETDISPINFOW) {
+        FillTooltip(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        return 0;
+      }
+      if (header->code == TBN_DROPDOWN && header->hwndFrom == e->toolbar)
+        return OnDropDown(e, reinterpret_cast<NMTOOLBARW*>(lParam));
+      break;
+    }
+    case WM_APPCOMMAND:
+      // The keyboard's Play key runs the script, as Transport > Play does here.
+      if (GET_APPCOMMAND_LPARAM(lParam) == APPCOMMAND_MEDIA_PLAY && ScriptEditor_TakesRunCommand(CMD_TRANSPORT_PLAY))
+        return TRUE;
+      break;
+    case kRunSettledMessage:
+      if (e) e->runSettling = false;
       return 0;
     case WM_TIMER:
       if (e && wParam == kCaretTimer && GetFocus() == e->code) ShowCaret(e);
@@ -641,6 +744,14 @@ bool ScriptEditor_TakesFrameCommand(UINT command) {
   return ScriptEditor_TypingHasFrameCommand(command) && ScriptEditor_RunCommand(command);
 }
 
+bool ScriptEditor_TakesRunCommand(UINT command) {
+  Editor* e = g_editor;
+  if (!e || e->running || e->runSettling || (command != CMD_TRANSPORT_PLAY && command != CMD_SCRIPT_RUN_FILE)) return false;
+  HWND focus = GetFocus();
+  if (!focus || (focus != e->window && !IsChild(e->window, focus))) return false;
+  return ScriptEditor_RunCommand(command);
+}
+
 bool ScriptEditor_RunCommand(UINT command) {
   Editor* e = g_editor;
   if (!e) return false;
@@ -649,10 +760,19 @@ bool ScriptEditor_RunCommand(UINT command) {
   const bool inEditor = focus && (focus == e->window || IsChild(e->window, focus));
   switch (command) {
     case CMD_SCRIPT_RUN:
+    case CMD_SCRIPT_RUN_FILE:
     case CMD_TRANSPORT_PLAY: ScriptEditor_Run(false); return true;
     case CMD_SCRIPT_COMPILE: ScriptEditor_Run(true); return true;
     case CMD_FILE_NEW:
     case CMD_SCRIPT_NEW_TEMPLATE: hr = New(e, 0); break;
+    case kTemplateCSharpCommand:
+    case kTemplateJScriptCommand:
+    case kTemplateVBScriptCommand:
+      // C# has no template here: its item stays as the menu grays it.
+      if (!ScriptTemplate_Text(TemplateLanguageOf(command))) return true;
+      hr = New(e, TemplateLanguageOf(command));
+      break;
+
     case CMD_FILE_OPEN: hr = Open(e); break;
     case CMD_FILE_SAVE: hr = Save(e, false); break;
     case CMD_FILE_SAVE_AS: hr = Save(e, true); break;
@@ -763,6 +883,7 @@ HRESULT ScriptEditor_Run(bool compileOnly) {
   }
   if (g_editor != e) return hr;  // the script closed the editor
   e->running = false;
+  e->runSettling = PostMessageW(e->window, kRunSettledMessage, 0, 0) != FALSE;
   if (GetCursor() == LoadCursorW(nullptr, IDC_APPSTARTING)) SetCursor(previous);
   if (FAILED(hr)) {
     ShowFailure(e, hr);

@@ -1,13 +1,13 @@
-// The script editor: a pane in its tool window with the buttons New (a new
-// script from its language's template), Language (the template of the
-// language chosen in its menu), Open, Save, Save As, Run, Compile and Swap
-// Buffer (a second code buffer shown in place of the first) and Options
-// (the stored options of every editor: editor/scripteditoroptions.h), the file name
-// and caret position, the script's argument line, the code pane (searched
-// by the keys of its key list: editor/scriptsearch.h), the output pane scripts print into (the root's
-// WriteOutput and ClearOutput) below a bar the user drags (its height kept
-// for the run: editor/outputsplitter.h) and a status line that shows a failed run's
-// line and the engine's text. One editor at a time.
+// The script editor: a pane in its tool window with a toolbar (Open, Save,
+// Save As, New Script with the template drop-down of its languages, Run,
+// Compile, Swap Buffer (a second code buffer shown in place of the first)
+// and Options (the stored options of every editor:
+// editor/scripteditoroptions.h)), the file name and caret position, the
+// script's argument line, the code pane (searched by the keys of its key
+// list: editor/scriptsearch.h), the output pane scripts print into (the
+// root's WriteOutput and ClearOutput) below a bar the user drags (its height
+// kept for the run: editor/outputsplitter.h) and a status line that shows a
+// failed run's line and the engine's text. One editor at a time.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,7 @@ class IScriptOutput;
 
 // Control ids of the pane's children.
 enum : int {
+  IDC_SCRIPT_TOOLBAR = 1001,
   IDC_SCRIPT_CODE = 1002,
   IDC_SCRIPT_HIDDEN_CODE = 1003,  // the second buffer's pane, hidden until swapped in
   IDC_SCRIPT_OUTPUT = 1004,
@@ -23,16 +24,8 @@ enum : int {
   IDC_SCRIPT_ARGUMENTS_LABEL = 1006,
   IDC_SCRIPT_FILE_NAME = 1007,
   IDC_SCRIPT_CARET = 1008,
-  IDC_SCRIPT_OPEN = 1010,
-  IDC_SCRIPT_SAVE = 1011,
-  IDC_SCRIPT_RUN = 1012,
-  IDC_SCRIPT_COMPILE = 1013,
   IDC_SCRIPT_STATUS = 1014,
-  IDC_SCRIPT_NEW = 1015,
-  IDC_SCRIPT_SAVE_AS = 1016,
-  IDC_SCRIPT_TEMPLATE = 1017,
-  IDC_SCRIPT_SWAP = 1018,
-  IDC_SCRIPT_OPTIONS = 1019,
+  IDC_SCRIPT_OPTIONS = 1019,  // the toolbar's Options button (its other buttons have their commands' ids)
 };
 
 // The pane's window class.
@@ -64,6 +57,11 @@ bool ScriptEditor_RunCommand(UINT command);
 // editor's code pane or argument line (and no script runs): the pane's own
 // undo, the whole code pane selected. False: the command is the project's.
 bool ScriptEditor_TakesFrameCommand(UINT command);
+// The frame's Transport > Play and run-script commands while the editor has
+// the focus: the editor's script runs in place of playback. False (the
+// command is the frame's) while a run goes on or the commands its script
+// posted are still to come, so that a Play the script asked for plays.
+bool ScriptEditor_TakesRunCommand(UINT command);
 // Whether the command would be the editor's now (for the Edit menu's state),
 // and whether the pane the user types in has typing to undo.
 bool ScriptEditor_TypingHasFrameCommand(UINT command);

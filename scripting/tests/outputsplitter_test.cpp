@@ -1,14 +1,17 @@
 // The bar above the script editor's output pane, as the user drags it:
 // mouse messages sent to a real editor in a parent window, then the output
-// pane's height read from its window; and the template button's menu.
+// pane's height read from its window; the template button's menu, and where
+// the toolbar and the texts beside it lie.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
 
 #include "kernel/tests/menuletters.h"
+#include "kernel/vocabulary/commandids.h"
 #include "scripting/editor/outputsplitter.h"
 #include "scripting/editor/scripteditor.h"
 
@@ -138,6 +141,33 @@ TEST_F(OutputSplitterTest, ADoubleClickOnTheBarSwitchesBetweenTheLeastAndTheMost
   EXPECT_EQ(OutputHeight(), least);
 }
 
+// The toolbar sits right in the top strip with the file name and the
+// arguments line left of it; in an editor too narrow for both, the texts
+// take a strip of their own below the toolbar, above the code pane.
+TEST_F(OutputSplitterTest, TheToolbarSitsRightOfTheTextsOrAboveThemWhenTheEditorIsNarrow) {
+  // Narrow: room for the toolbar and a little more, not for the texts beside it.
+  constexpr int kWide = 1600, kNarrowBeyondToolbar = 100;
+  MoveWindow(editor_, 0, 0, kWide, kParentHeight, FALSE);
+  const int narrow = Pane(IDC_SCRIPT_TOOLBAR).right - Pane(IDC_SCRIPT_TOOLBAR).left + kNarrowBeyondToolbar;
+  for (const int width : {kWide, narrow}) {
+    MoveWindow(editor_, 0, 0, width, kParentHeight, FALSE);
+    const RECT bar = Pane(IDC_SCRIPT_TOOLBAR), name = Pane(IDC_SCRIPT_FILE_NAME), line = Pane(IDC_SCRIPT_ARGUMENTS);
+    const RECT code = Pane(IDC_SCRIPT_CODE);
+    EXPECT_LE(bar.right, width) << width;
+    EXPECT_GE(bar.right, width - 8) << width << ": the toolbar is right-aligned";
+    EXPECT_GT(bar.right - bar.left, 0) << width;
+    if (width == kWide) {
+      EXPECT_LT(name.top, bar.bottom) << "the texts share the toolbar's strip";
+      EXPECT_LE(line.right, bar.left) << "the arguments line ends left of the toolbar";
+    } else {
+      EXPECT_GE(name.top, bar.bottom) << "the texts take a second strip";
+      EXPECT_GT(line.right, bar.left) << "the arguments line takes the second strip's width";
+    }
+    EXPECT_GE(code.top, line.bottom) << width;
+    EXPECT_GE(code.top, bar.bottom) << width;
+  }
+}
+
 std::vector<std::string> g_templateMenuClashes;
 int g_templateMenuItems = -1;
 
@@ -164,8 +194,13 @@ TEST_F(OutputSplitterTest, TheTemplateButtonsMenuGivesEachLanguageALetterOfItsOw
   g_templateMenuClashes.clear();
   g_templateMenuItems = -1;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ReadTemplateMenu);
-  SendMessageW(editor_, WM_COMMAND, MAKEWPARAM(IDC_SCRIPT_TEMPLATE, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(editor_, IDC_SCRIPT_TEMPLATE)));
+  // A press on the New Script button's drop-down arrow.
+  HWND toolbar = GetDlgItem(editor_, IDC_SCRIPT_TOOLBAR);
+  RECT button{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, CMD_SCRIPT_NEW_TEMPLATE, reinterpret_cast<LPARAM>(&button)));
+  const LPARAM arrow = MAKELPARAM(button.right - 4, (button.top + button.bottom) / 2);
+  SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+  SendMessageW(toolbar, WM_LBUTTONUP, 0, arrow);
   KillTimer(nullptr, timer);
   EXPECT_EQ(g_templateMenuItems, 3) << "the menu opened with its three languages";
   for (const std::string& clash : g_templateMenuClashes) ADD_FAILURE() << clash;

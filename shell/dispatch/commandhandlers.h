@@ -166,6 +166,7 @@ HRESULT VideoScopesPane_Toggle(CommandCall* call);
 HRESULT EffectBrowserDocks_Toggle(CommandCall* call);
 HRESULT PlugInManagerPane_Toggle(CommandCall* call);
 HRESULT ScriptEditorPane_Toggle(CommandCall* call);  // shell/frame/scripteditorpane.cpp
+HRESULT ScriptEditorPane_RunScript(CommandCall* call);  // shell/frame/scripteditorpane.cpp
 HRESULT TrimmerDock_Toggle(CommandCall* call);
 
 // Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types

@@ -185,6 +185,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_VIEW_ORVIK_EXPLORER),
     NOT_BUILT(CMD_VIEW_DEVICE_EXPLORER),
     RUN(CMD_VIEW_SCRIPT_EDIT, ScriptEditorPane_Toggle),
+    RUN(CMD_SCRIPT_RUN_FILE, ScriptEditorPane_RunScript),  // the script editor's script, while it has the focus
     RUN(CMD_VIEW_MIX_CONSOLE, ViewCommand_MixConsole),
     RUN_RANGE(CMD_VIEW_TOOLBAR, CMD_VIEW_TOOLBAR_LAST, ViewCommand_Toolbar),
     RUN(CMD_VIEW_STATUS_BAR, ViewCommand_StatusBar),

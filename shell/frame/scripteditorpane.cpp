@@ -80,6 +80,8 @@ void ScriptEditorPane_Stop() {
   if (HWND editor = ScriptEditor_Window()) DestroyWindow(editor);
 }
 
+HRESULT ScriptEditorPane_RunScript(CommandCall* call) { return ScriptEditor_TakesRunCommand(call->id) ? S_OK : 1; }
+
 HRESULT ScriptEditorPane_Toggle(CommandCall* call) {
   // Closing the open editor asks about its unsaved text first.
   if (ScriptEditor_Window() && !ScriptEditor_PromptSaveChanges()) return 1;

@@ -13,3 +13,5 @@ void ScriptEditorPane_Stop();
 // Puts the editor into an open Script Editor tool window; true when it holds it.
 bool ScriptEditorPane_Attach();
 HRESULT ScriptEditorPane_Toggle(CommandCall* call);
+// The run-script command: the script editor's script runs while the editor has the focus.
+HRESULT ScriptEditorPane_RunScript(CommandCall* call);

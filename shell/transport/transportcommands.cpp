@@ -4,6 +4,7 @@
 #include "model/core/projectaccessors.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/dispatch/commandtable.h"
@@ -43,7 +44,11 @@ HRESULT TransportCommand_Run(CommandCall* call) {
   TrackViewContext* ctx = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
   if (!ctx) return 1;
   switch (call->id) {
-    case CMD_TRANSPORT_PLAY: TrackView_HostPlay(ctx, kPlayFromCursor); break;
+    case CMD_TRANSPORT_PLAY:
+      // With the script editor focused, Play runs its script in place of playback.
+      if (ScriptEditor_TakesRunCommand(call->id)) return S_OK;
+      TrackView_HostPlay(ctx, kPlayFromCursor);
+      break;
     case CMD_TRANSPORT_STOP: TrackView_HostStop(ctx, 0); break;
     case CMD_TRANSPORT_PAUSE: MainTransport_Pause(ctx); break;
     case CMD_TRANSPORT_REWIND: Wind(ctx, call, -1); return S_OK;

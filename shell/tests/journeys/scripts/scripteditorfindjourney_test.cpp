@@ -65,8 +65,6 @@ std::pair<size_t, size_t> FindJourneySelection(HWND code) {
   return {LOWORD(range), HIWORD(range)};
 }
 
-void FindJourneyClickButton(HWND button);
-
 // A point of the code pane that no other window covers (client coordinates).
 bool FindJourneyOpenPoint(HWND code, POINT* at) {
   RECT pane{};
@@ -88,7 +86,7 @@ HWND FindJourneyOpenEditor(RunningProgram& program) {
   HWND editor = nullptr;
   program.WaitUntil([&] {
     editor = FindJourneyEditor(program);
-    return editor && IsWindowVisible(editor) && GetDlgItem(editor, IDC_SCRIPT_CODE) && GetDlgItem(editor, IDC_SCRIPT_OPTIONS);
+    return editor && IsWindowVisible(editor) && GetDlgItem(editor, IDC_SCRIPT_CODE) && GetDlgItem(editor, IDC_SCRIPT_TOOLBAR);
   });
   return editor;
 }
@@ -107,18 +105,10 @@ std::string FindJourneyFileBytes(const std::wstring& path) {
 
 // The Options button's menu, and the letter of one of its items typed.
 void FindJourneyChooseOption(RunningProgram& program, HWND editor, WORD letter) {
-  FindJourneyClickButton(GetDlgItem(editor, IDC_SCRIPT_OPTIONS));
+  ASSERT_TRUE(ClickEditorTool(program, editor, IDC_SCRIPT_OPTIONS)) << "no Options button";
   ASSERT_TRUE(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) << "no options menu";
   program.PressKeysHere({letter});
   ASSERT_TRUE(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) == nullptr; })) << program.Failure();
-}
-
-void FindJourneyClickButton(HWND button) {
-  RECT r{};
-  GetClientRect(button, &r);
-  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(button, WM_LBUTTONUP, 0, at);
 }
 
 TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecondBufferAndBack) {
@@ -135,7 +125,7 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
     editor = FindJourneyEditor(program);
     if (!editor || !IsWindowVisible(editor)) return false;
     code = GetDlgItem(editor, IDC_SCRIPT_CODE);
-    return code && GetDlgItem(editor, IDC_SCRIPT_SWAP);
+    return code && GetDlgItem(editor, IDC_SCRIPT_TOOLBAR);
   }),
               program);
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kFindJourneyScript));
@@ -198,7 +188,7 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
 
   // Swap Buffer: an empty, untitled second buffer takes the code pane's
   // place and the keys; typed into, then swapped back: each keeps its text.
-  FindJourneyClickButton(GetDlgItem(editor, IDC_SCRIPT_SWAP));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_SWITCH_TO_SCRIPT_B), program);
   HWND other = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {
     other = GetDlgItem(editor, IDC_SCRIPT_CODE);
@@ -210,7 +200,7 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
   EXPECT_EQ(WindowText(GetDlgItem(editor, IDC_SCRIPT_FILE_NAME)), L"Untitled");
   program.PressKeysHere({'B'});
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(other) == L"b"; }), program) << Narrow(WindowText(other));
-  FindJourneyClickButton(GetDlgItem(editor, IDC_SCRIPT_SWAP));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_SWITCH_TO_SCRIPT_B), program);
   ASSERT_STEP(program.WaitUntil([&] { return GetDlgItem(editor, IDC_SCRIPT_CODE) == code && IsWindowVisible(code); }),
               program);
   EXPECT_EQ(WindowText(code), text);

@@ -953,15 +953,6 @@ HWND FindEditor(const RunningProgram& program) {
   return search.found;
 }
 
-// The button's press and release, sent to it wherever its tool window lies on the screen.
-void ClickButton(HWND button) {
-  RECT r{};
-  GetClientRect(button, &r);
-  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(button, WM_LBUTTONUP, 0, at);
-}
-
 // The text an edit control has selected.
 std::wstring SelectedText(HWND edit) {
   // The answer packs both ends (the pointer arguments would not cross to the program).
@@ -990,7 +981,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
     code = GetDlgItem(editor, IDC_SCRIPT_CODE);
     output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
     status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
-    run = GetDlgItem(editor, IDC_SCRIPT_RUN);
+    run = GetDlgItem(editor, IDC_SCRIPT_TOOLBAR);
     return code && output && status && run;
   }),
               program);
@@ -1004,7 +995,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
       L"Tavro.WriteOutput('~, one added');\r\nTavro.WriteOutput('#done');\r\n";
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(printing));
-  ClickButton(run);
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_RUN), program);
   const std::wstring expected = L"tracks " + std::to_wstring(before.audioTracks + before.videoTracks) + L"\r\ntracks " +
                                 std::to_wstring(before.audioTracks + before.videoTracks + 1) + L", one added\r\n";
   const auto stamped = [](const std::wstring& line) {
@@ -1020,7 +1011,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   // A text that does not compile: the box, and the status line names the line and the engine's text.
   program.AllowBoxes(true);
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Tavro.Project.AddTrack(2);\r\nvar width = ;\r\n"));
-  ClickButton(run);
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_RUN), program);
   HWND box = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
   const std::wstring shown = WindowText(status);
@@ -1031,7 +1022,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
   // A call the objects refuse (a track that is not there): the line and the HRESULT.
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"// no such track\r\nTavro.Track.Name(987654321) = 'gone';\r\n"));
-  ClickButton(run);
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_RUN), program);
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
   const std::wstring refused = WindowText(status);
   EXPECT_NE(refused.find(L"line 2:"), std::wstring::npos) << Narrow(refused);
@@ -1097,7 +1088,7 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
     if (!editor || !IsWindowVisible(editor)) return false;
     code = GetDlgItem(editor, IDC_SCRIPT_CODE);
     name = GetDlgItem(editor, IDC_SCRIPT_FILE_NAME);
-    return code && name && GetDlgItem(editor, IDC_SCRIPT_SAVE_AS) && GetDlgItem(editor, IDC_SCRIPT_NEW);
+    return code && name && GetDlgItem(editor, IDC_SCRIPT_TOOLBAR);
   }),
               program);
 
@@ -1126,7 +1117,7 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
 
   // Save As, the name typed into the dialog.
   program.AllowBoxes(true);
-  ClickButton(GetDlgItem(editor, IDC_SCRIPT_SAVE_AS));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_FILE_SAVE_AS), program);
   HWND dialog = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
   constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
@@ -1150,13 +1141,13 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   EXPECT_EQ(bytes, text);
 
   // Run: the saved file's script edits the project.
-  ClickButton(GetDlgItem(editor, IDC_SCRIPT_RUN));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_RUN), program);
   const Saved after = ReadSaved(SaveUntil(program, kept, [](const Saved& s) { return s.title == L"from the dropped file"; }));
   EXPECT_EQ(after.title, L"from the dropped file") << after.Describe();
 
   // New: an untitled buffer of the file's language (JScript) holding its
   // template, the marker selected.
-  ClickButton(GetDlgItem(editor, IDC_SCRIPT_NEW));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_NEW_TEMPLATE), program);
   const std::wstring jscript = ScriptTemplate_Text(kScriptLanguageJScript);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(code) == jscript && WindowText(name) == L"Untitled"; }), program)
       << Narrow(WindowText(code));
@@ -1164,7 +1155,7 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
 
   // Language > VBScript: that language's template; the line typed over its
   // marker runs in the VBScript engine.
-  ClickButton(GetDlgItem(editor, IDC_SCRIPT_TEMPLATE));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_NEW_TEMPLATE, true), program);
   ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program) << "no language menu";
   program.PressKeysHere({'V'});
   const std::wstring vbscript = ScriptTemplate_Text(kScriptLanguageVBScript);
@@ -1173,7 +1164,7 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   const std::wstring typed = L"P.Summary(0) = \"from the template\" : DPF \"set\"";
   for (const wchar_t c : typed) PostMessageW(code, WM_CHAR, c, 1);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(code).find(typed) != std::wstring::npos; }), program);
-  ClickButton(GetDlgItem(editor, IDC_SCRIPT_RUN));
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_RUN), program);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(editor, IDC_SCRIPT_OUTPUT)) == L"set"; }), program)
       << Narrow(WindowText(GetDlgItem(editor, IDC_SCRIPT_STATUS)));
   const Saved typedRun =
@@ -1257,11 +1248,11 @@ TEST(ScriptEditorRunJourney, TheMenusScriptRunFromTheEditorPrintsWhatItSetAndOne
     code = GetDlgItem(editor, IDC_SCRIPT_CODE);
     output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
     status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
-    run = GetDlgItem(editor, IDC_SCRIPT_RUN);
+    run = GetDlgItem(editor, IDC_SCRIPT_TOOLBAR);
     return code && output && status && run;
   }), program);
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kEditorRunText));
-  ClickButton(run);
+  ASSERT_STEP(ClickEditorTool(program, editor, CMD_SCRIPT_RUN), program);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(status) == L"Done."; }), program)
       << "status: " << Narrow(WindowText(status)) << "; output: " << Narrow(WindowText(output));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "scripting/editor/scripteditor.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -181,6 +183,25 @@ void ExpectFramesMatch(const std::wstring& rendered, const std::wstring& source,
       std::printf("%s at frame %d: %.1f dB\n", span.what, m.frame, m.psnr);
     }
   }
+}
+
+RECT EditorToolRect(const RunningProgram& program, HWND editor, int command) {
+  RECT r{};
+  if (!program.AskRect(GetDlgItem(editor, IDC_SCRIPT_TOOLBAR), TB_GETRECT, WPARAM(command), &r)) return RECT{};
+  return r;
+}
+
+bool ClickEditorTool(const RunningProgram& program, HWND editor, int command, bool arrow) {
+  constexpr int kArrowReach = 4;  // from the right edge: inside the drop-down arrow
+  constexpr int kButtonReach = 6;  // from the left edge: inside the button part
+  const RECT r = EditorToolRect(program, editor, command);
+  if (r.right <= r.left) return false;
+  HWND toolbar = GetDlgItem(editor, IDC_SCRIPT_TOOLBAR);
+  const LPARAM at = MAKELPARAM(arrow ? r.right - kArrowReach : r.left + kButtonReach, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  return true;
 }
 
 }  // namespace journey

@@ -10,9 +10,22 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "shell/tests/journeys/harness/projectcontents.h"
 
 namespace journey {
+
+class RunningProgram;
+
+// Where the script editor's toolbar button of the command lies (its
+// toolbar's client coordinates, as the program laid it out); empty when the
+// toolbar has no such button.
+RECT EditorToolRect(const RunningProgram& program, HWND editor, int command);
+// The script editor's toolbar button of the command clicked with the mouse
+// (a press and a release at it); at its drop-down arrow with `arrow`, else
+// at its button part. False when the toolbar has no such button.
+bool ClickEditorTool(const RunningProgram& program, HWND editor, int command, bool arrow = false);
 
 // The path in quotes, as a command line takes it.
 std::wstring QuotedArgument(const std::wstring& path);
