@@ -20,6 +20,8 @@
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerdrop.h"
 #include "mediapool/explorer/explorerfiles.h"
+#include "mediapool/explorer/explorermenuhelp.h"
+#include "mediapool/explorer/explorermenuitems.h"
 #include "mediapool/explorer/sourceproject.h"
 #include "mediapool/preview/previewstart.h"
 #include "model/core/project.h"
@@ -81,22 +83,9 @@ struct OwnCommand {
   UINT message;
   WPARAM wParam;
 };
-constexpr UINT kCmdRefresh = CMD_EXPLORER_RENAME + 1;
-constexpr UINT kCmdNewFolder = CMD_EXPLORER_RENAME + 2;
-constexpr UINT kCmdProperties = CMD_EXPLORER_RENAME + 3;
-constexpr UINT kCmdAddToProject = CMD_EXPLORER_ADD_TO_PROJECT;
-constexpr UINT kCmdExplore = CMD_EXPLORER_ADD_TO_PROJECT + 1;
-constexpr UINT kCmdPlay = CMD_EXPLORER_ADD_TO_PROJECT + 3;
-constexpr UINT kCmdOpenInPlayer = CMD_EXPLORER_ADD_TO_PROJECT + 4;
-constexpr UINT kCmdOpenProject = CMD_EXPLORER_OPEN_PROJECT;
-constexpr UINT kCmdOpenInTrimmer = CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
-constexpr UINT kCmdEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
-constexpr UINT kCmdOpenInAudioEditor = CMD_EXPLORER_ADD_TO_PROJECT + 2;
-constexpr UINT kCmdOpenInImageEditor = CMD_EXPLORER_ADD_TO_PROJECT + 5;
 // Open types of media files (Explorer_ClassifyFile): with no stream known,
 // audio, video, both; a project.
 constexpr int kTypeMedia = 2, kTypeAudio = 3, kTypeVideo = 4, kTypeAudioVideo = 5, kTypeProject = 6;
-constexpr UINT kExplorerViewCount = 5;  // tree, region, summary, details, all files
 // The audio editor item's texts by the configured editor's kind.
 constexpr UINT IDS_OPEN_IN_AUDIO_EDITOR_KIND1 = 16401, IDS_OPEN_IN_AUDIO_EDITOR_KIND2 = 16402,
                IDS_OPEN_IN_AUDIO_EDITOR = 16403;
@@ -111,10 +100,10 @@ constexpr OwnCommand kOwnCommands[] = {
     {CMD_EXPLORER_VIEW_LAST, WM_COMMAND, kExpCmdToggleAllFiles},
     {CMD_EXPLORER_DELETE, QZEXP_DELETE, 0},
     {CMD_EXPLORER_RENAME, QZEXP_RENAME, 0},
-    {kCmdRefresh, QZEXP_REFRESH, 0},
-    {kCmdNewFolder, QZEXP_NEWFOLDER, 0},
+    {kExplorerCmdRefresh, QZEXP_REFRESH, 0},
+    {kExplorerCmdNewFolder, QZEXP_NEWFOLDER, 0},
     {CMD_EXPLORER_FAVORITES_ADD, QZEXP_ADDFAVORITE, 0},
-    {kCmdPlay, QZEXP_PLAY, 0},
+    {kExplorerCmdPlay, QZEXP_PLAY, 0},
 };
 
 std::wstring ExplorerPaneText(UINT id, const wchar_t* fallback) {
@@ -237,7 +226,7 @@ void AppendAudioEditorItem(HMENU menu, const tQZLIST* items) {
       lists && QzApp_GetKeyNamesForCommand(keys, kMenuKeyChars, lists, kExplorerShortcutListCount,
                                            CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR) > 0)
     label += kMenuKeysSeparator + std::wstring(keys);
-  AppendMenuW(menu, MF_STRING | (project ? MF_GRAYED : 0), kCmdOpenInAudioEditor, label.c_str());
+  AppendMenuW(menu, MF_STRING | (project ? MF_GRAYED : 0), kExplorerCmdOpenInAudioEditor, label.c_str());
 }
 
 // A region's time (100 ns) as samples of the file's sound; -1 when the file
@@ -350,38 +339,38 @@ void ItemMenu(Pane* p, POINT at) {
     }
     const UINT greyMedia = media ? 0 : MF_GRAYED;
     const bool one = items->count == 1;
-    AppendMenuW(menu, MF_STRING | (one && project ? 0 : MF_GRAYED), kCmdOpenProject, L"&Open Project");
-    AppendMenuW(menu, MF_STRING | (media && !AddRefused(p) ? 0 : MF_GRAYED), kCmdAddToProject,
+    AppendMenuW(menu, MF_STRING | (one && project ? 0 : MF_GRAYED), kExplorerCmdOpenProject, L"&Open Project");
+    AppendMenuW(menu, MF_STRING | (media && !AddRefused(p) ? 0 : MF_GRAYED), kExplorerCmdAddToProject,
                 L"&Add to Project Media List");
-    AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
-    AppendMenuW(menu, MF_STRING | greyMedia, kCmdOpenInTrimmer, L"Open in &Trimmer");
+    AppendMenuW(menu, MF_STRING | greyMedia, kExplorerCmdPlay, L"&Play");
+    AppendMenuW(menu, MF_STRING | greyMedia, kExplorerCmdOpenInTrimmer, L"Open in &Trimmer");
     AppendAudioEditorItem(menu, items);
     // The image editor, when one is set, for pictures.
     ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
     if (video && editors && editors->HasImageEditor())
-      AppendMenuW(menu, MF_STRING, kCmdOpenInImageEditor, L"Open in &Image Editor");
+      AppendMenuW(menu, MF_STRING, kExplorerCmdOpenInImageEditor, L"Open in &Image Editor");
     // One media file's link: the project's file name, with its application's.
     wchar_t source[MAX_PATH] = {};
     const bool linked = one && media && Explorer_GetSourceProjectName(At(items, 0).path, source, MAX_PATH);
-    AppendMenuW(menu, MF_STRING | (linked ? 0 : MF_GRAYED), kCmdEditSourceProject,
+    AppendMenuW(menu, MF_STRING | (linked ? 0 : MF_GRAYED), kExplorerCmdEditSourceProject,
                 MediaPool_EditSourceTextOf(linked ? source : nullptr).c_str());
-    AppendMenuW(menu, MF_STRING | greySpecial, kCmdOpenInPlayer, L"Open in Pla&yer");
-    AppendMenuW(menu, MF_STRING | greySpecial, kCmdExplore, L"E&xplore");
+    AppendMenuW(menu, MF_STRING | greySpecial, kExplorerCmdOpenInPlayer, L"Open in Pla&yer");
+    AppendMenuW(menu, MF_STRING | greySpecial, kExplorerCmdExplore, L"E&xplore");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING | (deletable ? 0 : MF_GRAYED), CMD_EXPLORER_DELETE, L"&Delete");
     AppendMenuW(menu, MF_STRING | ((At(items, 0).itemFlags & kExpItemNoRename) ? MF_GRAYED : 0), CMD_EXPLORER_RENAME,
                 L"Re&name");
     AppendMenuW(menu, MF_STRING | (favorite ? 0 : MF_GRAYED), CMD_EXPLORER_FAVORITES_ADD, L"Add to &Favorites");
-    AppendMenuW(menu, MF_STRING | (one ? 0 : MF_GRAYED), kCmdProperties, L"P&roperties");
+    AppendMenuW(menu, MF_STRING | (one ? 0 : MF_GRAYED), kExplorerCmdProperties, L"P&roperties");
   } else {
     const uint32_t flags = At(folder, 0).itemFlags;
     const bool noNewFolder = (flags & kExpItemNoNewFolder) ||
                              (flags & (kExpItemSpecial | kExpItemNoNewFolderHere)) ==
                                  (kExpItemSpecial | kExpItemNoNewFolderHere);
-    AppendMenuW(menu, MF_STRING | (noNewFolder ? MF_GRAYED : 0), kCmdNewFolder, L"&New Folder");
-    AppendMenuW(menu, MF_STRING, kCmdRefresh, L"&Refresh");
-    AppendMenuW(menu, MF_STRING | greySpecial, kCmdOpenInPlayer, L"Open in Pla&yer");
-    AppendMenuW(menu, MF_STRING | greySpecial, kCmdExplore, L"E&xplore");
+    AppendMenuW(menu, MF_STRING | (noNewFolder ? MF_GRAYED : 0), kExplorerCmdNewFolder, L"&New Folder");
+    AppendMenuW(menu, MF_STRING, kExplorerCmdRefresh, L"&Refresh");
+    AppendMenuW(menu, MF_STRING | greySpecial, kExplorerCmdOpenInPlayer, L"Open in Pla&yer");
+    AppendMenuW(menu, MF_STRING | greySpecial, kExplorerCmdExplore, L"E&xplore");
     AppendMenuW(menu, MF_STRING | MF_GRAYED, CMD_EXPLORER_FAVORITES_ADD, L"Add to &Favorites");
   }
   AppendViews(p, menu);
@@ -389,19 +378,19 @@ void ItemMenu(Pane* p, POINT at) {
   DestroyMenu(menu);
   if (chosen && !Explorer_ExecuteCommand(p->control, chosen)) {
     switch (chosen) {
-      case kCmdAddToProject:
+      case kExplorerCmdAddToProject:
         if (!AddRefused(p)) AddToProject(p, items);
         break;
-      case kCmdOpenProject: OpenItems(p, items); break;
-      case kCmdExplore: Explore(p, items); break;
-      case kCmdOpenInPlayer:
+      case kExplorerCmdOpenProject: OpenItems(p, items); break;
+      case kExplorerCmdExplore: Explore(p, items); break;
+      case kExplorerCmdOpenInPlayer:
         for (int i = 0; i < items->count; ++i) ShellOpen(p, L"open", At(items, i).path);
         break;
-      case kCmdProperties: Properties(p, items); break;
-      case kCmdOpenInTrimmer: OpenInTrimmer(p, items); break;
-      case kCmdOpenInImageEditor: OpenInImageEditor(items); break;
-      case kCmdOpenInAudioEditor: OpenInAudioEditor(items); break;
-      case kCmdEditSourceProject:
+      case kExplorerCmdProperties: Properties(p, items); break;
+      case kExplorerCmdOpenInTrimmer: OpenInTrimmer(p, items); break;
+      case kExplorerCmdOpenInImageEditor: OpenInImageEditor(items); break;
+      case kExplorerCmdOpenInAudioEditor: OpenInAudioEditor(items); break;
+      case kExplorerCmdEditSourceProject:
         if (Count(items) == 1) Explorer_EditSourceProject(p->control, At(items, 0).path);
         break;
       default: break;
@@ -422,7 +411,7 @@ void FolderMenu(Pane* p, const tQZLIST* folder, POINT at) {
   AppendMenuW(menu, MF_STRING | ((e.itemFlags & kExpItemNoDelete) ? MF_GRAYED : 0), CMD_EXPLORER_DELETE, L"&Delete");
   AppendMenuW(menu, MF_STRING | ((e.itemFlags & kExpItemNoRename) ? MF_GRAYED : 0), CMD_EXPLORER_RENAME, L"Re&name");
   AppendMenuW(menu, MF_STRING | (MayBeFavorite(e) ? 0 : MF_GRAYED), CMD_EXPLORER_FAVORITES_ADD, L"Add to &Favorites");
-  AppendMenuW(menu, MF_STRING | (location && location->kind == kExpLocAudioDisc ? MF_GRAYED : 0), kCmdExplore,
+  AppendMenuW(menu, MF_STRING | (location && location->kind == kExpLocAudioDisc ? MF_GRAYED : 0), kExplorerCmdExplore,
               L"E&xplore");
   AppendViews(p, menu);
   const UINT chosen = ShowMenu(p, menu, at);
@@ -432,7 +421,7 @@ void FolderMenu(Pane* p, const tQZLIST* folder, POINT at) {
     add.op = kExpOpAddFavorite;
     add.text1 = e.path;
     g_storage->Request(&add);
-  } else if (chosen == kCmdExplore) {
+  } else if (chosen == kExplorerCmdExplore) {
     ShellOpen(p, L"explore", e.path);
   } else if (chosen) {
     Explorer_ExecuteCommand(p->control, chosen);
@@ -445,16 +434,16 @@ void RegionMenu(Pane* p, const tQZLIST* regions, POINT at) {
   if (!menu) return;
   bool media = false;
   for (int i = 0; i < Count(regions); ++i) media = media || IsMedia(At(regions, i));
-  AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdOpenInTrimmer, L"Open in &Trimmer");
-  AppendMenuW(menu, MF_STRING | (media && !AddRefused(p) ? 0 : MF_GRAYED), kCmdAddToProject,
+  AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kExplorerCmdOpenInTrimmer, L"Open in &Trimmer");
+  AppendMenuW(menu, MF_STRING | (media && !AddRefused(p) ? 0 : MF_GRAYED), kExplorerCmdAddToProject,
               L"&Add to Project Media List");
   AppendAudioEditorItem(menu, regions);
   AppendViews(p, menu);
   const UINT chosen = ShowMenu(p, menu, at);
   DestroyMenu(menu);
-  if (chosen == kCmdOpenInTrimmer) OpenInTrimmer(p, regions);
-  else if (chosen == kCmdOpenInAudioEditor) OpenInAudioEditor(regions);
-  else if (chosen == kCmdAddToProject && !AddRefused(p)) AddToProject(p, regions);
+  if (chosen == kExplorerCmdOpenInTrimmer) OpenInTrimmer(p, regions);
+  else if (chosen == kExplorerCmdOpenInAudioEditor) OpenInAudioEditor(regions);
+  else if (chosen == kExplorerCmdAddToProject && !AddRefused(p)) AddToProject(p, regions);
   else if (chosen) Explorer_ExecuteCommand(p->control, chosen);
 }
 
@@ -692,6 +681,7 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (p && LOWORD(wParam) == IDCANCEL && p->control) SendMessageW(p->control, WM_CANCELMODE, 0, 0);
       return 0;
+    case WM_MENUSELECT: ExplorerMenu_PassSelection(w, wParam, lParam); return 0;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (p && header->idFrom == kExplorerControlId) return OnNotify(p, reinterpret_cast<QzExpNotify*>(lParam));
@@ -775,7 +765,12 @@ IQzMenuChooser* ExplorerPane_InstallMenuChooser(IQzMenuChooser* chooser) { retur
 
 UINT ExplorerPane_TrackMenu(HMENU menu, POINT screen) {
   HWND owner = ExplorerPane_Control();
-  return QzMenu_Choose(g_menuChooser.Installed(), menu, owner ? owner : GetActiveWindow(), screen, TPM_RIGHTBUTTON);
+  if (IQzMenuChooser* chooser = g_menuChooser.Installed())
+    return chooser->Choose(menu, owner ? owner : GetActiveWindow(), screen);
+  // The menu tells the pane which item is highlighted, and the pane passes
+  // it on to the frame, whose status bar shows the item's help.
+  HWND told = g_pane && g_pane->window ? g_pane->window : GetActiveWindow();
+  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, told, nullptr));
 }
 
 void Explorer_NotifyFileWritten(const wchar_t* path, BOOL force) {

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "mediapool/explorer/explorerdrop.h"
+#include "mediapool/explorer/explorermenuhelp.h"
+#include "mediapool/explorer/explorermenuitems.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -395,6 +399,27 @@ TEST(MenuHelp, EveryMainMenuCommandHasItsHelp) {
   EXPECT_GT(items.size(), 100u);
   for (const auto& [menu, id] : items) EXPECT_NE(Frame_MenuHelpText(menu, id, MF_HILITE), L"") << "command " << id;
   DestroyMenu(bar);
+}
+
+// The Explorer's menu items share their numbers with other windows'
+// commands: each shows a help of its own, none another item's.
+TEST(MenuHelp, EveryExplorerMenuItemHasAHelpOfItsOwn) {
+  const UINT items[] = {kExplorerCmdOpenProject, kExplorerCmdAddToProject, kExplorerCmdPlay, kExplorerCmdOpenInTrimmer,
+                        kExplorerCmdOpenInAudioEditor, kExplorerCmdOpenInImageEditor, kExplorerCmdEditSourceProject,
+                        kExplorerCmdOpenInPlayer, kExplorerCmdExplore, CMD_EXPLORER_DELETE, CMD_EXPLORER_RENAME,
+                        CMD_EXPLORER_FAVORITES_ADD, kExplorerCmdProperties, kExplorerCmdNewFolder, kExplorerCmdRefresh,
+                        CMD_EXPLORER_VIEW_FIRST, CMD_EXPLORER_VIEW_FIRST + 1, CMD_EXPLORER_VIEW_FIRST + 2,
+                        CMD_EXPLORER_VIEW_FIRST + 3, CMD_EXPLORER_VIEW_LAST, kExpCmdViewLargeIcons,
+                        kExpCmdViewSmallIcons, kExpCmdViewList, kExpCmdSearch, kExplorerDropCopy, kExplorerDropMove,
+                        kExplorerDropShortcut};
+  std::map<std::wstring, UINT> owners;
+  for (UINT item : items) {
+    const std::wstring help = Frame_MenuHelpText(nullptr, ExplorerMenu_HelpId(item), MF_HILITE);
+    EXPECT_NE(help, L"") << "item " << item;
+    const auto [owner, fresh] = owners.emplace(help, item);
+    EXPECT_TRUE(fresh || help.empty()) << "items " << owner->second << " and " << item << " show one help";
+  }
+  EXPECT_EQ(ExplorerMenu_HelpId(CMD_FILE_SAVE), 0u) << "an item the Explorer's menus do not hold";
 }
 
 // The frame's WM_MENUSELECT: the help of the item goes to the status bar, a
