@@ -5,7 +5,8 @@
 // request to the closed file) and how far the progress window's time
 // estimate (render/renderestimate.h: the pace since the first progress) is
 // from the job's real length at every report after the first 10%, and at the
-// box's updates; beside it the elapsed time over the fraction done.
+// box's updates; beside it the elapsed time over the fraction done, and the
+// two clips' paces with the error of an estimate that knew the first's.
 // With --serial the video engine runs no render threads, so every frame is
 // rendered on the writer's thread one after another (the way to compare
 // against asking the render threads for frames ahead).
@@ -168,6 +169,21 @@ int main(int argc, char** argv) {
     const double error = errorOf(RenderEstimate_Total(&atUpdates, int64_t(update * kTicks), fraction));
     if (fraction >= 0.10 && fraction < 1.0) worstUpdates = std::max(worstUpdates, error);
   }
+  // The two clips' paces (seconds a whole render at each, from the reports
+  // between 5% and 45%, and between 55% and the end), and the error after 10%
+  // of a rule that knew the first clip's pace exactly and left the start-up
+  // out: what any estimate from the pace of the part done comes to.
+  auto reachedAt = [&progress](double fraction) {
+    for (const auto& [elapsed, f] : progress.reports)
+      if (f >= fraction - 1e-9) return elapsed;
+    return progress.reports.empty() ? 0.0 : progress.reports.back().first;
+  };
+  constexpr double kFirstFrom = 0.05, kFirstTo = 0.45, kSecondFrom = 0.55;
+  const double paceFirst = (reachedAt(kFirstTo) - reachedAt(kFirstFrom)) / (kFirstTo - kFirstFrom);
+  const double paceSecond = (reachedAt(1.0) - reachedAt(kSecondFrom)) / (1.0 - kSecondFrom);
+  const double startUp = progress.reports.empty() ? 0 : progress.reports.front().first;
+  printf("paces a whole render: first clip %.2f s, second %.2f s (%.2f times); from the first clip's pace exactly %.1f%% off\n",
+         paceFirst, paceSecond, paceFirst > 0 ? paceSecond / paceFirst : 0.0, std::fabs(startUp + paceFirst - total) / total * 100);
   if (getenv("RENDER_BENCH_REPORTS"))
     for (const auto& [elapsed, fraction] : progress.reports) fprintf(stderr, "%.3f %.2f\n", elapsed, fraction);
   // When the first frames were done: the start-up part of the render's time.
