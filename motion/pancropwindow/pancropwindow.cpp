@@ -215,23 +215,6 @@ bool CreateChildren(EventPanCropWindow* w, HWND main) {
   return w->pane && w->workspace && w->presetCombo && w->presetButtons[0] && w->presetButtons[1];
 }
 
-// A close while a value is still being typed in the pane takes the value
-// first (its editor's loop is running on the pane): true when the close
-// waits, coming again to `closing` once the editor has ended, or is given
-// up because the editor cannot end now.
-bool ClosingWaitsForEditor(EventPanCropWindow* w, HWND closing) {
-  switch (PropGrid_EndOpenEditor(w->paneCtl, &w->closeToldEditor)) {
-    case PropGridEditorEnd::kAsked:
-      PostMessageW(closing, WM_CLOSE, 0, 0);
-      return true;
-    case PropGridEditorEnd::kCannotEnd:
-      return true;
-    case PropGridEditorEnd::kNone:
-      break;
-  }
-  return false;
-}
-
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EventPanCropWindow* w = reinterpret_cast<EventPanCropWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
@@ -306,7 +289,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     case WM_CLOSE:
-      if (w && ClosingWaitsForEditor(w, window)) return 0;
+      if (w && PropGrid_CloseWaitsForEditor(w->paneCtl, &w->closeToldEditor, window)) return 0;
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -368,7 +351,7 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
       }
       break;
     case WM_CLOSE:
-      if (ours && ClosingWaitsForEditor(w, host)) return 0;
+      if (ours && PropGrid_CloseWaitsForEditor(w->paneCtl, &w->closeToldEditor, host)) return 0;
       break;
     case WM_MOUSEWHEEL:
       if (ours && QzWheel_PassToHover(host, wParam, lParam)) return 0;

@@ -907,23 +907,6 @@ void OnDestroy(TrackMotionWindow* w, HWND window) {
   delete w;
 }
 
-// A close while a value is still being typed in the pane takes the value
-// first (its editor's loop is running on the pane): true when the close
-// waits, coming again to `closing` once the editor has ended, or is given
-// up because the editor cannot end now.
-bool ClosingWaitsForEditor(TrackMotionWindow* w, HWND closing) {
-  switch (PropGrid_EndOpenEditor(w->paneCtl, &w->closeToldEditor)) {
-    case PropGridEditorEnd::kAsked:
-      PostMessageW(closing, WM_CLOSE, 0, 0);
-      return true;
-    case PropGridEditorEnd::kCannotEnd:
-      return true;
-    case PropGridEditorEnd::kNone:
-      break;
-  }
-  return false;
-}
-
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TrackMotionWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
@@ -977,7 +960,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {100, 200};
       return 0;
     case WM_CLOSE:
-      if (w && ClosingWaitsForEditor(w, window)) return 0;
+      if (w && PropGrid_CloseWaitsForEditor(w->paneCtl, &w->closeToldEditor, window)) return 0;
       DestroyWindow(w && w->host ? w->host : window);
       return 0;
     case WM_TIMER:
@@ -1004,7 +987,7 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
       }
       break;
     case WM_CLOSE:
-      if (ours && ClosingWaitsForEditor(w, host)) return 0;
+      if (ours && PropGrid_CloseWaitsForEditor(w->paneCtl, &w->closeToldEditor, host)) return 0;
       break;
     case WM_DESTROY:
       if (ours && w->window) DestroyWindow(w->window);

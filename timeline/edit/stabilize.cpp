@@ -272,15 +272,16 @@ int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove,
 HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project || !event) return E_POINTER;
-  // Nothing plays while the analysis holds the project: the timeline's play
-  // and a media preview stop first.
-  TransportClient_StopPreview();
-  TransportClient_StopPlayback();
   if (StabilizeLocked(event)) return S_FALSE;
   const QZTAKE* take = event->activeTake;
   QZMEDIA* media = take ? take->media : nullptr;
   const MediaStream* stream = take ? Take_GetStream(take) : nullptr;
   if (!media || (media->flags & QZMEDIA_F_OFFLINE) || !stream || event->type != QZTRACK_VIDEO) return E_FAIL;
+  // Nothing plays while the analysis holds the project: the timeline's play
+  // and a media preview stop before the first question (a locked event or
+  // one the command cannot take leaves the play as it is).
+  TransportClient_StopPreview();
+  TransportClient_StopPlayback();
   const bool stabilized = (media->flags & QZMEDIA_F_SUBCLIP) && media->HasStabilization();
   StabilizeSettings settings{};
   bool allReferences = false, subclipOfEvent = false;

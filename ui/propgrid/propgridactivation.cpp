@@ -38,6 +38,19 @@ PropGridEditorEnd PropGrid_EndOpenEditor(CQzPropertyCtl* grid, HWND* asked) {
   return PropGridEditorEnd::kNone;
 }
 
+bool PropGrid_CloseWaitsForEditor(CQzPropertyCtl* grid, HWND* asked, HWND closing) {
+  switch (PropGrid_EndOpenEditor(grid, asked)) {
+    case PropGridEditorEnd::kAsked:
+      PostMessageW(closing, WM_CLOSE, 0, 0);
+      return true;
+    case PropGridEditorEnd::kCannotEnd:
+      return true;
+    case PropGridEditorEnd::kNone:
+      break;
+  }
+  return false;
+}
+
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item) {
   RECT cell = item->rcValue;
   OffsetRect(&cell, -grid->ScrollX(), -grid->ScrollY());

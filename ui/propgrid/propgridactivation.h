@@ -37,6 +37,11 @@ enum class PropGridEditorEnd {
 // told again, so that a close coming again and again cannot spin, and the
 // note is cleared for the user's next close.
 PropGridEditorEnd PropGrid_EndOpenEditor(CQzPropertyCtl* grid, HWND* asked);
+// A window's WM_CLOSE while a value is still being typed in its grid takes
+// the value first (the editor's loop is running on the grid): true when the
+// close waits, coming again to `closing` once the editor has ended, or is
+// given up because the editor cannot end now; false when it goes on now.
+bool PropGrid_CloseWaitsForEditor(CQzPropertyCtl* grid, HWND* asked, HWND closing);
 
 // The row's value cell in the grid's client coordinates.
 RECT PropGrid_ValueCell(CQzPropertyCtl* grid, const tQZPROPERTYITEM* item);

@@ -169,12 +169,19 @@ class StabilizeTest : public MainTimelineTest {
   QZEVENT* v = nullptr;
 };
 
+// A locked event's command does nothing: it asks nothing, changes nothing
+// and leaves the play and the media preview playing.
 TEST_F(StabilizeTest, ALockedEventAsksNothing) {
   v->flags |= QZEVENT_F_LOCKED;
+  StabilizePlayingTransport transport;
+  ModelServices_SetTransport(&transport);
   const std::string before = Stored();
   Stabilize();
+  ModelServices_SetTransport(nullptr);
   EXPECT_EQ(g_dialogs, 0);
   EXPECT_TRUE(Stored() == before);
+  EXPECT_TRUE(transport.playing) << "the command stopped the play and did nothing";
+  EXPECT_TRUE(transport.previewing) << "the command stopped the media preview and did nothing";
 }
 
 TEST_F(StabilizeTest, NothingPlaysOnceTheCommandAsksOrOpensItsDialog) {
