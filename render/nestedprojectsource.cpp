@@ -189,7 +189,8 @@ void ReportMissingMedia(const QZPROJECT* project) {
   };
   QZMEDIA* missing = nullptr;
   if (project->mediaList.ForEach(&Walk::Offline, nullptr, &missing) != S_OK || !missing) return;
-  // No script can resolve the file here (there is no scripting host): the detail goes to the box.
+  // No script can resolve the file here (the script host raises no application
+  // events without the managed domain): the detail goes to the box.
   const wchar_t* format = QzGetString(nullptr, IDS_NESTED_MEDIA_MISSING);
   const std::wstring text = QzFormat(format && *format ? format : L"%s", missing->path);
   QzErrorHandler_DetailsAddString(QZ_S_NESTED_MEDIA_MISSING, text.c_str());

@@ -49,6 +49,8 @@ constexpr int kButtonSize = 26;
 constexpr int kRowBarHeight = 24;
 constexpr int kStripHeight = 96;
 constexpr int kPresetButtonWidth = 40;
+// The preset box's dropped list takes this many times its closed height.
+constexpr int kPresetDroppedHeights = 8;
 constexpr int kMaxFrameSide = 4096;
 constexpr int64_t kLastFrameGap = 60;
 // The stream thumbnails' reduction choice the source frame is read at.
@@ -127,13 +129,32 @@ constexpr ButtonDef kButtons[12] = {
 constexpr UINT kSavePresetTip = 16096;
 constexpr UINT kDeletePresetTip = 16097;
 
+// The preset box's closed height: a drop-down box's window is as tall as
+// its edit field while its list is up or closed.
+int PresetClosedHeight(HWND combo) {
+  RECT r{};
+  GetWindowRect(combo, &r);
+  return r.bottom - r.top;
+}
+
+// Sizes the box for its list: dropped, eight times its closed height;
+// closed, back to the closed height.
+void SizePresetBox(HWND combo, bool dropped) {
+  RECT r{};
+  GetWindowRect(combo, &r);
+  const int closed = r.bottom - r.top;
+  SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, dropped ? kPresetDroppedHeights * closed : closed,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Layout(EventPanCropWindow* w) {
   RECT c;
   GetClientRect(w->main, &c);
   InflateRect(&c, -kMargin, -kMargin);
   // The preset row: the combo box and the save and delete buttons at the right.
   const int buttonsLeft = std::max<int>(c.left, c.right - 2 * kPresetButtonWidth - 2);
-  MoveWindow(w->presetCombo, c.left, c.top, std::max<int>(1, buttonsLeft - c.left - 2), 200, TRUE);
+  MoveWindow(w->presetCombo, c.left, c.top, std::max<int>(1, buttonsLeft - c.left - 2),
+             PresetClosedHeight(w->presetCombo), TRUE);
   MoveWindow(w->presetButtons[0], buttonsLeft, c.top, kPresetButtonWidth, kRowBarHeight - 2, TRUE);
   MoveWindow(w->presetButtons[1], buttonsLeft + kPresetButtonWidth + 2, c.top, kPresetButtonWidth, kRowBarHeight - 2,
              TRUE);
@@ -200,8 +221,10 @@ bool CreateChildren(EventPanCropWindow* w, HWND main) {
   w->pane = PanCropPane_Create(w, main);
   w->workspace = CreateWindowExW(WS_EX_CLIENTEDGE, kPanCropWorkspaceClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                  0, 0, 10, 10, main, nullptr, inst, w);
+  // Without integral height the dropped list takes the height the box is
+  // given as it drops, not a count of rows.
   w->presetCombo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
-                                   CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 10, 200, main,
+                                   CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT, 0, 0, 10, 200, main,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdPresetCombo)), inst, nullptr);
   if (w->presetCombo && font) SendMessageW(w->presetCombo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   w->presetButtons[0] = button(L"Save", kCmdSavePreset, BS_PUSHBUTTON);
@@ -241,6 +264,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (HIWORD(wParam) == CBN_SELENDOK) {
           const int item = static_cast<int>(SendMessageW(w->presetCombo, CB_GETCURSEL, 0, 0));
           if (item >= 0) EventPanCropWnd_ApplyPreset(w, item);
+        } else if (HIWORD(wParam) == CBN_DROPDOWN || HIWORD(wParam) == CBN_CLOSEUP) {
+          SizePresetBox(w->presetCombo, HIWORD(wParam) == CBN_DROPDOWN);
         }
         return 0;
       }

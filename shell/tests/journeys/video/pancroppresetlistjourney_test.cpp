@@ -1,0 +1,165 @@
+// The Event Pan/Crop window's preset box as a user meets it: with more
+// presets saved than its list can show at once, a click on its arrow drops
+// the list to eight times the box's closed height (the rest scrolls), Esc
+// closes it to the closed height, and the next click drops it the same again.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+
+namespace journey {
+namespace pancrop_preset_list_journey {
+namespace {
+
+constexpr wchar_t kPresetListMainClass[] = L"Tavro.Class.EventPanCrop.Main";
+constexpr wchar_t kPresetListClip[] = L"blend_below.dv";
+constexpr int kPresetListComboId = 1000;
+constexpr int kPresetListSaveId = 1200;
+constexpr int kPresetListSaved = 12;       // more rows than eight box heights hold
+constexpr int kPresetListDroppedHeights = 8;
+constexpr int kPresetListBorderSlack = 4;  // the list's border and the box's edge
+constexpr int kPresetListArrowInset = 6;   // from the box's right edge: its arrow
+constexpr int kPresetListClickStep = 3;
+
+struct ListSearch {
+  DWORD process;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindDroppedList(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ListSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (owner == search->process && lstrcmpiW(name, L"ComboLBox") == 0 && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The program's dropped list, a pop-up of its own on the screen.
+HWND DroppedList(RunningProgram& program) {
+  ListSearch search{GetProcessId(program.Process())};
+  EnumWindows(&FindDroppedList, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct MainSearch {
+  DWORD process;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindMainChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<MainSearch*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpW(name, kPresetListMainClass) == 0 && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindMainTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<MainSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->process) EnumChildWindows(window, &FindMainChild, data);
+  return search->found == nullptr;
+}
+
+// The Event Pan/Crop window, docked in the frame or floating beside it.
+HWND PanCropMain(RunningProgram& program) {
+  MainSearch search{GetProcessId(program.Process())};
+  EnumWindows(&FindMainTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int Height(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r.bottom - r.top;
+}
+
+// The text typed over the box's own, then Save clicked.
+void SavePresetNamed(RunningProgram& program, HWND combo, HWND save, int number) {
+  RECT box{};
+  GetClientRect(combo, &box);
+  program.Click(combo, POINT{box.left + 6, box.bottom / 2});
+  program.PressKeysHere({VK_END});
+  program.PressKeysHere({VK_SHIFT, VK_HOME});
+  program.PressKeysHere({'P'});
+  for (wchar_t digit : std::to_wstring(number)) program.PressKeysHere({static_cast<WORD>(digit)});
+  RECT button{};
+  GetClientRect(save, &button);
+  program.Click(save, POINT{button.right / 2, button.bottom / 2});
+}
+
+}  // namespace
+
+TEST(PanCropPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // The saved presets go with the store's other values at the end.
+  const StoreSnapshot snapshot;
+  const std::wstring work = WorkFolder(L"pan crop preset list");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + kPresetListClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
+  const std::wstring project = work + L"presets.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + clip + L"\"", project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+  HWND window = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (window = PanCropMain(program)) != nullptr; }))
+      << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
+  HWND combo = GetDlgItem(window, kPresetListComboId);
+  HWND save = GetDlgItem(window, kPresetListSaveId);
+  ASSERT_TRUE(combo && save);
+  ASSERT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(save) && SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0; }))
+      << "the window shows no event's presets: " << program.Failure();
+  const int builtIns = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 1; i <= kPresetListSaved; ++i) {
+    SavePresetNamed(program, combo, save, i);
+    ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(combo, CB_GETCOUNT, 0, 0) == builtIns + i; }))
+        << "preset " << i << " was not saved: " << program.Failure();
+  }
+  const int closed = Height(combo);
+  ASSERT_GT(closed, 0);
+  RECT box{};
+  GetClientRect(combo, &box);
+  for (int drop = 1; drop <= 2; ++drop) {
+    // Each drop's click a few pixels from the last: two clicks on one spot
+    // would make a double click.
+    program.Click(combo, POINT{box.right - kPresetListArrowInset - kPresetListClickStep * drop, box.bottom / 2});
+    HWND list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (list = DroppedList(program)) != nullptr; }))
+        << "drop " << drop << ": the arrow dropped no list; " << program.Failure();
+    RECT top{}, shown{};
+    GetWindowRect(combo, &top);
+    GetWindowRect(list, &shown);
+    // The box and its list together span eight closed heights (the rows
+    // would take more).
+    EXPECT_NEAR(shown.bottom - top.top, kPresetListDroppedHeights * closed, kPresetListBorderSlack)
+        << "drop " << drop << ": closed " << closed << ", list " << shown.top << " to " << shown.bottom;
+    program.PressKeysHere({VK_ESCAPE});
+    ASSERT_TRUE(program.WaitUntil([&] { return DroppedList(program) == nullptr; }))
+        << "drop " << drop << ": Esc left the list up; " << program.Failure();
+    EXPECT_EQ(Height(combo), closed) << "drop " << drop;
+  }
+  // The saved presets are not kept for the project: nothing asks.
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(project.c_str());
+}
+
+}  // namespace pancrop_preset_list_journey
+}  // namespace journey
