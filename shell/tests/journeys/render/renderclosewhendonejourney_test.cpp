@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -56,15 +57,30 @@ TEST(RenderCloseWhenDoneJourney, TheBoxTickedWhileTheRenderRunsClosesTheWindowWi
       },
       kCloseWhenDoneWaitMs))
       << program.Failure();
-  ASSERT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the render ended before the box was seen";
+  // One look at the running window: the buttons first, then the Cancel
+  // text. The end of the render renames Cancel before it lights Open and
+  // Open Folder, so a Cancel still read after them proves they were read
+  // while the render ran.
   HWND closeBox = GetDlgItem(progress, kRenderDialogCloseWhenDone);
   ASSERT_NE(closeBox, nullptr);
-  EXPECT_TRUE(IsWindowVisible(closeBox) && IsWindowEnabled(closeBox)) << "the box is offered while the render runs";
-  EXPECT_EQ(SendMessageW(closeBox, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the stored choice: stay";
+  const bool closeBoxOffered = IsWindowVisible(closeBox) && IsWindowEnabled(closeBox);
+  const LRESULT closeBoxCheck = SendMessageW(closeBox, BM_GETCHECK, 0, 0);
+  struct CloseWhenDoneButtonSeen {
+    int id;
+    bool visible;
+    bool enabled;
+  };
+  std::vector<CloseWhenDoneButtonSeen> waiting;
   for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder}) {
     HWND button = GetDlgItem(progress, id);
-    EXPECT_TRUE(IsWindowVisible(button)) << id;
-    EXPECT_FALSE(IsWindowEnabled(button)) << id << " waits for the end";
+    waiting.push_back({id, IsWindowVisible(button) != FALSE, IsWindowEnabled(button) != FALSE});
+  }
+  ASSERT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the render ended before the box was seen";
+  EXPECT_TRUE(closeBoxOffered) << "the box is offered while the render runs";
+  EXPECT_EQ(closeBoxCheck, BST_UNCHECKED) << "the stored choice: stay";
+  for (const CloseWhenDoneButtonSeen& button : waiting) {
+    EXPECT_TRUE(button.visible) << button.id;
+    EXPECT_FALSE(button.enabled) << button.id << " waits for the end";
   }
   // Ticked by its letter: the window clicked (it opens without taking the
   // keyboard), then Alt+C, which the window's dialog keys carry to the box.
