@@ -91,7 +91,13 @@ TEST(RenderCloseWhenDoneJourney, TheBoxTickedWhileTheRenderRunsClosesTheWindowWi
   TapKeys({'C'}, VK_MENU);
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(closeBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
       << program.Failure();
-  EXPECT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the box was ticked after the render";
+  // Cancel still there proves the tick came while the render ran; a render
+  // that ends just after the tick takes the window away (the ticked box
+  // read at its end) before Cancel is read, and leaves no text; a tick
+  // after the end finds Close.
+  const std::wstring cancelAfterTick = WindowText(GetDlgItem(progress, IDCANCEL));
+  EXPECT_TRUE(cancelAfterTick == L"Cancel" || cancelAfterTick.empty())
+      << "the box was ticked after the render";
 
   // The window goes by itself with the render; the file is whole.
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); }, kCloseWhenDoneWaitMs))
