@@ -188,10 +188,17 @@ tavro_wine_prefix() {
     "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d tvmidi /f >/dev/null 2>&1
   fi
   # The desktop process keeps the driver it started with: restart the server
-  # so that programs run with the driver just chosen.
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
-  wineserver -p >/dev/null 2>&1 </dev/null || true
+  # so that programs run with the driver just chosen. Only when the choice
+  # changed: the restart ends every program of the prefix, a journey run by
+  # hand in the build's prefix among them, before it puts back the settings
+  # it changed (which copies of the prefix then carry).
+  local choice="$driver $kind $([ -f "$TAVRO_BUILD/winetvmidi.drv" ] && echo tvmidi)"
+  if [ "$(cat "$WINEPREFIX/.tavro-drivers" 2>/dev/null)" != "$choice" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    wineserver -p >/dev/null 2>&1 </dev/null || true
+    printf '%s\n' "$choice" >"$WINEPREFIX/.tavro-drivers"
+  fi
   # Start the prefix's services now, detached from the caller's output: started
   # by a test they would hold its output pipe open after it ends.
   "$TAVRO_WINE64" cmd /c ver >/dev/null 2>&1 </dev/null || true

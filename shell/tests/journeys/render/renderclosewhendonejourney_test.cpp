@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -56,15 +57,30 @@ TEST(RenderCloseWhenDoneJourney, TheBoxTickedWhileTheRenderRunsClosesTheWindowWi
       },
       kCloseWhenDoneWaitMs))
       << program.Failure();
-  ASSERT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the render ended before the box was seen";
+  // One look at the running window: the buttons first, then the Cancel
+  // text. The end of the render renames Cancel before it lights Open and
+  // Open Folder, so a Cancel still read after them proves they were read
+  // while the render ran.
   HWND closeBox = GetDlgItem(progress, kRenderDialogCloseWhenDone);
   ASSERT_NE(closeBox, nullptr);
-  EXPECT_TRUE(IsWindowVisible(closeBox) && IsWindowEnabled(closeBox)) << "the box is offered while the render runs";
-  EXPECT_EQ(SendMessageW(closeBox, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the stored choice: stay";
+  const bool closeBoxOffered = IsWindowVisible(closeBox) && IsWindowEnabled(closeBox);
+  const LRESULT closeBoxCheck = SendMessageW(closeBox, BM_GETCHECK, 0, 0);
+  struct CloseWhenDoneButtonSeen {
+    int id;
+    bool visible;
+    bool enabled;
+  };
+  std::vector<CloseWhenDoneButtonSeen> waiting;
   for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder}) {
     HWND button = GetDlgItem(progress, id);
-    EXPECT_TRUE(IsWindowVisible(button)) << id;
-    EXPECT_FALSE(IsWindowEnabled(button)) << id << " waits for the end";
+    waiting.push_back({id, IsWindowVisible(button) != FALSE, IsWindowEnabled(button) != FALSE});
+  }
+  ASSERT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the render ended before the box was seen";
+  EXPECT_TRUE(closeBoxOffered) << "the box is offered while the render runs";
+  EXPECT_EQ(closeBoxCheck, BST_UNCHECKED) << "the stored choice: stay";
+  for (const CloseWhenDoneButtonSeen& button : waiting) {
+    EXPECT_TRUE(button.visible) << button.id;
+    EXPECT_FALSE(button.enabled) << button.id << " waits for the end";
   }
   // Ticked by its letter: the window clicked (it opens without taking the
   // keyboard), then Alt+C, which the window's dialog keys carry to the box.
@@ -75,7 +91,13 @@ TEST(RenderCloseWhenDoneJourney, TheBoxTickedWhileTheRenderRunsClosesTheWindowWi
   TapKeys({'C'}, VK_MENU);
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(closeBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
       << program.Failure();
-  EXPECT_EQ(WindowText(GetDlgItem(progress, IDCANCEL)), L"Cancel") << "the box was ticked after the render";
+  // Cancel still there proves the tick came while the render ran; a render
+  // that ends just after the tick takes the window away (the ticked box
+  // read at its end) before Cancel is read, and leaves no text; a tick
+  // after the end finds Close.
+  const std::wstring cancelAfterTick = WindowText(GetDlgItem(progress, IDCANCEL));
+  EXPECT_TRUE(cancelAfterTick == L"Cancel" || cancelAfterTick.empty())
+      << "the box was ticked after the render";
 
   // The window goes by itself with the render; the file is whole.
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); }, kCloseWhenDoneWaitMs))

@@ -96,6 +96,12 @@ TEST(AddAtCursorJourney, AClipHandedOverLandsAtTheCursorOnTheFocusTrackWithItsPi
   program.Click(strip, POINT{button.left - kAddAtCursorLeftOfTheButton,
                              (button.top + button.bottom) / 2 + kAddAtCursorBelowTheButton});
   program.PressKeys({VK_CONTROL, VK_END});
+  // The hand-over comes as a sent message, which the program takes before
+  // typed keys still in its queue: the cursor box, read through the same
+  // queue, shows the cursor at the sound's end before the clip is handed over.
+  const double soundEnd = static_cast<double>(sound.start + sound.length) / kSecond;
+  ASSERT_NEAR(CursorBoxSeconds(program, strip, kAddAtCursorFrameRate), soundEnd, 1.0 / kAddAtCursorFrameRate)
+      << "Ctrl+End did not put the cursor at the sound's end";
 
   // The program opens the clip once the hand-over has returned.
   const size_t handed = program.Notices().size();
