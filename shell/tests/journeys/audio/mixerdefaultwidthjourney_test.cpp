@@ -27,6 +27,7 @@ constexpr size_t kDefaultWidthStrips = 2;          // a fader of the master and 
 constexpr int kDefaultWidthBusStrip = 107;         // a bus strip and the pixel after it
 constexpr int kDefaultWidthMasterStrip = 106;      // a stereo master's strip: its row of five buttons
 constexpr DWORD kDefaultWidthSettleMs = 1000;
+constexpr LONG kDefaultWidthRightEdgeSlack = 16;  // the frame's border and the dock area's edge
 
 RECT DefaultWidthScreenRect(HWND window) {
   RECT r{};
@@ -42,8 +43,18 @@ TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPrev
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthPreviewFader, 0);
   PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthLoadDefault, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= kDefaultWidthStrips; }))
-      << "the default layout shows no mixer with the master's and the preview's faders; " << program.Failure();
+  // The layout is applied when the mixer's column stands at the right of the
+  // frame (a layout an earlier run left may show the mixer elsewhere first).
+  ASSERT_TRUE(program.WaitUntil([&] {
+    const std::vector<HWND> now = MixerFaders(program);
+    if (now.size() < kDefaultWidthStrips) return false;
+    HWND column = GetParent(GetParent(now.front()));
+    RECT frame{};
+    GetClientRect(program.Frame(), &frame);
+    MapWindowPoints(program.Frame(), nullptr, reinterpret_cast<POINT*>(&frame), 2);
+    return column && frame.right - DefaultWidthScreenRect(column).right <= kDefaultWidthRightEdgeSlack;
+  })) << "the default layout shows no mixer with the master's and the preview's faders at the right; "
+      << program.Failure();
   const std::vector<HWND> faders = SettledMixerFaders(program, kDefaultWidthSettleMs);
   ASSERT_GE(faders.size(), kDefaultWidthStrips);
   HWND pane = GetParent(faders.front());

@@ -36,9 +36,11 @@ constexpr int kUndoPreviewSteps = 12;  // right-arrow presses from the start: in
 // A picture the refresh should have drawn by now: well past one frame's render.
 constexpr DWORD kUndoPreviewDrawnMs = 15000;
 // ffmpeg's decode scaled by its area average against the engine's bilinear
-// fit to the same size (measured near 30 dB; another frame of the moving
-// test picture scores several dB less).
-constexpr double kUndoPreviewMinPsnr = 24.0;
+// fit to the same size: the default layout's preview shows the DV frame at
+// 182x133, shrunk nearly four times, where the bilinear fit measures 24.0 dB
+// (30.8 at the wider picture the layout gave when the mixer's column was
+// narrower); another frame of the moving test picture scores 7 dB less.
+constexpr double kUndoPreviewMinPsnr = 22.0;
 constexpr double kUndoPreviewDarkLuma = 16.0;
 
 std::wstring UndoPreviewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
