@@ -106,8 +106,10 @@ void SavePresetNamed(RunningProgram& program, HWND combo, HWND save, int number)
 
 TEST(PanCropPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  // The saved presets go with the store's other values at the end.
+  // The saved presets go with the store's other values at the end: they are
+  // kept under a key of their own.
   const StoreSnapshot snapshot;
+  const KeyTreeSnapshot presetNames(L"Preset Names");
   const std::wstring work = WorkFolder(L"pan crop preset list");
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kPresetListClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
