@@ -118,8 +118,6 @@ std::wstring MediaPool_StatusText(const MediaPoolItem* item) {
   return text;
 }
 
-std::wstring MediaPool_FormatTime(int64_t time) { return Media_LengthText(time); }
-
 UINT MediaPoolItem_ColumnHeaderString(int column) {
   return column >= 0 && column < kMediaColumnCount ? kColumns[column].header : 0;
 }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "framework/appprefs.h"
+
 #include <cstdint>
 #include <string>
 
@@ -66,4 +68,11 @@ bool MediaPoolItem_ColumnEditable(int column, int* limit);
 // The data-rate text of a value in bytes per second (empty for 0 or less).
 std::wstring MediaPool_FormatDataRate(int64_t bytesPerSecond);
 // A time in 100-ns units as "h:mm:ss.mmm".
+// Times of the list (lengths, timecodes, the status lines' stream lengths) in
+// the program's time format, the one the main ruler and the time display show;
+// a media time is no point on the ruler, so without the ruler's offset.
+QZTIMESETTINGS MediaPool_TimeFormat();
+bool MediaPool_SameTimeFormat(const QZTIMESETTINGS& a, const QZTIMESETTINGS& b);
 std::wstring MediaPool_FormatTime(int64_t time);
+// Reads a time written in that format; E_INVALIDARG for text it does not read.
+HRESULT MediaPool_ParseTime(const wchar_t* text, int64_t* time);

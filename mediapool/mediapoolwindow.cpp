@@ -511,9 +511,16 @@ void MediaPool_ApplyRefresh(MediaPoolWindow* pool, uint32_t project, uint32_t ex
     MediaPool_RebuildBinTree(pool);
     return;
   }
+  const QZTIMESETTINGS timeFormat = MediaPool_TimeFormat();
+  const bool timeFormatChanged = !MediaPool_SameTimeFormat(timeFormat, pool->itemTimeFormat);
+  pool->itemTimeFormat = timeFormat;
+  if (timeFormatChanged) {
+    for (auto& [id, item] : pool->items) MediaPoolItem_Fill(item, item->media, pool->project);
+    if (pool->grid) InvalidateRect(pool->grid, nullptr, FALSE);
+  }
   if ((ui & kMediaPoolRefreshBit) || (project & kChangeMediaListBit)) {
     MediaPool_RefreshList(pool);
-  } else if (ui & kRefreshMediaPropertiesBit) {
+  } else if ((ui & kRefreshMediaPropertiesBit) || timeFormatChanged) {
     for (auto& [id, item] : pool->items) MediaPoolItem_Fill(item, item->media, pool->project);
     MediaPool_Sort(pool);
   }

@@ -79,6 +79,9 @@ struct MediaPoolWindow {
   // Items by media id, and the ones shown, in display order.
   std::unordered_map<uint32_t, MediaPoolItem*> items;
   std::vector<MediaPoolItem*> shown;
+  // The time format the items' time texts were written in: a change of the
+  // program's format writes them again.
+  QZTIMESETTINGS itemTimeFormat{};
   int sortColumn = kColName, sortDirection = 1, sortColumn2 = kMediaColumnNone, sortDirection2 = 1;
   // The bin view tree and the node the list shows.
   MediaBinNode* nodes = nullptr;

@@ -95,9 +95,8 @@ bool HasDigit(const std::wstring& text) {
   return false;
 }
 
-// "h:mm:ss.fff", "mm:ss", or seconds, as 100-ns time; times compare at
-// milliseconds, the precision the time text shows.
-int64_t ParseTime(const std::wstring& text) {
+// "h:mm:ss.fff", "mm:ss", or seconds, as 100-ns time at milliseconds.
+int64_t ParseHoursMinutesSeconds(const std::wstring& text) {
   double parts[3] = {0, 0, 0};
   int count = 0;
   const wchar_t* p = text.c_str();
@@ -112,6 +111,15 @@ int64_t ParseTime(const std::wstring& text) {
   double seconds = 0;
   for (int i = 0; i < count; ++i) seconds = seconds * 60 + parts[i];
   return static_cast<int64_t>(seconds * 1000 + 0.5) * (kMediaSearchUnitsPerSecond / 1000);
+}
+
+// A time typed in the list's time format; text that format does not read is
+// taken as hours, minutes and seconds. The media's own times are written and
+// read back the same way, so both sides compare at the precision shown.
+int64_t ParseTime(const std::wstring& text) {
+  int64_t time = 0;
+  if (SUCCEEDED(MediaPool_ParseTime(text.c_str(), &time))) return time;
+  return ParseHoursMinutesSeconds(text);
 }
 
 int64_t Criterion(const Field& f, const std::wstring& text) {

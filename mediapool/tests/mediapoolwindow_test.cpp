@@ -1330,3 +1330,28 @@ TEST_F(PoolTest, NarrowedTheToolbarWrapsIntoRowsAboveThePanes) {
   for (const layout_check::Placed& b : layout_check::ToolbarButtons(pool->toolbar, pool->window, "toolbar"))
     EXPECT_EQ(b.rect.top, layout_check::ToolbarButtons(pool->toolbar, pool->window, "toolbar").front().rect.top);
 }
+
+// The time columns follow the program's time format: a change of it writes
+// them again at the next refresh, with no change of the media.
+TEST_F(PoolTest, TimeColumnsFollowTheProgramTimeFormat) {
+  ASSERT_NE(Import(Wav(L"voice.wav", 48000, 2, 48000)), nullptr);  // 1 s
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ASSERT_EQ(Rows(), 1);
+  const struct {
+    int32_t format;
+    const wchar_t* length;
+    const wchar_t* timecodeOut;
+  } cases[] = {
+      {kTimeFormatSamples, L"48000", L"48000"},
+      {kTimeFormatTimeAndFrames, L"00:00:01:00", L"00:00:01:00"},
+      {kTimeFormatTime, L"0:00:01.000", L"0:00:01.000"},
+  };
+  g_appPrefs.defaultTime.sampleRate = 48000;
+  g_appPrefs.defaultTime.rulerOffset = 10000000;  // a ruler offset moves no media time
+  for (const auto& c : cases) {
+    g_appPrefs.defaultTime.timeFormat = c.format;
+    Refresh();
+    EXPECT_EQ(Cell(0, kColLength), c.length) << "format " << c.format;
+    EXPECT_EQ(Cell(0, kColTimecodeOut), c.timecodeOut) << "format " << c.format;
+  }
+}

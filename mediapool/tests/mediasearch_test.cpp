@@ -184,3 +184,36 @@ TEST_F(SearchTest, SaveAsBinTurnsTheSelectedResultsIntoABinAndTheResultsGo) {
 }
 
 }  // namespace
+
+// A time typed into a search is read in the program's time format; text that
+// format does not read is still taken as hours, minutes and seconds.
+TEST_F(SearchTest, TimesAreReadInTheProgramTimeFormat) {
+  const struct {
+    int32_t format;
+    int condition;
+    const wchar_t* text;
+    const wchar_t* found;
+  } cases[] = {
+      {kTimeFormatSamples, kSearchEqual, L"48000", L"interview two.wav"},  // 1 s at the format's rate
+      {kTimeFormatSamples, kSearchGreater, L"96000", L"Ambience.wav|Interview One.wav"},
+      {kTimeFormatTimeAndFrames, kSearchEqual, L"00:00:03:00", L"Interview One.wav"},
+      {kTimeFormatTimeAndFrames, kSearchLess, L"00:00:02:15", L"interview two.wav"},
+      {kTimeFormatTimeAndFrames, kSearchGreater, L"0:00:05.000", L"Ambience.wav"},  // the old form
+  };
+  g_appPrefs.defaultTime.sampleRate = 48000;
+  for (const auto& c : cases) {
+    g_appPrefs.defaultTime.timeFormat = c.format;
+    std::wstring found = Found(MediaSearch_Make(7, c.condition, c.text, L"", L""));
+    // Stills' lengths are whatever the reader says; leave them out.
+    std::wstring kept;
+    for (size_t at = 0; at <= found.size();) {
+      const size_t bar = found.find(L'|', at);
+      const std::wstring name = found.substr(at, bar == std::wstring::npos ? std::wstring::npos : bar - at);
+      if (!name.empty() && name.find(L".png") == std::wstring::npos) kept += (kept.empty() ? L"" : L"|") + name;
+      if (bar == std::wstring::npos) break;
+      at = bar + 1;
+    }
+    found = kept;
+    EXPECT_EQ(found, c.found) << "format " << c.format << ", '" << std::string(c.text, c.text + wcslen(c.text)) << "'";
+  }
+}

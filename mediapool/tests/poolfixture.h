@@ -16,12 +16,16 @@
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/tests/binsfixture.h"
 #include "mediapool/tests/testmedia.h"
+#include "timeline/view/layout/timerulertext.h"
 #include "model/edit/mediaadd.h"
 
 class PoolTest : public BinsTest {
  protected:
   void SetUp() override {
     BinsTest::SetUp();
+    // The cases write their times in the Time format ("h:mm:ss.fff").
+    savedTimeFormat_ = g_appPrefs.defaultTime;
+    g_appPrefs.defaultTime.timeFormat = kTimeFormatTime;
 
     QzErrorHandler_InstallBox(&answers_);
     pool = MediaPool_Create(nullptr, project, nullptr);
@@ -49,6 +53,7 @@ class PoolTest : public BinsTest {
   void TearDown() override {
     if (pool && pool->window) DestroyWindow(pool->window);
     EXPECT_EQ(MediaPool_Current(), nullptr);
+    g_appPrefs.defaultTime = savedTimeFormat_;
     BinsTest::TearDown();
   }
   // Imports a file as File > Import does and lets the frame's refresh reach the pool.
@@ -182,6 +187,7 @@ class PoolTest : public BinsTest {
   }
 
   MediaPoolWindow* pool = nullptr;
+  QZTIMESETTINGS savedTimeFormat_{};
   test_media::FileIOManagerScope files_;
   std::vector<std::wstring> asked;
   int answer = IDYES;

@@ -216,7 +216,7 @@ TEST(MediaPoolJourney, AClickedLoopsStatusNamesItsBeatsTempoAndRootNote) {
   ASSERT_TRUE(ShownItemPoint(program, list, 0, &at));
   program.Click(list, at);
   const std::wstring expected =
-      L"Audio: Loop, 8 beats at 240.0 BPM, Root note: D0, 44100 Hz, 16 Bit, Stereo, 0:00:02.000, PCM";
+      L"Audio: Loop, 8 beats at 240.0 BPM, Root note: D0, 44100 Hz, 16 Bit, Stereo, 00:00:02:00, PCM";  // in the default time format
   std::wstring shown;
   EXPECT_TRUE(program.WaitUntil([&] { return (shown = WindowText(status)) == expected; }))
       << "the status shows " << Narrow(shown) << "; " << program.Failure();

@@ -39,7 +39,7 @@ namespace {
 
 constexpr wchar_t kPoolSearchTitle[] = L"Search Media Bins";
 constexpr wchar_t kPoolSearchMenuClass[] = L"#32768";  // a shown popup menu
-constexpr wchar_t kPoolSearchLonger[] = L"0:00:05";  // between the clips' two and eight seconds
+constexpr wchar_t kPoolSearchLonger[] = L"00:00:05:00";  // in the default time format: between the clips' two and eight seconds
 
 std::wstring PoolSearchQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
