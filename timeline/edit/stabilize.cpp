@@ -167,16 +167,22 @@ HRESULT Apply(QZPROJECT* project, QZEVENT* event, const StabilizeSettings& setti
   start += base;
   HRESULT hr = UndoBegin(project, kUndoOpStabilizeApply, kStepText);
   if (FAILED(hr)) return hr;
-  {
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
   QZMEDIA* media = nullptr;
-  const int64_t range[2] = {start, length};
-  const int32_t values[3] = {0, 0, 0};
-  hr = Project_AddSubclip(project, source, range, values, nullptr, &media, TRUE, &settings);
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    const int64_t range[2] = {start, length};
+    const int32_t values[3] = {0, 0, 0};
+    hr = Project_AddSubclip(project, source, range, values, nullptr, &media, TRUE, &settings);
+  }
+  // The analysis reads the new sub-clip alone and runs without the project's
+  // lock: the preview, still drawing the frame the stopped play left, reads
+  // the project while the analysis job ends, and the job's end waits for it.
   void* analysis = nullptr;
   if (SUCCEEDED(hr)) hr = g_analyser->Begin(media, take->streamIndex, &settings, &analysis);
-  if (SUCCEEDED(hr)) {
-    hr = Analyse(analysis);
+  if (SUCCEEDED(hr)) hr = Analyse(analysis);
+  {
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  if (analysis) {
     if (SUCCEEDED(hr)) {
       hr = g_analyser->Finish(analysis, media);
       // The settings travel with the media, for the dialog of a later change.

@@ -48,6 +48,7 @@ constexpr int64_t kStabilizeEventFirst = 2 * kSecond;  // the first event's leng
 constexpr int kStabilizeEventBodyLeft = 12;             // a point of the first event left of its FX button
 constexpr int kStabilizeEventMenuItems = 60;            // more Downs than the event's menu has items
 constexpr DWORD kStabilizeEventStepMs = 1500;           // for a Down's item to show its help
+constexpr int kStabilizeEventMenuTries = 5;             // right clicks while the pane still moves the event
 
 std::wstring StabilizeEventQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -101,6 +102,24 @@ HWND StabilizeEventDialog(RunningProgram& program) {
   return dialog && GetDlgItem(dialog, kStabilizeEventProfileList) ? dialog : nullptr;
 }
 
+// The first event's FX button once its place holds from one look to the
+// next: the pane lays its events out again after the project opens and as the
+// play starts, and a point taken from an earlier layout can fall on the
+// button itself (whose menu is the FX chain's, not the event's).
+bool StabilizeEventSettledButton(RunningProgram& program, HWND strip, RECT* button) {
+  RECT last{0, 0, 0, 0};
+  bool seen = false;
+  return program.WaitUntil([&] {
+    RECT now{0, 0, 0, 0};
+    if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &now)) return false;
+    const bool settled = seen && EqualRect(&now, &last);
+    last = now;
+    seen = true;
+    *button = now;
+    return settled;
+  });
+}
+
 std::vector<EventSeen> StabilizeEventVideo(const ProjectSeen& seen) {
   std::vector<EventSeen> video;
   for (const EventSeen& e : seen.events)
@@ -126,20 +145,29 @@ TEST(StabilizeEventJourney, StabilizeOnAPlayingEventStopsThePlayAsksAndGivesTheE
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(strip, nullptr);
   ASSERT_NE(bar, nullptr);
-  RECT button{0, 0, 0, 0};  // the first event's FX button
-  ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
-              program)
-      << "the first event shows no FX button";
-  const POINT body{button.left - kStabilizeEventBodyLeft, (button.top + button.bottom) / 2};
-
   program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   program.PressKeys({VK_HOME, VK_SPACE});
   bool playing = false;
   ASSERT_STEP(program.WaitUntil([&] { return StabilizeEventPlaying(program, &playing) && playing; }), program)
       << "Space did not start the play";
-
-  ASSERT_TRUE(OpenRightClickMenu(program, strip, body)) << "on the first event";
+  // The event's menu, opened on the event's body: a menu opened while the
+  // pane moved the event (its place settles only once the play runs) may be
+  // the FX button's, and is closed for another try at the event's new place.
+  bool onBody = false;
+  for (int attempt = 0; attempt < kStabilizeEventMenuTries && !onBody; ++attempt) {
+    RECT button{0, 0, 0, 0};  // the first event's FX button
+    ASSERT_STEP(StabilizeEventSettledButton(program, strip, &button), program) << "the first event shows no FX button";
+    const POINT body{button.left - kStabilizeEventBodyLeft, (button.top + button.bottom) / 2};
+    ASSERT_TRUE(OpenRightClickMenu(program, strip, body)) << "on the first event";
+    RECT now{0, 0, 0, 0};
+    onBody = program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &now) && EqualRect(&now, &button);
+    if (!onBody) {
+      program.PressKeysHere({VK_ESCAPE});
+      ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "the moved event's menu stays";
+    }
+  }
+  ASSERT_TRUE(onBody) << "the first event never held its place for a right click";
   bool reached = false;
   std::vector<std::wstring> passed;
   for (int i = 0; i < kStabilizeEventMenuItems && !reached; ++i) {
