@@ -21,6 +21,7 @@ namespace {
 const wchar_t kListenerClass[] = L"Tavro.Journey.NotifyListener";
 const wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kPumpSliceMs = 20;
+constexpr DWORD kBoxAnswerAgainMs = 3000;  // a box still up this long after its answer is answered again
 constexpr DWORD kRelaunchDelayMs = 500;
 // How long a start waits for a program an earlier journey left to end.
 constexpr DWORD kLeftoverWaitMs = 30000;
@@ -522,11 +523,15 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
         if (!made && GetTickCount() - start <= timeoutMs) continue;
         if (const int button = answer_ ? answer_(text) : 0) {
           ClickBoxButton(box, button);
-          while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
-          if (!IsWindow(box)) continue;
-          // Clicked again and again, a box that stays would hold the wait for
-          // ever. A whole step's wait names what the program does meanwhile (a
-          // short wait a journey repeats does not stop for the dump).
+          const DWORD clicked = GetTickCount();
+          while (IsWindow(box) && GetTickCount() - clicked < kBoxAnswerAgainMs && GetTickCount() - start <= timeoutMs)
+            Pump();
+          // A click a loaded program lost is given again while the wait lasts.
+          if (!IsWindow(box) || GetTickCount() - start <= timeoutMs) continue;
+          // A box that stays through the whole wait ends it (clicked again and
+          // again, it would hold the wait for ever). A whole step's wait names
+          // what the program does meanwhile (a short wait a journey repeats
+          // does not stop for the dump).
           failure_ = "timed out after " + std::to_string(timeoutMs) + " ms; the box stays after its answer: " +
                      Narrow(BoxText(box));
           if (timeoutMs >= kStepTimeoutMs) failure_ += ThreadDumpNote(process_);

@@ -100,6 +100,15 @@ void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
 }
 
+// Started on a project file that opens: settled once the frame's title names
+// it (a loaded machine can say "Idle" before the command line's open is done).
+void StartAndSettleOn(RunningProgram& program, const std::wstring& project) {
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  const std::wstring name = project.substr(project.find_last_of(L'\\') + 1);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }), program)
+      << Narrow(name);
+}
+
 // Drops the files on the frame itself, where no tool window takes them: on
 // its status bar (which has no drop target of its own).
 constexpr wchar_t kStatusBarClass[] = L"QzStatusBar";
@@ -1000,7 +1009,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   for (const Damaged& d : damaged) WriteBytes(work + d.name, d.bytes);
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettleOn(program, project));
   // The title as it stands once the jobs of the load (the peaks) no longer
   // show their share in front of it.
   std::wstring title;
@@ -2047,7 +2056,7 @@ TEST_F(OpenJourney, TheRecentListKeepsTenAndTheFirstEntryOpenedAgainChangesNothi
   for (const char* run : {"opened", "opened again"}) {
     SCOPED_TRACE(run);
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+    ASSERT_NO_FATAL_FAILURE(StartAndSettleOn(program, project));
     EXPECT_NE(WindowText(program.Frame()).find(L"eleventh.tav"), std::wstring::npos);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     const std::vector<std::wstring> stored = StoredRecentFiles();
