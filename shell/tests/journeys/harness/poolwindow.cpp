@@ -4,6 +4,10 @@
 
 #include <commctrl.h>
 
+#include <cmath>
+
+#include "mediapool/thumbnailcache.h"
+
 #include "shell/tests/journeys/harness/projectcontents.h"
 
 namespace journey {
@@ -109,6 +113,33 @@ ProjectSeen SavedWithKeys(RunningProgram& program, const std::wstring& saved) {
       }))
     ADD_FAILURE() << "the saved project does not open: " << program.Failure();
   return project;
+}
+
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  CloseHandle(file);
+  return bytes;
+}
+
+double ThumbnailBoxPsnr(const std::vector<uint32_t>& seen, const std::vector<uint8_t>& rgb) {
+  const int w = kThumbWidth - 2, h = kThumbHeight - 2;
+  if (seen.size() != size_t(w) * h || rgb.size() != size_t(kThumbWidth) * kThumbHeight * 3) return 0;
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = seen[size_t(y) * w + x];
+      const uint8_t* r = &rgb[(size_t(y + 1) * kThumbWidth + x + 1) * 3];
+      const int shown[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+      for (int c = 0; c < 3; ++c) sum += double(shown[c] - r[c]) * double(shown[c] - r[c]);
+    }
+  const double mse = sum / (double(w) * h * 3);
+  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 }  // namespace journey

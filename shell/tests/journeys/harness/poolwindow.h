@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -35,5 +37,14 @@ bool SaveWithKeys(RunningProgram& program, const std::wstring& saved);
 // SaveWithKeys, then the project as that save wrote it (`opened` a failure
 // when the file was not written again or cannot be read).
 ProjectSeen SavedWithKeys(RunningProgram& program, const std::wstring& saved);
+
+// A file's bytes (empty when it cannot be read): the ffmpeg references the
+// media script made beside the journeys' media.
+std::vector<uint8_t> FileBytes(const std::wstring& path);
+
+// The PSNR of a thumbnail box's pixels as read from the pool (0x00RRGGBB,
+// the box less its one-pixel edge) against a reference of RGB bytes of the
+// whole box; 0 when the sizes do not fit.
+double ThumbnailBoxPsnr(const std::vector<uint32_t>& seen, const std::vector<uint8_t>& rgb);
 
 }  // namespace journey

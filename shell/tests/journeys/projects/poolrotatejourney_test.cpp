@@ -46,38 +46,10 @@ constexpr char kPoolRotateTurnChain[] = "loop=loop=29:size=1,transpose=clock,sca
 constexpr double kPoolRotateLeastRenderPsnr = 40.0;  // measured 47.1
 constexpr wchar_t kPoolRotateFirstSecond[] = L" -TIMESELECT:0;1";
 
-std::vector<uint8_t> PoolRotateRead(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(file, nullptr));
-  DWORD got = 0;
-  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
-  bytes.resize(got);
-  CloseHandle(file);
-  return bytes;
-}
-
-// The PSNR of the box's pixels (0x00RRGGBB, the box less its one-pixel
-// edge) against the reference's (RGB bytes of the whole box).
-double PoolRotatePsnr(const std::vector<uint32_t>& seen, const std::vector<uint8_t>& rgb) {
-  const int w = kThumbWidth - 2, h = kThumbHeight - 2;
-  if (seen.size() != size_t(w) * h || rgb.size() != size_t(kThumbWidth) * kThumbHeight * 3) return 0;
-  double sum = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = seen[size_t(y) * w + x];
-      const uint8_t* r = &rgb[(size_t(y + 1) * kThumbWidth + x + 1) * 3];
-      const int shown[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-      for (int c = 0; c < 3; ++c) sum += double(shown[c] - r[c]) * double(shown[c] - r[c]);
-    }
-  const double mse = sum / (double(w) * h * 3);
-  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 TEST(PoolRotateJourney, RotateClockwiseFromTheMediaMenuTurnsTheThumbnailAndUndoTurnsItBack) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::vector<uint8_t> turned = PoolRotateRead(MediaFolder() + L"quarters.clock.ffmpeg.rgb");
+  const std::vector<uint8_t> turned = FileBytes(MediaFolder() + L"quarters.clock.ffmpeg.rgb");
   ASSERT_EQ(turned.size(), size_t(kThumbWidth) * kThumbHeight * 3) << "no ffmpeg turn of the still";
   StoreSnapshot store;  // the pool's view mode is stored
   const std::wstring work = WorkFolder(L"PoolRotate");
@@ -107,7 +79,7 @@ TEST(PoolRotateJourney, RotateClockwiseFromTheMediaMenuTurnsTheThumbnailAndUndoT
   MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
   double psnr = 0;
   auto shows = [&](bool wantTurned) {
-    psnr = PoolRotatePsnr(program.AskFramePart(box), turned);
+    psnr = ThumbnailBoxPsnr(program.AskFramePart(box), turned);
     return wantTurned ? psnr >= kPoolRotateLeastPsnr : psnr > 0 && psnr < kPoolRotateMostPsnr;
   };
   ASSERT_TRUE(program.WaitUntil([&] { return shows(false); }, 10000))

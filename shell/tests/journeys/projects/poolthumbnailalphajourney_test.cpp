@@ -33,38 +33,10 @@ constexpr double kLeastPsnr = 35.0;      // the flattened still against ffmpeg's
 constexpr double kMostRawPsnr = 25.0;    // the still shown with no alpha is far from it
 constexpr int kStraightAlphaIndex = 2;   // Undefined, None, Straight, ... in the alpha list
 
-std::vector<uint8_t> PoolThumbnailAlphaRead(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(file, nullptr));
-  DWORD got = 0;
-  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
-  bytes.resize(got);
-  CloseHandle(file);
-  return bytes;
-}
-
-// The PSNR of the box's pixels (0x00RRGGBB, the box less its one-pixel
-// edge) against the reference's (RGB bytes of the whole box).
-double PoolThumbnailAlphaPsnr(const std::vector<uint32_t>& seen, const std::vector<uint8_t>& rgb) {
-  const int w = kThumbWidth - 2, h = kThumbHeight - 2;
-  if (seen.size() != size_t(w) * h || rgb.size() != size_t(kThumbWidth) * kThumbHeight * 3) return 0;
-  double sum = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = seen[size_t(y) * w + x];
-      const uint8_t* r = &rgb[(size_t(y + 1) * kThumbWidth + x + 1) * 3];
-      const int shown[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-      for (int c = 0; c < 3; ++c) sum += double(shown[c] - r[c]) * double(shown[c] - r[c]);
-    }
-  const double mse = sum / (double(w) * h * 3);
-  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboard) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::vector<uint8_t> wanted = PoolThumbnailAlphaRead(MediaFolder() + L"cutout.checkers.ffmpeg.rgb");
+  const std::vector<uint8_t> wanted = FileBytes(MediaFolder() + L"cutout.checkers.ffmpeg.rgb");
   ASSERT_EQ(wanted.size(), size_t(kThumbWidth) * kThumbHeight * 3) << "no ffmpeg composition of the still";
   StoreSnapshot store;
   const std::wstring work = WorkFolder(L"PoolThumbnailAlpha");
@@ -96,7 +68,7 @@ TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboa
   MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
   double psnr = 0;
   auto shown = [&](bool flattened) {
-    psnr = PoolThumbnailAlphaPsnr(program.AskFramePart(box), wanted);
+    psnr = ThumbnailBoxPsnr(program.AskFramePart(box), wanted);
     return flattened ? psnr >= kLeastPsnr : psnr > 0 && psnr < kMostRawPsnr;
   };
   EXPECT_TRUE(program.WaitUntil([&] { return shown(false); }, 5000))
