@@ -24,6 +24,7 @@
 #include "kernel/dib/qzoverlay.h"
 #include "kernel/dib/qzoverlaycompositors.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/fileio/systemdecoders/decodercheck.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "media/medialist.h"
@@ -177,6 +178,15 @@ void StopVideoPlugIns() {
   QzOverlay_Clear();
 }
 
+// The program's user-interface language as a language-country code
+// ("en-US"): plug-ins' resource files are picked by it.
+void GiveVideoPlugInsTheLanguage(CPlumePlugInManager* manager) {
+  wchar_t code[LOCALE_NAME_MAX_LENGTH] = {};
+  if (LCIDToLocaleName(QzLang_GetLCID(QzLang_GetCurrent()), code, LOCALE_NAME_MAX_LENGTH, 0) > 0) {
+    manager->SetLanguageCode(code);
+  }
+}
+
 HRESULT StartVideoPlugIns() {
   // The kernel's own compositors, which video tracks offer after their built-in modes.
   HRESULT hr = QzOverlayCompositors_Register();
@@ -186,6 +196,7 @@ HRESULT StartVideoPlugIns() {
   g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder
   // Plug-ins read the host's label and version words (the major version and the build) from these.
   g_plugInManager->SetHostName(kProductName, (kProductVersion >> 24) & 0xFF, kProductVersion & 0xFFFF);
+  GiveVideoPlugInsTheLanguage(g_plugInManager);
   // A plug-in's progress dialog holds the main frame busy while it is up.
   g_plugInManager->SetFrameBusyCalls([] { Frame_BeginBusy(nullptr); }, [] { Frame_EndBusy(nullptr); });
   wchar_t executable[MAX_PATH] = {};
