@@ -42,6 +42,7 @@ class FxWindowsModelService final : public IModelFxWindows {
   HRESULT ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event) override {
     return VideoFxView_ShowTransitionEdgeAgain(kind, event);
   }
+  HRESULT MoveVideoFxCursor(int64_t time) override { return VideoFxView_MoveCursorTo(time); }
   HRESULT ShowVideoFxChainMenu(HWND owner, POINT screen, const VideoFxTarget* target) override {
     return VideoFxChainMenu_Show(owner, screen, target);
   }

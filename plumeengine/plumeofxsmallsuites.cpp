@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/appprefs.h"
+#include "model/services/fxwindows.h"
 #include "model/services/toolwindows.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumelog.h"
@@ -23,8 +24,10 @@ constexpr unsigned kReportedCpus = 2;
 
 CPlumePlugIn* PlugInOf(void* handle) { return static_cast<CPlumePlugIn*>(handle); }
 
+// The main frame, which owns the plug-ins' boxes and progress dialogs.
 HWND OwnerWindow(const CPlumePlugIn* p) {
-  return p->manager != nullptr ? static_cast<HWND>(p->manager->MainFrame()) : nullptr;
+  HWND frame = p->manager != nullptr ? static_cast<HWND>(p->manager->MainFrame()) : nullptr;
+  return frame != nullptr ? frame : ToolWindows_GetMainFrame();
 }
 
 struct MessageKind {
@@ -104,7 +107,6 @@ OfxStatus StartProgress(void* handle, const char* label, const char* messageId) 
       lstrcpynW(text, fromFile, kProgressLabelChars + 1);
   }
   HWND owner = OwnerWindow(p);
-  if (owner == nullptr) owner = ToolWindows_GetMainFrame();
   if (p->manager != nullptr) p->manager->BeginFrameBusy();
   // A second start replaces the first dialog, closed first: its close gives
   // back the windows it held, which the new one then holds in its turn.
@@ -165,11 +167,14 @@ OfxStatus GetTime(void* handle, double* time) {
   return kOfxStatOK;
 }
 
-OfxStatus GotoTime(void* handle, double) {
+// The effect windows' cursor to a frame of the effect, while its parameter window is open.
+OfxStatus GotoTime(void* handle, double time) {
   CPlumePlugIn* p = PlugInOf(handle);
   if (p == nullptr) return kOfxStatErrBadHandle;
-  // Only the effect windows move the cursor, and only with the parameter window open.
-  return kOfxStatFailed;
+  if (!p->user_interface_open || !(p->frame_rate > 0.0)) return kOfxStatFailed;
+  const auto at = static_cast<int64_t>(time * kPlumeTimeUnitsPerSecond / p->frame_rate);
+  VideoFxPanes_GotoTime(at > 0 ? at : 0);
+  return kOfxStatOK;
 }
 
 OfxStatus GetTimeBounds(void* handle, double* first, double* last) {

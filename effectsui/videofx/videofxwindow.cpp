@@ -212,6 +212,14 @@ LRESULT CursorMoved(VideoFxRecord* v, int64_t time) {
   return 1;
 }
 
+// The keyframe cursor put at a time of the owner, as a plug-in asks.
+LRESULT KeyframeCursorTo(VideoFxRecord* v, int64_t at) {
+  if (v->current < 0 || !v->strip) return 0;
+  TrackView_SetCursorAndCenter(v->strip->ctx, at > 0 ? at : 0, FALSE);
+  RefreshFromCursor(v);
+  return 1;
+}
+
 // The client size that shows the page at its own size: the room the page has
 // beyond what it needs is taken off (or the room it lacks added), within a
 // hundred pixels of width and five hundred of height above the page's size.
@@ -298,6 +306,8 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       return v ? InstanceChanged(v, wp, reinterpret_cast<CVideoPluginInstance*>(lp)) : 0;
     case kMsgVideoFxCursorMoved:
       return v && lp ? CursorMoved(v, *reinterpret_cast<const int64_t*>(lp)) : 0;
+    case kMsgVideoFxKeyframeCursorTo:
+      return v && lp ? KeyframeCursorTo(v, *reinterpret_cast<const int64_t*>(lp)) : 0;
     case WM_DESTROY:
       if (v) {
         if (v->undoOpen) VideoFxView_EndUndo(FALSE);
@@ -728,6 +738,12 @@ void VideoFxView_TellRenderFormat(const MediaStream* stream) {
   }
   const VideoFxFormat format{stream->width, stream->height, stream->frameRate, stream->pixelAspect};
   instance->SetVideoFormat(&format);
+}
+
+HRESULT VideoFxView_MoveCursorTo(int64_t time) {
+  HWND window = VideoFxView_Window();
+  if (!window) return S_FALSE;
+  return SendMessageW(window, kMsgVideoFxKeyframeCursorTo, 0, reinterpret_cast<LPARAM>(&time)) ? S_OK : S_FALSE;
 }
 
 void VideoFxView_SetPluginTime(int64_t time) {

@@ -141,6 +141,10 @@ IDropTarget* VideoFxView_GetDropTarget();
 
 // The keyframe cursor, relative to the owner's start.
 int64_t VideoFxView_CursorTime();
+// Moves the keyframe cursor to a time relative to the owner's start (on the
+// window's thread) and tells the shown plug-in its values there; S_FALSE
+// when the window is not open or shows no effect.
+HRESULT VideoFxView_MoveCursorTo(int64_t time);
 
 // Private messages of the window's frame (wParam and lParam as given).
 enum : UINT {
@@ -152,6 +156,7 @@ enum : UINT {
   kMsgVideoFxShowMedia = 1880,       // lParam: the media record
   kMsgVideoFxInstanceChanged = 1881, // lParam: the instance; wParam bit 4: rebuild the preset list
   kMsgVideoFxCursorMoved = 1882,     // lParam: a 64-bit timeline time
+  kMsgVideoFxKeyframeCursorTo = 1883,  // lParam: a 64-bit time from the owner's start
   kMsgVideoFxTransitionIn = 1884,    // lParam: the event
   kMsgVideoFxTransitionOut = 1885,   // lParam: the event
 };

@@ -89,6 +89,11 @@ HRESULT VideoFxWindow_ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event) {
   return g_fxWindowsService->ShowTransitionEdgeAgain(kind, event);
 }
 
+HRESULT VideoFxPanes_GotoTime(int64_t time) {
+  if (time < 0) return E_INVALIDARG;
+  return g_fxWindowsService->MoveVideoFxCursor(time);
+}
+
 BOOL CompositorChooser_IsAvailable() { return g_fxWindowsService->HasCompositorChooser(); }
 
 BOOL CompositorChooser_Run(QZTRACK* track, HWND owner, BOOL child) {

@@ -78,6 +78,10 @@ struct IModelFxWindows {
   // removed: the video FX window showing that edge shows it again, the
   // keyboard focus staying where it was. S_FALSE when no window shows it.
   virtual HRESULT ShowTransitionEdgeAgain(int32_t /*kind*/, QZEVENT* /*event*/) { return S_FALSE; }
+  // A plug-in asks from its own parameter window to go to a time of its
+  // effect (100-ns units from the effect's start): the video FX window moves
+  // its keyframe cursor there. S_FALSE when no window shows an effect.
+  virtual HRESULT MoveVideoFxCursor(int64_t /*time*/) { return S_FALSE; }
 
  protected:
   ~IModelFxWindows() = default;
@@ -129,6 +133,10 @@ void VideoFxWindow_ReleaseOwner(void* owner);
 // removed: the video FX window showing that edge shows it again. S_FALSE
 // when no window shows it (and without FX windows); E_POINTER without an event.
 HRESULT VideoFxWindow_ShowTransitionEdgeAgain(int32_t kind, QZEVENT* event);
+// The effect windows' keyframe cursor to a time of the shown effect (100-ns
+// units from its start); S_FALSE when no window shows one (and without FX
+// windows), E_INVALIDARG for a negative time.
+HRESULT VideoFxPanes_GotoTime(int64_t time);
 // Whether a compositor chooser exists; FALSE without FX windows.
 BOOL CompositorChooser_IsAvailable();
 // Runs the compositor chooser for the track; FALSE when cancelled, without a

@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "model/services/fxwindows.h"
 #include "plumeengine/plumelog.h"
 #include "plumeengine/plumeofxsmallsuites.h"
 #include "plumeengine/plumeparameter.h"
@@ -223,6 +225,50 @@ void CountCalls(unsigned index, unsigned max, void* argument) {
   calls[0] += 1;
   calls[1] = static_cast<int>(index);
   calls[2] = static_cast<int>(max);
+}
+
+// The effect windows as the timeline suite's gotoTime reaches them.
+struct CursorMoves final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_FALSE; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  HRESULT MoveVideoFxCursor(int64_t time) override {
+    moves.push_back(time);
+    return S_OK;
+  }
+  std::vector<int64_t> moves;
+};
+
+// gotoTime moves the effect windows' cursor only while the plug-in's window
+// is open, to the frame's time truncated to 100-ns units (a negative frame
+// to the effect's start); without a frame rate it cannot say where.
+TEST_F(SmallSuitesTest, GotoTimeMovesTheEffectWindowsCursorWhileTheWindowIsOpen) {
+  CursorMoves windows;
+  ModelServices_SetFxWindows(&windows);
+  struct Case {
+    bool open;
+    double rate;
+    double frame;
+    OfxStatus status;
+    int64_t moved;  // -1: nothing moved
+  };
+  const Case cases[] = {
+      {false, 25.0, 3.0, kOfxStatFailed, -1},       {true, 25.0, 3.0, kOfxStatOK, 1200000},
+      {true, 30000.0 / 1001.0, 10.0, kOfxStatOK, 3336666}, {true, 25.0, -2.0, kOfxStatOK, 0},
+      {true, 0.0, 3.0, kOfxStatFailed, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "open " << c.open << ", rate " << c.rate << ", frame " << c.frame);
+    windows.moves.clear();
+    plugin_->user_interface_open = c.open;
+    plugin_->frame_rate = c.rate;
+    EXPECT_EQ(PlumeOfx_TimeLineSuite()->gotoTime(plugin_, c.frame), c.status);
+    EXPECT_EQ(windows.moves, c.moved < 0 ? std::vector<int64_t>{} : std::vector<int64_t>{c.moved});
+  }
+  plugin_->user_interface_open = false;
+  ModelServices_SetFxWindows(nullptr);
 }
 
 TEST_F(SmallSuitesTest, MemoryTimeLineThreadsAndProgress) {

@@ -4,7 +4,9 @@
 // click in it sends the host a message for the user (the message suite). A
 // right click runs a long task that reports its progress (the progress
 // suite) until it ends or the host answers that the user cancelled it, then
-// tells the user which. The filter passes its source through unchanged (it
+// tells the user which. A middle click asks the host to go to frame 10 of
+// the effect (the timeline suite) and tells the user the frame the host then
+// reports, or that it refused. The filter passes its source through unchanged (it
 // is always an identity).
 #include <windows.h>
 
@@ -27,11 +29,15 @@ const char kWorkCancelledText[] = "The panel's work was cancelled";
 const char kWorkDoneText[] = "The panel's work ran to its end";
 constexpr int kWorkSteps = 400;
 constexpr DWORD kWorkStepMs = 50;  // 20 s in all: time for a user to cancel
+constexpr double kGotoFrame = 10.0;
+const char kWentText[] = "The panel is at frame %g";
+const char kRefusedText[] = "The panel could not go to frame %g";
 
 HWND g_window = nullptr;  // one window at a time: the host shows one plug-in's window
 HBRUSH g_brush = nullptr;
 const OfxMessageSuiteV1* g_messages = nullptr;
 const OfxProgressSuiteV1* g_progress = nullptr;
+const OfxTimeLineSuiteV1* g_timeLine = nullptr;
 const void* g_windowOf = nullptr;  // the instance handle the window belongs to
 
 // The long task: progress from 0 to 1, stopped when the host answers no.
@@ -47,10 +53,21 @@ void RunWork(void* instance) {
   if (g_messages) g_messages->message(instance, kOfxMessageMessage, nullptr, "%s", cancelled ? kWorkCancelledText : kWorkDoneText);
 }
 
+// Frame 10 of the effect asked for, then the frame the host tells.
+void GoToFrame(void* instance) {
+  double now = -1.0;
+  if (g_timeLine->gotoTime(instance, kGotoFrame) != kOfxStatOK || g_timeLine->getTime(instance, &now) != kOfxStatOK) {
+    g_messages->message(instance, kOfxMessageMessage, nullptr, kRefusedText, kGotoFrame);
+    return;
+  }
+  g_messages->message(instance, kOfxMessageMessage, nullptr, kWentText, now);
+}
+
 LRESULT CALLBACK PanelProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_LBUTTONUP && g_messages && g_windowOf)
     g_messages->message(const_cast<void*>(g_windowOf), kOfxMessageMessage, nullptr, "%s", kClickedText);
   if (message == WM_RBUTTONUP && g_progress && g_windowOf) RunWork(const_cast<void*>(g_windowOf));
+  if (message == WM_MBUTTONUP && g_timeLine && g_messages && g_windowOf) GoToFrame(const_cast<void*>(g_windowOf));
   return DefWindowProcW(w, message, wp, lp);
 }
 
@@ -122,6 +139,7 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_a
   if (strcmp(action, kOfxActionLoad) == 0) {
     g_messages = static_cast<const OfxMessageSuiteV1*>(g_host->fetchSuite(g_host->host, kOfxMessageSuite, 1));
     g_progress = static_cast<const OfxProgressSuiteV1*>(g_host->fetchSuite(g_host->host, kOfxProgressSuite, 1));
+    g_timeLine = static_cast<const OfxTimeLineSuiteV1*>(g_host->fetchSuite(g_host->host, kOfxTimeLineSuite, 1));
     return CheckHost();
   }
   if (strcmp(action, kOfxActionUnload) == 0) return kOfxStatOK;

@@ -867,6 +867,12 @@ void RunningProgram::RightClick(HWND window, POINT at) {
   SendInput(3, input, sizeof(INPUT));
 }
 
+void RunningProgram::MiddleClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input[] = {MouseInput(at, 0), MouseInput(at, MOUSEEVENTF_MIDDLEDOWN), MouseInput(at, MOUSEEVENTF_MIDDLEUP)};
+  SendInput(3, input, sizeof(INPUT));
+}
+
 HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
   if (!process_) return nullptr;
   TitleSearch search{GetProcessId(process_), &title, nullptr};

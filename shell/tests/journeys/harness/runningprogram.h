@@ -114,6 +114,7 @@ class RunningProgram {
   // Two presses at one place, quickly, as the hand makes a double click.
   void DoubleClick(HWND window, POINT at);
   void RightClick(HWND window, POINT at);
+  void MiddleClick(HWND window, POINT at);
 
   // Asks the frame for the record of what the preview shows
   // (preview/previewwindow/previewpicture.h) and waits for it; empty when

@@ -151,9 +151,11 @@ TEST(PlugInProgressJourney, AnEffectsLongTaskShowsItsProgressAndStopsAtCancel) {
   EXPECT_FALSE(IsWindow(dialog)) << "the progress dialog stayed after the task stopped";
   EXPECT_LT(reached, 100) << "the task ran to its end before Cancel";
   EXPECT_EQ(ProgressFindDescendant(program.Frame(), kProgressBusyClass), nullptr) << "the main window stayed busy";
-  EXPECT_TRUE(IsWindowEnabled(program.Frame())) << "the main window stayed disabled";
+  EXPECT_EQ(GetWindow(box, GW_OWNER), program.Frame()) << "the plug-in's box is not the main window's";
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) != FALSE; }))
+      << "the main window stayed disabled";
   program.AllowBoxes(false);
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });

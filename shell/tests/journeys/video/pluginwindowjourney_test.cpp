@@ -5,7 +5,9 @@
 // at the size it prefers, and on a display its colour is on the screen
 // there. A click in it shows the plug-in's message to the user in a box
 // (the plug-in's messages reach the user while its window is open), which
-// OK closes. Edit > Undo takes the filter off the event again: its window goes
+// OK closes. A middle click asks the host to go to frame 10 of the effect:
+// the Video FX window's keyframe cursor goes there, and the frame the plug-in
+// is then told is the one its box shows. Edit > Undo takes the filter off the event again: its window goes
 // with it (the page shows no plug-in), and the program goes on running;
 // File > Close (not saving) takes the Video FX window away, and the program
 // ends cleanly.
@@ -36,6 +38,7 @@ constexpr int kPanelPreferredWidth = 240, kPanelPreferredHeight = 96;  // what t
 constexpr uint32_t kPanelColour = 0x1E9050;                            // its fill, 0xRRGGBB
 constexpr int kPanelBodyLeftOfButton = 12;
 constexpr wchar_t kPanelClickedText[] = L"The panel was clicked";  // the plug-in's message
+constexpr wchar_t kPanelWentText[] = L"The panel is at frame 10";  // after it asked for frame 10
 
 struct PanelWindowSearch {
   DWORD process;
@@ -153,6 +156,15 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
       << "a click in the plug-in's window showed no message";
   EXPECT_NE(program.BoxText(box).find(kPanelClickedText), std::wstring::npos) << testing::PrintToString(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+
+  // A middle click: the plug-in goes to its frame 10 and says where it is.
+  program.MiddleClick(own, POINT{inside.right / 2, inside.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
+      << "a middle click in the plug-in's window showed no message";
+  EXPECT_NE(program.BoxText(box).find(kPanelWentText), std::wstring::npos) << testing::PrintToString(program.BoxText(box));
+  EXPECT_EQ(GetWindow(box, GW_OWNER), program.Frame()) << "the plug-in's box is not the main window's";
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
