@@ -2011,6 +2011,95 @@ TEST_F(TrimmerKeysTest, TheStripsMenuNamesItsKeysAndItsSyncAndZoomItemsAct) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// The menu's three stream modes and three row heights: the one that holds
+// is radio-checked, and the item a step away names the keys that step to it
+// (Tab and Shift+Tab round the modes; Ctrl+Shift+Down and Ctrl+Shift+Up
+// through the heights, which stop at their ends).
+TEST_F(TrimmerKeysTest, TheChoiceItemsNameTheKeysThatStepToThemAndCheckTheOneThatHolds) {
+  g_appPrefs.trimmer.showVideoMonitor = 1;  // the heights are offered while the video row shows its frames
+  g_trimmerSettings.showVideoFrames = 1;
+  Open();
+  const int row = Trimmer_RowOfType(pane, 3);
+  // The keys an item names after its text ("" for none), and its check.
+  struct Item {
+    std::wstring keys;
+    bool radio = false, checked = false;
+  };
+  auto itemOf = [&](UINT command) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    Item item;
+    wchar_t text[160] = {};
+    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_STRING};
+    info.dwTypeData = text;
+    info.cch = ARRAYSIZE(text) - 1;
+    EXPECT_TRUE(GetMenuItemInfoW(menu, command, FALSE, &info)) << "no item " << command;
+    const wchar_t* cut = wcschr(text, L'\b');
+    item.keys = cut ? cut + 1 : L"";
+    item.radio = (info.fType & MFT_RADIOCHECK) != 0;
+    item.checked = (info.fState & MFS_CHECKED) != 0;
+    DestroyMenu(menu);
+    return item;
+  };
+  struct Case {
+    UINT pick;             // the choice made from the menu
+    UINT items[3];         // the three items of its group
+    const wchar_t* keys[3];
+  };
+  const Case cases[] = {
+      {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO,
+       {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY, CMD_TRIMMER_SELECT_AUDIO_ONLY},
+       {L"", L"Tab", L"Shift+Tab"}},
+      {CMD_TRIMMER_SELECT_VIDEO_ONLY,
+       {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY, CMD_TRIMMER_SELECT_AUDIO_ONLY},
+       {L"Shift+Tab", L"", L"Tab"}},
+      {CMD_TRIMMER_SELECT_AUDIO_ONLY,
+       {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY, CMD_TRIMMER_SELECT_AUDIO_ONLY},
+       {L"Tab", L"Shift+Tab", L""}},
+      {CMD_TRIMMER_VIDEO_HEIGHT_LARGER,
+       {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER},
+       {L"", L"Ctrl+Shift+Down", L""}},
+      {CMD_TRIMMER_EQUAL_HEIGHT,
+       {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER},
+       {L"Ctrl+Shift+Up", L"", L"Ctrl+Shift+Down"}},
+      {CMD_TRIMMER_AUDIO_HEIGHT_LARGER,
+       {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER},
+       {L"", L"Ctrl+Shift+Up", L""}},
+  };
+  for (const Case& c : cases) {
+    Command(c.pick);
+    for (int i = 0; i < 3; ++i) {
+      const Item item = itemOf(c.items[i]);
+      const std::string where = "after " + std::to_string(c.pick) + ", item " + std::to_string(c.items[i]);
+      EXPECT_EQ(item.keys, c.keys[i]) << where;
+      EXPECT_EQ(item.checked, c.items[i] == c.pick) << where;
+      if (item.checked) EXPECT_TRUE(item.radio) << where;
+    }
+  }
+}
+
+// Open in Audio Editor on the audio row's menu is grey for a project file,
+// which no audio editor opens, and offered for any other media.
+TEST_F(TrimmerTest, OpenInAudioEditorIsGreyForAProjectFile) {
+  Open();
+  struct Editors final : ITrimmerShell {
+    BOOL OpenAudioEditor(const wchar_t*, int64_t, int64_t, uint32_t) override { return FALSE; }
+    BOOL OpenImageEditor(const wchar_t*) override { return FALSE; }
+    BOOL IsProjectFile(const wchar_t*) override { return project; }
+    BOOL project = FALSE;
+  } shell;
+  Trimmer_InstallShell(&shell);
+  const int audio = Trimmer_RowOfType(pane, 2);
+  for (const BOOL project : {FALSE, TRUE}) {
+    shell.project = project;
+    HMENU menu = TrimmerCommands_BuildMenu(pane, audio);
+    const UINT state = GetMenuState(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, MF_BYCOMMAND);
+    ASSERT_NE(state, static_cast<UINT>(-1)) << "the audio row's menu offers the audio editor";
+    EXPECT_EQ((state & MF_GRAYED) != 0, project != FALSE) << (project ? "a project file" : "a media file");
+    DestroyMenu(menu);
+  }
+  Trimmer_InstallShell(nullptr);
+}
+
 // I and O (the Trimmer's mark in and out) set the loop region's ends at the
 // cursor; the out point selects the region from its end backwards.
 TEST_F(TrimmerKeysTest, MarkInAndOutSetTheLoopRegionAndTheOutPointSelectsIt) {

@@ -39,7 +39,9 @@
 #include "preview/previewwindow/trimmeroutput.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerplayback.h"
+#include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -249,6 +251,80 @@ TEST_F(TrimmerPlaybackTest, TheExternalButtonAsksForADeviceAndStaysOffWithoutOne
   EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0));
   EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
   EXPECT_EQ(g_trimmerSettings.externalMonitor, 0);
+}
+
+// The strip's menu offers the same switch while the trimmer's monitor shows
+// its video: right-clicked and picked with the keys it asks for a device at
+// the Preview device page and stays unchecked; with the monitor hidden it is grey.
+TEST_F(TrimmerPlaybackTest, TheMenusExternalMonitorItemAsksForADeviceAndIsGreyWithoutTheMonitor) {
+  TrimmerPreferencesAsked asked;
+  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
+  struct Restore {
+    IPreviewProgram* previous;
+    ~Restore() { PreviewProgram_Install(previous); }
+  } restore{previousProgram};
+  const int row = Trimmer_RowOfType(pane_, 2);
+  // The item's state, and its place among the items a Down key reaches (separators left out).
+  auto itemOf = [&](UINT* state) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane_, row);
+    int steps = 0, found = 0;
+    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_STATE};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      if (info.wID != CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL) continue;
+      found = steps;
+      *state = info.fState;
+    }
+    DestroyMenu(menu);
+    return found;
+  };
+  UINT state = 0;
+  const int steps = itemOf(&state);
+  ASSERT_GT(steps, 0) << "the menu offers the external monitor";
+  EXPECT_FALSE(state & MFS_GRAYED) << "while the monitor shows the trimmer's video";
+  EXPECT_FALSE(state & MFS_CHECKED);
+  RECT r{};
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane_, row, &r));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(pane_->strip, WM_MOUSEMOVE, 0, at);
+  PostMessageW(pane_->strip, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(pane_->strip, WM_RBUTTONUP, 0, at);
+  for (int i = 0; i < steps; ++i) {
+    PostMessageW(pane_->strip, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(pane_->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
+  }
+  PostMessageW(pane_->strip, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(pane_->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+  Pump();
+  ASSERT_EQ(asked.pages.size(), 1u) << "the item opened the Preferences";
+  EXPECT_EQ(asked.pages[0], kPrefsPagePreviewDevice) << "at the Preview device page";
+  EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
+  ASSERT_GT(itemOf(&state), 0);
+  EXPECT_FALSE(state & MFS_CHECKED) << "no device shows the trimmer's video";
+  g_appPrefs.trimmer.showVideoMonitor = 0;
+  ASSERT_GT(itemOf(&state), 0);
+  EXPECT_TRUE(state & MFS_GRAYED) << "with the monitor hidden";
+}
+
+// Over the trimmer's monitor the pointer is the cross while the split screen
+// ("Enable Video Bypass Selection") is on, as over the preview's picture, else the arrow.
+TEST_F(TrimmerPlaybackTest, TheMonitorShowsTheCrossWhileTheSplitScreenIsOn) {
+  ASSERT_NE(pane_->output, nullptr);
+  const int32_t kept = g_appPrefs.video.bypassSelectionOn;
+  struct Case {
+    int32_t split;
+    LPCWSTR cursor;
+  };
+  for (const Case& c : {Case{1, IDC_CROSS}, Case{0, IDC_ARROW}}) {
+    g_appPrefs.video.bypassSelectionOn = c.split;
+    SetCursor(nullptr);
+    SendMessageW(pane_->output, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane_->output),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << "split screen " << c.split;
+  }
+  g_appPrefs.video.bypassSelectionOn = kept;
 }
 
 // The splitter dragged with the mouse and loop playback switched on (the

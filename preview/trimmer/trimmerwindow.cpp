@@ -308,6 +308,13 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
+    case WM_SETCURSOR:
+      // The cross while the split screen ("Enable Video Bypass Selection") is on, as over the preview's picture.
+      if (reinterpret_cast<HWND>(wparam) == window && LOWORD(lparam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, g_appPrefs.video.bypassSelectionOn ? IDC_CROSS : IDC_ARROW));
+        return TRUE;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
