@@ -41,6 +41,7 @@
 #include "model/edit/takeedit.h"
 #include "model/services/trimmer.h"
 #include "model/tests/mutation.h"
+#include "preview/tests/trimmermenupick.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerdrop.h"
@@ -929,20 +930,7 @@ TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) 
   const int video = Trimmer_RowOfType(pane, 3), audio = Trimmer_RowOfType(pane, 2);
   ASSERT_GE(video, 0);
   ASSERT_GE(audio, 0);
-  // The item's place among the menu's items (separators left out), 0 when it is not there.
-  auto stepsTo = [&](int row) {
-    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
-    int steps = 0, found = 0;
-    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
-      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
-      GetMenuItemInfoW(menu, i, TRUE, &info);
-      if (info.fType & MFT_SEPARATOR) continue;
-      ++steps;
-      if (info.wID == CMD_EDIT_OPEN_IN_IMAGE_EDITOR) found = steps;
-    }
-    DestroyMenu(menu);
-    return found;
-  };
+  auto stepsTo = [&](int row) { return TrimmerMenu_StepsTo(pane, row, CMD_EDIT_OPEN_IN_IMAGE_EDITOR); };
   struct Case {
     const char* name;
     BOOL set;
@@ -963,16 +951,7 @@ TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) 
   const int steps = stepsTo(video);
   RECT area{};
   GetClientRect(pane->strip, &area);
-  const int x = area.right / 2, y = RowMid(video);
-  StripMouse(WM_MOUSEMOVE, x, y);
-  StripMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-  PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-  for (int i = 0; i < steps; ++i) {
-    PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
-    PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
-  }
-  PostMessageW(pane->strip, WM_KEYDOWN, VK_RETURN, 1);
-  PostMessageW(pane->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+  TrimmerMenu_PostPick(pane->strip, POINT{area.right / 2, RowMid(video)}, steps);
   Pump();
   Trimmer_InstallShell(nullptr);
   EXPECT_EQ(shell.opened, media_);
@@ -2040,38 +2019,29 @@ TEST_F(TrimmerKeysTest, TheChoiceItemsNameTheKeysThatStepToThemAndCheckTheOneTha
     DestroyMenu(menu);
     return item;
   };
+  const UINT modes[3] = {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY,
+                         CMD_TRIMMER_SELECT_AUDIO_ONLY};
+  const UINT heights[3] = {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER};
   struct Case {
-    UINT pick;             // the choice made from the menu
-    UINT items[3];         // the three items of its group
+    const UINT* items;  // the three items of a group
+    int pick;           // the one chosen from the menu
     const wchar_t* keys[3];
   };
   const Case cases[] = {
-      {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO,
-       {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY, CMD_TRIMMER_SELECT_AUDIO_ONLY},
-       {L"", L"Tab", L"Shift+Tab"}},
-      {CMD_TRIMMER_SELECT_VIDEO_ONLY,
-       {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY, CMD_TRIMMER_SELECT_AUDIO_ONLY},
-       {L"Shift+Tab", L"", L"Tab"}},
-      {CMD_TRIMMER_SELECT_AUDIO_ONLY,
-       {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY, CMD_TRIMMER_SELECT_AUDIO_ONLY},
-       {L"Tab", L"Shift+Tab", L""}},
-      {CMD_TRIMMER_VIDEO_HEIGHT_LARGER,
-       {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER},
-       {L"", L"Ctrl+Shift+Down", L""}},
-      {CMD_TRIMMER_EQUAL_HEIGHT,
-       {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER},
-       {L"Ctrl+Shift+Up", L"", L"Ctrl+Shift+Down"}},
-      {CMD_TRIMMER_AUDIO_HEIGHT_LARGER,
-       {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER},
-       {L"", L"Ctrl+Shift+Up", L""}},
+      {modes, 0, {L"", L"Tab", L"Shift+Tab"}},
+      {modes, 1, {L"Shift+Tab", L"", L"Tab"}},
+      {modes, 2, {L"Tab", L"Shift+Tab", L""}},
+      {heights, 0, {L"", L"Ctrl+Shift+Down", L""}},
+      {heights, 1, {L"Ctrl+Shift+Up", L"", L"Ctrl+Shift+Down"}},
+      {heights, 2, {L"", L"Ctrl+Shift+Up", L""}},
   };
   for (const Case& c : cases) {
-    Command(c.pick);
+    Command(c.items[c.pick]);
     for (int i = 0; i < 3; ++i) {
       const Item item = itemOf(c.items[i]);
-      const std::string where = "after " + std::to_string(c.pick) + ", item " + std::to_string(c.items[i]);
+      const std::string where = "after " + std::to_string(c.items[c.pick]) + ", item " + std::to_string(c.items[i]);
       EXPECT_EQ(item.keys, c.keys[i]) << where;
-      EXPECT_EQ(item.checked, c.items[i] == c.pick) << where;
+      EXPECT_EQ(item.checked, i == c.pick) << where;
       if (item.checked) EXPECT_TRUE(item.radio) << where;
     }
   }

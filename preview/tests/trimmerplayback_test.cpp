@@ -38,8 +38,8 @@
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/trimmeroutput.h"
 #include "preview/tests/previewfixture.h"
+#include "preview/tests/trimmermenupick.h"
 #include "preview/trimmer/trimmerpane.h"
-#include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
@@ -224,17 +224,20 @@ struct TrimmerPreferencesAsked final : IPreviewProgram {
   std::vector<int32_t> pages;
   int previewOpened = 0;
 };
+// The pages asked for while it lives, in place of the program's own.
+struct TrimmerPreferencesShown {
+  TrimmerPreferencesShown() : previous(PreviewProgram_Install(&asked)) {}
+  ~TrimmerPreferencesShown() { PreviewProgram_Install(previous); }
+  TrimmerPreferencesAsked asked;
+  IPreviewProgram* previous;
+};
 
 // The toolbar's External button clicked with the mouse: no device shows the
 // trimmer's video, so the click opens the Preferences at the Preview device
 // page and the button does not stay pressed as if a device did.
 TEST_F(TrimmerPlaybackTest, TheExternalButtonAsksForADeviceAndStaysOffWithoutOne) {
-  TrimmerPreferencesAsked asked;
-  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
-  struct Restore {
-    IPreviewProgram* previous;
-    ~Restore() { PreviewProgram_Install(previous); }
-  } restore{previousProgram};
+  const TrimmerPreferencesShown shown;
+  const TrimmerPreferencesAsked& asked = shown.asked;
   HWND toolbar = pane_->toolbar;
   ASSERT_NE(toolbar, nullptr);
   ASSERT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0))
@@ -257,54 +260,24 @@ TEST_F(TrimmerPlaybackTest, TheExternalButtonAsksForADeviceAndStaysOffWithoutOne
 // its video: right-clicked and picked with the keys it asks for a device at
 // the Preview device page and stays unchecked; with the monitor hidden it is grey.
 TEST_F(TrimmerPlaybackTest, TheMenusExternalMonitorItemAsksForADeviceAndIsGreyWithoutTheMonitor) {
-  TrimmerPreferencesAsked asked;
-  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
-  struct Restore {
-    IPreviewProgram* previous;
-    ~Restore() { PreviewProgram_Install(previous); }
-  } restore{previousProgram};
+  const TrimmerPreferencesShown shown;
   const int row = Trimmer_RowOfType(pane_, 2);
-  // The item's state, and its place among the items a Down key reaches (separators left out).
-  auto itemOf = [&](UINT* state) {
-    HMENU menu = TrimmerCommands_BuildMenu(pane_, row);
-    int steps = 0, found = 0;
-    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
-      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID | MIIM_STATE};
-      GetMenuItemInfoW(menu, i, TRUE, &info);
-      if (info.fType & MFT_SEPARATOR) continue;
-      ++steps;
-      if (info.wID != CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL) continue;
-      found = steps;
-      *state = info.fState;
-    }
-    DestroyMenu(menu);
-    return found;
-  };
   UINT state = 0;
-  const int steps = itemOf(&state);
+  const int steps = TrimmerMenu_StepsTo(pane_, row, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, &state);
   ASSERT_GT(steps, 0) << "the menu offers the external monitor";
   EXPECT_FALSE(state & MFS_GRAYED) << "while the monitor shows the trimmer's video";
   EXPECT_FALSE(state & MFS_CHECKED);
   RECT r{};
   ASSERT_TRUE(TrimmerStrip_RowRect(pane_, row, &r));
-  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  PostMessageW(pane_->strip, WM_MOUSEMOVE, 0, at);
-  PostMessageW(pane_->strip, WM_RBUTTONDOWN, MK_RBUTTON, at);
-  PostMessageW(pane_->strip, WM_RBUTTONUP, 0, at);
-  for (int i = 0; i < steps; ++i) {
-    PostMessageW(pane_->strip, WM_KEYDOWN, VK_DOWN, 1);
-    PostMessageW(pane_->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
-  }
-  PostMessageW(pane_->strip, WM_KEYDOWN, VK_RETURN, 1);
-  PostMessageW(pane_->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+  TrimmerMenu_PostPick(pane_->strip, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, steps);
   Pump();
-  ASSERT_EQ(asked.pages.size(), 1u) << "the item opened the Preferences";
-  EXPECT_EQ(asked.pages[0], kPrefsPagePreviewDevice) << "at the Preview device page";
+  ASSERT_EQ(shown.asked.pages.size(), 1u) << "the item opened the Preferences";
+  EXPECT_EQ(shown.asked.pages[0], kPrefsPagePreviewDevice) << "at the Preview device page";
   EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
-  ASSERT_GT(itemOf(&state), 0);
+  ASSERT_GT(TrimmerMenu_StepsTo(pane_, row, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, &state), 0);
   EXPECT_FALSE(state & MFS_CHECKED) << "no device shows the trimmer's video";
   g_appPrefs.trimmer.showVideoMonitor = 0;
-  ASSERT_GT(itemOf(&state), 0);
+  ASSERT_GT(TrimmerMenu_StepsTo(pane_, row, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, &state), 0);
   EXPECT_TRUE(state & MFS_GRAYED) << "with the monitor hidden";
 }
 
@@ -815,12 +788,8 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
 // not asked to open it, the clip waits on the trimmer output while it plays,
 // and a Video Preview opened meanwhile takes it on its output 1.
 TEST_F(TrimmerPlaybackTest, PlayWithTheVideoPreviewClosedOpensNoWindow) {
-  TrimmerPreferencesAsked asked;
-  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
-  struct Restore {
-    IPreviewProgram* previous;
-    ~Restore() { PreviewProgram_Install(previous); }
-  } restore{previousProgram};
+  const TrimmerPreferencesShown shown;
+  const TrimmerPreferencesAsked& asked = shown.asked;
   CloseWindow();
   PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
   ASSERT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "no media preview started";
