@@ -41,6 +41,7 @@
 #include "model/edit/takeedit.h"
 #include "model/services/trimmer.h"
 #include "model/tests/mutation.h"
+#include "preview/tests/trimmermenupick.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerdrop.h"
@@ -929,20 +930,7 @@ TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) 
   const int video = Trimmer_RowOfType(pane, 3), audio = Trimmer_RowOfType(pane, 2);
   ASSERT_GE(video, 0);
   ASSERT_GE(audio, 0);
-  // The item's place among the menu's items (separators left out), 0 when it is not there.
-  auto stepsTo = [&](int row) {
-    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
-    int steps = 0, found = 0;
-    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
-      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_ID};
-      GetMenuItemInfoW(menu, i, TRUE, &info);
-      if (info.fType & MFT_SEPARATOR) continue;
-      ++steps;
-      if (info.wID == CMD_EDIT_OPEN_IN_IMAGE_EDITOR) found = steps;
-    }
-    DestroyMenu(menu);
-    return found;
-  };
+  auto stepsTo = [&](int row) { return TrimmerMenu_StepsTo(pane, row, CMD_EDIT_OPEN_IN_IMAGE_EDITOR); };
   struct Case {
     const char* name;
     BOOL set;
@@ -963,16 +951,7 @@ TEST_F(TrimmerTest, TheVideoRowsMenuOpensTheMediaInTheImageEditorWhileOneIsSet) 
   const int steps = stepsTo(video);
   RECT area{};
   GetClientRect(pane->strip, &area);
-  const int x = area.right / 2, y = RowMid(video);
-  StripMouse(WM_MOUSEMOVE, x, y);
-  StripMouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
-  PostMessageW(pane->strip, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-  for (int i = 0; i < steps; ++i) {
-    PostMessageW(pane->strip, WM_KEYDOWN, VK_DOWN, 1);
-    PostMessageW(pane->strip, WM_KEYUP, VK_DOWN, LPARAM(0xC0000001u));
-  }
-  PostMessageW(pane->strip, WM_KEYDOWN, VK_RETURN, 1);
-  PostMessageW(pane->strip, WM_KEYUP, VK_RETURN, LPARAM(0xC0000001u));
+  TrimmerMenu_PostPick(pane->strip, POINT{area.right / 2, RowMid(video)}, steps);
   Pump();
   Trimmer_InstallShell(nullptr);
   EXPECT_EQ(shell.opened, media_);
@@ -2009,6 +1988,86 @@ TEST_F(TrimmerKeysTest, TheStripsMenuNamesItsKeysAndItsSyncAndZoomItemsAct) {
   EXPECT_LE(pane->ctx->visibleStart, 1 * kSecond);
   EXPECT_GT(pane->ctx->visibleStart, 1 * kSecond - 5 * kFrame);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The menu's three stream modes and three row heights: the one that holds
+// is radio-checked, and the item a step away names the keys that step to it
+// (Tab and Shift+Tab round the modes; Ctrl+Shift+Down and Ctrl+Shift+Up
+// through the heights, which stop at their ends).
+TEST_F(TrimmerKeysTest, TheChoiceItemsNameTheKeysThatStepToThemAndCheckTheOneThatHolds) {
+  g_appPrefs.trimmer.showVideoMonitor = 1;  // the heights are offered while the video row shows its frames
+  g_trimmerSettings.showVideoFrames = 1;
+  Open();
+  const int row = Trimmer_RowOfType(pane, 3);
+  // The keys an item names after its text ("" for none), and its check.
+  struct Item {
+    std::wstring keys;
+    bool radio = false, checked = false;
+  };
+  auto itemOf = [&](UINT command) {
+    HMENU menu = TrimmerCommands_BuildMenu(pane, row);
+    Item item;
+    wchar_t text[160] = {};
+    MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_STATE | MIIM_STRING};
+    info.dwTypeData = text;
+    info.cch = ARRAYSIZE(text) - 1;
+    EXPECT_TRUE(GetMenuItemInfoW(menu, command, FALSE, &info)) << "no item " << command;
+    const wchar_t* cut = wcschr(text, L'\b');
+    item.keys = cut ? cut + 1 : L"";
+    item.radio = (info.fType & MFT_RADIOCHECK) != 0;
+    item.checked = (info.fState & MFS_CHECKED) != 0;
+    DestroyMenu(menu);
+    return item;
+  };
+  const UINT modes[3] = {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, CMD_TRIMMER_SELECT_VIDEO_ONLY,
+                         CMD_TRIMMER_SELECT_AUDIO_ONLY};
+  const UINT heights[3] = {CMD_TRIMMER_VIDEO_HEIGHT_LARGER, CMD_TRIMMER_EQUAL_HEIGHT, CMD_TRIMMER_AUDIO_HEIGHT_LARGER};
+  struct Case {
+    const UINT* items;  // the three items of a group
+    int pick;           // the one chosen from the menu
+    const wchar_t* keys[3];
+  };
+  const Case cases[] = {
+      {modes, 0, {L"", L"Tab", L"Shift+Tab"}},
+      {modes, 1, {L"Shift+Tab", L"", L"Tab"}},
+      {modes, 2, {L"Tab", L"Shift+Tab", L""}},
+      {heights, 0, {L"", L"Ctrl+Shift+Down", L""}},
+      {heights, 1, {L"Ctrl+Shift+Up", L"", L"Ctrl+Shift+Down"}},
+      {heights, 2, {L"", L"Ctrl+Shift+Up", L""}},
+  };
+  for (const Case& c : cases) {
+    Command(c.items[c.pick]);
+    for (int i = 0; i < 3; ++i) {
+      const Item item = itemOf(c.items[i]);
+      const std::string where = "after " + std::to_string(c.items[c.pick]) + ", item " + std::to_string(c.items[i]);
+      EXPECT_EQ(item.keys, c.keys[i]) << where;
+      EXPECT_EQ(item.checked, i == c.pick) << where;
+      if (item.checked) EXPECT_TRUE(item.radio) << where;
+    }
+  }
+}
+
+// Open in Audio Editor on the audio row's menu is grey for a project file,
+// which no audio editor opens, and offered for any other media.
+TEST_F(TrimmerTest, OpenInAudioEditorIsGreyForAProjectFile) {
+  Open();
+  struct Editors final : ITrimmerShell {
+    BOOL OpenAudioEditor(const wchar_t*, int64_t, int64_t, uint32_t) override { return FALSE; }
+    BOOL OpenImageEditor(const wchar_t*) override { return FALSE; }
+    BOOL IsProjectFile(const wchar_t*) override { return project; }
+    BOOL project = FALSE;
+  } shell;
+  Trimmer_InstallShell(&shell);
+  const int audio = Trimmer_RowOfType(pane, 2);
+  for (const BOOL project : {FALSE, TRUE}) {
+    shell.project = project;
+    HMENU menu = TrimmerCommands_BuildMenu(pane, audio);
+    const UINT state = GetMenuState(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, MF_BYCOMMAND);
+    ASSERT_NE(state, static_cast<UINT>(-1)) << "the audio row's menu offers the audio editor";
+    EXPECT_EQ((state & MF_GRAYED) != 0, project != FALSE) << (project ? "a project file" : "a media file");
+    DestroyMenu(menu);
+  }
+  Trimmer_InstallShell(nullptr);
 }
 
 // I and O (the Trimmer's mark in and out) set the loop region's ends at the

@@ -38,8 +38,10 @@
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/trimmeroutput.h"
 #include "preview/tests/previewfixture.h"
+#include "preview/tests/trimmermenupick.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
+#include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -222,17 +224,20 @@ struct TrimmerPreferencesAsked final : IPreviewProgram {
   std::vector<int32_t> pages;
   int previewOpened = 0;
 };
+// The pages asked for while it lives, in place of the program's own.
+struct TrimmerPreferencesShown {
+  TrimmerPreferencesShown() : previous(PreviewProgram_Install(&asked)) {}
+  ~TrimmerPreferencesShown() { PreviewProgram_Install(previous); }
+  TrimmerPreferencesAsked asked;
+  IPreviewProgram* previous;
+};
 
 // The toolbar's External button clicked with the mouse: no device shows the
 // trimmer's video, so the click opens the Preferences at the Preview device
 // page and the button does not stay pressed as if a device did.
 TEST_F(TrimmerPlaybackTest, TheExternalButtonAsksForADeviceAndStaysOffWithoutOne) {
-  TrimmerPreferencesAsked asked;
-  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
-  struct Restore {
-    IPreviewProgram* previous;
-    ~Restore() { PreviewProgram_Install(previous); }
-  } restore{previousProgram};
+  const TrimmerPreferencesShown shown;
+  const TrimmerPreferencesAsked& asked = shown.asked;
   HWND toolbar = pane_->toolbar;
   ASSERT_NE(toolbar, nullptr);
   ASSERT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0))
@@ -249,6 +254,50 @@ TEST_F(TrimmerPlaybackTest, TheExternalButtonAsksForADeviceAndStaysOffWithoutOne
   EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0));
   EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
   EXPECT_EQ(g_trimmerSettings.externalMonitor, 0);
+}
+
+// The strip's menu offers the same switch while the trimmer's monitor shows
+// its video: right-clicked and picked with the keys it asks for a device at
+// the Preview device page and stays unchecked; with the monitor hidden it is grey.
+TEST_F(TrimmerPlaybackTest, TheMenusExternalMonitorItemAsksForADeviceAndIsGreyWithoutTheMonitor) {
+  const TrimmerPreferencesShown shown;
+  const int row = Trimmer_RowOfType(pane_, 2);
+  UINT state = 0;
+  const int steps = TrimmerMenu_StepsTo(pane_, row, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, &state);
+  ASSERT_GT(steps, 0) << "the menu offers the external monitor";
+  EXPECT_FALSE(state & MFS_GRAYED) << "while the monitor shows the trimmer's video";
+  EXPECT_FALSE(state & MFS_CHECKED);
+  RECT r{};
+  ASSERT_TRUE(TrimmerStrip_RowRect(pane_, row, &r));
+  TrimmerMenu_PostPick(pane_->strip, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, steps);
+  Pump();
+  ASSERT_EQ(shown.asked.pages.size(), 1u) << "the item opened the Preferences";
+  EXPECT_EQ(shown.asked.pages[0], kPrefsPagePreviewDevice) << "at the Preview device page";
+  EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
+  ASSERT_GT(TrimmerMenu_StepsTo(pane_, row, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, &state), 0);
+  EXPECT_FALSE(state & MFS_CHECKED) << "no device shows the trimmer's video";
+  g_appPrefs.trimmer.showVideoMonitor = 0;
+  ASSERT_GT(TrimmerMenu_StepsTo(pane_, row, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, &state), 0);
+  EXPECT_TRUE(state & MFS_GRAYED) << "with the monitor hidden";
+}
+
+// Over the trimmer's monitor the pointer is the cross while the split screen
+// ("Enable Video Bypass Selection") is on, as over the preview's picture, else the arrow.
+TEST_F(TrimmerPlaybackTest, TheMonitorShowsTheCrossWhileTheSplitScreenIsOn) {
+  ASSERT_NE(pane_->output, nullptr);
+  const int32_t kept = g_appPrefs.video.bypassSelectionOn;
+  struct Case {
+    int32_t split;
+    LPCWSTR cursor;
+  };
+  for (const Case& c : {Case{1, IDC_CROSS}, Case{0, IDC_ARROW}}) {
+    g_appPrefs.video.bypassSelectionOn = c.split;
+    SetCursor(nullptr);
+    SendMessageW(pane_->output, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane_->output),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor)) << "split screen " << c.split;
+  }
+  g_appPrefs.video.bypassSelectionOn = kept;
 }
 
 // The splitter dragged with the mouse and loop playback switched on (the
@@ -739,12 +788,8 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
 // not asked to open it, the clip waits on the trimmer output while it plays,
 // and a Video Preview opened meanwhile takes it on its output 1.
 TEST_F(TrimmerPlaybackTest, PlayWithTheVideoPreviewClosedOpensNoWindow) {
-  TrimmerPreferencesAsked asked;
-  IPreviewProgram* previousProgram = PreviewProgram_Install(&asked);
-  struct Restore {
-    IPreviewProgram* previous;
-    ~Restore() { PreviewProgram_Install(previous); }
-  } restore{previousProgram};
+  const TrimmerPreferencesShown shown;
+  const TrimmerPreferencesAsked& asked = shown.asked;
   CloseWindow();
   PostMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
   ASSERT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "no media preview started";

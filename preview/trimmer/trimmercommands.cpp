@@ -119,6 +119,52 @@ void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true, bool 
   AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED) | (checked ? MF_CHECKED : 0), id, text);
 }
 
+// Three choices of which one holds (the stream mode, the rows' heights):
+// radio-checked, and the item a step away names the keys that step to it.
+struct StepChoices {
+  UINT first;              // the command of choice 0
+  const wchar_t* texts[3];
+  UINT stepUp;             // the command that steps to the next choice
+  UINT stepDown;           // the command that steps to the one before
+  bool wraps;              // the steps go round (else they stop at the ends)
+};
+const StepChoices kStreamModeChoices = {CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO,
+                                        {L"Select Video and Audio", L"Select Video Only", L"Select Audio Only"},
+                                        CMD_TRIMMER_SELECT_NEXT_TRACK, CMD_TRIMMER_SELECT_PREV_TRACK, true};
+const StepChoices kRowHeightChoices = {CMD_TRIMMER_VIDEO_HEIGHT_LARGER,
+                                       {L"Video Height Larger", L"Equal Height", L"Audio Height Larger"},
+                                       CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT, CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT,
+                                       false};
+constexpr int kStepChoiceCount = 3;
+constexpr int kChoiceTextChars = 160;
+
+void AppendStepChoices(HMENU menu, const StepChoices& choices, int current) {
+  const tQZLIST* const* lists = Trimmer_ShortcutKeyLists();
+  for (int i = 0; i < kStepChoiceCount; ++i) {
+    wchar_t text[kChoiceTextChars];
+    lstrcpynW(text, choices.texts[i], kChoiceTextChars);
+    const int up = choices.wraps ? (current + 1) % kStepChoiceCount : current + 1;
+    const int down = choices.wraps ? (current + kStepChoiceCount - 1) % kStepChoiceCount : current - 1;
+    const UINT keys = i == current ? 0 : i == up ? choices.stepUp : i == down ? choices.stepDown : 0;
+    if (keys && lists) MenuText_SetShortcut(text, kChoiceTextChars, keys, lists, kTrimmerShortcutListCount);
+    AppendMenuW(menu, MF_STRING, choices.first + static_cast<UINT>(i), text);
+  }
+  if (current >= 0 && current < kStepChoiceCount)
+    CheckMenuRadioItem(menu, choices.first, choices.first + kStepChoiceCount - 1,
+                       choices.first + static_cast<UINT>(current), MF_BYCOMMAND);
+}
+
+// Open in Audio Editor, named for the kind of editor set; grey for a
+// project file, which no audio editor opens.
+enum : UINT { kIdsAudioEditorKind1 = 16518, kIdsAudioEditorKind2 = 16519, kIdsAudioEditor = 16520 };
+void AppendAudioEditorItem(HMENU menu, QZMEDIA* media) {
+  ITrimmerShell* shell = g_shell.Installed();
+  const int kind = shell ? shell->AudioEditorKind() : -1;
+  const UINT text = kind == 1 ? kIdsAudioEditorKind1 : kind == 2 ? kIdsAudioEditorKind2 : kIdsAudioEditor;
+  const bool project = shell && media && shell->IsProjectFile(media->path);
+  Append(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, PreviewText(text, L"Open in Audio Editor"), !project);
+}
+
 }  // namespace
 
 void Trimmer_InstallShell(ITrimmerShell* shell) { g_shell.Install(shell); }
@@ -477,7 +523,7 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
         if (singles || checked) Append(chans, kPairFirst + k, text, true, checked);
       }
       AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(chans), L"Channels");
-      Append(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, L"Open in Audio Editor");
+      AppendAudioEditorItem(menu, pane->area.media);
     }
     ITrimmerShell* shell = g_shell.Installed();
     if (type == kTrimmerCommandsVideoType && shell && shell->HasImageEditor())
@@ -485,16 +531,11 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   }
   if (pane->area.rowCount > 1) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    Append(menu, CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, L"Select Video and Audio", true, pane->area.streamMode == 0);
-    Append(menu, CMD_TRIMMER_SELECT_VIDEO_ONLY, L"Select Video Only", true, pane->area.streamMode == 1);
-    Append(menu, CMD_TRIMMER_SELECT_AUDIO_ONLY, L"Select Audio Only", true, pane->area.streamMode == 2);
+    AppendStepChoices(menu, kStreamModeChoices, pane->area.streamMode);
     // The rows' relative heights, while the video row shows its frames.
     if (g_appPrefs.trimmer.showVideoMonitor && g_trimmerSettings.showVideoFrames) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      const int heights = g_trimmerSettings.relativeHeights;
-      Append(menu, CMD_TRIMMER_VIDEO_HEIGHT_LARGER, L"Video Height Larger", true, heights == 0);
-      Append(menu, CMD_TRIMMER_EQUAL_HEIGHT, L"Equal Height", true, heights == 1);
-      Append(menu, CMD_TRIMMER_AUDIO_HEIGHT_LARGER, L"Audio Height Larger", true, heights == 2);
+      AppendStepChoices(menu, kRowHeightChoices, g_trimmerSettings.relativeHeights);
     }
   }
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -512,6 +553,10 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
     const bool video = media && pane->area.media->CountStreamsOfType(kTrimmerCommandsVideoType) > 0;
     Append(menu, CMD_TRIMMER_SHOW_VIDEO_FRAMES, L"Show Video Frames", video, video && g_trimmerSettings.showVideoFrames);
   }
+  // The external monitor is offered while the trimmer's own monitor shows its video.
+  const bool monitor = Trimmer_IsPreviewActive() != FALSE;
+  Append(menu, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, L"Trimmer on E&xternal Monitor", monitor,
+         monitor && g_trimmerSettings.externalMonitor != 0);
   // The trimmer's frames in the preview window while its own monitor is hidden.
   Append(menu, CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW, L"Enable Video Preview", !g_appPrefs.trimmer.showVideoMonitor,
          g_trimmerSettings.videoPreviewOn != 0);

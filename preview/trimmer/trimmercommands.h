@@ -53,6 +53,13 @@ struct ITrimmerShell {
   }
   // True while an image editor is set (the menu offers it for the video row).
   virtual BOOL HasImageEditor() { return FALSE; }
+  // The kind of the audio editor set (1, 2 or another; -1 with none), which names its menu item.
+  virtual int AudioEditorKind() { return -1; }
+  // True for a project file, which the audio editor does not open.
+  virtual BOOL IsProjectFile(const wchar_t* path) {
+    (void)path;
+    return FALSE;
+  }
   // Shows the media's properties sheet owned by the window, as an undo step
   // of the project that lists the media; a failure shown in its box.
   virtual HRESULT ShowMediaProperties(HWND owner, QZMEDIA* media) {

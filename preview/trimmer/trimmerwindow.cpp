@@ -31,6 +31,7 @@
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/layout/trimmerview.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -206,8 +207,16 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case WM_ERASEBKGND: {
       RECT r{};
       GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(wparam), &r, GetSysColorBrush(COLOR_BTNFACE));
+      FillRect(reinterpret_cast<HDC>(wparam), &r, Skin_GetBrush(QZSKINCOLOR_FACE));
       return 1;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+      // The history list and its drop-down in the skin's window colours.
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, Skin_GetColor(QZSKINCOLOR_WINDOWTEXT));
+      SetBkColor(dc, Skin_GetColor(QZSKINCOLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(Skin_GetBrush(QZSKINCOLOR_WINDOW));
     }
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -308,6 +317,13 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
+    case WM_SETCURSOR:
+      // The cross while the split screen ("Enable Video Bypass Selection") is on, as over the preview's picture.
+      if (reinterpret_cast<HWND>(wparam) == window && LOWORD(lparam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, g_appPrefs.video.bypassSelectionOn ? IDC_CROSS : IDC_ARROW));
+        return TRUE;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

@@ -19,7 +19,9 @@
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/externaleditors.h"
 #include "shell/files/filedrop.h"
+#include "interchange/open/openfiletype.h"
 #include "interchange/open/openlist.h"
+#include "kernel/vocabulary/opentypes.h"
 #include "shell/frame/popupmenu.h"
 #include "shell/frame/trimmeropen.h"
 #include "timeline/edit/eventcommandtables.h"
@@ -35,10 +37,15 @@ PANEDROPHANDLER g_previousDrop = nullptr;
 class Editors final : public ITrimmerShell {
  public:
   BOOL OpenAudioEditor(const wchar_t* path, int64_t start, int64_t length, uint32_t channels) override {
+    if (IsProjectFile(path)) return FALSE;  // a project is no audio file
     return AudioEditor_OpenRegion(path, start, length, channels, FALSE);
   }
   BOOL OpenImageEditor(const wchar_t* path) override { return ImageEditor_Open(path); }
   BOOL HasImageEditor() override { return g_shellPrefs.imageEditor[0] != 0 ? TRUE : FALSE; }
+  int AudioEditorKind() override { return g_appPrefs.startup.soundEditor[0] ? g_appPrefs.startup.audioEditorKind : -1; }
+  BOOL IsProjectFile(const wchar_t* path) override {
+    return path && path[0] && GetFileOpenType(path) == OPENTYPE_PROJECT ? TRUE : FALSE;
+  }
   void SortFiles(const wchar_t* const* paths, int count, std::vector<std::wstring>* media,
                  std::wstring* other) override {
     TrimmerOpen_Sort(paths, count, media, other);

@@ -4,9 +4,14 @@
 // the Trimmer. Its Auto-Save Markers switch is the General page's "save
 // trimmer regions and markers with the media file" (on for a new user):
 // picked from the same menu it goes off, and is stored off for the next start.
+// Its Trimmer on External Monitor, while the Trimmer's monitor shows beside
+// the Video Preview, asks for a device at the Preferences' Preview device
+// page (none is installed here), and the Trimmer's toolbar button stays off.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <memory>
 #include <string>
@@ -23,6 +28,9 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr int kMediaPageFileName = 1550;  // the media page's file name
+constexpr int kPrefsPreviewDeviceList = 1639;  // the Preferences' Preview device page: its device list
+constexpr int kTrimmerToolbar = 1263;
+constexpr UINT kTrimmerExternalMonitor = 32790;  // the toolbar button and the menu item
 constexpr wchar_t kAutoSaveMarkersValue[] = L"10315";
 
 struct AutoSaveForgotten {
@@ -85,6 +93,35 @@ TEST(TrimmerMenuJourney, AutoSaveMarkersPickedOffFromTheMenuIsStoredOffForTheNex
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   EXPECT_EQ(StoredNumber(kAutoSaveMarkersValue), 0) << "Auto-Save Markers picked off from the menu was not kept";
+}
+
+TEST(TrimmerMenuJourney, ExternalMonitorFromTheStripsMenuAsksForADeviceAndStaysOff) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerMenuExternal"), L"tone.wav", &strip));
+  HWND toolbar = GetDlgItem(program.FindChild(kTrimmerPaneClass), kTrimmerToolbar);
+  ASSERT_NE(toolbar, nullptr) << "the Trimmer's toolbar";
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(toolbar, TB_ISBUTTONENABLED, kTrimmerExternalMonitor, 0) != 0; }),
+              program)
+      << "the external monitor is not offered: the Trimmer's monitor does not show beside the Video Preview";
+
+  program.AllowBoxes(true);
+  ASSERT_STEP(PickFromMenu(program, strip, 'X'), program) << "no menu on the Trimmer's strip";  // E&xternal Monitor
+  HWND sheet = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.FindOwnWindow(L"Preferences");
+                HWND page = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+                return page && GetDlgItem(page, kPrefsPreviewDeviceList);
+              }),
+              program)
+      << "the menu's external monitor opened no Preferences on the Preview device page";
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kTrimmerExternalMonitor, 0), 0)
+      << "the toolbar says a monitor shows the Trimmer's video when no device does";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
