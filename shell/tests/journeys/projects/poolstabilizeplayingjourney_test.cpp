@@ -18,14 +18,12 @@
 
 #include "model/core/track.h"
 #include "preview/previewwindow/previewpicture.h"
-#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
-#include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
 namespace {
@@ -34,9 +32,6 @@ constexpr wchar_t kPoolStabilizeStrip[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kPoolStabilizeDialogTitle[] = L"Stabilize Media";
 constexpr wchar_t kPoolStabilizeProgressTitle[] = L"Stabilizing media";
 constexpr int kPoolStabilizeProfileList = 2204;  // the settings dialog's profile list
-constexpr int kPoolStabilizeMenuTries = 5;       // right clicks while the pool is still busy
-constexpr DWORD kPoolStabilizeMenuWaitMs = 3000;
-constexpr DWORD kPoolStabilizeDialogWaitMs = 5000;
 // The analysis of the clip's 750 frames ends well within this (a wait for its
 // end, not a measure of its speed).
 constexpr DWORD kPoolStabilizeAnalysisMs = 3 * kStepTimeoutMs;
@@ -94,13 +89,7 @@ TEST(PoolStabilizePlayingJourney, StabilizeMediaWhileThePreviewDrawsKeepsTheProg
   ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &item); }));
   program.Click(list, item);
   program.AllowBoxes(true);
-  HWND dialog = nullptr;
-  for (int i = 0; i < kPoolStabilizeMenuTries && !dialog; ++i) {
-    program.RightClick(list, item);
-    if (!program.WaitUntil([] { return MenuOpen(); }, kPoolStabilizeMenuWaitMs)) continue;
-    program.PressKeysHere({'Z'});
-    program.WaitUntil([&] { return (dialog = PoolStabilizeDialog(program)) != nullptr; }, kPoolStabilizeDialogWaitMs);
-  }
+  HWND dialog = OpenFromMediaMenu(program, list, item, 'Z', [&] { return PoolStabilizeDialog(program); });
   ASSERT_NE(dialog, nullptr) << "the media menu's Z opened no Stabilize Media dialog; " << program.Failure();
   ASSERT_TRUE(PoolStabilizePlaying(program, &playing));
   EXPECT_FALSE(playing) << "the play goes on while the dialog asks";
