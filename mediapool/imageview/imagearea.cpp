@@ -76,13 +76,15 @@ class CMain final : public CRow {
           if (!r) return 0;
           band_ = ScreenRect(view, *r);
           mode_ = kPartModes[std::clamp(r->hit, 0, 9)];
-          anchor_ = last_ = p;
+          // The drag counts from the press: on a busy machine the first
+          // move reported may already lie far from it.
+          anchor_ = last_ = press_;
           view->SetMouseState(kViewMovingRegion);
           active_ = true;
         } else if (view->MouseState() == kViewPressedPicture) {
-          anchor_ = last_ = p;
+          anchor_ = last_ = press_;
           mode_ = GetKeyState(VK_CONTROL) < 0 ? kBandCentred : 0;
-          band_ = RECT{p.x, p.y, p.x, p.y};
+          band_ = RECT{press_.x, press_.y, press_.x, press_.y};
           view->SetMouseState(kViewDrawing);
           active_ = true;
         }

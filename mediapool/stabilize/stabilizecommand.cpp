@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -56,12 +57,15 @@ StabilizeSettings Defaults() {
   return s;
 }
 
-HRESULT Analyse(QZMEDIA* created, const StabilizeSettings& settings, HWND owner, int* exitCode) {
+// Analyses the first video stream of `created` into new stabilization data
+// (the caller's to store or free): QZ_E_CANCELLED when the user cancelled.
+// The analysis reads the sub-clip alone and runs without the project's lock.
+HRESULT Analyse(QZMEDIA* created, const StabilizeSettings& settings, HWND owner, StabilizeMediaData_ProDAD** result) {
+  *result = nullptr;
   Stabilization_ProDADMercalliAnalyzer analyzer;
   HRESULT hr = analyzer.Begin(FirstVideo(created), settings);
   if (FAILED(hr)) return hr;
-  *exitCode = StabilizeJob_RunAndWait(&analyzer, owner);
-  if (*exitCode == kStabilizeJobCancelled) {
+  if (StabilizeJob_RunAndWait(&analyzer, owner) == kStabilizeJobCancelled) {
     analyzer.Release();
     return QZ_E_CANCELLED;
   }
@@ -69,12 +73,63 @@ HRESULT Analyse(QZMEDIA* created, const StabilizeSettings& settings, HWND owner,
   StabilizeMediaData_ProDAD* data = SUCCEEDED(hr) ? StabilizeMediaData_ProDAD::Create() : nullptr;
   if (SUCCEEDED(hr) && !data) hr = E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) hr = analyzer.StoreResult(data);
-  if (SUCCEEDED(hr)) hr = created->SetStabilizationData(data);
+  if (FAILED(hr)) {
+    delete data;
+    return hr;
+  }
+  *result = data;
+  return S_OK;
+}
+
+// Whether `media` is still the project's record of `path`: the GUI runs on
+// while an analysis does, and the user may have removed it meanwhile.
+bool StillInProject(QZPROJECT* project, const QZMEDIA* media, const std::wstring& path) {
+  QZMEDIA* found = nullptr;
+  return SUCCEEDED(project->mediaList.FindByPath(path.c_str(), &found)) && found == media;
+}
+
+// Under the project's lock: the analysed data goes to the sub-clip and the
+// sub-clip takes the place of `source` in the events.
+HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, StabilizeMediaData_ProDAD* data,
+                      const StabilizeSettings& settings) {
+  HRESULT hr = created->SetStabilizationData(data);
   if (FAILED(hr)) {
     delete data;
     return hr;
   }
   std::memcpy(created->stabilization, &settings, std::min(sizeof(settings), sizeof(created->stabilization)));
+  hr = Project_ReplaceMediaInEvents(project, source, created, nullptr);
+  if (SUCCEEDED(hr)) hr = UndoRecordMedia(project, kUndoKindMedia, created);
+  return hr;
+}
+
+// One media: its sub-clip made under the lock, analysed without it (the
+// preview, autosave and the GUI read the project meanwhile), then applied
+// under it. S_OK when the media was stabilized, S_FALSE when it was left.
+HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const StabilizeSettings& settings) {
+  QZMEDIA* created = nullptr;
+  std::wstring sourcePath, createdPath;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    const MediaStream* video = FirstVideo(media);
+    if (!video) return S_FALSE;
+    HRESULT hr = UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
+    if (SUCCEEDED(hr)) hr = MediaPool_CreateStabilizedMedia(media, 0, video->length, &created, project, &settings);
+    if (FAILED(hr) || !created) return S_FALSE;  // no sub-clip for this one: the others still go
+    sourcePath = media->path;
+    createdPath = created->path;
+  }
+  StabilizeMediaData_ProDAD* data = nullptr;
+  HRESULT hr = Analyse(created, settings, owner, &data);
+  if (FAILED(hr)) return hr;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  if (!StillInProject(project, media, sourcePath) || !StillInProject(project, created, createdPath)) {
+    delete data;
+    return S_FALSE;
+  }
+  hr = ApplyAnalysis(project, media, created, data, settings);
+  if (FAILED(hr)) return hr;
+  UndoMarkModified(project);
   return S_OK;
 }
 
@@ -83,28 +138,10 @@ HRESULT Stabilize(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& m
   if (FAILED(hr)) return hr;
   ++g_running;
   bool changed = false;
-  {
-    ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    for (QZMEDIA* m : media) {
-      const MediaStream* video = FirstVideo(m);
-      if (!video) continue;
-      hr = UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
-      QZMEDIA* created = nullptr;
-      if (SUCCEEDED(hr)) hr = MediaPool_CreateStabilizedMedia(m, 0, video->length, &created, project, &settings);
-      if (FAILED(hr) || !created) {
-        hr = S_OK;  // no sub-clip for this one: the others still go
-        continue;
-      }
-      hr = Project_ReplaceMediaInEvents(project, m, created, nullptr);
-      if (SUCCEEDED(hr)) hr = UndoRecordMedia(project, kUndoKindMedia, created);
-      int exitCode = kStabilizeJobFailed;
-      if (SUCCEEDED(hr)) hr = Analyse(created, settings, owner, &exitCode);
-      if (hr == QZ_E_CANCELLED) break;
-      if (SUCCEEDED(hr)) {
-        changed = true;
-        UndoMarkModified(project);
-      }
-    }
+  for (QZMEDIA* m : media) {
+    hr = StabilizeOne(project, owner, m, settings);
+    if (hr == QZ_E_CANCELLED) break;
+    if (hr == S_OK) changed = true;
   }
   --g_running;
   // A cancelled analysis takes the whole step back: no sub-clip, bin entry

@@ -332,6 +332,48 @@ TEST_F(RedEyeTest, ARegionDrawnInTheWindowIsCorrectedInTheRenderedFrames) {
   EXPECT_TRUE(!back->redEyeRecords || back->redEyeRecords->count == 0);
 }
 
+// A drag draws the region from the press to the release however the moves
+// between them reach the window: a busy program may see its hand's steps
+// run together into one move at the end, or into one halfway.
+struct RedEyeDragCase {
+  const char* name;
+  std::vector<POINT> moves;  // picture pixels the moves report, after the press at (16, 12)
+};
+const RedEyeDragCase kRedEyeDragCases[] = {
+    {"hand's steps", {{17, 13}, {32, 24}, {48, 36}}},
+    {"run together at the end", {{48, 36}}},
+    {"run together halfway", {{32, 24}, {48, 36}}},
+};
+
+TEST_F(RedEyeTest, ADraggedRegionSpansThePressToTheReleaseWhateverMovesCameBetween) {
+  for (const RedEyeDragCase& c : kRedEyeDragCases) {
+    SCOPED_TRACE(c.name);
+    DialogDriver driver({[&](HWND dialog) {
+      HWND view = GetDlgItem(dialog, kRedEyeViewId);
+      CImageView* v = ImageView_FromWindow(view);
+      ASSERT_NE(v, nullptr);
+      auto at = [&](POINT p) { return MAKELPARAM(v->ImageToScreenX(p.x), v->ImageToScreenY(p.y)); };
+      SendMessageW(view, WM_MOUSEMOVE, 0, at(POINT{16, 12}));
+      SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(POINT{16, 12}));
+      for (const POINT& p : c.moves) SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(p));
+      SendMessageW(view, WM_LBUTTONUP, 0, at(c.moves.back()));
+      DialogDriver::Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(RedEye_RunCommand(nullptr, project, still, L"mediapool_redeye"), S_OK);
+    EXPECT_TRUE(driver.finished());
+    ASSERT_NE(still->redEyeRecords, nullptr);
+    ASSERT_EQ(still->redEyeRecords->count, 1);
+    const RECT drawn = *QzList_Item<RECT>(still->redEyeRecords, 0);
+    EXPECT_NEAR(drawn.left, 16, 1);
+    EXPECT_NEAR(drawn.top, 12, 1);
+    EXPECT_NEAR(drawn.right, 48, 1);
+    EXPECT_NEAR(drawn.bottom, 36, 1);
+    ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+    still = Media_FindInList(project, still->path);
+    ASSERT_NE(still, nullptr);
+  }
+}
+
 // The window shows the still upright: the still's white diagonal stripes
 // ((x + y) / 8 mod 4 = 0, from its top-left corner) are white on the painted
 // view exactly where the file has them, and the picture between them is not.

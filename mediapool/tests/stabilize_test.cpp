@@ -31,6 +31,7 @@
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/windowshot.h"
 #include "model/core/event.h"
+#include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
@@ -291,6 +292,28 @@ TEST_F(StabilizePoolTest, CancellingTheAnalysisLeavesNothingBehind) {
   EXPECT_EQ(project->mediaList.GetCount(), media);
   EXPECT_EQ(TreeText(Root()), before);
   EXPECT_EQ(UndoSteps(), steps);
+}
+
+// The analysis runs without the project's lock: while its progress window
+// is up another thread (the preview's, autosave's) reads the project at once;
+// the applied sub-clip then plays in the event.
+TEST_F(StabilizePoolTest, AnotherThreadReadsTheProjectWhileTheAnalysisRuns) {
+  HRESULT readDuringAnalysis = E_PENDING;
+  bool modifyHeld = false;
+  jobs.onTick = [&] {
+    if (!StabilizeJob_ProgressWindow() || readDuringAnalysis != E_PENDING) return;
+    modifyHeld = Project_IsLocked(project, QZLOCK_MODIFY);
+    std::thread reader([&] {
+      readDuringAnalysis = Project_Lock(project, QZLOCK_READ);
+      Project_Unlock(project, QZLOCK_READ);
+    });
+    reader.join();
+  };
+  ASSERT_EQ(Stabilize({[](HWND d) { DialogDriver::Click(d, IDOK); }}), S_OK);
+  EXPECT_EQ(readDuringAnalysis, S_OK);
+  EXPECT_FALSE(modifyHeld);
+  ASSERT_NE(event->activeTake->media, clip);
+  EXPECT_TRUE(event->activeTake->media->HasStabilization());
 }
 
 // Escape while the job manager waits cancels its running job: the analysis

@@ -3,18 +3,17 @@
 #include "media/streamsettings.h"
 
 namespace {
-// A layer's alpha that keeps the stored alpha as it is (the reader's word).
-constexpr int32_t kKeepStoredAlpha = 1;
 constexpr int kMatteRed = 0, kMatteGreen = 1, kMatteBlue = 2;
 constexpr int kPrepBlue = 0, kPrepGreen = 1, kPrepRed = 2;
 }  // namespace
 
 QZALPHAPREP EventLayer_StreamAlpha(const MediaStream* stream) {
-  QZALPHAPREP alpha{QZALPHA_NONE, kKeepStoredAlpha, {0.0f, 0.0f, 0.0f}};
+  // An untyped stream has no alpha: its pictures are made opaque, whatever
+  // their fourth channel holds, as the layer is then composited as opaque.
+  QZALPHAPREP alpha{QZALPHA_UNDEFINED, 0, {0.0f, 0.0f, 0.0f}};
   const int32_t type = stream ? MediaStream_AlphaType(stream) : QZALPHA_UNDEFINED;
   if (type < QZALPHA_NONE || type > QZALPHA_PREMULTIPLIED_DIRTY) return alpha;
   alpha.mode = type;
-  alpha.companion = 0;
   if (type == QZALPHA_PREMULTIPLIED || type == QZALPHA_PREMULTIPLIED_DIRTY) {
     float rgba[4] = {};
     MediaStream_MatteColour(stream, rgba);

@@ -8,8 +8,8 @@
 
 struct MediaStream;
 
-// An undefined type (never set) keeps the picture's alpha as its reader
-// delivers it; "none" makes the picture opaque; straight, premultiplied and
+// An undefined type (never set) and "none" make the picture opaque (an
+// untyped stream has no alpha, whatever its reader delivers); straight, premultiplied and
 // premultiplied dirty prepare it as such, the premultiplied ones taking the
 // stream's background colour out (a black one takes nothing out).
 QZALPHAPREP EventLayer_StreamAlpha(const MediaStream* stream);

@@ -180,6 +180,7 @@ struct StreamAlphaCase {
 };
 const StreamAlphaCase kStreamAlphaCases[] = {
     {"none: made opaque", 0, {0, 0, 0, 1}, {{20, 40, 200, 255}}, 0},
+    {"undefined: no alpha, made opaque", -1, {0, 0, 0, 1}, {{20, 40, 200, 255}}, 0},
     {"straight: the colour times its alpha", 1, {0, 0, 0, 1}, {{10, 20, 100, 128}}, 1},
     {"premultiplied: kept", 2, {0, 0, 0, 1}, {{20, 40, 200, 128}}, 1},
     {"premultiplied against red: the red's share out", 2, {1, 0, 0, 1}, {{20, 40, 73, 128}}, 1},
@@ -208,12 +209,23 @@ TEST_F(SourceAdjust, TheAlphaTypeTheUserGaveTheStreamHoldsOverTheReadersWord) {
     EXPECT_EQ(prepared->GetAlpha(), c.alphaFlag);
     pool_->Release(prepared);
   }
-  // A stream never given a type keeps the picture as its reader gave it.
+  // A stream never given a type whose reader delivers a picture with alpha
+  // (its alpha flag set): the layer counts as opaque, so the picture is made so.
   MediaStream untyped{};
   untyped.type = kMediaStreamVideo;
   untyped.videoExtension.reserved1 = -1;
-  const QZALPHAPREP kept = EventLayer_StreamAlpha(&untyped);
-  EXPECT_FALSE(QzDibPrepAlpha_IsNeeded(kBgra, &kept));
+  const QZALPHAPREP opaque = EventLayer_StreamAlpha(&untyped);
+  ASSERT_TRUE(QzDibPrepAlpha_IsNeeded(kBgra, &opaque));
+  CImageBuffer* clear = pool_->Acquire(4, 2, kBgra, 0.0, 1);
+  ASSERT_NE(clear, nullptr);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) std::memcpy(clear->GetData(0) + y * clear->GetStride(0) + x * 4, "\x14\x28\xc8\x00", 4);
+  clear->SetAlpha(1);
+  CImageBuffer* shown = Source_PrepareAlpha(clear, pool_, kBgra, 0.0, &opaque);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(At(shown, 3, 1) == (Pixel{{20, 40, 200, 255}}));
+  EXPECT_EQ(shown->GetAlpha(), 0);
+  pool_->Release(shown);
   ExpectNothingHeld();
 }
 

@@ -17,6 +17,9 @@ constexpr wchar_t kMediaPoolClass[] = L"Tavro.MediaPoolParent";
 constexpr int kClassChars = 64;
 constexpr int kSaveTries = 10;
 constexpr DWORD kSaveTryMs = 3000;
+constexpr int kMediaMenuTries = 5;          // right clicks while the pool is still busy
+constexpr DWORD kMediaMenuWaitMs = 3000;    // for the menu to show
+constexpr DWORD kMediaMenuOpenedMs = 5000;  // for the command's window
 
 bool IsPoolWindow(HWND window) {
   wchar_t cls[kClassChars] = {};
@@ -140,6 +143,17 @@ double ThumbnailBoxPsnr(const std::vector<uint32_t>& seen, const std::vector<uin
     }
   const double mse = sum / (double(w) * h * 3);
   return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+HWND OpenFromMediaMenu(RunningProgram& program, HWND list, POINT item, WORD key, const std::function<HWND()>& opened) {
+  HWND window = nullptr;
+  for (int i = 0; i < kMediaMenuTries && !window; ++i) {
+    program.RightClick(list, item);
+    if (!program.WaitUntil([] { return PopupMenuUp(); }, kMediaMenuWaitMs)) continue;
+    program.PressKeysHere({key});
+    program.WaitUntil([&] { return (window = opened()) != nullptr; }, kMediaMenuOpenedMs);
+  }
+  return window;
 }
 
 }  // namespace journey

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ HWND PoolWindowOf(HWND list);
 // it does not (a small pane scrolled to its last item shows the first one cut
 // off or not at all, and a click aimed at it lands on the window above).
 bool ShownItemPoint(const RunningProgram& program, HWND list, int item, POINT* at);
+
+// A command of the media menu as a user gives it: the item at `item` (client
+// coordinates of `list`) right-clicked until its menu shows, then the item's
+// `key`, again while `opened` (the window the command opens, or null) finds
+// nothing; that window, or null when a few tries open none.
+HWND OpenFromMediaMenu(RunningProgram& program, HWND list, POINT item, WORD key, const std::function<HWND()>& opened);
 
 // The last write time of a file, 0 when it does not exist.
 ULONGLONG WriteTime(const std::wstring& path);

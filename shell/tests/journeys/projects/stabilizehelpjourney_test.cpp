@@ -14,7 +14,6 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
-#include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
 namespace {
@@ -41,13 +40,7 @@ TEST(StabilizeHelpJourney, F1InTheStabilizeDialogNamesItsTopic) {
   ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &item); }));
   program.Click(list, item);
   program.AllowBoxes(true);
-  HWND dialog = nullptr;
-  for (int i = 0; i < 5 && !dialog; ++i) {
-    program.RightClick(list, item);
-    if (!program.WaitUntil([] { return MenuOpen(); }, 3000)) continue;
-    program.PressKeysHere({'Z'});
-    program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kStabilizeHelpTitle)) != nullptr; }, 5000);
-  }
+  HWND dialog = OpenFromMediaMenu(program, list, item, 'Z', [&] { return program.FindOwnWindow(kStabilizeHelpTitle); });
   ASSERT_NE(dialog, nullptr) << "the media menu's Z opened no Stabilize Media dialog; " << program.Failure();
   HWND profiles = GetDlgItem(dialog, kStabilizeHelpProfileList);
   ASSERT_NE(profiles, nullptr);
