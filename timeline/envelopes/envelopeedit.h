@@ -75,11 +75,11 @@ struct EnvelopeEditServices {
 };
 
 // Editing preferences (the time-selection envelope fades are the editing
-// preferences' own).
+// preferences' own, and the thinning gap is the stored "Thinning gap
+// threshold (ms)" of the preference block).
 struct EnvelopeEditSettings {
   int32_t enablePainting = 1;            // "Enable Envelope Painting"
   int32_t thinDrawnAutomation = 1;
-  int32_t thinningGapMs = 250;           // "Thinning gap threshold (ms)"
 };
 extern EnvelopeEditSettings g_envelopeEditSettings;
 
