@@ -8,6 +8,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
@@ -49,6 +50,8 @@ constexpr int kUiFontId = 100;
 constexpr int kOffsetBoxRightInset = 2;
 constexpr int kHandleBottomGap = 2;
 constexpr int kMainDefaultFormat = kTimeFormatTimeAndFrames;
+constexpr UINT kOffsetErrorStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kOffsetErrorKind = 8;  // a value the user typed
 
 // The formats in the order the menu lists them; the other codes are not offered.
 constexpr int32_t kMenuFormats[] = {
@@ -523,7 +526,9 @@ void TimeRuler_EditOffset(TrackViewContext* ctx, TrackViewPane* pane) {
   QZEDITTEXTINPLACE edit{text, kRulerOffsetTextChars, QzGetUIFont(kUiFontId), 0, FALSE};
   int reason = 0;
   if (QzHidingDialog_EditTextInPlace(ctx->window, box, &edit, &reason) != S_OK) return;
-  TimeRuler_ApplyOffsetText(ctx, text);
+  // A text the ruler's format does not read says so and leaves the labels as they were.
+  const HRESULT hr = TimeRuler_ApplyOffsetText(ctx, text);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, kOffsetErrorStyle, 0, hr, text, kOffsetErrorKind);
 }
 
 LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {
