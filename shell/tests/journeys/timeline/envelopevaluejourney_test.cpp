@@ -228,15 +228,14 @@ std::vector<tQZENVELOPE_PT> ValueJourneyRamp() {
   return ramp;
 }
 
-// The saved one-track project with the ramp as its track's volume envelope.
-HRESULT ValueJourneyPutTheRamp(const std::wstring& path) {
+// The saved one-track project with the points as its track's volume envelope.
+HRESULT ValueJourneyPutVolumePoints(const std::wstring& path, const std::vector<tQZENVELOPE_PT>& points) {
   QZPROJECT* project = nullptr;
   HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
   if (FAILED(hr)) return hr;
   QZTRACK* track = Project_GetTrackAt(project, 0);
-  const std::vector<tQZENVELOPE_PT> ramp = ValueJourneyRamp();
   hr = track ? EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, kRampMinimum, kRampMaximum, 1.0f, kEnvVolume,
-                                static_cast<int32_t>(ramp.size()), ramp.data())
+                                static_cast<int32_t>(points.size()), points.data())
              : E_FAIL;
   if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
   Project_Destroy(project, TRUE, FALSE);
@@ -260,8 +259,8 @@ TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinni
     VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_EQ(ValueJourneyPutTheRamp(saved), S_OK);
   const std::vector<tQZENVELOPE_PT> ramp = ValueJourneyRamp();
+  ASSERT_EQ(ValueJourneyPutVolumePoints(saved, ramp), S_OK);
 
   RunningProgram program;
   ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
@@ -310,6 +309,72 @@ TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinni
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// With the stored "Enable Envelope Painting" off, a Shift-drag on the volume
+// line paints nothing: it adds one point where the press was and drags it
+// (the saved envelope holds the first point and that one, lower than the
+// line). With painting on, the same drag paints points along its way.
+constexpr wchar_t kPaintingSetting[] = L"11318";  // "Enable Envelope Painting"
+constexpr int kShiftDragAcross = 40, kShiftDragDown = 24;
+
+std::vector<float> ValueJourneyShiftDragOnTheLine(bool painting) {
+  const std::wstring media = MediaFolder();
+  const StoreSnapshot kept;
+  StoreNumber(kShownEnvelopesSetting, kVolumeShown);
+  StoreNumber(kPaintingSetting, painting ? 1 : 0);
+  const std::wstring work = WorkFolder(painting ? L"EnvelopePaintOnJourney" : L"EnvelopePaintOffJourney");
+  const std::wstring tone = work + L"tone.wav";
+  const std::wstring saved = work + L"painted.tav";
+  std::vector<float> none;
+  EXPECT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  {
+    RunningProgram maker;
+    EXPECT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  tQZENVELOPE_PT unity{};
+  unity.value = 1.0f;
+  unity.curve = kCurveLinear;
+  EXPECT_EQ(ValueJourneyPutVolumePoints(saved, {unity}), S_OK);
+  RunningProgram program;
+  if (!program.Start(ValueJourneyQuoted(saved)) || !program.WaitForStatus(L"Idle")) {
+    ADD_FAILURE() << program.Failure();
+    return none;
+  }
+  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int x = client.right / 2;
+  const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  if (found < 0) {
+    ADD_FAILURE() << "no row of the column shows the volume line's tooltip";
+    return none;
+  }
+  SetForegroundWindow(program.Frame());
+  INPUT shift = KeyInput(VK_SHIFT, false);
+  SendInput(1, &shift, sizeof(INPUT));
+  program.Drag(strip, POINT{x, found + kValueJourneyIntoTheBand},
+               POINT{x + kShiftDragAcross, found + kValueJourneyIntoTheBand + kShiftDragDown});
+  shift = KeyInput(VK_SHIFT, true);
+  SendInput(1, &shift, sizeof(INPUT));
+  ValueJourneyPoints seen;
+  EXPECT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  return seen.values;
+}
+
+TEST(EnvelopeValueJourney, WithPaintingOffAShiftDragAddsOnePointAndDragsIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::vector<float> unpainted = ValueJourneyShiftDragOnTheLine(false);
+  ASSERT_EQ(unpainted.size(), 2u) << "with painting off the Shift-drag did not add exactly one point";
+  EXPECT_FLOAT_EQ(unpainted[0], 1.0f) << "the first point moved";
+  EXPECT_LT(unpainted[1], 1.0f) << "the added point was not dragged down";
+  const std::vector<float> painted = ValueJourneyShiftDragOnTheLine(true);
+  EXPECT_GT(painted.size(), 2u) << "with painting on the Shift-drag painted no points";
 }
 
 }  // namespace
