@@ -120,21 +120,27 @@ bool ValueJourneyChoose(RunningProgram& program, HWND strip, POINT at, WORD mnem
   return program.WaitUntil([] { return !MenuOpen(); }, kValueJourneyMenuWaitMs);
 }
 
+// The tone's one-track project, made and saved by the program from its
+// command line, as `saved` beside a copy of the tone.
+testing::AssertionResult ValueJourneyMakeToneProject(const std::wstring& work, const std::wstring& saved) {
+  const std::wstring tone = work + L"tone.wav";
+  if (!CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE))
+    return testing::AssertionFailure() << "the tone was not copied";
+  RunningProgram maker;
+  if (!maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT") ||
+      !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
+    return testing::AssertionFailure() << maker.Failure();
+  if (maker.WaitForExit() != 0u) return testing::AssertionFailure() << "the maker did not end well";
+  return testing::AssertionSuccess();
+}
+
 TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
   const std::wstring media = MediaFolder();
   if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
   const std::wstring work = WorkFolder(L"EnvelopeValueJourney");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
   const std::wstring saved = work + L"value.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_TRUE(ValueJourneyMakeToneProject(work, saved));
   RunningProgram program;
   ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -249,16 +255,8 @@ TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinni
   StoreNumber(kThinningGapSetting, kRampThinningGapMs);
   StoreNumber(kShownEnvelopesSetting, kVolumeShown);
   const std::wstring work = WorkFolder(L"EnvelopeThinJourney");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
   const std::wstring saved = work + L"ramp.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_TRUE(ValueJourneyMakeToneProject(work, saved));
   const std::vector<tQZENVELOPE_PT> ramp = ValueJourneyRamp();
   ASSERT_EQ(ValueJourneyPutVolumePoints(saved, ramp), S_OK);
 
@@ -319,21 +317,15 @@ constexpr wchar_t kPaintingSetting[] = L"11318";  // "Enable Envelope Painting"
 constexpr int kShiftDragAcross = 40, kShiftDragDown = 24;
 
 std::vector<float> ValueJourneyShiftDragOnTheLine(bool painting) {
-  const std::wstring media = MediaFolder();
   const StoreSnapshot kept;
   StoreNumber(kShownEnvelopesSetting, kVolumeShown);
   StoreNumber(kPaintingSetting, painting ? 1 : 0);
   const std::wstring work = WorkFolder(painting ? L"EnvelopePaintOnJourney" : L"EnvelopePaintOffJourney");
-  const std::wstring tone = work + L"tone.wav";
   const std::wstring saved = work + L"painted.tav";
   std::vector<float> none;
-  EXPECT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  {
-    RunningProgram maker;
-    EXPECT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    EXPECT_EQ(maker.WaitForExit(), 0u);
+  if (!ValueJourneyMakeToneProject(work, saved)) {
+    ADD_FAILURE() << "the tone's project was not made";
+    return none;
   }
   tQZENVELOPE_PT unity{};
   unity.value = 1.0f;
