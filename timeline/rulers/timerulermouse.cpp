@@ -12,10 +12,13 @@
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
+#include "framework/timeformat.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/transportsuspension.h"
+#include "model/services/audioengine.h"
 #include "model/services/trimmer.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/timelineediting.h"
@@ -201,6 +204,16 @@ void PublishFormat(TrackViewContext* ctx) {
   g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshRulerFormat);
   if (ctx->project) ctx->project->time = ctx->timeFormat;
+}
+
+// A new ruler offset moves where the main timeline's bars begin: the
+// program-wide format takes the ruler's, and the plug-in tempo host and the
+// metronome take it up again while the transport is held.
+void ResyncTempoWithOffset(TrackViewContext* ctx) {
+  App_TimeFormat = ctx->timeFormat;
+  if (!ctx->project) return;
+  TransportSuspension held;
+  FxTempo_SyncWithProject(Project_GetTempoMap(ctx->project));
 }
 
 void ScrubTo(TrackViewContext* ctx, int64_t samples) {
@@ -493,7 +506,10 @@ HRESULT TimeRuler_ApplyOffsetText(TrackViewContext* ctx, const wchar_t* text) {
   if (FAILED(hr)) return hr;
   // The parse added the base back; the displayed time is parsed less the base.
   ctx->timeFormat.rulerOffset = ctx->cursor - (parsed - base.rulerOffset);
-  if (IsMain(ctx)) PublishFormat(ctx);
+  if (IsMain(ctx)) {
+    PublishFormat(ctx);
+    ResyncTempoWithOffset(ctx);
+  }
   TrackView_Invalidate(ctx, kBandsAll);
   return S_OK;
 }
@@ -502,7 +518,10 @@ void TimeRuler_ResetOffset(TrackViewContext* ctx) {
   if (!ctx) return;
   const int64_t base = IsMain(ctx) ? Project_GetFirstCDTrackPregapStart(ctx->project) : 0;
   ctx->timeFormat.rulerOffset = ctx->cursor - base;
-  if (IsMain(ctx)) PublishFormat(ctx);
+  if (IsMain(ctx)) {
+    PublishFormat(ctx);
+    ResyncTempoWithOffset(ctx);
+  }
   TrackView_Invalidate(ctx, kBandsAll);
 }
 
