@@ -184,6 +184,8 @@ struct AppPrefs {
   int32_t automationHoldThresholdMs = 500;   // "Automation hold threshold (ms)", metric 10748
   int32_t automationReduceAfterWrite = 1;    // metric 10760: reduce the written points when a write ends
   int32_t thinningGapMs = 250;               // "Thinning gap threshold (ms)", metric 10792
+  int32_t enableEnvelopePainting = 1;        // "Enable Envelope Painting": Shift-drag paints envelope points
+  int32_t thinDrawnAutomation = 1;           // painted envelope points are thinned when the drag ends
   float maxMotionBlurDuration = 1.0f;        // "Max Motion Blur duration", metric 10695
   float maxSupersamples = 8.0f;              // "Max Supersamples", metric 10696
   uint32_t shownEnvelopeMask = 0;            // metric 10158: envelope keys 0-31 shown on tracks

@@ -132,6 +132,8 @@ const PrefRow kRows[] = {
     {L"Automation hold threshold (ms)", PREF_AT(automationHoldThresholdMs), PREF_INT, 10748},
     {nullptr, PREF_AT(automationReduceAfterWrite), PREF_BOOL, 10760},
     {L"Thinning gap threshold (ms)", PREF_AT(thinningGapMs), PREF_INT, 10792},
+    {L"Enable Envelope Painting", PREF_AT(enableEnvelopePainting), PREF_BOOL, kPrefMetricEnableEnvelopePainting},
+    {nullptr, PREF_AT(thinDrawnAutomation), PREF_BOOL, kPrefMetricThinDrawnAutomation},
     {L"Max Motion Blur duration", PREF_AT(maxMotionBlurDuration), PREF_FLOAT, 10695},
     {L"Max Supersamples", PREF_AT(maxSupersamples), PREF_FLOAT, 10696},
     {nullptr, PREF_AT(shownEnvelopeMask), PREF_HEX | PREF_F_ALWAYS, 10158},

@@ -117,6 +117,9 @@ constexpr int32_t kPrefMetricDelayedClick = 11396;
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;
 constexpr int32_t kPrefMetricExplorerRefreshOnMediaChange = 11399;
+// The envelope editor's painting switches (metrics of our own).
+constexpr int32_t kPrefMetricEnableEnvelopePainting = 11318;
+constexpr int32_t kPrefMetricThinDrawnAutomation = 11319;
 // The widths of the effect browser panes' plug-in lists, where no other metric
 // names them.
 constexpr int32_t kPrefMetricTransitionPaneSplitter = 11304;

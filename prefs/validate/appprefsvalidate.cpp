@@ -135,6 +135,8 @@ const PrefRangeRule kRules[] = {
     {L"Automation hold threshold (ms)", 10748, AT(automationHoldThresholdMs), kRuleI32, 0, 60000},
     {nullptr, 10760, AT(automationReduceAfterWrite), kRuleI32, 0, 1},
     {L"Thinning gap threshold (ms)", 10792, AT(thinningGapMs), kRuleI32, 0, 60000},
+    {L"Enable Envelope Painting", kPrefMetricEnableEnvelopePainting, AT(enableEnvelopePainting), kRuleI32, 0, 1},
+    {nullptr, kPrefMetricThinDrawnAutomation, AT(thinDrawnAutomation), kRuleI32, 0, 1},
     {L"Max Motion Blur duration", 10695, AT(maxMotionBlurDuration), kRuleF32, 0, 100},
     {L"Max Supersamples", 10696, AT(maxSupersamples), kRuleF32, 1, 64},
     {L"Use Threaded Rendering Mixer", 10719, AT(useThreadedRenderingMixer), kRuleI32, 0, 1},

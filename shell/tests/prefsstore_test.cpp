@@ -608,6 +608,11 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        }},
       {"ripple markers", 11216, [](AppPrefs* p) { p->editing.rippleMarkers = 0; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.rippleMarkers == b.editing.rippleMarkers; }},
+      // The envelope editor's painting switches.
+      {"envelope painting", kPrefMetricEnableEnvelopePainting, [](AppPrefs* p) { p->enableEnvelopePainting = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.enableEnvelopePainting == b.enableEnvelopePainting; }},
+      {"thinning of painted points", kPrefMetricThinDrawnAutomation, [](AppPrefs* p) { p->thinDrawnAutomation = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.thinDrawnAutomation == b.thinDrawnAutomation; }},
       // The marker bars' switches and the ripple's marker shift mode.
       {"marker shift mode", 10717, [](AppPrefs* p) { p->editing.markerShiftMode = 2; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.markerShiftMode == b.editing.markerShiftMode; }},

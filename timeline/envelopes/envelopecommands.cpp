@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/envelopeeval.h"
@@ -202,7 +203,7 @@ int Envelope_ThinPoints(EnvelopeList* list, Envelope* e, int32_t first, int32_t 
     for (int32_t i = first + 1; i <= last; ++i)
       if (p[i].value != p[i - 1].value) K(i);
   } else {
-    if (gap <= 0) gap = static_cast<int64_t>(g_envelopeEditSettings.thinningGapMs) * kUnitsPerMs;
+    if (gap <= 0) gap = static_cast<int64_t>(std::max(g_appPrefs.thinningGapMs, 0)) * kUnitsPerMs;
     std::vector<int> direction(static_cast<size_t>(count), 0);
     std::vector<bool> flat(static_cast<size_t>(count), false);
     int32_t flatStart = -1;  // first point of the current flat run

@@ -20,7 +20,6 @@
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
-EnvelopeEditSettings g_envelopeEditSettings;
 
 namespace {
 
@@ -328,7 +327,7 @@ LRESULT MouseDown(EnvelopeList* list, int x, int y, bool shiftClick) {
   const int32_t point = PointHit(list, e, x, y, &offset);
   const int32_t segment = point < 0 ? SegmentHit(list, e, x, y) : -1;
   int32_t grabbed = point;
-  if (shift && !ctrl && !alt && g_envelopeEditSettings.enablePainting && !shiftClick) {
+  if (shift && !ctrl && !alt && g_appPrefs.enableEnvelopePainting && !shiftClick) {
     // On a point the point itself starts the painting: no twin a unit away.
     grabbed = point >= 0 ? point : AddPointAtX(list, e, x);
     if (grabbed < 0) grabbed = Envelope_PointIndexAtTime(e, TimeAt(list, x));
@@ -575,7 +574,7 @@ LRESULT MouseUp(EnvelopeList* list, int x, int y) {
       s->grabbedIndex >= 0 && s->grabbedIndex < Envelope_PointCount(e)) {
     TrackView_MoveCursor(s->strip, ToTimeline(list, Envelope_Points(e)[s->grabbedIndex].time), 0);
   }
-  if ((flags & kGesturePaint) && g_envelopeEditSettings.thinDrawnAutomation && s->paintedLast > s->paintedFirst) {
+  if ((flags & kGesturePaint) && g_appPrefs.thinDrawnAutomation && s->paintedLast > s->paintedFirst) {
     const int32_t first = std::max(0, Envelope_PointIndexAtTime(e, s->paintedFirst));
     const int32_t last = Envelope_PointIndexAtTime(e, s->paintedLast);
     Envelope_ThinPoints(list, e, first, last - first + 1, EnvelopeList_PixelsToTime(list, kThinGapPixels));
@@ -881,7 +880,7 @@ int EnvelopeList_CursorFor(const EnvelopeEditServices* s, int hit) {
                                 kEnvelopeCursorAddPoint};
   hit = std::clamp(hit, 0, 3);
   if (!Down(VK_SHIFT)) return kByHit[hit];
-  if (g_envelopeEditSettings.enablePainting && !Down(VK_CONTROL) && !Down(VK_MENU)) return kPainting[hit];
+  if (g_appPrefs.enableEnvelopePainting && !Down(VK_CONTROL) && !Down(VK_MENU)) return kPainting[hit];
   return kAdding[hit];
 }
 

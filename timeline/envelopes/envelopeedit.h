@@ -74,14 +74,6 @@ struct EnvelopeEditServices {
   double segmentValue = 0.0;           // the mouse's value at the last move of a segment drag
 };
 
-// Editing preferences (the time-selection envelope fades are the editing
-// preferences' own).
-struct EnvelopeEditSettings {
-  int32_t enablePainting = 1;            // "Enable Envelope Painting"
-  int32_t thinDrawnAutomation = 1;
-  int32_t thinningGapMs = 250;           // "Thinning gap threshold (ms)"
-};
-extern EnvelopeEditSettings g_envelopeEditSettings;
 
 constexpr int kEnvelopeUndoOp = 92;
 constexpr uint32_t kChangeEnvelopeEdit = 0x20000000;

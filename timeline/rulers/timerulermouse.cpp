@@ -8,13 +8,17 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
+#include "framework/timeformat.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/transportsuspension.h"
+#include "model/services/audioengine.h"
 #include "model/services/trimmer.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/timelineediting.h"
@@ -49,6 +53,8 @@ constexpr int kUiFontId = 100;
 constexpr int kOffsetBoxRightInset = 2;
 constexpr int kHandleBottomGap = 2;
 constexpr int kMainDefaultFormat = kTimeFormatTimeAndFrames;
+constexpr UINT kOffsetErrorStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kOffsetErrorKind = 8;  // a value the user typed
 
 // The formats in the order the menu lists them; the other codes are not offered.
 constexpr int32_t kMenuFormats[] = {
@@ -198,6 +204,16 @@ void PublishFormat(TrackViewContext* ctx) {
   g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshRulerFormat);
   if (ctx->project) ctx->project->time = ctx->timeFormat;
+}
+
+// A new ruler offset moves where the main timeline's bars begin: the
+// program-wide format takes the ruler's, and the plug-in tempo host and the
+// metronome take it up again while the transport is held.
+void ResyncTempoWithOffset(TrackViewContext* ctx) {
+  App_TimeFormat = ctx->timeFormat;
+  if (!ctx->project) return;
+  TransportSuspension held;
+  FxTempo_SyncWithProject(Project_GetTempoMap(ctx->project));
 }
 
 void ScrubTo(TrackViewContext* ctx, int64_t samples) {
@@ -490,7 +506,10 @@ HRESULT TimeRuler_ApplyOffsetText(TrackViewContext* ctx, const wchar_t* text) {
   if (FAILED(hr)) return hr;
   // The parse added the base back; the displayed time is parsed less the base.
   ctx->timeFormat.rulerOffset = ctx->cursor - (parsed - base.rulerOffset);
-  if (IsMain(ctx)) PublishFormat(ctx);
+  if (IsMain(ctx)) {
+    PublishFormat(ctx);
+    ResyncTempoWithOffset(ctx);
+  }
   TrackView_Invalidate(ctx, kBandsAll);
   return S_OK;
 }
@@ -499,7 +518,10 @@ void TimeRuler_ResetOffset(TrackViewContext* ctx) {
   if (!ctx) return;
   const int64_t base = IsMain(ctx) ? Project_GetFirstCDTrackPregapStart(ctx->project) : 0;
   ctx->timeFormat.rulerOffset = ctx->cursor - base;
-  if (IsMain(ctx)) PublishFormat(ctx);
+  if (IsMain(ctx)) {
+    PublishFormat(ctx);
+    ResyncTempoWithOffset(ctx);
+  }
   TrackView_Invalidate(ctx, kBandsAll);
 }
 
@@ -523,7 +545,9 @@ void TimeRuler_EditOffset(TrackViewContext* ctx, TrackViewPane* pane) {
   QZEDITTEXTINPLACE edit{text, kRulerOffsetTextChars, QzGetUIFont(kUiFontId), 0, FALSE};
   int reason = 0;
   if (QzHidingDialog_EditTextInPlace(ctx->window, box, &edit, &reason) != S_OK) return;
-  TimeRuler_ApplyOffsetText(ctx, text);
+  // A text the ruler's format does not read says so and leaves the labels as they were.
+  const HRESULT hr = TimeRuler_ApplyOffsetText(ctx, text);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, kOffsetErrorStyle, 0, hr, text, kOffsetErrorKind);
 }
 
 LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {

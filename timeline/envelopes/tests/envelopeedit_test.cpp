@@ -83,7 +83,6 @@ class EnvelopeEditTest : public StripTest {
     savedEditing_ = TimelineEditing_GetService();
     TimelineEditing_SetService(MainTimeline_EditingService());
     savedPrefs_ = g_appPrefs;
-    savedEdit_ = g_envelopeEditSettings;
     savedDraw_ = g_envelopeDrawSettings;
     g_appPrefs.shownEnvelopeMask = 0xffffffffu;
     g_appPrefs.audioQuickFadeOn = 0;
@@ -109,7 +108,6 @@ class EnvelopeEditTest : public StripTest {
     g_list = nullptr;
     if (GetCapture()) ReleaseCapture();
     g_appPrefs = savedPrefs_;
-    g_envelopeEditSettings = savedEdit_;
     g_envelopeDrawSettings = savedDraw_;
     StripTest::TearDown();
     UndoFiles_SetFolder(nullptr);
@@ -200,7 +198,6 @@ class EnvelopeEditTest : public StripTest {
  private:
   ScratchFolder folder_;
   AppPrefs savedPrefs_;
-  EnvelopeEditSettings savedEdit_;
   EnvelopeDrawSettings savedDraw_;
   ITimelineEditing* savedEditing_ = nullptr;
 };
@@ -291,7 +288,7 @@ TEST_F(EnvelopeEditTest, MouseGesturesAreOneUndoStepEach) {
        [](EnvelopeEditTest* t, Envelope* e) { t->Click(t->X(5 * S1), t->Y(e, 1.0f)); }},
       {"painting replaces the points it crosses",
        [](EnvelopeEditTest* t, Envelope* e) {
-         g_envelopeEditSettings.thinDrawnAutomation = 0;
+         g_appPrefs.thinDrawnAutomation = 0;
          ScopedModifiers shift(true, false);
          const int y = t->Y(e, 1.25f);
          t->Mouse(WM_LBUTTONDOWN, t->X(S1), t->Y(e, 1.0f), MK_LBUTTON | MK_SHIFT);  // painting starts on the curve

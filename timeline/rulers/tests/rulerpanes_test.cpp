@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "framework/timeformat.h"
 #include "model/core/markers.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
+#include "model/services/audioengine.h"
+#include "model/tests/servicefakes.h"
 #include "model/services/timelineview.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
@@ -48,6 +52,20 @@ struct RecordingScrub : ITimelineScrub {
     ++ends;
     endPosition = position;
     return S_OK;
+  }
+};
+
+// Counts the reloads of the plug-in tempo host and the offset of the
+// program-wide format each one met.
+class TempoReloads : public QuietAudioEngine {
+ public:
+  int reloads = 0;
+  const QZTEMPOMAP* map = nullptr;
+  int64_t offsetSeen = -1;
+  void SyncTempo(const QZTEMPOMAP* reloaded) override {
+    ++reloads;
+    map = reloaded;
+    offsetSeen = App_TimeFormat.rulerOffset;
   }
 };
 
@@ -371,6 +389,27 @@ TEST_F(RulerPanesTest, TheRulersRightClickMenuPicksTheFormat) {
   EXPECT_EQ(ctx->timeFormat.timeFormat, kTimeFormatSeconds);
   EXPECT_EQ(ctx->dragMode, 0);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(RulerPanesTest, ANewRulerOffsetReloadsThePluginTempoHostWithIt) {
+  const QZTIMESETTINGS savedFormat = App_TimeFormat;
+  IModelAudioEngine* before = ModelServices_GetAudioEngine();
+  TempoReloads engine;
+  ModelServices_SetAudioEngine(&engine);
+  Command(kCmdRulerFormatFirst + kTimeFormatSeconds);
+  Select(3 * kSecond, 0);
+  EXPECT_EQ(TimeRuler_ApplyOffsetText(ctx, LabelAt(3 * kSecond).c_str()), S_FALSE);
+  EXPECT_EQ(TimeRuler_ApplyOffsetText(ctx, L"not a time"), E_INVALIDARG);
+  EXPECT_EQ(engine.reloads, 0) << "an offset left as it was reloaded the tempo host";
+  ASSERT_EQ(TimeRuler_ApplyOffsetText(ctx, L"100.000"), S_OK);
+  EXPECT_EQ(engine.reloads, 1);
+  EXPECT_EQ(engine.map, Project_GetTempoMap(project));
+  EXPECT_EQ(engine.offsetSeen, ctx->timeFormat.rulerOffset) << "the host met the earlier offset";
+  TimeRuler_ResetOffset(ctx);
+  EXPECT_EQ(engine.reloads, 2);
+  EXPECT_EQ(engine.offsetSeen, 3 * kSecond);
+  ModelServices_SetAudioEngine(before);
+  App_TimeFormat = savedFormat;
 }
 
 TEST_F(RulerPanesTest, SettingTheTimeAtTheCursorRebasesEveryLabel) {

@@ -5,6 +5,13 @@
 // that opens over it and presses Enter. Saved with Ctrl+S, the project's point holds the gain of
 // -6.0 dB (10^(-60/200)) and the first point stays at unity. A text that
 // holds no number shows the error box and leaves the point as it was.
+//
+// The line's menu flips and thins all points: on a rising ramp of volume
+// points (ten steps 10 ms apart, then ten 20 ms apart), with the stored
+// "Thinning gap threshold (ms)" at 15, Flip All Points turns every value v
+// into maximum - (v - minimum), and Thin All Points takes out the points of
+// the 10 ms steps between the ramp's first point and the first pair farther
+// apart than the gap, which become one smooth segment; Ctrl+Z brings them back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +25,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/menustate.h"
@@ -52,6 +60,8 @@ struct ValueJourneyPoints {
   HRESULT opened = E_FAIL;
   bool present = false;
   std::vector<float> values;
+  std::vector<int64_t> times;
+  std::vector<int32_t> curves;
 };
 
 ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
@@ -62,7 +72,11 @@ ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
   if (QZTRACK* track = Project_GetTrackAt(project, 0)) {
     if (Envelope* e = EnvelopeList_Find(&track->envelopes, kEnvVolume)) {
       seen.present = true;
-      for (int32_t i = 0; i < Envelope_PointCount(e); ++i) seen.values.push_back(Envelope_Points(e)[i].value);
+      for (int32_t i = 0; i < Envelope_PointCount(e); ++i) {
+        seen.values.push_back(Envelope_Points(e)[i].value);
+        seen.times.push_back(Envelope_Points(e)[i].time);
+        seen.curves.push_back(Envelope_Points(e)[i].curve);
+      }
     }
   }
   Project_Destroy(project, TRUE, FALSE);
@@ -106,21 +120,27 @@ bool ValueJourneyChoose(RunningProgram& program, HWND strip, POINT at, WORD mnem
   return program.WaitUntil([] { return !MenuOpen(); }, kValueJourneyMenuWaitMs);
 }
 
+// The tone's one-track project, made and saved by the program from its
+// command line, as `saved` beside a copy of the tone.
+testing::AssertionResult ValueJourneyMakeToneProject(const std::wstring& work, const std::wstring& saved) {
+  const std::wstring tone = work + L"tone.wav";
+  if (!CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE))
+    return testing::AssertionFailure() << "the tone was not copied";
+  RunningProgram maker;
+  if (!maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT") ||
+      !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
+    return testing::AssertionFailure() << maker.Failure();
+  if (maker.WaitForExit() != 0u) return testing::AssertionFailure() << "the maker did not end well";
+  return testing::AssertionSuccess();
+}
+
 TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
   const std::wstring media = MediaFolder();
   if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
   const std::wstring work = WorkFolder(L"EnvelopeValueJourney");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
   const std::wstring saved = work + L"value.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_TRUE(ValueJourneyMakeToneProject(work, saved));
   RunningProgram program;
   ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -188,6 +208,165 @@ TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) 
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The ramp: 0 to 100 ms in 10 ms steps, then to 300 ms in 20 ms steps, each
+// step 0.05 higher, from 0.2; the volume's range is 0 to 2.
+constexpr int64_t kRampMs = 10000;
+constexpr int kRampFineSteps = 10, kRampCoarseSteps = 10;
+constexpr float kRampFirstValue = 0.2f, kRampStep = 0.05f, kRampMinimum = 0.0f, kRampMaximum = 2.0f;
+constexpr wchar_t kThinningGapSetting[] = L"10792";  // "Thinning gap threshold (ms)"
+constexpr DWORD kRampThinningGapMs = 15;              // between the fine and the coarse steps
+constexpr wchar_t kShownEnvelopesSetting[] = L"10158";  // bit n: the envelopes of kind n shown on tracks
+constexpr DWORD kVolumeShown = 1u << kEnvVolume;
+
+std::vector<tQZENVELOPE_PT> ValueJourneyRamp() {
+  std::vector<tQZENVELOPE_PT> ramp;
+  int64_t t = 0;
+  for (int i = 0; i <= kRampFineSteps + kRampCoarseSteps; ++i) {
+    tQZENVELOPE_PT p{};
+    p.time = t;
+    p.value = kRampFirstValue + kRampStep * static_cast<float>(i);
+    p.curve = kCurveLinear;
+    ramp.push_back(p);
+    t += (i < kRampFineSteps ? 10 : 20) * kRampMs;
+  }
+  return ramp;
+}
+
+// The saved one-track project with the points as its track's volume envelope.
+HRESULT ValueJourneyPutVolumePoints(const std::wstring& path, const std::vector<tQZENVELOPE_PT>& points) {
+  QZPROJECT* project = nullptr;
+  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(hr)) return hr;
+  QZTRACK* track = Project_GetTrackAt(project, 0);
+  hr = track ? EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, kRampMinimum, kRampMaximum, 1.0f, kEnvVolume,
+                                static_cast<int32_t>(points.size()), points.data())
+             : E_FAIL;
+  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(project, TRUE, FALSE);
+  return hr;
+}
+
+TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinningGap) {
+  const std::wstring media = MediaFolder();
+  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  StoreNumber(kThinningGapSetting, kRampThinningGapMs);
+  StoreNumber(kShownEnvelopesSetting, kVolumeShown);
+  const std::wstring work = WorkFolder(L"EnvelopeThinJourney");
+  const std::wstring saved = work + L"ramp.tav";
+  ASSERT_TRUE(ValueJourneyMakeToneProject(work, saved));
+  const std::vector<tQZENVELOPE_PT> ramp = ValueJourneyRamp();
+  ASSERT_EQ(ValueJourneyPutVolumePoints(saved, ramp), S_OK);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
+  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
+  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  // Past the ramp's end the line goes on at its last value.
+  const int x = client.right / 2;
+  const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  ASSERT_GE(found, 0) << "no row of the column shows the volume line's tooltip";
+
+  // Flip All Points (no point selected, no time selection: every point).
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, POINT{x, found + kValueJourneyIntoTheBand}, 'N'))
+      << "the line's menu did not open or close";
+  ValueJourneyPoints seen;
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.values.size(), ramp.size()) << "Flip All Points changed the number of points";
+  for (size_t i = 0; i < ramp.size(); ++i)
+    EXPECT_NEAR(seen.values[i], kRampMaximum - (ramp[i].value - kRampMinimum), 1e-5) << "point " << i;
+  const std::vector<float> flipped = seen.values;
+
+  // Thin All Points: the flipped line (lower now) found again.
+  const int lowered = ValueJourneyFindTheLine(program, strip, x, found, client.bottom - 12);
+  ASSERT_GT(lowered, found) << "the flipped line shows no lower than before";
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, POINT{x, lowered + kValueJourneyIntoTheBand}, 'T'))
+      << "the line's menu did not open or close";
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  // Kept: the first point, the last of the fine steps and every coarse one
+  // (each pair of them farther apart than the 15 ms gap).
+  std::vector<int64_t> keptTimes{0};
+  for (int i = kRampFineSteps; i < static_cast<int>(ramp.size()); ++i) keptTimes.push_back(ramp[i].time);
+  EXPECT_EQ(seen.times, keptTimes) << "the thinning did not keep the points the stored gap keeps";
+  ASSERT_FALSE(seen.curves.empty());
+  EXPECT_EQ(seen.curves[0], kCurveSmooth) << "the thinned segment is not smooth";
+  if (seen.values.size() == keptTimes.size())
+    for (size_t i = 1; i < keptTimes.size(); ++i)
+      EXPECT_FLOAT_EQ(seen.values[i], flipped[static_cast<size_t>(kRampFineSteps) + i - 1]) << "kept point " << i;
+
+  // Ctrl+Z: the thinning was one step; the points come back.
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  EXPECT_EQ(seen.values, flipped) << "Ctrl+Z did not bring the thinned points back";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// With the stored "Enable Envelope Painting" off, a Shift-drag on the volume
+// line paints nothing: it adds one point where the press was and drags it
+// (the saved envelope holds the first point and that one, lower than the
+// line). With painting on, the same drag paints points along its way.
+constexpr wchar_t kPaintingSetting[] = L"11318";  // "Enable Envelope Painting"
+constexpr int kShiftDragAcross = 40, kShiftDragDown = 24;
+
+std::vector<float> ValueJourneyShiftDragOnTheLine(bool painting) {
+  const StoreSnapshot kept;
+  StoreNumber(kShownEnvelopesSetting, kVolumeShown);
+  StoreNumber(kPaintingSetting, painting ? 1 : 0);
+  const std::wstring work = WorkFolder(painting ? L"EnvelopePaintOnJourney" : L"EnvelopePaintOffJourney");
+  const std::wstring saved = work + L"painted.tav";
+  std::vector<float> none;
+  if (!ValueJourneyMakeToneProject(work, saved)) {
+    ADD_FAILURE() << "the tone's project was not made";
+    return none;
+  }
+  tQZENVELOPE_PT unity{};
+  unity.value = 1.0f;
+  unity.curve = kCurveLinear;
+  EXPECT_EQ(ValueJourneyPutVolumePoints(saved, {unity}), S_OK);
+  RunningProgram program;
+  if (!program.Start(ValueJourneyQuoted(saved)) || !program.WaitForStatus(L"Idle")) {
+    ADD_FAILURE() << program.Failure();
+    return none;
+  }
+  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int x = client.right / 2;
+  const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  if (found < 0) {
+    ADD_FAILURE() << "no row of the column shows the volume line's tooltip";
+    return none;
+  }
+  SetForegroundWindow(program.Frame());
+  INPUT shift = KeyInput(VK_SHIFT, false);
+  SendInput(1, &shift, sizeof(INPUT));
+  program.Drag(strip, POINT{x, found + kValueJourneyIntoTheBand},
+               POINT{x + kShiftDragAcross, found + kValueJourneyIntoTheBand + kShiftDragDown});
+  shift = KeyInput(VK_SHIFT, true);
+  SendInput(1, &shift, sizeof(INPUT));
+  ValueJourneyPoints seen;
+  EXPECT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  return seen.values;
+}
+
+TEST(EnvelopeValueJourney, WithPaintingOffAShiftDragAddsOnePointAndDragsIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::vector<float> unpainted = ValueJourneyShiftDragOnTheLine(false);
+  ASSERT_EQ(unpainted.size(), 2u) << "with painting off the Shift-drag did not add exactly one point";
+  EXPECT_FLOAT_EQ(unpainted[0], 1.0f) << "the first point moved";
+  EXPECT_LT(unpainted[1], 1.0f) << "the added point was not dragged down";
+  const std::vector<float> painted = ValueJourneyShiftDragOnTheLine(true);
+  EXPECT_GT(painted.size(), 2u) << "with painting on the Shift-drag painted no points";
 }
 
 }  // namespace
