@@ -209,6 +209,7 @@ bool PreviewFormatDialogAccept(HWND dialog, PreviewFormatDialogDialogState* s) {
   c->GetOutputKinds(&target->kinds);
   g_options.loopOnly = IsDlgButtonChecked(dialog, IDC_PREVIEW_FORMAT_LOOP_ONLY) == BST_CHECKED;
   g_options.stretch = IsDlgButtonChecked(dialog, IDC_PREVIEW_FORMAT_STRETCH) == BST_CHECKED;
+  target->stretchToFrame = g_options.stretch ? 1 : 0;
   g_options.useRotation = IsDlgButtonChecked(dialog, IDC_PREVIEW_FORMAT_ROTATION) == BST_CHECKED;
   target->loopRegionOnly = g_options.loopOnly && s->loopLength > 0;
   const LRESULT i = SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CLASS, CB_GETCURSEL, 0, 0);
@@ -227,14 +228,14 @@ INT_PTR CALLBACK PreviewFormatDialogDialogProc(HWND dialog, UINT message, WPARAM
       SetWindowTextW(dialog, QzGetString(nullptr, prerender ? kPrerenderTitle : kPreviewTitle));
       SetDlgItemTextW(dialog, IDC_PREVIEW_FORMAT_LABEL, QzGetString(nullptr, prerender ? kPrerenderAs : kPreviewAs));
       EnableWindow(GetDlgItem(dialog, IDC_PREVIEW_FORMAT_LOOP_ONLY), s->loopLength > 0);
-      // The caller's choice of the selection only (previews and prerenders
-      // ask for it each time); stretching is on each time.
+      // The caller's choices of the selection only and of stretching
+      // (previews and prerenders ask for them each time).
       CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_LOOP_ONLY,
                      s->loopLength > 0 && s->target->loopRegionOnly ? BST_CHECKED : BST_UNCHECKED);
       const bool rotated = s->project && Project_GetActiveRotation(s->project) != 0;
       EnableWindow(GetDlgItem(dialog, IDC_PREVIEW_FORMAT_ROTATION), rotated);
       CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_ROTATION, rotated && g_options.useRotation ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_STRETCH, BST_CHECKED);
+      CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_STRETCH, s->target->stretchToFrame ? BST_CHECKED : BST_UNCHECKED);
       FillClasses(dialog, s);
       FillTemplates(dialog, s, nullptr);
       return TRUE;
