@@ -26,6 +26,8 @@ constexpr int kPreviewHelpTopic = 99046;
 constexpr int kPrerenderHelpTopic = 99040;
 constexpr uint32_t kMostListedChannels = 2;
 constexpr uint32_t kMostTemplateVersion = 2;
+// The sound a template of the user's starts from at most, where the format lists none that fits.
+constexpr AudioLimits kCustomBaseAudioLimits{192000, 24};
 // Scores a default template must pass: the MPEG-2 class asks for a close fit.
 constexpr int32_t kMinimumMatch = 1;
 constexpr int32_t kMinimumMpeg2Match = 7;
@@ -173,13 +175,26 @@ void PreviewFormatDialogRelease(PreviewFormatDialogDialogState* s) {
   s->listed.clear();
 }
 
-// The template editor on a copy of the chosen template; what it makes is kept and chosen.
+// The template editor on a copy of the chosen template (where the format
+// lists none that fits, of the project's settings within the sound the
+// dialog's uses take); what it makes is kept and chosen.
 void PreviewFormatDialogCustomize(HWND dialog, PreviewFormatDialogDialogState* s) {
   IQzRenderFileClass* c = ChosenClass(dialog, s);
+  if (!c) return;
   const QZTEMPLATE* t = ChosenTemplate(dialog, s);
-  if (!c || !t) return;
+  QZTEMPLATE* base = nullptr;
+  if (!t) {
+    const HRESULT made = Render_MakeCustomBaseTemplate(&base, c, s->project, kCustomBaseAudioLimits);
+    if (FAILED(made) || !base) {
+      QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, FAILED(made) ? made : E_FAIL, nullptr, 0);
+      return;
+    }
+    t = base;
+  }
   QZTEMPLATE edited{};
-  if (TemplateEditorDlg_Run(dialog, t, &edited) != IDOK) return;
+  const INT_PTR answer = TemplateEditorDlg_Run(dialog, t, &edited);
+  QzFio_FreeTemplate(base);
+  if (answer != IDOK) return;
   const HRESULT hr = Render_SaveCustomTemplate(&edited);
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, hr, edited.name, 0);
