@@ -21,25 +21,15 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/render/stretchpictures.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace prerender_stretch {
 
-constexpr int kComparedFrames = 4;
 constexpr unsigned kSeeds[] = {6607u, 31013u};
-constexpr int kClipWidth = 1920, kClipHeight = 1080;
-constexpr int kFrameWidth = 720, kFrameHeight = 576;  // PAL Uncompressed
-constexpr wchar_t kSource[] = L"render_hd.mp4";
 constexpr wchar_t kFormatPart[] = L".avi";
-constexpr wchar_t kTemplate[] = L"PAL Uncompressed";
 constexpr int kFormatCombo = 1076, kTemplateCombo = 1071, kStretchBox = 1428;
-// As the Render As stretch journey measures the same pictures (45 dB both
-// ways; the other picture 14 dB).
-constexpr double kMinPsnr = 36.0;
-constexpr const char* kStretchedChain = "scale=720:576";
-// 720 x 442.5 of the 59:54 pixels between bars (ffmpeg's nearest rows: 442 from row 67).
-constexpr const char* kBetweenBarsChain = "scale=720:442,pad=720:576:0:67";
 
 struct StretchCase {
   const char* name;
@@ -60,9 +50,9 @@ TEST_P(PrerenderStretchJourney, TheSegmentHasThePictureTheBoxChose) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StretchCase& c = GetParam();
   const std::wstring work = WorkFolder(std::wstring(L"prerender stretch ") + std::wstring(c.name, c.name + strlen(c.name)));
-  const std::wstring source = MediaFolder() + kSource;
+  const std::wstring source = MediaFolder() + kStretchSource;
   std::string failure;
-  const std::wstring matched = MatchedProject(source, kClipWidth, kClipHeight, &failure);
+  const std::wstring matched = MatchedProject(source, kStretchSourceWidth, kStretchSourceHeight, &failure);
   ASSERT_FALSE(matched.empty()) << "the clip's own project: " << failure;
   // A copy of its own, as the save lists this run's segment in it.
   const std::wstring project = work + L"stretch.tav";
@@ -76,7 +66,7 @@ TEST_P(PrerenderStretchJourney, TheSegmentHasThePictureTheBoxChose) {
   ASSERT_NO_FATAL_FAILURE(PrerenderWholeProjectByKey(program, [&](HWND dialog) -> std::string {
     std::string seen;
     if (!ChooseItem(dialog, kFormatCombo, kFormatPart, &seen)) return "no AVI format: " + seen;
-    if (!ChooseItem(dialog, kTemplateCombo, kTemplate, &seen)) return "no PAL Uncompressed template: " + seen;
+    if (!ChooseItem(dialog, kTemplateCombo, kStretchTemplate, &seen)) return "no PAL Uncompressed template: " + seen;
     HWND box = GetDlgItem(dialog, kStretchBox);
     if (!box || !IsWindowVisible(box) || !IsWindowEnabled(box)) return "no stretch box to click";
     if (!Checked(dialog, kStretchBox)) return "the stretch box does not start checked";
@@ -91,20 +81,10 @@ TEST_P(PrerenderStretchJourney, TheSegmentHasThePictureTheBoxChose) {
 
   const std::wstring segment = saved.prerenderedFiles[0];
   const ProbedVideo probed = ProbeVideo(segment, work);
-  EXPECT_EQ(probed.width, kFrameWidth) << probed.Describe();
-  EXPECT_EQ(probed.height, kFrameHeight) << probed.Describe();
-  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
-  std::string why;
-  const std::vector<std::vector<FramePsnr>> bySeed =
-      ComparedSeededFrames(segment, source, c.stretch ? kStretchedChain : kBetweenBarsChain,
-                           {std::begin(kSeeds), std::end(kSeeds)}, probed.frames, kComparedFrames, work, &why);
-  ASSERT_EQ(bySeed.size(), std::size(kSeeds)) << why;
-  for (size_t s = 0; s < bySeed.size(); ++s) {
-    for (const FramePsnr& m : bySeed[s]) {
-      EXPECT_GE(m.psnr, kMinPsnr) << c.name << " seed " << kSeeds[s] << " frame " << m.frame;
-      std::printf("Prerender stretch %s seed %u frame %d: %.2f dB\n", c.name, kSeeds[s], m.frame, m.psnr);
-    }
-  }
+  EXPECT_EQ(probed.width, kStretchFrameWidth) << probed.Describe();
+  EXPECT_EQ(probed.height, kStretchFrameHeight) << probed.Describe();
+  ExpectStretchPicture(segment, source, c.stretch, {std::begin(kSeeds), std::end(kSeeds)}, probed.frames, work,
+                       (std::string("Prerender stretch ") + c.name).c_str());
   DeleteFileW(segment.c_str());
 }
 
