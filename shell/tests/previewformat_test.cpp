@@ -173,6 +173,22 @@ HWND TemplateEditorOver(HWND dialog) {
   return search.found;
 }
 
+// The Preview in Player dialog open now (another test's window may be open beside it).
+HWND PreviewDialogNow() {
+  struct Search {
+    HWND found;
+  } search{nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        if (!IsWindowVisible(window) || !GetDlgItem(window, IDC_PREVIEW_FORMAT_CUSTOM)) return TRUE;
+        reinterpret_cast<Search*>(data)->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Custom where the format lists no template that fits starts the editor
 // from the project's settings, its sound at most 192,000 Hz and 24 bits;
 // the template made there is listed and chosen.
@@ -197,22 +213,27 @@ TEST_F(PreviewFormatTest, CustomWithoutAFittingTemplateStartsFromTheProjectWithi
     std::wstring rate, chosen;
     int sampleFormat = -1;
     bool listed = false;
-    D driver({[](HWND d) { Choose(d, IDC_PREVIEW_FORMAT_CLASS, L"Video for Windows"); },
+    HWND dialog = nullptr;
+    D driver({[&](HWND) {
+                dialog = PreviewDialogNow();
+                ASSERT_NE(nullptr, dialog) << "no Preview in Player dialog";
+                Choose(dialog, IDC_PREVIEW_FORMAT_CLASS, L"Video for Windows");
+              },
               // The editor runs inside the click; the next step is on it.
-              [](HWND d) { SendDlgItemMessageW(d, IDC_PREVIEW_FORMAT_CUSTOM, BM_CLICK, 0, 0); },
-              [&](HWND shown) {
+              [&](HWND) { SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CUSTOM, BM_CLICK, 0, 0); },
+              [&](HWND) {
                 // The editor may not show yet; it is there, over the dialog.
-                HWND editor = TemplateEditorOver(shown);
+                HWND editor = TemplateEditorOver(dialog);
                 ASSERT_NE(nullptr, editor) << "Custom opened no template editor";
                 rate = D::TextOf(editor, IDC_TEMPLATE_SAMPLE_RATE);
                 sampleFormat = int(SendDlgItemMessageW(editor, IDC_TEMPLATE_SAMPLE_FORMAT, CB_GETCURSEL, 0, 0));
                 D::Type(editor, IDC_TEMPLATE_NAME, name);
                 D::Click(editor, IDOK);
               },
-              [&](HWND d) {
-                listed = IsWindowEnabled(GetDlgItem(d, IDC_PREVIEW_FORMAT_TEMPLATE)) != FALSE;
-                chosen = D::TextOf(d, IDC_PREVIEW_FORMAT_TEMPLATE);
-                D::Click(d, IDCANCEL);
+              [&](HWND) {
+                listed = IsWindowEnabled(GetDlgItem(dialog, IDC_PREVIEW_FORMAT_TEMPLATE)) != FALSE;
+                chosen = D::TextOf(dialog, IDC_PREVIEW_FORMAT_TEMPLATE);
+                D::Click(dialog, IDCANCEL);
               }});
     EXPECT_EQ(1, Send(CMD_TOOLS_PREVIEW_IN_PLAYER).result);
     EXPECT_TRUE(driver.finished());
