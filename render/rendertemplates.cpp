@@ -68,18 +68,24 @@ bool HasAudibleTrack(const QZPROJECT* project, int32_t type) {
   return false;
 }
 
-}  // namespace
+// No limit on the template's sound.
+constexpr AudioLimits kNoAudioLimits{0, 0};
 
-HRESULT Render_MakeProjectDefaultTemplate(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project) {
+// The project's settings as a template of the class, its sound at most `limits` (0: none).
+HRESULT ProjectTemplateWithin(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project,
+                              const AudioLimits& limits) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (!renderClass || !project) return E_INVALIDARG;
   WAVEFORMATEX mix{}, file{};
   const bool audio = HasAudibleTrack(project, QZTRACK_AUDIO) && Project_GetMasterBus(project) &&
                      SUCCEEDED(Project_GetAudioFormats(project, &mix, &file)) && mix.nSamplesPerSec;
+  uint32_t rate = mix.nSamplesPerSec;
+  uint32_t bits = file.wBitsPerSample ? file.wBitsPerSample : 16;
+  if (limits.mostRate && rate > limits.mostRate) rate = limits.mostRate;
+  if (limits.mostBits && bits > limits.mostBits) bits = limits.mostBits;
   _qzwaveformat qz{};
-  qz.Init(QzSampleType_FromBits(false, file.wBitsPerSample ? file.wBitsPerSample : 16), mix.nSamplesPerSec,
-          mix.nChannels ? mix.nChannels : 2);
+  qz.Init(QzSampleType_FromBits(false, bits), rate, mix.nChannels ? mix.nChannels : 2);
   WAVEFORMATEXTENSIBLE wfx{};
   qz.ToWfx(&wfx);
   int32_t pixelFormat = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
@@ -98,6 +104,17 @@ HRESULT Render_MakeProjectDefaultTemplate(QZTEMPLATE** out, IQzRenderFileClass* 
                                        ext.fieldWord, ext.pixelAspect > 0 ? ext.pixelAspect : 1.0);
   if (FAILED(hr)) return hr;
   return QzFio_MakeProjectDefaultTemplate(renderClass, &basic, out);
+}
+
+}  // namespace
+
+HRESULT Render_MakeProjectDefaultTemplate(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project) {
+  return ProjectTemplateWithin(out, renderClass, project, kNoAudioLimits);
+}
+
+HRESULT Render_MakeCustomBaseTemplate(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project,
+                                      const AudioLimits& limits) {
+  return ProjectTemplateWithin(out, renderClass, project, limits);
 }
 
 HRESULT Render_LoadTemplateList(QzTemplateList* list, IQzRenderFileClass* renderClass, QZPROJECT* project) {

@@ -47,6 +47,16 @@ HRESULT Render_LoadTemplateList(QzTemplateList* list, IQzRenderFileClass* render
 // muted exists, the active video context's format when a video track that
 // is not muted exists. E_INVALIDARG without an out pointer.
 HRESULT Render_MakeProjectDefaultTemplate(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project);
+// The most a template's sound may take (0: no limit).
+struct AudioLimits {
+  uint32_t mostRate;  // samples per second
+  uint32_t mostBits;  // bits per sample
+};
+// What a template of the user's starts from where the class lists none that
+// fits: the project's settings as Render_MakeProjectDefaultTemplate makes
+// them, the sound's rate and bits at most `limits`.
+HRESULT Render_MakeCustomBaseTemplate(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project,
+                                      const AudioLimits& limits);
 // A template of the class for a wave format alone (take render, the command line).
 HRESULT Render_CreateTemplateFromWaveFormat(QZTEMPLATE** out, IQzRenderFileClass* renderClass, const WAVEFORMATEX* wave);
 // The index of the template of the list that best fits the project's video

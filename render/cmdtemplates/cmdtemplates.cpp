@@ -23,6 +23,8 @@ constexpr int kIndent = 2;
 
 tQZLIST* g_list = nullptr;
 std::wstring g_pathOverride;
+// The file in the program's own application-data folder, once named.
+std::wstring g_programPath;
 
 tQZLIST* List() {
   if (!g_list) QzList_CreateExZ(&g_list, sizeof(CommandTemplate), 4, 4, 0, nullptr, nullptr, nullptr);
@@ -96,8 +98,12 @@ std::wstring CommandTemplates_FilePath() {
   if (g_pQzApp && SUCCEEDED(g_pQzApp->GetAppDataFolder(folder, MAX_PATH)) && folder[0]) {
     std::wstring path = folder;
     if (path.back() != L'\\') path += L'\\';
-    return path + kFileName;
+    g_programPath = path + kFileName;
+    return g_programPath;
   }
+  // The exit's save comes after the program's object is gone: the templates
+  // go back to the file they were read from.
+  if (!g_programPath.empty()) return g_programPath;
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) || !folder[0]) return L"";
   std::wstring path = std::wstring(folder) + L"\\" + kProductFolder;
   SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);

@@ -22,6 +22,7 @@
 #include "shell/files/render/prerendercleanup.h"
 #include "shell/files/render/previewinplayer.h"
 #include "shell/files/render/renderjob.h"
+#include "shell/files/render/templateeditor.h"
 #include "shell/frame/contexthelp.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
@@ -153,6 +154,97 @@ TEST_F(PreviewFormatTest, AFormatWithoutAFittingTemplateAsksForAnother) {
   EXPECT_TRUE(disabled) << "an audio project's preview lists no video template";
   EXPECT_FALSE(description.empty()) << "the description says why";
   EXPECT_TRUE(launcher_->opened.empty());
+}
+
+// The template editor a dialog opened, shown or not yet.
+HWND TemplateEditorOver(HWND dialog) {
+  struct Search {
+    HWND owner, found;
+  } search{dialog, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        Search* s = reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) != s->owner || !GetDlgItem(window, IDC_TEMPLATE_NAME)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The Preview in Player dialog open now (another test's window may be open beside it).
+HWND PreviewDialogNow() {
+  struct Search {
+    HWND found;
+  } search{nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        if (!IsWindowVisible(window) || !GetDlgItem(window, IDC_PREVIEW_FORMAT_CUSTOM)) return TRUE;
+        reinterpret_cast<Search*>(data)->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Custom where the format lists no template that fits starts the editor
+// from the project's settings, its sound at most 192,000 Hz and 24 bits;
+// the template made there is listed and chosen.
+TEST_F(PreviewFormatTest, CustomWithoutAFittingTemplateStartsFromTheProjectWithinTheSoundLimits) {
+  struct Case {
+    int32_t projectRate;
+    uint32_t projectBits;
+    std::wstring rate;  // the editor's
+    int sampleFormat;
+  };
+  const Case cases[] = {
+      {48000, 16, L"48000", kTemplateSamplePcm16},
+      {384000, 32, L"192000", kTemplateSamplePcm24},
+  };
+  ASSERT_NE(nullptr, ToneTrack(kRate));
+  Timeline_SetTimeSelection(0, kSecond / 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.projectRate);
+    project->audioProps->sampleRate = c.projectRate;
+    project->audioProps->bitDepth = c.projectBits;
+    const std::wstring name = L"Sound in AVI " + std::to_wstring(c.projectRate);
+    std::wstring rate, chosen;
+    int sampleFormat = -1;
+    bool listed = false;
+    HWND dialog = nullptr;
+    D driver({[&](HWND) {
+                dialog = PreviewDialogNow();
+                ASSERT_NE(nullptr, dialog) << "no Preview in Player dialog";
+                Choose(dialog, IDC_PREVIEW_FORMAT_CLASS, L"Video for Windows");
+              },
+              // The editor runs inside the click; the next step is on it.
+              [&](HWND) { SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CUSTOM, BM_CLICK, 0, 0); },
+              [&](HWND) {
+                // The editor may not show yet; it is there, over the dialog.
+                HWND editor = TemplateEditorOver(dialog);
+                ASSERT_NE(nullptr, editor) << "Custom opened no template editor";
+                rate = D::TextOf(editor, IDC_TEMPLATE_SAMPLE_RATE);
+                sampleFormat = int(SendDlgItemMessageW(editor, IDC_TEMPLATE_SAMPLE_FORMAT, CB_GETCURSEL, 0, 0));
+                D::Type(editor, IDC_TEMPLATE_NAME, name);
+                D::Click(editor, IDOK);
+              },
+              [&](HWND) {
+                listed = IsWindowEnabled(GetDlgItem(dialog, IDC_PREVIEW_FORMAT_TEMPLATE)) != FALSE;
+                chosen = D::TextOf(dialog, IDC_PREVIEW_FORMAT_TEMPLATE);
+                D::Click(dialog, IDCANCEL);
+              }});
+    EXPECT_EQ(1, Send(CMD_TOOLS_PREVIEW_IN_PLAYER).result);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(c.rate, rate);
+    EXPECT_EQ(c.sampleFormat, sampleFormat);
+    EXPECT_TRUE(listed) << "the template made is listed";
+    EXPECT_EQ(name, chosen);
+    Render_DeleteCustomTemplate(CLSID_QzAviFileClass, name.c_str());
+  }
+  EXPECT_TRUE(launcher_->opened.empty());
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
 }
 
 TEST_F(PreviewFormatTest, TheProgressWindowShowsBothBarsHelpAndOpensTheFolder) {

@@ -26,6 +26,8 @@ constexpr int kPreviewHelpTopic = 99046;
 constexpr int kPrerenderHelpTopic = 99040;
 constexpr uint32_t kMostListedChannels = 2;
 constexpr uint32_t kMostTemplateVersion = 2;
+// The sound a template of the user's starts from at most, where the format lists none that fits.
+constexpr AudioLimits kCustomBaseAudioLimits{192000, 24};
 // Scores a default template must pass: the MPEG-2 class asks for a close fit.
 constexpr int32_t kMinimumMatch = 1;
 constexpr int32_t kMinimumMpeg2Match = 7;
@@ -173,13 +175,26 @@ void PreviewFormatDialogRelease(PreviewFormatDialogDialogState* s) {
   s->listed.clear();
 }
 
-// The template editor on a copy of the chosen template; what it makes is kept and chosen.
+// The template editor on a copy of the chosen template (where the format
+// lists none that fits, of the project's settings within the sound the
+// dialog's uses take); what it makes is kept and chosen.
 void PreviewFormatDialogCustomize(HWND dialog, PreviewFormatDialogDialogState* s) {
   IQzRenderFileClass* c = ChosenClass(dialog, s);
+  if (!c) return;
   const QZTEMPLATE* t = ChosenTemplate(dialog, s);
-  if (!c || !t) return;
+  QZTEMPLATE* base = nullptr;
+  if (!t) {
+    const HRESULT made = Render_MakeCustomBaseTemplate(&base, c, s->project, kCustomBaseAudioLimits);
+    if (FAILED(made) || !base) {
+      QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, FAILED(made) ? made : E_FAIL, nullptr, 0);
+      return;
+    }
+    t = base;
+  }
   QZTEMPLATE edited{};
-  if (TemplateEditorDlg_Run(dialog, t, &edited) != IDOK) return;
+  const INT_PTR answer = TemplateEditorDlg_Run(dialog, t, &edited);
+  QzFio_FreeTemplate(base);
+  if (answer != IDOK) return;
   const HRESULT hr = Render_SaveCustomTemplate(&edited);
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, hr, edited.name, 0);
@@ -209,6 +224,7 @@ bool PreviewFormatDialogAccept(HWND dialog, PreviewFormatDialogDialogState* s) {
   c->GetOutputKinds(&target->kinds);
   g_options.loopOnly = IsDlgButtonChecked(dialog, IDC_PREVIEW_FORMAT_LOOP_ONLY) == BST_CHECKED;
   g_options.stretch = IsDlgButtonChecked(dialog, IDC_PREVIEW_FORMAT_STRETCH) == BST_CHECKED;
+  target->stretchToFrame = g_options.stretch ? 1 : 0;
   g_options.useRotation = IsDlgButtonChecked(dialog, IDC_PREVIEW_FORMAT_ROTATION) == BST_CHECKED;
   target->loopRegionOnly = g_options.loopOnly && s->loopLength > 0;
   const LRESULT i = SendDlgItemMessageW(dialog, IDC_PREVIEW_FORMAT_CLASS, CB_GETCURSEL, 0, 0);
@@ -227,14 +243,14 @@ INT_PTR CALLBACK PreviewFormatDialogDialogProc(HWND dialog, UINT message, WPARAM
       SetWindowTextW(dialog, QzGetString(nullptr, prerender ? kPrerenderTitle : kPreviewTitle));
       SetDlgItemTextW(dialog, IDC_PREVIEW_FORMAT_LABEL, QzGetString(nullptr, prerender ? kPrerenderAs : kPreviewAs));
       EnableWindow(GetDlgItem(dialog, IDC_PREVIEW_FORMAT_LOOP_ONLY), s->loopLength > 0);
-      // The caller's choice of the selection only (previews and prerenders
-      // ask for it each time); stretching is on each time.
+      // The caller's choices of the selection only and of stretching
+      // (previews and prerenders ask for them each time).
       CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_LOOP_ONLY,
                      s->loopLength > 0 && s->target->loopRegionOnly ? BST_CHECKED : BST_UNCHECKED);
       const bool rotated = s->project && Project_GetActiveRotation(s->project) != 0;
       EnableWindow(GetDlgItem(dialog, IDC_PREVIEW_FORMAT_ROTATION), rotated);
       CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_ROTATION, rotated && g_options.useRotation ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_STRETCH, BST_CHECKED);
+      CheckDlgButton(dialog, IDC_PREVIEW_FORMAT_STRETCH, s->target->stretchToFrame ? BST_CHECKED : BST_UNCHECKED);
       FillClasses(dialog, s);
       FillTemplates(dialog, s, nullptr);
       return TRUE;

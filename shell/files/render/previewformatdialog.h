@@ -32,8 +32,9 @@ enum : DWORD {
   kPreviewFormatMatchVideo = 0x4,  // the template that best fits the project's frame first
 };
 
-// Shows the dialog over `owner` on a copy of `target`; on OK the target gets
-// the class, a copy of the template, the chosen kinds and the options. 0 on
+// Shows the dialog over `owner` on a copy of `target` (its loop region and
+// stretch choices shown in their boxes); on OK the target gets the class, a
+// copy of the template, the chosen kinds and the options. 0 on
 // OK, 1 when cancelled. `loopLength` > 0 enables "loop region only".
 int PreviewFormatDlg_Run(HWND owner, QZPROJECT* project, DWORD flags, RenderTarget* target, int64_t loopLength);
 

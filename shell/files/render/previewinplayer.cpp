@@ -151,6 +151,7 @@ HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length
   RenderTarget_Init(&target);
   hr = RenderTarget_ForPath(&target, project, HasVideoTrack(project) ? L"preview.avi" : L"preview.wav", nullptr);
   target.loopRegionOnly = 1;
+  target.stretchToFrame = 1;
   if (SUCCEEDED(hr)) hr = PreviewTarget(project, &target, start, length, path);
   RenderTarget_Free(&target);
   return hr;
@@ -166,6 +167,7 @@ HRESULT Render_PreviewInPlayerAsked(HWND owner, QZPROJECT* project, int64_t star
   RenderTarget_Init(&target);
   const DWORD flags = HasVideoTrack(project) ? kPreviewFormatNeedVideo | kPreviewFormatMatchVideo : 0;
   target.loopRegionOnly = 1;  // the selection, unless the user asks for the whole project
+  target.stretchToFrame = 1;  // the player's frame filled, unless the user asks for bars
   if (PreviewFormatDlg_Run(owner, project, flags, &target, length) != 0) {
     RenderTarget_Free(&target);
     return 1;

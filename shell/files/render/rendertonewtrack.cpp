@@ -221,6 +221,7 @@ HRESULT PrerenderVideo_RunAsked(HWND owner, QZPROJECT* project, int64_t start, i
   RenderTarget target;
   RenderTarget_Init(&target);
   target.loopRegionOnly = 1;
+  target.stretchToFrame = 1;  // the segment's frame filled, unless the user asks for bars
   if (PreviewFormatDlg_Run(owner, project, kPreviewFormatPrerender | kPreviewFormatNeedVideo | kPreviewFormatMatchVideo,
                            &target, length) != 0) {
     RenderTarget_Free(&target);

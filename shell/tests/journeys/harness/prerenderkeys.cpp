@@ -16,7 +16,7 @@ constexpr int kPrerenderKeyTries = 3;
 
 }  // namespace
 
-void PrerenderWholeProjectByKey(RunningProgram& program) {
+void PrerenderWholeProjectByKey(RunningProgram& program, const std::function<std::string(HWND)>& arrange) {
   program.AllowBoxes(true);
   HWND dialog = nullptr;
   for (int tries = 0; tries < kPrerenderKeyTries && !dialog; ++tries) {
@@ -25,6 +25,7 @@ void PrerenderWholeProjectByKey(RunningProgram& program) {
                       kPrerenderDialogWaitMs);
   }
   ASSERT_NE(dialog, nullptr) << "Shift+M opened no prerender dialog";
+  if (arrange) ASSERT_EQ(arrange(dialog), "") << program.Failure();
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << program.Failure();
   HWND progress = nullptr;

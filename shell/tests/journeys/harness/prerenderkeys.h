@@ -3,13 +3,20 @@
 // project; the progress window offers Close once the render is done.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
 namespace journey {
 
 class RunningProgram;
 
-// Presses Shift+M (again if no dialog comes), takes the dialog's OK, waits for
-// the render's end and closes its progress window. Fails the test (fatally)
-// when a step does not come.
-void PrerenderWholeProjectByKey(RunningProgram& program);
+// Presses Shift+M (again if no dialog comes), lets `arrange` (when given) set
+// the dialog as the user does (its format, template and boxes; it answers
+// what went wrong, empty when nothing), takes the dialog's OK, waits for the
+// render's end and closes its progress window. Fails the test (fatally) when
+// a step does not come.
+void PrerenderWholeProjectByKey(RunningProgram& program, const std::function<std::string(HWND)>& arrange = {});
 
 }  // namespace journey

@@ -20,25 +20,16 @@
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/render/renderasrun.h"
+#include "shell/tests/journeys/render/stretchpictures.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace render_as_stretch {
 
-constexpr int kComparedFrames = 5;
 constexpr unsigned kSeeds[] = {5209u, 77003u};
-constexpr int kClipWidth = 1920, kClipHeight = 1080;
-constexpr wchar_t kSource[] = L"render_hd.mp4";
-constexpr wchar_t kTemplate[] = L"PAL Uncompressed";
 constexpr wchar_t kFormatPart[] = L".avi";
 constexpr wchar_t kStretchName[] = L"10469";
 constexpr int kStretchBox = 1428;  // the Render As dialog's
-// As Make Movie's stretch journey measured (45 dB both ways; the wrong
-// picture 14 dB).
-constexpr double kMinPsnr = 36.0;
-constexpr const char* kStretchedChain = "scale=720:576";
-// 720 x 442.5 of the 59:54 pixels between bars (ffmpeg's nearest rows: 442 from row 67).
-constexpr const char* kBetweenBarsChain = "scale=720:442,pad=720:576:0:67";
 
 struct StretchCase {
   const char* name;
@@ -62,11 +53,11 @@ TEST_P(RenderAsStretchJourney, TheRenderHasTheChosenPictureAndTheChoiceIsKept) {
   const StretchCase& c = GetParam();
   const StoreSnapshot store;
   const std::wstring work = WorkFolder(std::wstring(L"render as stretch ") + std::wstring(c.name, c.name + strlen(c.name)));
-  const std::wstring source = MediaFolder() + kSource;
+  const std::wstring source = MediaFolder() + kStretchSource;
   const std::wstring out = work + L"stretch.avi";
   DeleteFileW(out.c_str());
   std::string failure;
-  const std::wstring project = MatchedProject(source, kClipWidth, kClipHeight, &failure);
+  const std::wstring project = MatchedProject(source, kStretchSourceWidth, kStretchSourceHeight, &failure);
   ASSERT_FALSE(project.empty()) << "the clip's own project: " << failure;
   StoreNumber(kStretchName, c.stored);
 
@@ -78,7 +69,7 @@ TEST_P(RenderAsStretchJourney, TheRenderHasTheChosenPictureAndTheChoiceIsKept) {
     std::wstring rendered;
     HWND dialog = nullptr;
     const std::string started = StartRenderThroughTheDialog(
-        program, kFormatPart, kTemplate, out, &rendered, &dialog, [&](HWND shown) -> std::string {
+        program, kFormatPart, kStretchTemplate, out, &rendered, &dialog, [&](HWND shown) -> std::string {
           HWND box = GetDlgItem(shown, kStretchBox);
           if (!box || !IsWindowVisible(box) || !IsWindowEnabled(box)) return "no stretch box to click for AVI";
           if (Checked(shown, kStretchBox) != (c.stored != 0)) return "the box does not show the remembered choice";
@@ -94,25 +85,15 @@ TEST_P(RenderAsStretchJourney, TheRenderHasTheChosenPictureAndTheChoiceIsKept) {
     const long kept = StoredNumber(kStretchName);
     EXPECT_EQ(kept < 0 ? 0 : kept, c.stretch ? 1 : 0) << c.name;
   } else {
-    ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|" + kTemplate));
+    ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|" + kStretchTemplate));
   }
 
   ASSERT_TRUE(FileExists(out));
   const ProbedVideo probed = ProbeVideo(out, work);
-  EXPECT_EQ(probed.width, 720) << probed.Describe();
-  EXPECT_EQ(probed.height, 576) << probed.Describe();
-  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
-  std::string why;
-  const std::vector<std::vector<FramePsnr>> bySeed =
-      ComparedSeededFrames(out, source, c.stretch ? kStretchedChain : kBetweenBarsChain,
-                           {std::begin(kSeeds), std::end(kSeeds)}, probed.frames, kComparedFrames, work, &why);
-  ASSERT_EQ(bySeed.size(), std::size(kSeeds)) << why;
-  for (size_t s = 0; s < bySeed.size(); ++s) {
-    for (const FramePsnr& m : bySeed[s]) {
-      EXPECT_GE(m.psnr, kMinPsnr) << c.name << " seed " << kSeeds[s] << " frame " << m.frame;
-      std::printf("Render As stretch %s seed %u frame %d: %.2f dB\n", c.name, kSeeds[s], m.frame, m.psnr);
-    }
-  }
+  EXPECT_EQ(probed.width, kStretchFrameWidth) << probed.Describe();
+  EXPECT_EQ(probed.height, kStretchFrameHeight) << probed.Describe();
+  ExpectStretchPicture(out, source, c.stretch, {std::begin(kSeeds), std::end(kSeeds)}, probed.frames, work,
+                       (std::string("Render As stretch ") + c.name).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, RenderAsStretchJourney, ::testing::ValuesIn(kStretchCases),
