@@ -44,6 +44,7 @@
 #include "shell/tests/journeys/harness/dialogpage.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -208,6 +209,9 @@ void MakeLargeProject(const std::wstring& made, const std::wstring& saved, int t
 
 // The status bar's done bar, shown while a job runs.
 constexpr wchar_t kDoneBarClass[] = L"QzKrn_DoneBar_Class";
+// Longer than any answer of a frame whose work runs on a worker, however
+// loaded the machine; shorter than a walk or load held on the GUI thread.
+constexpr DWORD kHeldFrameMs = 1000;
 
 // What the frame did while the dropped project loaded: its longest answer to
 // a WM_NULL round trip while the load ran, whether the done bar showed the
@@ -217,6 +221,7 @@ struct LoadWatch {
   DWORD loadMs = 0;
   bool jobShown = false;
   int answers = 0;
+  int unanswered = 0;  // round trips the frame left past their 2 s while the load ran
 };
 
 // Asks the frame round trips until its title names the project and no job
@@ -232,9 +237,13 @@ LoadWatch WatchTheLoad(RunningProgram& program, const std::wstring& name, DWORD 
     const bool loaded = WindowText(program.Frame()).find(name) != std::wstring::npos;
     const bool shown = doneBar && IsWindowVisible(doneBar);
     // The answers before the loaded project became current: the read on the worker.
-    if (answered && !loaded && shown) {
-      watch.slowestAnswerMs = std::max(watch.slowestAnswerMs, took);
-      ++watch.answers;
+    if (!loaded && shown) {
+      if (answered) {
+        watch.slowestAnswerMs = std::max(watch.slowestAnswerMs, took);
+        ++watch.answers;
+      } else {
+        ++watch.unanswered;
+      }
     }
     watch.jobShown |= shown;
     if (loaded && !shown) {
@@ -245,6 +254,16 @@ LoadWatch WatchTheLoad(RunningProgram& program, const std::wstring& name, DWORD 
     return false;
   });
   return watch;
+}
+
+// A load on the GUI thread would hold the frame's round trips for about the
+// whole load; one on the worker leaves them short beside it (how short is the
+// machine's pace, which the benchmarks measure, not this journey).
+void ExpectTheFrameWasNotHeldByTheLoad(const LoadWatch& watch) {
+  EXPECT_EQ(watch.unanswered, 0) << "round trips the frame did not answer within 2 s while the project loaded";
+  EXPECT_LT(watch.slowestAnswerMs * 3, watch.loadMs)
+      << "the frame's longest answer while the project loaded (" << watch.slowestAnswerMs << " ms) is a third of the load ("
+      << watch.loadMs << " ms) or more";
 }
 
 // A large project dropped with a WAV and an AVI is loaded by a queued job:
@@ -276,7 +295,7 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
   EXPECT_GT(watch.loadMs, 500u) << "the load was too quick to watch the frame during it";
   EXPECT_TRUE(watch.jobShown) << "the done bar never showed the load";
   EXPECT_GT(watch.answers, 0) << "no round trip was answered while the project loaded";
-  EXPECT_LT(watch.slowestAnswerMs, 100u) << "the frame's longest answer while the project loaded, ms";
+  ExpectTheFrameWasNotHeldByTheLoad(watch);
 
   // Saved where the dropped project lies: it is the current project, holding both media.
   ProjectSeen seen = SaveAndRead(program, project);
@@ -1881,11 +1900,14 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   HWND list = GetDlgItem(search, kSearchList);
   ASSERT_NE(list, nullptr);
   DWORD slowest = 0;
+  int unanswered = 0;
   ASSERT_STEP(program.WaitUntil([&] {
                 const DWORD start = GetTickCount();
                 DWORD_PTR answer = 0;
                 if (SendMessageTimeoutW(program.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
                   slowest = std::max<DWORD>(slowest, GetTickCount() - start);
+                else
+                  ++unanswered;
                 return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 1 && IsWindowEnabled(GetDlgItem(search, IDOK));
               }),
               program);
@@ -1895,7 +1917,10 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   program.ClickBoxButton(search, kSearchStop);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(search, kSearchStatus)).find(L"found") != std::wstring::npos; }),
               program);
-  EXPECT_LT(slowest, 100u) << "the frame's longest answer while the drive was walked, ms";
+  // A walk on the GUI thread would hold the frame for the whole drive; on
+  // its worker the frame answers at the machine's pace (a benchmark's figure).
+  EXPECT_EQ(unanswered, 0) << "round trips the frame did not answer within 2 s while the drive was walked";
+  EXPECT_LT(slowest, kHeldFrameMs) << "the frame's longest answer while the drive was walked, ms";
   EXPECT_EQ(WindowText(GetDlgItem(search, kSearchStatus)), L"1 file(s) found");
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
   program.ClickBoxButton(search, IDOK);
@@ -2158,7 +2183,7 @@ void ExpectTheFrameAnsweredWhileItLoaded(const LoadWatch& watch) {
   EXPECT_GT(watch.loadMs, 500u) << "the load was too quick to watch the frame during it";
   EXPECT_TRUE(watch.jobShown) << "the done bar never showed the load";
   EXPECT_GT(watch.answers, 0) << "no round trip was answered while the project loaded";
-  EXPECT_LT(watch.slowestAnswerMs, 100u) << "the frame's longest answer while the project loaded, ms";
+  ExpectTheFrameWasNotHeldByTheLoad(watch);
 }
 
 // A large project opened by File > Open and another from the recent files:
@@ -2318,21 +2343,9 @@ TEST_F(OpenJourney, ALargeProjectOpenedFromTheExplorerLoadsWhileTheFrameAnswers)
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
-  // Alt+1 brings the Explorer forward.
-  program.PressKeys({VK_MENU, '1'});
-  HWND explorer = nullptr, pathEdit = nullptr, list = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-                explorer = program.FindChild(kQzExplorerClass);
-                if (!explorer || !IsWindowVisible(explorer)) return false;
-                HWND pathBox = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildPathBox, 0));
-                pathEdit = pathBox ? FindWindowExW(pathBox, nullptr, L"Edit", nullptr) : nullptr;
-                list = reinterpret_cast<HWND>(SendMessageW(explorer, QZEXP_GETCHILD, kExpChildList, 0));
-                return pathEdit && list && IsWindowVisible(list);
-              }),
-              program)
-      << "Alt+1 showed no Explorer with its path box and list";
-  SendMessageW(pathEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(work.c_str()));
-  PostMessageW(pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+  // Alt+1 brings the Explorer forward; the folder typed into its path box.
+  HWND list = ExploreTypedFolder(program, work);
+  ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list. " << program.Failure();
   POINT first{};
   ASSERT_STEP(program.WaitUntil([&] {
                 const int item = FindListItem(program, list, L"explored.tav");
