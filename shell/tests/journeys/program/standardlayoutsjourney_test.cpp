@@ -4,11 +4,17 @@
 // Video Preview; Color Correction (Alt+V, L, C) docks Video FX, the Video
 // Preview and the Video Scopes side by side, left to right, and closes the
 // Trimmer and the Mixer. The arrangement is there again after a restart.
+// Save Layout As (Alt+V, L, A) writes the arrangement under the typed name
+// into the first empty slot, which loads it back (Alt+V, L, 0); Save Layout
+// over a file of an older version asks first whether to go on and then
+// whether to overwrite, and a No to either leaves the file as it was.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -138,6 +144,111 @@ TEST(StandardLayoutsJourney, AudioMixingAndColorCorrectionArrangeTheWindowsAndSt
   EXPECT_TRUE(again.WaitUntil([&] { return Matches(again, kColorCorrection); }))
       << "after a restart: " << Describe(again, kColorCorrection);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The layout file as the program wrote it (UTF-8 XML of named values).
+std::string FileText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of a named value of a layout file, empty when it has none.
+std::string ValueOf(const std::string& file, const std::string& name) {
+  const size_t at = file.find("Name=\"" + name + "\"");
+  if (at == std::string::npos) return {};
+  const size_t open = file.find('>', at);
+  const size_t close = file.find('<', open);
+  return open == std::string::npos || close == std::string::npos ? std::string() : file.substr(open + 1, close - open - 1);
+}
+
+void WriteFileText(const std::wstring& path, const std::string& text) {
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+constexpr wchar_t kSaveAsFolderMetric[] = L"10939";  // "Last Save Layout As Dir"
+constexpr wchar_t kSlot0PathMetric[] = L"10941";     // "Window Layout Path 0"
+constexpr int kLayoutNameEdit = 33168;
+constexpr size_t kWindowSetBytes = 1264;
+constexpr size_t kScopesCommandOffset = 264 + 11 * 40;  // kind 11's entry: the Video Scopes
+constexpr char kScopesCommandHex[] = "E57D0000";        // 32229, little-endian
+
+// A version-4 layout (1,168 bytes), as an earlier version of the program saved one.
+std::string OlderLayoutFile() {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Prefs>\r\n  <Pref Name=\"WindowLayout\" Type=\"Binary\">" +
+         std::string(2 * 1168, '0') +
+         "</Pref>\r\n  <Pref Name=\"WindowLayoutVersion\" Type=\"Int32\">4</Pref>\r\n</Prefs>\r\n";
+}
+
+TEST(StandardLayoutsJourney, SaveLayoutAsFillsTheFirstEmptySlotAndAnOlderFileIsOverwrittenOnlyAfterTwoYeses) {
+  const StoreSnapshot store;
+  const std::wstring folder = WorkFolder(L"save layout as");
+  StoreText(kSaveAsFolderMetric, folder.c_str());
+  DeleteStored(kSlot0PathMetric);
+  const std::wstring path = folder + L"grading.TavroWindowLayout";
+
+  RunningProgram program;
+  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ChooseLayout(program, 'C');
+  ASSERT_STEP(program.WaitUntil([&] { return Matches(program, kColorCorrection); }), program);
+
+  // Save Layout As: the name typed, OK.
+  program.AllowBoxes(true);  // the dialog is the window worked in
+  ChooseLayout(program, 'A');
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Save Layout As")) != nullptr; }), program);
+  HWND name = FindControl(dialog, kLayoutNameEdit);
+  ASSERT_NE(name, nullptr);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"grading"));
+  HWND ok = FindControl(dialog, IDOK);
+  ASSERT_NE(ok, nullptr);
+  RECT okRect{};
+  GetClientRect(ok, &okRect);
+  program.Click(ok, POINT{okRect.right / 2, okRect.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) && FileExists(path); }), program) << "no file written";
+  program.AllowBoxes(false);
+  EXPECT_EQ(StoredText(kSlot0PathMetric), path) << "the first empty slot did not take the layout";
+  std::string file = FileText(path);
+  EXPECT_EQ(ValueOf(file, "WindowLayoutVersion"), "6");
+  const std::string record = ValueOf(file, "WindowLayout");
+  ASSERT_EQ(record.size(), 2 * kWindowSetBytes);
+  EXPECT_EQ(record.substr(2 * kScopesCommandOffset, 8), kScopesCommandHex) << "the saved set has no Video Scopes";
+  EXPECT_FALSE(ValueOf(file, "width").empty() || ValueOf(file, "height").empty()) << "no work area kept";
+
+  // The default layout closes the scopes; slot 0 brings them back.
+  ChooseLayout(program, 'D');
+  ASSERT_STEP(program.WaitUntil([&] { return !ToolWindow(program, L"Video Scopes"); }), program);
+  ChooseLayout(program, '0');
+  EXPECT_TRUE(program.WaitUntil([&] { return Matches(program, kColorCorrection); }))
+      << "slot 0: " << Describe(program, kColorCorrection);
+
+  // Save Layout over an older file: No to the first question, then Yes and
+  // No, leave it; Yes to both writes this version's.
+  const std::string older = OlderLayoutFile();
+  struct Round {
+    int older, overwrite;  // the answers, 0 for a question that must not come
+    bool written;
+  };
+  for (const Round& round : {Round{IDNO, 0, false}, Round{IDYES, IDNO, false}, Round{IDYES, IDYES, true}}) {
+    WriteFileText(path, older);
+    std::vector<std::wstring> asked;
+    program.AnswerBoxes([&](const std::wstring& text) {
+      asked.push_back(text);
+      if (text.find(L"older") != std::wstring::npos) return round.older;
+      if (text.find(L"existing window layout") != std::wstring::npos) return round.overwrite;
+      return 0;
+    });
+    const size_t questions = round.overwrite ? 2 : 1;
+    ChooseLayout(program, 'S');
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return asked.size() == questions && !program.OpenBox() && (FileText(path) != older) == round.written;
+    })) << "answers " << round.older << ", " << round.overwrite << ": " << asked.size() << " questions; "
+        << program.Failure();
+    program.AnswerBoxes(nullptr);
+    file = FileText(path);
+    EXPECT_EQ(ValueOf(file, "WindowLayoutVersion"), round.written ? "6" : "4");
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace standard_layouts_journey
