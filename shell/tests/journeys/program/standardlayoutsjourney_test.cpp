@@ -7,7 +7,9 @@
 // Save Layout As (Alt+V, L, A) writes the arrangement under the typed name
 // into the first empty slot, which loads it back (Alt+V, L, 0); Save Layout
 // over a file of an older version asks first whether to go on and then
-// whether to overwrite, and a No to either leaves the file as it was.
+// whether to overwrite, and a No to either leaves the file as it was. A
+// slot whose file is damaged or of a newer version loads nothing: a box says
+// why and the windows stay as they were.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,51 @@ TEST(StandardLayoutsJourney, SaveLayoutAsFillsTheFirstEmptySlotAndAnOlderFileIsO
     program.AnswerBoxes(nullptr);
     file = FileText(path);
     EXPECT_EQ(ValueOf(file, "WindowLayoutVersion"), round.written ? "6" : "4");
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A layout file of the version and record size given.
+std::string LayoutFileOf(int version, size_t bytes) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Prefs>\r\n  <Pref Name=\"WindowLayout\" Type=\"Binary\">" +
+         std::string(2 * bytes, '0') + "</Pref>\r\n  <Pref Name=\"WindowLayoutVersion\" Type=\"Int32\">" +
+         std::to_string(version) + "</Pref>\r\n</Prefs>\r\n";
+}
+
+TEST(StandardLayoutsJourney, ASlotWhoseFileCannotBeUsedShowsWhyAndChangesNoWindow) {
+  const StoreSnapshot store;
+  const std::wstring folder = WorkFolder(L"unusable layout");
+  const std::wstring path = folder + L"unusable.TavroWindowLayout";
+  constexpr wchar_t kSlot2PathMetric[] = L"10943";  // "Window Layout Path 2"
+  StoreText(kSlot2PathMetric, path.c_str());
+  struct Case {
+    const char* what;
+    std::string file;
+    const wchar_t* says;  // a part of the box's text, or null for the kernel's words for the code
+  };
+  const Case cases[] = {
+      {"version 3 of another size", LayoutFileOf(3, 1000), nullptr},
+      {"a newer version", LayoutFileOf(7, kWindowSetBytes), L"newer version"},
+  };
+  RunningProgram program;
+  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ChooseLayout(program, 'C');
+  ASSERT_STEP(program.WaitUntil([&] { return Matches(program, kColorCorrection); }), program);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileText(path, c.file);
+    program.AllowBoxes(true);
+    ChooseLayout(program, '2');
+    HWND box = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program) << "no box";
+    const std::wstring text = program.BoxText(box);
+    std::printf("%s: %s\n", c.what, Narrow(text).c_str());
+    if (c.says) EXPECT_NE(text.find(c.says), std::wstring::npos) << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+    program.AllowBoxes(false);
+    EXPECT_TRUE(Matches(program, kColorCorrection)) << Describe(program, kColorCorrection);
+    EXPECT_EQ(FileText(path), c.file) << "the file was changed";
   }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
