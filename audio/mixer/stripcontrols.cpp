@@ -24,6 +24,7 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/controlsurfacefeed.h"
+#include "skins/skincolours.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "timeline/view/paint/gainlevels.h"
 
@@ -137,6 +138,7 @@ QzMeter* MakeMeter(HWND owner, int id, int channels, int32_t floor) {
   MeterInst_Message(meter, kMeterSetRange, 0x10000, kMeterDefaultRange);
   MeterInst_Message(meter, kMeterSetFloor, 0, floor > 1 ? floor : kMeterDefaultFloor);
   MeterInst_Message(meter, kMeterDefaults, 0, 0);
+  Skin_ApplyMeterColors(meter);  // the colour scheme's ranges and texts while it is on
   return meter;
 }
 

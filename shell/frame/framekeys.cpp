@@ -264,9 +264,9 @@ HRESULT FrameKeys_Load(FrameContext* context) {
 void FrameKeys_AddShortcutTexts(HWND frame) {
   HMENU menu = frame ? GetMenu(frame) : nullptr;
   if (!menu) return;
-  const tQZLIST* lists[] = {KeyMap_BuiltInList(QZKEYCTX_COMMON), KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW),
-                            KeyMap_BuiltInList(QZKEYCTX_GLOBAL)};
-  Menu_AddShortcutTexts(menu, lists, 3, TRUE);
+  const tQZLIST* lists[kMainMenuKeyListCount];
+  KeyMap_MainMenuLists(lists);
+  Menu_AddShortcutTexts(menu, lists, kMainMenuKeyListCount, TRUE);
   DrawMenuBar(frame);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/files/filedialog/filedialog.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"
+#include "ui/skinrestyle.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ INT_PTR CALLBACK LayoutDialogsDialogProc(HWND dialog, UINT message, WPARAM wPara
       SendMessageW(combo, CB_SETCURSEL, ProposedSlot(static_cast<int>(lParam)), 0);
       SetDlgItemTextW(dialog, kLayoutFolderEdit, WindowLayouts_GetSaveFolder().c_str());
       SendDlgItemMessageW(dialog, kLayoutNameEdit, EM_LIMITTEXT, kNameCapacity, 0);
+      Skin_ApplyToChildWindows(dialog);
       return TRUE;
     }
     case WM_COMMAND:

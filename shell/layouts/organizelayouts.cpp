@@ -17,6 +17,7 @@
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"
 #include "kernel/base/qzservice.h"
+#include "ui/skinrestyle.h"
 
 namespace {
 
@@ -315,6 +316,7 @@ INT_PTR CALLBACK OrganizeLayoutsDialogProc(HWND dialog, UINT message, WPARAM wPa
   switch (message) {
     case WM_INITDIALOG:
       Init(dialog, reinterpret_cast<Organizer*>(lParam));
+      Skin_ApplyToChildWindows(dialog);
       return TRUE;
     case WM_ACTIVATE:
       // Files may have come or gone while another window was active.

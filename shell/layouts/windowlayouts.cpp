@@ -14,6 +14,8 @@
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/prefs/xmlprefsfile.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/shortcuttext.h"
 
 const wchar_t kLayoutFileExtension[] = L"TavroWindowLayout";
 
@@ -75,8 +77,12 @@ void SetItem(HMENU menu, UINT command, const std::wstring& text, bool enabled, b
   MENUITEMINFOW info{sizeof(info)};
   info.fMask = MIIM_STRING | MIIM_STATE | MIIM_FTYPE;
   if (!GetMenuItemInfoW(menu, command, FALSE, &info)) return;
+  // The item keeps its keys after the text, as every item of the main menu does.
   std::vector<wchar_t> buffer(text.begin(), text.end());
-  buffer.push_back(0);
+  buffer.resize(text.size() + kMenuTextCapacity, 0);
+  const tQZLIST* lists[kMainMenuKeyListCount];
+  KeyMap_MainMenuLists(lists);
+  MenuText_SetShortcut(buffer.data(), static_cast<int>(buffer.size()), command, lists, kMainMenuKeyListCount);
   info.fMask = MIIM_STRING | MIIM_STATE | MIIM_FTYPE;
   info.dwTypeData = buffer.data();
   info.fType |= MFT_RADIOCHECK;

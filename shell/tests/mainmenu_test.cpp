@@ -586,4 +586,45 @@ TEST_F(ToolsVideoMenu, TheEventWindowsNeedOneSelectedVideoEventAndTheTrackWindow
   }
 }
 
+// View > Window Layouts fills its layout items each time it opens: the
+// shipped layouts are offered (their files lie beside the program), each item
+// keeps the keys the main menu shows after its text (the shipped layouts' and
+// the user slots', empty or not) and the popup's letters stay one per item.
+class WindowLayoutsMenu : public framefixture::FrameTest {
+ protected:
+  static HMENU FindLayouts(HMENU menu) {
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      HMENU sub = GetSubMenu(menu, i);
+      if (!sub) continue;
+      if (Menu_ClassifyPopup(sub) == MENUCLASS_WINDOW_LAYOUTS) return sub;
+      if (HMENU found = FindLayouts(sub)) return found;
+    }
+    return nullptr;
+  }
+  static std::wstring Keys(HMENU menu, UINT command) {
+    wchar_t text[300] = {};
+    GetMenuStringW(menu, command, text, 300, MF_BYCOMMAND);
+    const wchar_t* keys = wcschr(text, L'\b');
+    return keys ? keys + 1 : L"";
+  }
+};
+
+TEST_F(WindowLayoutsMenu, ItsLayoutItemsKeepTheirKeysWhenItOpens) {
+  HMENU layouts = FindLayouts(GetMenu(frame));
+  ASSERT_NE(layouts, nullptr);
+  const UINT items[] = {CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING, CMD_VIEW_WINDOW_LAYOUTS_LOAD_COLOR_CORRECTION,
+                        CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0, CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_9};
+  std::map<UINT, std::wstring> before;
+  for (UINT id : items) {
+    before[id] = Keys(layouts, id);
+    EXPECT_NE(before[id], L"") << "item " << id << " shows no keys at start";
+  }
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layouts), MAKELPARAM(0, FALSE));
+  for (UINT id : items) EXPECT_EQ(Keys(layouts, id), before[id]) << "item " << id << " after the menu opened";
+  for (UINT id : {CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING, CMD_VIEW_WINDOW_LAYOUTS_LOAD_COLOR_CORRECTION}) {
+    EXPECT_FALSE(GetMenuState(layouts, id, MF_BYCOMMAND) & MF_GRAYED) << "shipped layout " << id << " not offered";
+  }
+  ExpectUniqueMnemonics(layouts, L"View>Window Layouts");
+}
+
 }  // namespace

@@ -27,6 +27,8 @@
 #include "shell/layouts/windowlayouts.h"
 #include "shell/layouts/windowset.h"
 #include "shell/prefs/xmlprefsfile.h"
+#include "ui/skinlook.h"
+#include "ui/tests/fakeskinlook.h"
 
 namespace {
 
@@ -329,10 +331,12 @@ TEST_F(WindowLayoutTest, SlotCommandsSaveAndRestoreTheArrangement) {
   }
   ASSERT_NE(layouts, nullptr);
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layouts), 0);
+  // An item's text without the keys the menu shows after it.
   auto itemText = [&](UINT id) {
     wchar_t text[300] = {};
     GetMenuStringW(layouts, id, text, 300, MF_BYCOMMAND);
-    return std::wstring(text);
+    std::wstring label(text);
+    return label.substr(0, label.find(L'\b'));
   };
   auto state = [&](UINT id) { return GetMenuState(layouts, id, MF_BYCOMMAND); };
   EXPECT_EQ(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_3), L"&3 My Layout *");
@@ -340,9 +344,19 @@ TEST_F(WindowLayoutTest, SlotCommandsSaveAndRestoreTheArrangement) {
   EXPECT_EQ(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0), L"&0 (empty)");
   EXPECT_TRUE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0) & MF_GRAYED);
   EXPECT_FALSE(state(kLayoutCommandSaveCurrent) & MF_GRAYED);
-  // The built-in layouts are not installed beside the test program.
+  // The shipped layouts lie beside the test program as beside tavro.exe; one
+  // whose file is gone is grayed and says so.
+  EXPECT_EQ(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING), L"Audio &Mixing");
+  EXPECT_FALSE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING) & MF_GRAYED);
+  wchar_t shipped[MAX_PATH] = {};
+  ASSERT_TRUE(WindowLayouts_GetBuiltInPath(0, shipped, MAX_PATH));
+  const std::wstring aside = std::wstring(shipped) + L".aside";
+  ASSERT_TRUE(MoveFileW(shipped, aside.c_str()));
+  SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layouts), 0);
   EXPECT_NE(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING).find(L"could not be found"), std::wstring::npos);
   EXPECT_TRUE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING) & MF_GRAYED);
+  EXPECT_FALSE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_COLOR_CORRECTION) & MF_GRAYED);
+  ASSERT_TRUE(MoveFileW(aside.c_str(), shipped));
   // View items are checked by their open windows.
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 2);
   EXPECT_TRUE(GetMenuState(view, CMD_VIEW_PLUG_IN_MANAGER, MF_BYCOMMAND) & MF_CHECKED);
@@ -377,6 +391,37 @@ TEST_F(WindowLayoutTest, AToolWindowClosedAndReopenedReturnsToItsColumn) {
   ASSERT_NE(DockManager_FindKind(Docks(), 2), nullptr);
   EXPECT_TRUE(DockWindow_IsDocked(DockManager_FindKind(Docks(), 2)));
   EXPECT_EQ(DockLayout_Capture(Docks()).columns.size(), before.columns.size());
+}
+
+// Both layout dialogs take the skin's look when they open: their edit boxes
+// and lists draw on the skin's window brush while skinned dialogs are on.
+TEST_F(WindowLayoutTest, BothLayoutDialogsTakeTheSkinsLook) {
+  FakeSkinLook look;
+  look.SkinAll();
+  CQzScopedSkinLook installed(&look);
+  struct Dialog {
+    const char* what;
+    HWND window;
+    int edit;
+    int list;
+  };
+  for (const Dialog& d : {Dialog{"Save Layout As", WindowLayouts_CreateNameSlotDialog(frame, -1), kLayoutNameEdit, 0},
+                          Dialog{"Organize Layouts", WindowLayouts_CreateOrganizeDialog(frame, Frame_GetContext()),
+                                 kOrganizeFolderEdit, kOrganizeFileList}}) {
+    SCOPED_TRACE(d.what);
+    ASSERT_NE(d.window, nullptr);
+    HDC dc = GetDC(d.window);
+    const LRESULT edit = SendMessageW(d.window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                      reinterpret_cast<LPARAM>(GetDlgItem(d.window, d.edit)));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(edit), look.Brush(COLOR_WINDOW));
+    if (d.list) {
+      const LRESULT list = SendMessageW(d.window, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
+                                        reinterpret_cast<LPARAM>(GetDlgItem(d.window, d.list)));
+      EXPECT_EQ(reinterpret_cast<HBRUSH>(list), look.Brush(COLOR_WINDOW));
+    }
+    ReleaseDC(d.window, dc);
+    DestroyWindow(d.window);
+  }
 }
 
 // The Save Layout As dialog driven by its controls' messages.

@@ -49,6 +49,12 @@ tQZLIST* KeyMap_BuiltInList(int context) {
   return context >= 0 && context < QZKEYCTX_BUILTIN_COUNT ? g_lists[context] : nullptr;
 }
 
+void KeyMap_MainMenuLists(const tQZLIST* (&lists)[kMainMenuKeyListCount]) {
+  lists[0] = KeyMap_BuiltInList(QZKEYCTX_COMMON);
+  lists[1] = KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW);
+  lists[2] = KeyMap_BuiltInList(QZKEYCTX_GLOBAL);
+}
+
 KeyContextDesc* KeyMap_WorkingContexts(int* count) {
   Working& w = Contexts();
   if (count) *count = QZKEYCTX_BUILTIN_COUNT + w.registered;

@@ -38,6 +38,10 @@ enum : int {
 const KeyContextDesc* KeyMap_BuiltInContexts();
 // The live list of a built-in context (null while the maps are not loaded).
 tQZLIST* KeyMap_BuiltInList(int context);
+// The lists the main menu's shortcut texts come from (common, timeline,
+// global), in that order.
+constexpr int kMainMenuKeyListCount = 3;
+void KeyMap_MainMenuLists(const tQZLIST* (&lists)[kMainMenuKeyListCount]);
 
 // The working table: built-in descriptors followed by the registered ones.
 KeyContextDesc* KeyMap_WorkingContexts(int* count);

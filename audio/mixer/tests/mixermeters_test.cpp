@@ -33,6 +33,8 @@
 #include "model/mixer/channellist.h"
 #include "model/services/hostmixer.h"
 #include "model/services/mixerwindow.h"
+#include "framework/errorlog.h"
+#include "skins/skincolours.h"
 
 namespace {
 
@@ -261,6 +263,33 @@ TEST_F(MixerMeters, AnAssignableFxsInputMeterReadsItsInputAfterItsInputFader) {
   float level = 0;
   ASSERT_TRUE(MeterInst_GetChannel(strip->inputMeter, 0, &level, nullptr, nullptr));
   EXPECT_EQ(-1.0f, level);
+}
+
+// The program's colour scheme switched as the start-up applies it.
+HRESULT ApplyColourScheme(BOOL on) {
+  CQzErrorLog log;
+  log.Init();
+  SkinColourPrefs prefs;
+  prefs.useScheme = on;
+  return SkinColors_Apply(prefs, &log);
+}
+
+// While the colour scheme is on, the strips' meters take its colour ranges
+// as the track headers' do (the scheme's high range turns red above 0.5).
+TEST_F(MixerMeters, TheStripsMetersTakeTheSchemesColours) {
+  PlayAndShowMeters();
+  ASSERT_NE(MasterMeter(), nullptr);
+  EXPECT_FALSE(MeterInst_RangeColour(MasterMeter(), true, 0.6f, nullptr)) << "the built-in zones without a scheme";
+  ASSERT_EQ(ApplyColourScheme(TRUE), S_OK);
+  // The strips are made again as the window opens again.
+  MixerWindow_Destroy();
+  ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
+  ASSERT_NE(MasterMeter(), nullptr);
+  COLORREF red = 0;
+  EXPECT_TRUE(MeterInst_RangeColour(MasterMeter(), true, 0.6f, &red));
+  EXPECT_EQ(red, RGB(0xFF, 0, 0));
+  ApplyColourScheme(FALSE);
+  EXPECT_FALSE(Skin_IsSchemeOn());
 }
 
 }  // namespace

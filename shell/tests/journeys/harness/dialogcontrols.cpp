@@ -84,6 +84,10 @@ HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) 
   });
 }
 
+HWND FindProgramWindowWhere(const RunningProgram& program, const std::function<bool(HWND)>& wanted) {
+  return FindInProgramWindows(program, [&wanted](HWND window) { return wanted(window); });
+}
+
 HWND FindShownProgramWindow(const RunningProgram& program, const std::function<bool(HWND)>& wanted) {
   return FindInProgramWindows(program, [&wanted](HWND window) { return IsWindowVisible(window) && wanted(window); });
 }

@@ -18,6 +18,9 @@ HWND FindDescendant(HWND window, const wchar_t* className);
 // A window of the program's of the class: a child of the frame, or in a
 // window of its own (a floating tool window), or null.
 HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className);
+// The first window of the program's that `wanted` takes, shown or hidden (a
+// tab behind another): one of its top-level windows or a child of one.
+HWND FindProgramWindowWhere(const RunningProgram& program, const std::function<bool(HWND)>& wanted);
 // The first shown window of the program's that `wanted` takes: one of its
 // top-level windows, or a child (at any depth) of one; null when none is.
 HWND FindShownProgramWindow(const RunningProgram& program, const std::function<bool(HWND)>& wanted);
