@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/harness/journeyvst.h"
 
+#include "audio/projectmixer.h"
+#include "effectsui/plugintree/plugintreenode.h"
 #include "kernel/audio/qzvstscan.h"
 #include "kernel/audio/tests/testgainvst.h"
 #include "model/core/project.h"
