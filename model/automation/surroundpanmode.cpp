@@ -25,9 +25,9 @@ bool IsAudio(const QZTRACK* track) { return track && track->type == QZTRACK_AUDI
 // The speakers a track pans over when it names none of its own.
 int32_t DefaultMask() { return g_appPrefs.defaultPanMode; }
 
-// Gives the track `mask`, and with `centre` the pan position at the centre,
-// in one undo step; S_FALSE when nothing changed (the step closes unchanged).
-HRESULT SetRouting(QZTRACK* track, int32_t mask, bool centre) {
+// Gives the track `mask` and the pan position at the centre in one undo
+// step; S_FALSE when nothing changed (the step closes unchanged).
+HRESULT SetRouting(QZTRACK* track, int32_t mask) {
   QZPROJECT* project = track->project;
   const bool step = project && UndoBegin(project, kUndoOpTrackPanRouting, nullptr) == S_OK;
   if (step) UndoRecordTrack(project, track, kUndoKindAudioTrackData, 0);
@@ -37,7 +37,7 @@ HRESULT SetRouting(QZTRACK* track, int32_t mask, bool centre) {
     track->audio.panMode = mask;
     changed = true;
   }
-  if (centre && track->automation) {
+  if (track->automation) {
     SurroundPanState pan{};
     if (SUCCEEDED(Track_GetPanAt(track, &pan, TransportClient_GetPosition(0))) &&
         (pan.x != kCentre || pan.y != kCentre) && Track_SetSurroundPanPosition(track, kCentre, kCentre) == S_OK)
@@ -65,10 +65,5 @@ BOOL Track_IsSurroundPanDefault(const QZTRACK* track) { return Track_GetSurround
 
 HRESULT Track_SetSurroundPanMode(QZTRACK* track, UINT command) {
   if (!IsAudio(track)) return E_INVALIDARG;
-  return SetRouting(track, command == CMD_TRACK_LFE_ONLY ? kMaskLfeOnly : DefaultMask(), true);
-}
-
-HRESULT Track_ResetSurroundMask(QZTRACK* track) {
-  if (!IsAudio(track)) return E_INVALIDARG;
-  return SetRouting(track, DefaultMask(), false);
+  return SetRouting(track, command == CMD_TRACK_LFE_ONLY ? kMaskLfeOnly : DefaultMask());
 }

@@ -21,7 +21,3 @@ BOOL Track_IsSurroundPanDefault(const QZTRACK* track);
 // S_FALSE when the track already was so, E_INVALIDARG for a track that is
 // not audio.
 HRESULT Track_SetSurroundPanMode(QZTRACK* track, UINT command);
-
-// Gives the track the default speakers when its mask is another (as one
-// undo step); S_FALSE when it already has them.
-HRESULT Track_ResetSurroundMask(QZTRACK* track);

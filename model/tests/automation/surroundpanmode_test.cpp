@@ -70,18 +70,6 @@ TEST_F(SurroundPanModeTest, EachRoutingIsOneStepThatCentresThePan) {
   }
 }
 
-TEST_F(SurroundPanModeTest, ResettingTheMaskKeepsThePanWhereItIs) {
-  track->audio.panMode = kFrontPair;
-  ASSERT_EQ(Track_SetSurroundPanPosition(track, 0.5f, 0.0f), S_OK);
-  const int32_t before = Steps();
-  EXPECT_EQ(Track_ResetSurroundMask(track), S_OK);
-  EXPECT_EQ(track->audio.panMode, kTrackSpeakers);
-  EXPECT_FLOAT_EQ(Pan().x, 0.5f);
-  EXPECT_EQ(Steps(), before + 1);
-  EXPECT_EQ(Track_ResetSurroundMask(track), S_FALSE);
-  EXPECT_EQ(Steps(), before + 1);
-}
-
 TEST_F(SurroundPanModeTest, TheModeReadsAsThePanMenusCommand) {
   UINT command = 0;
   track->audio.panMode = kLfeOnlyMask;
@@ -101,7 +89,7 @@ TEST_F(SurroundPanModeTest, OnlyAudioTracksHaveAMode) {
   EXPECT_FALSE(Track_GetSurroundPanMode(video, &command));
   EXPECT_EQ(command, 0u);
   EXPECT_EQ(Track_SetSurroundPanMode(video, CMD_TRACK_LFE_ONLY), E_INVALIDARG);
-  EXPECT_EQ(Track_ResetSurroundMask(nullptr), E_INVALIDARG);
+  EXPECT_EQ(Track_SetSurroundPanMode(nullptr, CMD_TRACK_SURROUND_PAN), E_INVALIDARG);
 }
 
 }  // namespace

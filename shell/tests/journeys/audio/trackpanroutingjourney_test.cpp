@@ -21,8 +21,8 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/projectsave.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxtone.h"
@@ -113,12 +113,7 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
   const std::wstring rendered = work + L"lfe.wav";
   DeleteFileW(rendered.c_str());
   ASSERT_EQ(MakeSoxTone(tone, kRoutingRate, kRoutingSeconds, kRoutingHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(RoutingQuoted(tone) + L" -SAVEAS:" + RoutingQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(RoutingQuoted(tone), made));
 
   {
     RunningProgram program;
