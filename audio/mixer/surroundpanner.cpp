@@ -28,6 +28,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automation.h"
 #include "model/automation/pan.h"
+#include "model/automation/surroundpanmode.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
@@ -428,21 +429,16 @@ void ToggleLfeOnly() {
   SurroundPannerTarget& t = g_panner->target;
   // Leaving the LFE alone goes back to the preferred speakers: a track's or a
   // bus's own preference, as the bus menu's surround pan item does.
-  const uint32_t preferred = uint32_t(BusOf(t) ? g_appPrefs.busSurroundMask : g_appPrefs.defaultPanMode);
-  const uint32_t mask = t.lfeOnly ? preferred : kLfeOnly;
-  QZPROJECT* project = Project();
+  // A track's change is one undo step that also centres its pan.
   if (QZTRACK* track = TrackOf(t)) {
-    {
-      ProjectLockGuard lock(project, QZLOCK_MODIFY);
-      track->audio.panMode = int32_t(mask);
-    }
-    Project_SetChanged(project, QZCHANGE_ENVELOPES | QZCHANGE_NAMES);
+    Track_SetSurroundPanMode(track, t.lfeOnly ? CMD_TRACK_SURROUND_PAN : CMD_TRACK_LFE_ONLY);
   } else if (MixerChannel* bus = BusOf(t)) {
-    Bus_SetSurroundPanMode(project, bus, mask);
+    QZPROJECT* project = Project();
+    Bus_SetSurroundPanMode(project, bus, t.lfeOnly ? uint32_t(g_appPrefs.busSurroundMask) : kLfeOnly);
     Project_SetChanged(project, QZCHANGE_NAMES | QZCHANGE_BUS_SETTING);
     Channel_NotifyOtherComponents(project, bus, kContextPanPopup, kBusChangeSurroundMode);
+    ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, t.object);
   }
-  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, t.object);
   g_panner->routines->refresh(&t);
   ReadState();
   UpdateControls(false);

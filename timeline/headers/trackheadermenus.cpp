@@ -22,6 +22,7 @@
 #include "model/core/videopluginkeyframes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
+#include "model/automation/surroundpanmode.h"
 #include "model/mixer/trackfx.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
@@ -115,9 +116,6 @@ enum : UINT {
   IDS_FADE_TOP_TITLE = 17333,
   IDS_FADE_BOTTOM_TITLE = 17334,
 };
-
-// Pan modes (speaker masks) of the pan menu's routing.
-constexpr int32_t kPanModeLfeOnly = 8;
 
 // The pan-law items in menu order (constant power after the three balances).
 constexpr UINT kPanLawOrder[kPanLawCount] = {kCmdPanLawFirst + 0, kCmdPanLawFirst + 2, kCmdPanLawFirst + 3,
@@ -314,20 +312,11 @@ LRESULT TogglePhase(TrackViewContext* ctx, QZTRACK* track) {
   return result;
 }
 
-// Routes the track for surround panning (the preference's default speaker
-// mask) or to the LFE alone. Like the audio header's own pan control menu this
-// is no undo step.
+// Routes the track for surround panning (the tracks' default speakers) or to
+// the LFE alone, as one undo step that also centres its pan.
 LRESULT SetSurroundRouting(TrackViewContext* ctx, QZTRACK* track, bool lfeOnly) {
   if (track->type != QZTRACK_AUDIO) return 1;
-  const int32_t mode = lfeOnly ? kPanModeLfeOnly : g_appPrefs.defaultPanMode;
-  if (track->audio.panMode == mode) return 0;
-  {
-    ProjectLockGuard lock(ctx->project, QZLOCK_MODIFY);
-    track->audio.panMode = mode;
-  }
-  Project_SetChanged(ctx->project, QZCHANGE_ENVELOPES | QZCHANGE_NAMES);
-  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskPan, track);
-  Changed(ctx);
+  if (Track_SetSurroundPanMode(track, lfeOnly ? CMD_TRACK_LFE_ONLY : CMD_TRACK_SURROUND_PAN) == S_OK) Changed(ctx);
   return 0;
 }
 
@@ -762,7 +751,7 @@ HMENU TrackHeader_CreatePanMenu(const QZTRACK* track) {
   if (!track || track->type != QZTRACK_AUDIO) return nullptr;
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  const bool lfeOnly = Track_IsSurroundPanned(track) != FALSE;
+  const bool lfeOnly = Track_IsSurroundPanDefault(track) == FALSE;
   AppendMenuW(menu, MF_STRING | (lfeOnly ? MF_GRAYED : 0), kCmdSurroundPanner, TrackHeaderMenusText(IDS_SURROUND_PANNER));
   if (!lfeOnly) SetMenuDefaultItem(menu, kCmdSurroundPanner, FALSE);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

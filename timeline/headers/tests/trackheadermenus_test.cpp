@@ -767,11 +767,11 @@ TEST_F(TrackHeaderMenusTest, PanSliderMenuRoutesTheTrackAndOffersThePanLaws) {
     int32_t mode;
     int32_t panType;
     int boxes;
-    int steps;  // the routing is no undo step (as on the audio header); the pan law is one
+    int steps;  // the routing and the pan law are one undo step each
   };
   const Case cases[] = {
-      {"LFE only", L"l", 8, 0, 0, 0},
-      {"back to surround panning", L"s", surround, 0, 0, 0},
+      {"LFE only", L"l", 8, 0, 0, 1},
+      {"back to surround panning", L"s", surround, 0, 0, 1},
       {"the film pan law", L"nf", surround, 5, 0, 1},
       {"the surround panner window", L"u", surround, 5, 1, 0},
   };
