@@ -223,5 +223,61 @@ TEST(MarkerBarClicksJourney, ATripleOrCtrlDoubleClickInTheBarSelectsTheWholeProj
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// Backspace steps back through the selections the user made: on the tone,
+// "2.00" and Shift+W (CursorTo.Home, extending) select the whole tone, W
+// drops the selection at the start, "1.00" and Shift+W select the first
+// second. The
+// first Backspace brings back the selection before, the second the one it
+// left. Whether the loop region goes along is the kept link mode's: with the
+// link off the loop region stays where the project opened it; with the loop
+// following a selection (1) it is each selection in turn.
+TEST(SelectionHistoryJourney, BackspaceReturnsToTheSelectionBeforeAndTheLoopFollowsAsTheLinkModeSays) {
+  const std::wstring media = MediaFolder();
+  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  const std::wstring work = WorkFolder(L"SelectionHistoryJourney");
+  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
+  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  StoreNumber(kMarkInOutOpenLastProject, 0);
+  const int64_t end = 2 * kMarkInOutSecond;
+  struct LinkCase {
+    DWORD mode;
+    bool loopFollows;
+  };
+  for (const LinkCase& link : {LinkCase{0, false}, LinkCase{1, true}}) {
+    SCOPED_TRACE("loop link mode " + std::to_string(link.mode));
+    StoreNumber(kMarkInOutLinkSetting, link.mode);
+    RunningProgram program;
+    HWND strip = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MarkInOutOpen(program, project, &strip));
+    MarkInOutReader reader(program, work);
+    const MarkInOutSeen opened = reader.Read();
+    ASSERT_GE(opened.loopStart, 0) << "the read-back script answered nothing";
+    // What each step should show: a selection and, when the loop follows, the loop.
+    auto expectSelection = [&](const char* step, int64_t start, int64_t length) {
+      const MarkInOutSeen seen = reader.Read();
+      EXPECT_EQ(seen.selectionStart, start) << step << "; " << seen.Describe();
+      EXPECT_EQ(seen.selection, length) << step << "; " << seen.Describe();
+      const int64_t loopStart = link.loopFollows ? start : opened.loopStart;
+      const int64_t loopLength = link.loopFollows ? length : opened.loopLength;
+      EXPECT_EQ(seen.loopStart, loopStart) << step << "; " << seen.Describe();
+      EXPECT_EQ(seen.loopLength, loopLength) << step << "; " << seen.Describe();
+    };
+    ASSERT_NO_FATAL_FAILURE(MarkInOutTypeCursor(program, strip, L"2.00"));
+    program.PressKeys({VK_SHIFT, 'W'});
+    expectSelection("Shift+W from the end", 0, end);
+    program.PressKeys({'W'});
+    ASSERT_NO_FATAL_FAILURE(MarkInOutTypeCursor(program, strip, L"1.00"));
+    program.PressKeys({VK_SHIFT, 'W'});
+    expectSelection("Shift+W from a second", 0, kMarkInOutSecond);
+    program.PressKeys({VK_BACK});
+    expectSelection("the first Backspace", 0, end);
+    program.PressKeys({VK_BACK});
+    expectSelection("the second Backspace", 0, kMarkInOutSecond);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
 }  // namespace
 }  // namespace journey
