@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -50,19 +51,9 @@ constexpr const char* kMarkInOutReadScript =
     "T.Project.Summary(0) = [T.Cursor, T.SelectionLength, T.LoopStart, T.LoopLength, T.SelectionStart].join(':');\r\n"
     "T.Project.SaveCopy(T.Arguments);\r\n";
 
-HWND MarkInOutEditor(HWND strip) {
-  HWND edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
-  return edit && IsWindowVisible(edit) ? edit : nullptr;
-}
-
 // Ctrl+G, the typed time (seconds "." frames) and Enter.
 void MarkInOutTypeCursor(RunningProgram& program, HWND strip, const std::wstring& time) {
-  program.PressKeys({VK_CONTROL, 'G'});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkInOutEditor(strip) != nullptr; }), program);
-  for (wchar_t c : time) program.PressKeys({static_cast<WORD>(c == L'.' ? VK_OEM_PERIOD : c)});
-  program.PressKeys({VK_RETURN});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkInOutEditor(strip) == nullptr && program.FocusWindow() == strip; }),
-              program);
+  ASSERT_STEP(TypeCursorTime(program, strip, time), program);
 }
 
 class MarkInOutReader {
