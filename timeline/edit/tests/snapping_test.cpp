@@ -16,6 +16,8 @@
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/edit/takeedit.h"
@@ -159,6 +161,78 @@ TEST_F(SnappingTest, SnapPointSearchFindsTheNextTargetEachWay) {
   EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 4 * kSecond, 1, &found), 6 * kSecond);
   EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 3 * kSecond, -1, &found), 0);
   EXPECT_EQ(found, 0);
+}
+
+// An envelope point's time snaps to the boundaries of its own track's events
+// even without "snap to all events": to an event's start, or to the last
+// unit before an event's end (so that the point stays over the event), and
+// it is not frame-quantized.
+TEST_F(SnappingTest, EnvelopeTimesSnapToTheirTracksEventBoundariesWithoutQuantizing) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, 20 * kSecond);
+  AddEvent(0, 2 * kSecond, 2 * kSecond);
+  AddEvent(0, 6 * kSecond, 2 * kSecond);
+  g_appPrefs.editing.snapToAllEvents = 0;
+  g_appPrefs.editing.snapToGrid = 0;
+  g_appPrefs.editing.quantizeToFrames = 1;
+  ctx->frameQuantum = 30.0;
+  ctx->cursor = 15 * kSecond;
+  ctx->selectionLength = 0;
+  TrackView_InvalidateSnapPoints(ctx);
+  QZTRACK* track = Track(0);
+  const int64_t tol = TrackView_SnapDistance(ctx);
+  ASSERT_GT(tol, 2);
+  struct BoundaryCase {
+    const char* name;
+    int64_t target;
+  };
+  const BoundaryCase cases[] = {
+      {"first start", 2 * kSecond},
+      {"first end", 4 * kSecond - 1},
+      {"second start", 6 * kSecond},
+      {"second end", 8 * kSecond - 1},
+  };
+  for (const BoundaryCase& c : cases) {
+    for (int side : {-1, 1}) {
+      const std::string where = std::string(c.name) + " side " + std::to_string(side);
+      EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, c.target + side * tol), c.target) << where;
+      EXPECT_EQ(TrackView_SnapKind(ctx), kSnapEventBoundary) << where;
+      const int64_t beyond = c.target + side * (tol + 1);
+      EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, beyond), beyond) << where << ": snapped, or was quantized";
+    }
+  }
+  // Another track's events are no boundaries of this one.
+  EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, Track(1), 2 * kSecond + tol / 2), 2 * kSecond + tol / 2);
+  // The cursor comes before the boundaries.
+  ctx->cursor = 2 * kSecond + tol / 2;
+  EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, 2 * kSecond + tol / 4), ctx->cursor);
+  EXPECT_EQ(TrackView_SnapKind(ctx), kSnapCursor);
+}
+
+// A snap to an event edge found among all tracks draws its line over every
+// row with an edge at that time, not over the first row found alone.
+TEST_F(SnappingTest, AnAllEventsSnapLineSpansEveryRowWithAnEdgeThere) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_AUDIO}, 20 * kSecond);
+  AddEvent(0, 2 * kSecond, 8 * kSecond);
+  AddEvent(2, 4 * kSecond, 6 * kSecond);
+  g_appPrefs.editing.snapToAllEvents = 1;
+  g_appPrefs.editing.snapToGrid = 0;
+  ctx->frameQuantum = 0.0;
+  ctx->cursor = 15 * kSecond;
+  TrackView_InvalidateSnapPoints(ctx);
+  TrackRowLayout first{}, last{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &first));
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 2, &last));
+  const int64_t nearEnd = 10 * kSecond + TrackView_SnapDistance(ctx) / 2;
+  ASSERT_EQ(TrackView_SnapTime(ctx, 1, nullptr, nearEnd), 10 * kSecond);
+  ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventEnd);
+  const SnapIndicator& line = timeline->snap;
+  EXPECT_EQ(line.wholeHeight, 0);
+  EXPECT_EQ(line.top, first.row.top) << "the line leaves out the first row's end";
+  EXPECT_EQ(line.bottom, last.row.bottom) << "the line leaves out the last row's end";
+  // An edge on one row alone keeps the line on that row.
+  ASSERT_EQ(TrackView_SnapTime(ctx, 1, nullptr, 4 * kSecond + TrackView_SnapDistance(ctx) / 2), 4 * kSecond);
+  EXPECT_EQ(line.top, last.row.top);
+  EXPECT_EQ(line.bottom, last.row.bottom);
 }
 
 struct Rate {

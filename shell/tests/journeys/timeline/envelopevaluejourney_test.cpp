@@ -5,6 +5,7 @@
 // that opens over it and presses Enter. Saved with Ctrl+S, the project's point holds the gain of
 // -6.0 dB (10^(-60/200)) and the first point stays at unity. A text that
 // holds no number shows the error box and leaves the point as it was.
+// A point dragged to just past the sound's end stays on its last unit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzlist.h"
 #include "model/core/envelope.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -25,6 +28,7 @@
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -52,6 +56,8 @@ struct ValueJourneyPoints {
   HRESULT opened = E_FAIL;
   bool present = false;
   std::vector<float> values;
+  std::vector<int64_t> times;
+  int64_t eventEnd = -1;  // the track's first event's
 };
 
 ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
@@ -62,7 +68,14 @@ ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
   if (QZTRACK* track = Project_GetTrackAt(project, 0)) {
     if (Envelope* e = EnvelopeList_Find(&track->envelopes, kEnvVolume)) {
       seen.present = true;
-      for (int32_t i = 0; i < Envelope_PointCount(e); ++i) seen.values.push_back(Envelope_Points(e)[i].value);
+      for (int32_t i = 0; i < Envelope_PointCount(e); ++i) {
+        seen.values.push_back(Envelope_Points(e)[i].value);
+        seen.times.push_back(Envelope_Points(e)[i].time);
+      }
+    }
+    if (track->events && track->events->count > 0) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+      seen.eventEnd = event->start + event->length;
     }
   }
   Project_Destroy(project, TRUE, FALSE);
@@ -185,6 +198,71 @@ TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) 
   ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
   ASSERT_EQ(seen.values.size(), 2u);
   EXPECT_FLOAT_EQ(seen.values[1], typed) << "a text with no number changed the point";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A volume point dragged to just past the sound's end lands on the last unit
+// of the sound (the envelope's event boundary), so that it stays over the
+// sound: Shift+V, Add Point on the line well past the end, then the point
+// dragged to a few pixels (within the snap width) past the end. The saved
+// point lies one unit (100 ns) before the end the saved event has.
+TEST(EnvelopeValueJourney, APointDraggedNearTheSoundsEndStaysOnItsLastUnit) {
+  const std::wstring media = MediaFolder();
+  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kPastTheEnd = 60;  // pixels: where the point is added
+  constexpr int kNearTheEnd = 3;   // pixels: where it is dragged, within the 7-pixel snap width
+  constexpr LONG kFirstEventBox = 0x20000;
+  const StoreSnapshot kept;
+  const std::wstring work = WorkFolder(L"EnvelopeBoundaryJourney");
+  const std::wstring tone = work + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  const std::wstring saved = work + L"boundary.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
+  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
+  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_SHIFT, 'V'});
+  ValueJourneyPoints seen;
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_TRUE(seen.present) << "Shift+V put no volume envelope on the track";
+  ASSERT_GT(seen.eventEnd, 0);
+
+  RECT box{kFirstEventBox, 0, 0, 0};
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] {
+    box = RECT{kFirstEventBox, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
+  }), program);
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int x = box.right + kPastTheEnd;
+  ASSERT_LT(x, client.right) << "the sound's end is too near the strip's edge";
+  const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  ASSERT_GE(found, 0) << "no row of the column shows the volume line's tooltip";
+  const POINT at{x, found + kValueJourneyIntoTheBand};
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, at, 'A')) << "the line's menu did not open or close";
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.times.size(), 2u) << "Add Point added no point";
+  ASSERT_GT(seen.times[1], seen.eventEnd) << "the point was not added past the sound's end";
+
+  program.Drag(strip, at, POINT{box.right + kNearTheEnd, at.y});
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.times.size(), 2u);
+  EXPECT_EQ(seen.times[1], seen.eventEnd - 1) << "the point did not land on the sound's last unit";
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
