@@ -26,11 +26,15 @@
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/paint/visibleitems.h"
+#include "timeline/view/trackviewwindow.h"
 
 
 namespace {
 
 constexpr int kSnapPointGrowth = 64;
+constexpr int kSnapEnvelopeTool = 1;            // the edit tool whose points are targets
+constexpr int kUnpaintedEnvelopeHeight = 2;     // a display rectangle of a list never painted
+constexpr uint32_t kEnvelopeHiddenAtPaint = 0x8;  // set by the paint from the visibility masks
 constexpr uint32_t kStatePlayingFollowMask = kStatePlaying | kStateFollowSuspended;
 
 // Colour index of each snap kind in the snap colour table.
@@ -337,6 +341,29 @@ bool SnapAllEvents(Snapper& s, int centre, uint32_t mask, const QZEVENT* exclude
   return false;
 }
 
+// Rule 10: with the envelope tool, the first point of the current envelope
+// (of a shown type, as the last paint found it) of the track under the
+// pointer that is not before the window's start.
+bool SnapEnvelopePoints(Snapper& s, const POINT* point, int64_t* t) {
+  if (!point || TrackView_GetEditTool(s.ctx) != kSnapEnvelopeTool) return false;
+  const QZTRACK* track = TrackView_TrackAt(s.ctx, TrackView_TrackIndexAtY(s.ctx, point->y));
+  if (!track || EnvelopeList_Count(&track->envelopes) <= 0) return false;
+  const EnvelopeList& list = track->envelopes;
+  if (list.displayRect.bottom - list.displayRect.top == kUnpaintedEnvelopeHeight) return false;
+  const Envelope* e = EnvelopeList_At(&list, list.currentEnvelope >= 0 ? list.currentEnvelope : 0);
+  if (!e || (e->flags & kEnvelopeHiddenAtPaint)) return false;
+  const tQZENVELOPE_PT* points = Envelope_Points(e);
+  for (int32_t i = 0; i < Envelope_PointCount(e); ++i) {
+    const int64_t time = list.start + points[i].time;
+    if (time < *t - s.tol) continue;
+    if (time > *t + s.tol) return false;
+    *t = time;
+    s.Hit(kSnapEnvelopePoint, time, list.displayRect.top, list.displayRect.bottom);
+    return true;
+  }
+  return false;
+}
+
 // Rule 11: the boundaries of the envelope's track nearest t, the one at or
 // before it first. A boundary where an event starts gives that start; one
 // where an event only ends gives the unit before it (never below 0).
@@ -397,11 +424,11 @@ void TrackView_InvalidateSnapPoints(TrackViewContext* ctx) {
   if (MainTimeline* timeline = MainTimeline_FromContext(ctx)) timeline->snapPointsStale = 1;
 }
 
-int64_t TrackView_SnapTime(TrackViewContext* ctx, int snapState, const POINT* /*point*/, int64_t time) {
+int64_t TrackView_SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) {
   Snapper s = Begin(ctx);
   int64_t t = time;
   if (SnappingOn(snapState)) {
-    SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) ||
+    SnapEnvelopePoints(s, point, &t) || SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) ||
         SnapGrid(s, &t);
   }
   return Finish(s, t, true);
@@ -422,11 +449,11 @@ int64_t TrackView_SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t ti
   return TrackView_SnapTimeWithCursor(ctx, snapState, time, nullptr);
 }
 
-int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const POINT* /*point*/, int64_t time) {
+int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) {
   Snapper s = Begin(ctx);
   int64_t t = time;
   if (SnappingOn(snapState))
-    SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) || SnapGrid(s, &t);
+    SnapEnvelopePoints(s, point, &t) || SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) || SnapGrid(s, &t);
   return Finish(s, t, true);
 }
 

@@ -42,6 +42,7 @@ enum : int32_t {
   kSnapMediaMarker = 16,
   kSnapMediaRegion = 17,
   kSnapTakeLoopPoint = 18,
+  kSnapEnvelopePoint = 19,
 };
 
 // Edge masks of the event targets.

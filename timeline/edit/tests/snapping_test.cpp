@@ -19,6 +19,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/edit/takeedit.h"
 
@@ -206,6 +207,50 @@ TEST_F(SnappingTest, EnvelopeTimesSnapToTheirTracksEventBoundariesWithoutQuantiz
   ctx->cursor = 2 * kSecond + tol / 2;
   EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, 2 * kSecond + tol / 4), ctx->cursor);
   EXPECT_EQ(TrackView_SnapKind(ctx), kSnapCursor);
+}
+
+// With the envelope tool a time under the pointer snaps to a point of the
+// current envelope of the track there, once the envelope has been painted
+// shown; with another tool, over another track or hidden it does not.
+TEST_F(SnappingTest, TheEnvelopeToolSnapsToThePointsOfTheEnvelopeUnderThePointer) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, 20 * kSecond);
+  g_appPrefs.editing.snapToAllEvents = 0;
+  g_appPrefs.editing.snapToGrid = 0;
+  ctx->frameQuantum = 0.0;
+  ctx->cursor = 15 * kSecond;
+  TrackView_InvalidateSnapPoints(ctx);
+  QZTRACK* track = Track(0);
+  tQZENVELOPE_PT points[2] = {};
+  points[0].time = 0;
+  points[1].time = 5 * kSecond;
+  points[0].value = points[1].value = 1.0f;
+  ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 2.0f, 1.0f, kEnvVolume, 2, points), S_OK);
+  TrackRowLayout row{}, other{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &other));
+  track->envelopes.displayRect = row.row;  // where the paint put the envelope
+  const POINT over{row.row.left + 5, (row.row.top + row.row.bottom) / 2};
+  const POINT overOther{over.x, (other.row.top + other.row.bottom) / 2};
+  const int64_t tol = TrackView_SnapDistance(ctx);
+  const int64_t inside = 5 * kSecond + tol / 2;
+  TrackView_SetEditTool(ctx, 1);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), 5 * kSecond);
+  EXPECT_EQ(TrackView_SnapKind(ctx), kSnapEnvelopePoint);
+  EXPECT_EQ(timeline->snap.top, row.row.top);
+  EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
+  EXPECT_EQ(TrackView_SnapSelectionTime(ctx, 1, &over, inside), 5 * kSecond);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, 5 * kSecond + tol + 1), 5 * kSecond + tol + 1);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &overOther, inside), inside) << "another track's envelope";
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, inside), inside) << "no pointer";
+  Envelope* volume = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+  volume->flags |= 0x8;  // the paint found its type hidden
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), inside) << "a hidden envelope";
+  volume->flags &= ~0x8u;
+  track->envelopes.displayRect = RECT{0, 0, 0, 2};  // never painted
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), inside) << "an envelope never painted";
+  track->envelopes.displayRect = row.row;
+  TrackView_SetEditTool(ctx, 0);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), inside) << "the normal tool";
 }
 
 // A snap to an event edge found among all tracks draws its line over every
