@@ -119,14 +119,11 @@ bool ValueJourneyChoose(RunningProgram& program, HWND strip, POINT at, WORD mnem
   return program.WaitUntil([] { return !MenuOpen(); }, kValueJourneyMenuWaitMs);
 }
 
-TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
-  const std::wstring work = WorkFolder(L"EnvelopeValueJourney");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  const std::wstring saved = work + L"value.tav";
+// The tone's project made from the command line as `saved` (the tone copied
+// beside it); the maker ends before the journey's own program starts.
+void ValueJourneyMakeToneProject(const std::wstring& saved) {
+  const std::wstring tone = saved.substr(0, saved.find_last_of(L"\\/") + 1) + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   {
     RunningProgram maker;
     ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
@@ -134,22 +131,35 @@ TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) 
     VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  RunningProgram program;
+}
+
+// The project opened and Shift+V on its first track: its volume envelope,
+// saved with Ctrl+S.
+void ValueJourneyOpenWithVolume(RunningProgram& program, const std::wstring& saved, HWND* strip,
+                                ValueJourneyPoints* seen) {
   ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
-
-  // Shift+V on the first track puts its volume envelope on it.
+  *strip = program.FindChild(kValueJourneyTrackViewClass);
+  ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_MENU, '0'});
-  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == *strip; }), program);
   program.PressKeys({VK_TAB});
   program.PressKeys({VK_HOME});
   program.PressKeys({VK_SHIFT, 'V'});
+  ASSERT_TRUE(ValueJourneySave(program, saved, seen)) << program.Failure();
+  ASSERT_TRUE(seen->present) << "Shift+V put no volume envelope on the track";
+}
+
+TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
+  const std::wstring saved = WorkFolder(L"EnvelopeValueJourney") + L"value.tav";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
+  RunningProgram program;
+  HWND strip = nullptr;
   ValueJourneyPoints seen;
-  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
-  ASSERT_TRUE(seen.present) << "Shift+V put no volume envelope on the track";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
   ASSERT_EQ(seen.values.size(), 1u);
 
   RECT client{};
@@ -209,37 +219,17 @@ TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) 
 // dragged to a few pixels (within the snap width) past the end. The saved
 // point lies one unit (100 ns) before the end the saved event has.
 TEST(EnvelopeValueJourney, APointDraggedNearTheSoundsEndStaysOnItsLastUnit) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr int kPastTheEnd = 60;  // pixels: where the point is added
   constexpr int kNearTheEnd = 3;   // pixels: where it is dragged, within the 7-pixel snap width
   constexpr LONG kFirstEventBox = 0x20000;
   const StoreSnapshot kept;
-  const std::wstring work = WorkFolder(L"EnvelopeBoundaryJourney");
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  const std::wstring saved = work + L"boundary.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  const std::wstring saved = WorkFolder(L"EnvelopeBoundaryJourney") + L"boundary.tav";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
-  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
-  VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_MENU, '0'});
-  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-  program.PressKeys({VK_TAB});
-  program.PressKeys({VK_HOME});
-  program.PressKeys({VK_SHIFT, 'V'});
+  HWND strip = nullptr;
   ValueJourneyPoints seen;
-  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
-  ASSERT_TRUE(seen.present) << "Shift+V put no volume envelope on the track";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
   ASSERT_GT(seen.eventEnd, 0);
 
   RECT box{kFirstEventBox, 0, 0, 0};

@@ -96,15 +96,22 @@ void MarkInOutOpen(RunningProgram& program, const std::wstring& project, HWND* s
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == *strip; }), program);
 }
 
-TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot kept;
-  const std::wstring work = WorkFolder(L"MarkInOutJourney");
-  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+// The tone's project in a work folder of its own (the tone copied there),
+// the program told not to open the last project at its start.
+void MarkInOutToneProject(const std::wstring& name, std::wstring* work, std::wstring* project) {
+  *work = WorkFolder(name);
+  const std::wstring tone = *work + L"tone.wav";
+  *project = *work + L"tone.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), *project));
   StoreNumber(kMarkInOutOpenLastProject, 0);
+}
+
+TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  std::wstring work, project;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutToneProject(L"MarkInOutJourney", &work, &project));
   const int64_t oneAndAHalf = kMarkInOutSecond * 3 / 2, end = 2 * kMarkInOutSecond;
 
   {
@@ -160,14 +167,10 @@ TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
 // cursor; a double click with Ctrl, or a third click soon after a double click
 // at the same place, selects the whole project (the two-second tone).
 TEST(MarkerBarClicksJourney, ATripleOrCtrlDoubleClickInTheBarSelectsTheWholeProject) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot kept;
-  const std::wstring work = WorkFolder(L"MarkerBarClicksJourney");
-  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
-  StoreNumber(kMarkInOutOpenLastProject, 0);
+  std::wstring work, project;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutToneProject(L"MarkerBarClicksJourney", &work, &project));
   RunningProgram program;
   HWND strip = nullptr;
   ASSERT_NO_FATAL_FAILURE(MarkInOutOpen(program, project, &strip));
@@ -223,14 +226,10 @@ TEST(MarkerBarClicksJourney, ATripleOrCtrlDoubleClickInTheBarSelectsTheWholeProj
 // link off the loop region stays where the project opened it; with the loop
 // following a selection (1) it is each selection in turn.
 TEST(SelectionHistoryJourney, BackspaceReturnsToTheSelectionBeforeAndTheLoopFollowsAsTheLinkModeSays) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot kept;
-  const std::wstring work = WorkFolder(L"SelectionHistoryJourney");
-  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
-  StoreNumber(kMarkInOutOpenLastProject, 0);
+  std::wstring work, project;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutToneProject(L"SelectionHistoryJourney", &work, &project));
   const int64_t end = 2 * kMarkInOutSecond;
   struct LinkCase {
     DWORD mode;
