@@ -5,7 +5,8 @@
 // that opens over it and presses Enter. Saved with Ctrl+S, the project's point holds the gain of
 // -6.0 dB (10^(-60/200)) and the first point stays at unity. A text that
 // holds no number shows the error box and leaves the point as it was.
-// A point dragged to just past the sound's end stays on its last unit.
+// A point dragged to just past the sound's end stays on its last unit; the
+// envelope tool's click lands on a point near it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -256,6 +258,67 @@ TEST(EnvelopeValueJourney, APointDraggedNearTheSoundsEndStaysOnItsLastUnit) {
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// With the envelope tool (D from the normal tool) a click in the track's row
+// a little way right of a volume point puts the edit cursor on the point; with
+// the normal tool the same click leaves it where the click was. The snap
+// width is stored wide (40 pixels) and the grid and the other events are no
+// targets, so that the point is the one target in reach.
+TEST(EnvelopeValueJourney, TheEnvelopeToolsClickLandsOnTheVolumePointNearIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kPastTheEnd = 60;     // pixels: where the point is added
+  constexpr int kSnapWidth = 40;      // pixels, stored
+  constexpr int kAboveTheLine = 8;    // pixels over the line's band: the row, not the line
+  constexpr double kFrameRate = 30000.0 / 1001.0;
+  constexpr LONG kFirstEventBox = 0x20000;
+  const StoreSnapshot kept;
+  StoreNumber(L"10150", kSnapWidth);  // "Snap Width (in pixels)"
+  StoreNumber(L"10062", 0);           // snap to grid
+  StoreNumber(L"10934", 0);           // snap to all events
+  struct ToolCase {
+    const char* name;
+    bool envelopeTool;
+  };
+  for (const ToolCase& c : {ToolCase{"the envelope tool", true}, ToolCase{"the normal tool", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::wstring saved =
+        WorkFolder(c.envelopeTool ? L"EnvelopeToolSnapJourney" : L"NormalToolNoPointSnapJourney") + L"toolsnap.tav";
+    ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
+    RunningProgram program;
+    HWND strip = nullptr;
+    ValueJourneyPoints seen;
+    ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
+    RECT box{kFirstEventBox, 0, 0, 0};
+    VALUE_JOURNEY_STEP(program.WaitUntil([&] {
+      box = RECT{kFirstEventBox, 0, 0, 0};
+      return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
+    }), program);
+    // Two frames' width, within the snap width: the click's own time is frames off the point's.
+    const double pixelsPerSecond = (box.right - box.left) / (static_cast<double>(seen.eventEnd) / kSecond);
+    const int offset = static_cast<int>(2.0 / kFrameRate * pixelsPerSecond) + 2;
+    ASSERT_LT(offset, kSnapWidth) << "the view is zoomed too far in";
+    RECT client{};
+    GetClientRect(strip, &client);
+    const int x = box.right + kPastTheEnd;
+    ASSERT_LT(x + offset, client.right) << "the sound's end is too near the strip's edge";
+    const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+    ASSERT_GE(found, 0) << "no row of the column shows the volume line's tooltip";
+    ASSERT_TRUE(ValueJourneyChoose(program, strip, POINT{x, found + kValueJourneyIntoTheBand}, 'A'));
+    ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+    ASSERT_EQ(seen.times.size(), 2u) << "Add Point added no point";
+    const double point = static_cast<double>(seen.times[1]) / kSecond;
+    if (c.envelopeTool) program.PressKeys({'D'});
+    program.Click(strip, POINT{x + offset, found - kAboveTheLine});
+    const double cursor = CursorBoxSeconds(program, strip, kFrameRate);
+    ASSERT_GT(cursor, 0.0) << "no cursor time read";
+    if (c.envelopeTool)
+      EXPECT_NEAR(cursor, point, 1.0 / kFrameRate) << "the click did not land on the point's frame";
+    else
+      EXPECT_GT(cursor, point + 1.0 / kFrameRate) << "the normal tool's click snapped to the point";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
