@@ -215,6 +215,37 @@ TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) 
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// Where a point was added past the sound's end: the sound's box, the point
+// the line was right-clicked at and the line's first row there.
+struct ValueJourneyAddedPoint {
+  RECT sound{};
+  POINT at{};
+  int line = -1;
+};
+
+// Add Point on the volume line `pastTheEnd` pixels right of the sound's end
+// (`room` pixels more must fit in the strip), saved: the second point.
+void ValueJourneyAddPointPastTheEnd(RunningProgram& program, HWND strip, const std::wstring& saved, int pastTheEnd,
+                                    int room, ValueJourneyPoints* seen, ValueJourneyAddedPoint* added) {
+  constexpr LONG kFirstEventBox = 0x20000;
+  RECT& box = added->sound;
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] {
+    box = RECT{kFirstEventBox, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
+  }), program);
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int x = box.right + pastTheEnd;
+  ASSERT_LT(x + room, client.right) << "the sound's end is too near the strip's edge";
+  added->line = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  ASSERT_GE(added->line, 0) << "no row of the column shows the volume line's tooltip";
+  added->at = POINT{x, added->line + kValueJourneyIntoTheBand};
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, added->at, 'A')) << "the line's menu did not open or close";
+  ASSERT_TRUE(ValueJourneySave(program, saved, seen)) << program.Failure();
+  ASSERT_EQ(seen->times.size(), 2u) << "Add Point added no point";
+  ASSERT_GT(seen->times[1], seen->eventEnd) << "the point was not added past the sound's end";
+}
+
 // A volume point dragged to just past the sound's end lands on the last unit
 // of the sound (the envelope's event boundary), so that it stays over the
 // sound: Shift+V, Add Point on the line well past the end, then the point
@@ -224,7 +255,6 @@ TEST(EnvelopeValueJourney, APointDraggedNearTheSoundsEndStaysOnItsLastUnit) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr int kPastTheEnd = 60;  // pixels: where the point is added
   constexpr int kNearTheEnd = 3;   // pixels: where it is dragged, within the 7-pixel snap width
-  constexpr LONG kFirstEventBox = 0x20000;
   const StoreSnapshot kept;
   const std::wstring saved = WorkFolder(L"EnvelopeBoundaryJourney") + L"boundary.tav";
   ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
@@ -233,25 +263,10 @@ TEST(EnvelopeValueJourney, APointDraggedNearTheSoundsEndStaysOnItsLastUnit) {
   ValueJourneyPoints seen;
   ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
   ASSERT_GT(seen.eventEnd, 0);
+  ValueJourneyAddedPoint added;
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyAddPointPastTheEnd(program, strip, saved, kPastTheEnd, 0, &seen, &added));
 
-  RECT box{kFirstEventBox, 0, 0, 0};
-  VALUE_JOURNEY_STEP(program.WaitUntil([&] {
-    box = RECT{kFirstEventBox, 0, 0, 0};
-    return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
-  }), program);
-  RECT client{};
-  GetClientRect(strip, &client);
-  const int x = box.right + kPastTheEnd;
-  ASSERT_LT(x, client.right) << "the sound's end is too near the strip's edge";
-  const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
-  ASSERT_GE(found, 0) << "no row of the column shows the volume line's tooltip";
-  const POINT at{x, found + kValueJourneyIntoTheBand};
-  ASSERT_TRUE(ValueJourneyChoose(program, strip, at, 'A')) << "the line's menu did not open or close";
-  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
-  ASSERT_EQ(seen.times.size(), 2u) << "Add Point added no point";
-  ASSERT_GT(seen.times[1], seen.eventEnd) << "the point was not added past the sound's end";
-
-  program.Drag(strip, at, POINT{box.right + kNearTheEnd, at.y});
+  program.Drag(strip, added.at, POINT{added.sound.right + kNearTheEnd, added.at.y});
   ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
   ASSERT_EQ(seen.times.size(), 2u);
   EXPECT_EQ(seen.times[1], seen.eventEnd - 1) << "the point did not land on the sound's last unit";
@@ -271,7 +286,6 @@ TEST(EnvelopeValueJourney, TheEnvelopeToolsClickLandsOnTheVolumePointNearIt) {
   constexpr int kSnapWidth = 40;      // pixels, stored
   constexpr int kAboveTheLine = 8;    // pixels over the line's band: the row, not the line
   constexpr double kFrameRate = 30000.0 / 1001.0;
-  constexpr LONG kFirstEventBox = 0x20000;
   const StoreSnapshot kept;
   StoreNumber(L"10150", kSnapWidth);  // "Snap Width (in pixels)"
   StoreNumber(L"10062", 0);           // snap to grid
@@ -289,27 +303,16 @@ TEST(EnvelopeValueJourney, TheEnvelopeToolsClickLandsOnTheVolumePointNearIt) {
     HWND strip = nullptr;
     ValueJourneyPoints seen;
     ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
-    RECT box{kFirstEventBox, 0, 0, 0};
-    VALUE_JOURNEY_STEP(program.WaitUntil([&] {
-      box = RECT{kFirstEventBox, 0, 0, 0};
-      return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
-    }), program);
     // Two frames' width, within the snap width: the click's own time is frames off the point's.
-    const double pixelsPerSecond = (box.right - box.left) / (static_cast<double>(seen.eventEnd) / kSecond);
+    const double seconds = static_cast<double>(seen.eventEnd) / kSecond;
+    ValueJourneyAddedPoint added;
+    ASSERT_NO_FATAL_FAILURE(ValueJourneyAddPointPastTheEnd(program, strip, saved, kPastTheEnd, kSnapWidth, &seen, &added));
+    const double pixelsPerSecond = (added.sound.right - added.sound.left) / seconds;
     const int offset = static_cast<int>(2.0 / kFrameRate * pixelsPerSecond) + 2;
     ASSERT_LT(offset, kSnapWidth) << "the view is zoomed too far in";
-    RECT client{};
-    GetClientRect(strip, &client);
-    const int x = box.right + kPastTheEnd;
-    ASSERT_LT(x + offset, client.right) << "the sound's end is too near the strip's edge";
-    const int found = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
-    ASSERT_GE(found, 0) << "no row of the column shows the volume line's tooltip";
-    ASSERT_TRUE(ValueJourneyChoose(program, strip, POINT{x, found + kValueJourneyIntoTheBand}, 'A'));
-    ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
-    ASSERT_EQ(seen.times.size(), 2u) << "Add Point added no point";
     const double point = static_cast<double>(seen.times[1]) / kSecond;
     if (c.envelopeTool) program.PressKeys({'D'});
-    program.Click(strip, POINT{x + offset, found - kAboveTheLine});
+    program.Click(strip, POINT{added.at.x + offset, added.line - kAboveTheLine});
     const double cursor = CursorBoxSeconds(program, strip, kFrameRate);
     ASSERT_GT(cursor, 0.0) << "no cursor time read";
     if (c.envelopeTool)
