@@ -16,6 +16,9 @@ class MainTimelineEditing final : public ITimelineEditing {
   int64_t SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) override {
     return TrackView_SnapTimeFresh(ctx, snapState, time, track);
   }
+  int64_t SnapEnvelopeTime(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) override {
+    return TrackView_EditSnaps(snapState) ? TrackView_SnapEnvelopeTime(ctx, track, time) : time;
+  }
   void ClearSnapIndicator(TrackViewContext* ctx) override { TrackView_ClearSnapIndicator(ctx); }
   void InvalidateSnapPoints(TrackViewContext* ctx) override { TrackView_InvalidateSnapPoints(ctx); }
   int KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int amount, BOOL ctrl, BOOL alt,

@@ -916,7 +916,7 @@ int64_t EnvelopeList_SnapPointTime(EnvelopeList* list, int64_t time, int snapSta
   EnvelopeEditServices* s = EditServicesOf(list);
   if (!s || !s->strip) return time;
   QZTRACK* track = EnvelopeList_OwnerTrack(list);
-  const int64_t snapped = TimelineEditing_SnapTimeWithCursor(s->strip, snapState, ToTimeline(list, time), track);
+  const int64_t snapped = TimelineEditing_SnapEnvelopeTime(s->strip, snapState, ToTimeline(list, time), track);
   return FromTimeline(list, snapped);
 }
 

@@ -90,6 +90,9 @@ void EnvelopeList_GetTimeSelection(const EnvelopeList* list, int64_t* start, int
 int EnvelopeList_CursorFor(const EnvelopeEditServices* services, int hitCode);
 void EnvelopeList_ShowPointTip(EnvelopeList* list, int x, int y);
 int EnvelopeList_PointTipAt(EnvelopeList* list, int x, int y, int hitKind, wchar_t* text, int length);
+// A point time snapped as the timeline snaps envelope points (its owner
+// track's event boundaries among the targets), when snapState says the edit
+// snaps; not frame-quantized.
 int64_t EnvelopeList_SnapPointTime(EnvelopeList* list, int64_t time, int snapState);
 
 // Moves the selected run by a time and value change (see the gain rule).

@@ -287,12 +287,15 @@ int TrackView_InsertTime(TrackViewContext* ctx, uint32_t mask, int64_t time, int
   return changes;
 }
 
-int TrackView_TagEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag) {
+namespace {
+
+int TagGroupedEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag, bool selectedOnly) {
   QZPROJECT* project = ctx->project;
   int tagged = 0;
   for (int t = 0; t < TrackCount(project); ++t) {
     QZTRACK* track = TrackAt(project, t);
     for (QZEVENT* e : EditableEvents(track, start - 1, start + length + 1)) {
+      if (selectedOnly && !(e->flags & QZEVENT_F_SELECTED)) continue;
       int position = 0;
       if (e->start >= start && EndOf(e) <= start + length && Project_FindGroupOfEvent(project, &position, e)) {
         g_tags[e] = tag;
@@ -301,6 +304,16 @@ int TrackView_TagEventsInRange(TrackViewContext* ctx, int64_t start, int64_t len
     }
   }
   return tagged;
+}
+
+}  // namespace
+
+int TrackView_TagEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag) {
+  return TagGroupedEventsInRange(ctx, start, length, tag, false);
+}
+
+int TrackView_TagSelectedEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag) {
+  return TagGroupedEventsInRange(ctx, start, length, tag, true);
 }
 
 void TrackView_RegroupTaggedEvents(TrackViewContext* ctx) {
@@ -411,7 +424,12 @@ void TrackView_Split(TrackViewContext* ctx, int64_t time) {
         }
       }
     }
-    if (length > 0 && changes) TrackView_TagEventsInRange(ctx, start, length, 1);
+    // The pieces inside the range leave their groups together: every grouped
+    // event there, or with selected events the selected ones alone.
+    if (length > 0 && changes) {
+      if (events.empty()) TrackView_TagEventsInRange(ctx, start, length, 1);
+      else TrackView_TagSelectedEventsInRange(ctx, start, length, 1);
+    }
   }
   if (changes) {
     TrackView_RegroupTaggedEvents(ctx);

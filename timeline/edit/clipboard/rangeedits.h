@@ -80,7 +80,9 @@ std::vector<QZEVENT*> TrackView_CollectEditEvents(TrackViewContext* ctx, int tak
 // the shortest gap they leave among their tracks. The number deleted.
 int TrackView_DeleteEventsRipple(TrackViewContext* ctx, const std::vector<QZEVENT*>& events, int ripple);
 
-// Tags (in the event's callback record) the grouped events inside the range,
-// and makes of each group's tagged events a new group.
+// Tags (in the event's callback record) the grouped events inside the range
+// (or the selected ones alone), and makes of each group's tagged events a new
+// group.
 int TrackView_TagEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag);
+int TrackView_TagSelectedEventsInRange(TrackViewContext* ctx, int64_t start, int64_t length, int32_t tag);
 void TrackView_RegroupTaggedEvents(TrackViewContext* ctx);

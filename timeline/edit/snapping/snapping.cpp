@@ -26,11 +26,15 @@
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/paint/visibleitems.h"
+#include "timeline/view/trackviewwindow.h"
 
 
 namespace {
 
 constexpr int kSnapPointGrowth = 64;
+constexpr int kSnapEnvelopeTool = 1;            // the edit tool whose points are targets
+constexpr int kUnpaintedEnvelopeHeight = 2;     // a display rectangle of a list never painted
+constexpr uint32_t kEnvelopeHiddenAtPaint = 0x8;  // set by the paint from the visibility masks
 constexpr uint32_t kStatePlayingFollowMask = kStatePlaying | kStateFollowSuspended;
 
 // Colour index of each snap kind in the snap colour table.
@@ -292,18 +296,107 @@ int VisibleMiddleRow(const TrackViewContext* ctx) {
   return (first + last) / 2;
 }
 
+// Whether a row has an event (not skipped) that starts or ends at t.
+bool RowHasEdgeAt(const TrackViewContext* ctx, int row, const QZEVENT* excluded, int64_t t) {
+  const QZTRACK* track = TrackView_TrackAt(ctx, row);
+  for (int i = 0; track && track->events && i < track->events->count; ++i) {
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+    if (event->start > t) break;
+    if (!Skipped(event, excluded) && (event->start == t || event->start + event->length == t)) return true;
+  }
+  return false;
+}
+
+// The indicator of an all-events hit runs over every row with an edge at
+// the snapped time, and over the row the search was centred on when given.
+void WidenIndicatorOverEdges(Snapper& s, int givenRow, const QZEVENT* excluded, int64_t t) {
+  if (!s.timeline || s.timeline->snap.wholeHeight) return;
+  SnapIndicator& indicator = s.timeline->snap;
+  for (int row = 0; row < TrackView_TrackCount(s.ctx); ++row) {
+    if (row != givenRow && !RowHasEdgeAt(s.ctx, row, excluded, t)) continue;
+    TrackRowLayout layout{};
+    if (!TrackView_LayoutTrackRow(s.ctx, row, &layout)) continue;
+    indicator.top = std::min<int>(indicator.top, layout.row.top);
+    indicator.bottom = std::max<int>(indicator.bottom, layout.row.bottom);
+  }
+}
+
 // Rule 8: all tracks, centre first, alternating outward.
 bool SnapAllEvents(Snapper& s, int centre, uint32_t mask, const QZEVENT* excluded, int64_t* t) {
   if (!g_appPrefs.editing.snapToAllEvents) return false;
   const int count = TrackView_TrackCount(s.ctx);
   if (count == 0) return false;
-  if (centre < 0 || centre >= count) centre = VisibleMiddleRow(s.ctx);
+  const int givenRow = centre >= 0 && centre < count ? centre : -1;
+  if (givenRow < 0) centre = VisibleMiddleRow(s.ctx);
   const int steps = 2 * std::max(centre, count - centre) + 1;
   for (int k = 0; k < steps; ++k) {
     const int offset = (k + 1) / 2;
     const int row = (k % 2 == 1) ? centre + offset : centre - offset;
     if (row < 0 || row >= count) continue;
-    if (SnapTrackEvents(s, row, mask, excluded, t)) return true;
+    if (SnapTrackEvents(s, row, mask, excluded, t)) {
+      WidenIndicatorOverEdges(s, givenRow, excluded, *t);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Rule 10: with the envelope tool, the first point of the current envelope
+// (of a shown type, as the last paint found it) of the track under the
+// pointer that is not before the window's start.
+bool SnapEnvelopePoints(Snapper& s, const POINT* point, int64_t* t) {
+  if (!point || TrackView_GetEditTool(s.ctx) != kSnapEnvelopeTool) return false;
+  const QZTRACK* track = TrackView_TrackAt(s.ctx, TrackView_TrackIndexAtY(s.ctx, point->y));
+  if (!track || EnvelopeList_Count(&track->envelopes) <= 0) return false;
+  const EnvelopeList& list = track->envelopes;
+  if (list.displayRect.bottom - list.displayRect.top == kUnpaintedEnvelopeHeight) return false;
+  const Envelope* e = EnvelopeList_At(&list, list.currentEnvelope >= 0 ? list.currentEnvelope : 0);
+  if (!e || (e->flags & kEnvelopeHiddenAtPaint)) return false;
+  const tQZENVELOPE_PT* points = Envelope_Points(e);
+  for (int32_t i = 0; i < Envelope_PointCount(e); ++i) {
+    const int64_t time = list.start + points[i].time;
+    if (time < *t - s.tol) continue;
+    if (time > *t + s.tol) return false;
+    *t = time;
+    s.Hit(kSnapEnvelopePoint, time, list.displayRect.top, list.displayRect.bottom);
+    return true;
+  }
+  return false;
+}
+
+// Rule 11: the boundaries of the envelope's track nearest t, the one at or
+// before it first. A boundary where an event starts gives that start; one
+// where an event only ends gives the unit before it (never below 0).
+bool SnapEventBoundaries(Snapper& s, int row, int64_t* t) {
+  const QZTRACK* track = TrackView_TrackAt(s.ctx, row);
+  if (!track || !track->events) return false;
+  int64_t before = INT64_MIN, after = INT64_MAX;
+  bool beforeStarts = false, afterStarts = false;
+  int boundaries = 0;
+  const auto consider = [&](int64_t b, bool starts) {
+    ++boundaries;
+    if (b <= *t && b >= before) {
+      beforeStarts = b == before ? (beforeStarts || starts) : starts;
+      before = b;
+    }
+    if (b > *t && b <= after) {
+      afterStarts = b == after ? (afterStarts || starts) : starts;
+      after = b;
+    }
+  };
+  for (int i = 0; i < track->events->count; ++i) {
+    const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+    consider(event->start, true);
+    consider(event->start + event->length, false);
+  }
+  if (boundaries < 2) return false;
+  for (const auto& [b, starts] : {std::pair{before, beforeStarts}, std::pair{after, afterStarts}}) {
+    if (b == INT64_MIN || b == INT64_MAX) continue;
+    const int64_t target = starts ? b : std::max<int64_t>(b - 1, 0);
+    if (!s.Near(*t, target)) continue;
+    *t = target;
+    s.HitRow(kSnapEventBoundary, target, row);
+    return true;
   }
   return false;
 }
@@ -331,11 +424,11 @@ void TrackView_InvalidateSnapPoints(TrackViewContext* ctx) {
   if (MainTimeline* timeline = MainTimeline_FromContext(ctx)) timeline->snapPointsStale = 1;
 }
 
-int64_t TrackView_SnapTime(TrackViewContext* ctx, int snapState, const POINT* /*point*/, int64_t time) {
+int64_t TrackView_SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) {
   Snapper s = Begin(ctx);
   int64_t t = time;
   if (SnappingOn(snapState)) {
-    SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) ||
+    SnapEnvelopePoints(s, point, &t) || SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) ||
         SnapGrid(s, &t);
   }
   return Finish(s, t, true);
@@ -356,11 +449,11 @@ int64_t TrackView_SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t ti
   return TrackView_SnapTimeWithCursor(ctx, snapState, time, nullptr);
 }
 
-int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const POINT* /*point*/, int64_t time) {
+int64_t TrackView_SnapSelectionTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) {
   Snapper s = Begin(ctx);
   int64_t t = time;
   if (SnappingOn(snapState))
-    SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) || SnapGrid(s, &t);
+    SnapEnvelopePoints(s, point, &t) || SnapToSnapPoints(s, &t) || SnapAllEvents(s, -1, kEdgesBoth, nullptr, &t) || SnapGrid(s, &t);
   return Finish(s, t, true);
 }
 
@@ -601,6 +694,19 @@ int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track
       onEnd(loop) || onStart(points) || onEnd(points) || onStart(ends) || onEnd(starts) || onStart(all) ||
       onEnd(all) || onStart(grid);
   return Finish(s, t, true);
+}
+
+bool TrackView_EditSnaps(int snapState) { return SnappingOn(snapState); }
+
+int64_t TrackView_SnapEnvelopeTime(TrackViewContext* ctx, QZTRACK* track, int64_t time) {
+  if (!ctx) return time;
+  Snapper s{ctx, MainTimeline_FromContext(ctx), TrackView_SnapDistance(ctx)};
+  int64_t t = time;
+  const int row = track ? RowOf(ctx, track) : -1;
+  SnapCursor(s, &t) || SnapCursorOrSelectionEnd(s, &t) || SnapLoopEdges(s, &t) || SnapToSnapPoints(s, &t) ||
+      (row >= 0 && SnapEventBoundaries(s, row, &t)) || SnapAllEvents(s, row, kEdgesBoth, nullptr, &t) ||
+      SnapGrid(s, &t);
+  return Finish(s, t, false);
 }
 
 int64_t TrackView_SnapTimeToTargets(TrackViewContext* ctx, int64_t time, int direction, int* found) {

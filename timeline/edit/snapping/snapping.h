@@ -38,9 +38,11 @@ enum : int32_t {
   kSnapEventEndLessFade = 12,
   kSnapEventStart = 13,
   kSnapEventStartPlusFade = 14,
+  kSnapEventBoundary = 15,
   kSnapMediaMarker = 16,
   kSnapMediaRegion = 17,
   kSnapTakeLoopPoint = 18,
+  kSnapEnvelopePoint = 19,
 };
 
 // Edge masks of the event targets.
@@ -90,6 +92,17 @@ bool TrackView_SnapToMediaMarkers(TrackViewContext* ctx, const QZEVENT* event, i
 int64_t TrackView_SnapRange(TrackViewContext* ctx, int snapState, QZTRACK* track, int64_t start, int64_t length);
 // The next snap point or loop edge strictly after (direction >= 0) or before the time.
 int64_t TrackView_SnapTimeToTargets(TrackViewContext* ctx, int64_t time, int direction, int* found);
+
+// An envelope point's time (the caller has decided that this edit snaps):
+// the cursor, the selection's end, the loop edges, the snap points, then the
+// event boundaries of `track` (a boundary where an event starts gives that
+// start, one where an event ends the last unit before that end, so that the
+// point stays over the event), the events of every track from `track`'s row
+// on, and the grid. Not frame-quantized; the indicator is not cleared first.
+int64_t TrackView_SnapEnvelopeTime(TrackViewContext* ctx, QZTRACK* track, int64_t time);
+// Whether an edit snaps: the snapping switch equals snapState (1 normally, 0
+// while Shift is held).
+bool TrackView_EditSnaps(int snapState);
 
 void TrackView_ClearSnapIndicator(TrackViewContext* ctx);
 // The snap kind the last entry chose (kSnapNone when none).

@@ -92,6 +92,22 @@ TEST_F(RangeEditTest, EditsAreOneStepAndUndoRestoresTheProject) {
          EXPECT_EQ(t->GroupSize(0), 4);  // the outer pieces stay together
          EXPECT_EQ(t->GroupSize(1), 2);  // the middle pieces
        }},
+      {"split a selected grouped event: only its middle piece leaves the group",
+       [](RangeEditTest* t, QZTRACK** k) {
+         Standard(t, k);
+         t->Group({t->EventOf(0, 0), t->EventOf(1, 0)});
+         g_appPrefs.editing.expandEditsToGroupMembers = 0;
+         t->EventOf(0, 0)->flags |= QZEVENT_F_SELECTED;
+         t->Select(0.5, 3);
+       },
+       [](RangeEditTest* t) { TrackView_Split(t->ctx, 0); },
+       {{0, 0, S(0.5), false}, {0, S(0.5), S(3), true}, {0, S(3.5), S(0.5), false}, {0, S(5), S(2), false},
+        {1, S(1), S(2), false}, {1, S(6), S(3), false}, {2, 0, S(8), false}},
+       [](RangeEditTest* t) {
+         g_appPrefs.editing.expandEditsToGroupMembers = AppEditingPrefs{}.expandEditsToGroupMembers;
+         ASSERT_EQ(t->Groups(), 1) << "the unselected member inside the range left the group";
+         EXPECT_EQ(t->GroupSize(0), 3);  // the outer pieces and the unselected member
+       }},
       {"trim every track to the selection",
        [](RangeEditTest* t, QZTRACK** k) { Standard(t, k); t->Select(1.5, 4.0); },
        [](RangeEditTest* t) { TrackView_TrimCommand(t->ctx); },

@@ -16,7 +16,10 @@
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/view/layout/maintimelinestate.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/edit/takeedit.h"
 
@@ -159,6 +162,122 @@ TEST_F(SnappingTest, SnapPointSearchFindsTheNextTargetEachWay) {
   EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 4 * kSecond, 1, &found), 6 * kSecond);
   EXPECT_EQ(TrackView_SnapTimeToTargets(ctx, 3 * kSecond, -1, &found), 0);
   EXPECT_EQ(found, 0);
+}
+
+// An envelope point's time snaps to the boundaries of its own track's events
+// even without "snap to all events": to an event's start, or to the last
+// unit before an event's end (so that the point stays over the event), and
+// it is not frame-quantized.
+TEST_F(SnappingTest, EnvelopeTimesSnapToTheirTracksEventBoundariesWithoutQuantizing) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, 20 * kSecond);
+  AddEvent(0, 2 * kSecond, 2 * kSecond);
+  AddEvent(0, 6 * kSecond, 2 * kSecond);
+  g_appPrefs.editing.snapToAllEvents = 0;
+  g_appPrefs.editing.snapToGrid = 0;
+  g_appPrefs.editing.quantizeToFrames = 1;
+  ctx->frameQuantum = 30.0;
+  ctx->cursor = 15 * kSecond;
+  ctx->selectionLength = 0;
+  TrackView_InvalidateSnapPoints(ctx);
+  QZTRACK* track = Track(0);
+  const int64_t tol = TrackView_SnapDistance(ctx);
+  ASSERT_GT(tol, 2);
+  struct BoundaryCase {
+    const char* name;
+    int64_t target;
+  };
+  const BoundaryCase cases[] = {
+      {"first start", 2 * kSecond},
+      {"first end", 4 * kSecond - 1},
+      {"second start", 6 * kSecond},
+      {"second end", 8 * kSecond - 1},
+  };
+  for (const BoundaryCase& c : cases) {
+    for (int side : {-1, 1}) {
+      const std::string where = std::string(c.name) + " side " + std::to_string(side);
+      EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, c.target + side * tol), c.target) << where;
+      EXPECT_EQ(TrackView_SnapKind(ctx), kSnapEventBoundary) << where;
+      const int64_t beyond = c.target + side * (tol + 1);
+      EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, beyond), beyond) << where << ": snapped, or was quantized";
+    }
+  }
+  // Another track's events are no boundaries of this one.
+  EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, Track(1), 2 * kSecond + tol / 2), 2 * kSecond + tol / 2);
+  // The cursor comes before the boundaries.
+  ctx->cursor = 2 * kSecond + tol / 2;
+  EXPECT_EQ(TrackView_SnapEnvelopeTime(ctx, track, 2 * kSecond + tol / 4), ctx->cursor);
+  EXPECT_EQ(TrackView_SnapKind(ctx), kSnapCursor);
+}
+
+// With the envelope tool a time under the pointer snaps to a point of the
+// current envelope of the track there, once the envelope has been painted
+// shown; with another tool, over another track or hidden it does not.
+TEST_F(SnappingTest, TheEnvelopeToolSnapsToThePointsOfTheEnvelopeUnderThePointer) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, 20 * kSecond);
+  g_appPrefs.editing.snapToAllEvents = 0;
+  g_appPrefs.editing.snapToGrid = 0;
+  ctx->frameQuantum = 0.0;
+  ctx->cursor = 15 * kSecond;
+  TrackView_InvalidateSnapPoints(ctx);
+  QZTRACK* track = Track(0);
+  tQZENVELOPE_PT points[2] = {};
+  points[0].time = 0;
+  points[1].time = 5 * kSecond;
+  points[0].value = points[1].value = 1.0f;
+  ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 2.0f, 1.0f, kEnvVolume, 2, points), S_OK);
+  TrackRowLayout row{}, other{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 1, &other));
+  track->envelopes.displayRect = row.row;  // where the paint put the envelope
+  const POINT over{row.row.left + 5, (row.row.top + row.row.bottom) / 2};
+  const POINT overOther{over.x, (other.row.top + other.row.bottom) / 2};
+  const int64_t tol = TrackView_SnapDistance(ctx);
+  const int64_t inside = 5 * kSecond + tol / 2;
+  TrackView_SetEditTool(ctx, 1);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), 5 * kSecond);
+  EXPECT_EQ(TrackView_SnapKind(ctx), kSnapEnvelopePoint);
+  EXPECT_EQ(timeline->snap.top, row.row.top);
+  EXPECT_EQ(timeline->snap.bottom, row.row.bottom);
+  EXPECT_EQ(TrackView_SnapSelectionTime(ctx, 1, &over, inside), 5 * kSecond);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, 5 * kSecond + tol + 1), 5 * kSecond + tol + 1);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &overOther, inside), inside) << "another track's envelope";
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, nullptr, inside), inside) << "no pointer";
+  Envelope* volume = EnvelopeList_Find(&track->envelopes, kEnvVolume);
+  volume->flags |= 0x8;  // the paint found its type hidden
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), inside) << "a hidden envelope";
+  volume->flags &= ~0x8u;
+  track->envelopes.displayRect = RECT{0, 0, 0, 2};  // never painted
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), inside) << "an envelope never painted";
+  track->envelopes.displayRect = row.row;
+  TrackView_SetEditTool(ctx, 0);
+  EXPECT_EQ(TrackView_SnapTime(ctx, 1, &over, inside), inside) << "the normal tool";
+}
+
+// A snap to an event edge found among all tracks draws its line over every
+// row with an edge at that time, not over the first row found alone.
+TEST_F(SnappingTest, AnAllEventsSnapLineSpansEveryRowWithAnEdgeThere) {
+  MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_AUDIO}, 20 * kSecond);
+  AddEvent(0, 2 * kSecond, 8 * kSecond);
+  AddEvent(2, 4 * kSecond, 6 * kSecond);
+  g_appPrefs.editing.snapToAllEvents = 1;
+  g_appPrefs.editing.snapToGrid = 0;
+  ctx->frameQuantum = 0.0;
+  ctx->cursor = 15 * kSecond;
+  TrackView_InvalidateSnapPoints(ctx);
+  TrackRowLayout first{}, last{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &first));
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 2, &last));
+  const int64_t nearEnd = 10 * kSecond + TrackView_SnapDistance(ctx) / 2;
+  ASSERT_EQ(TrackView_SnapTime(ctx, 1, nullptr, nearEnd), 10 * kSecond);
+  ASSERT_EQ(TrackView_SnapKind(ctx), kSnapEventEnd);
+  const SnapIndicator& line = timeline->snap;
+  EXPECT_EQ(line.wholeHeight, 0);
+  EXPECT_EQ(line.top, first.row.top) << "the line leaves out the first row's end";
+  EXPECT_EQ(line.bottom, last.row.bottom) << "the line leaves out the last row's end";
+  // An edge on one row alone keeps the line on that row.
+  ASSERT_EQ(TrackView_SnapTime(ctx, 1, nullptr, 4 * kSecond + TrackView_SnapDistance(ctx) / 2), 4 * kSecond);
+  EXPECT_EQ(line.top, last.row.top);
+  EXPECT_EQ(line.bottom, last.row.bottom);
 }
 
 struct Rate {

@@ -10,6 +10,7 @@ class QuietEditing final : public ITimelineEditing {
   int64_t SnapTime(TrackViewContext*, int, const POINT*, int64_t time) override { return time; }
   int64_t SnapTimeWithCursor(TrackViewContext*, int, int64_t time, QZTRACK*) override { return time; }
   int64_t SnapTimeFresh(TrackViewContext*, int, int64_t time, QZTRACK*) override { return time; }
+  int64_t SnapEnvelopeTime(TrackViewContext*, int, int64_t time, QZTRACK*) override { return time; }
   void ClearSnapIndicator(TrackViewContext*) override {}
   void InvalidateSnapPoints(TrackViewContext*) override {}
   int KeyTrimEdge(TrackViewContext*, QZEVENT*, int, int, BOOL, BOOL, BOOL) override { return 0; }
@@ -31,6 +32,10 @@ int64_t TimelineEditing_SnapTime(TrackViewContext* ctx, int snapState, const POI
 
 int64_t TimelineEditing_SnapTimeWithCursor(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) {
   return Service().SnapTimeWithCursor(ctx, snapState, time, track);
+}
+
+int64_t TimelineEditing_SnapEnvelopeTime(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) {
+  return Service().SnapEnvelopeTime(ctx, snapState, time, track);
 }
 
 int64_t TimelineEditing_SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) {

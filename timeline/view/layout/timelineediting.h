@@ -22,6 +22,9 @@ struct ITimelineEditing {
   virtual int64_t SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time) = 0;
   virtual int64_t SnapTimeWithCursor(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) = 0;
   virtual int64_t SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) = 0;
+  // An envelope point's time on `track` (null for a bus or the project),
+  // when snapState says that the edit snaps.
+  virtual int64_t SnapEnvelopeTime(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track) = 0;
   virtual void ClearSnapIndicator(TrackViewContext* ctx) = 0;
   virtual void InvalidateSnapPoints(TrackViewContext* ctx) = 0;
   // TrackView_KeyTrimEdge of timeline/edit/eventkeys.h.
@@ -40,6 +43,7 @@ ITimelineEditing* TimelineEditing_GetService();
 int64_t TimelineEditing_SnapTime(TrackViewContext* ctx, int snapState, const POINT* point, int64_t time);
 int64_t TimelineEditing_SnapTimeWithCursor(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track);
 int64_t TimelineEditing_SnapTimeFresh(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track);
+int64_t TimelineEditing_SnapEnvelopeTime(TrackViewContext* ctx, int snapState, int64_t time, QZTRACK* track);
 // Nothing to clear or mark stale without the service.
 void TimelineEditing_ClearSnapIndicator(TrackViewContext* ctx);
 void TimelineEditing_InvalidateSnapPoints(TrackViewContext* ctx);

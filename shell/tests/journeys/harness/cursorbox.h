@@ -1,5 +1,6 @@
-// The timeline's edit cursor as the user reads it: the cursor box's editor
-// opened with Ctrl+G, its text read, then closed with Escape.
+// The timeline's edit cursor as the user reads and types it: the cursor box's
+// editor opened with Ctrl+G, its text read and closed with Escape, or a time
+// typed into it and taken with Enter.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +29,20 @@ inline double CursorBoxSeconds(RunningProgram& program, HWND strip, double frame
   int h = 0, m = 0, s = 0, f = 0;
   if (swscanf(text.c_str(), L"%d:%d:%d:%d", &h, &m, &s, &f) != 4) return -1;
   return h * 3600.0 + m * 60.0 + s + f / frameRate;
+}
+
+// Ctrl+G, `time` typed (seconds "." frames) and Enter; true once the editor
+// inside `strip` has closed and the strip has the keys again.
+inline bool TypeCursorTime(RunningProgram& program, HWND strip, const std::wstring& time) {
+  const auto editor = [&]() -> HWND {
+    HWND edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
+    return edit && IsWindowVisible(edit) ? edit : nullptr;
+  };
+  program.PressKeys({VK_CONTROL, 'G'});
+  if (!program.WaitUntil([&] { return editor() != nullptr; })) return false;
+  for (wchar_t c : time) program.PressKeys({static_cast<WORD>(c == L'.' ? VK_OEM_PERIOD : c)});
+  program.PressKeys({VK_RETURN});
+  return program.WaitUntil([&] { return editor() == nullptr && program.FocusWindow() == strip; });
 }
 
 }  // namespace journey

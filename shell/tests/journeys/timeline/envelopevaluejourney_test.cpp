@@ -12,6 +12,8 @@
 // into maximum - (v - minimum), and Thin All Points takes out the points of
 // the 10 ms steps between the ramp's first point and the first pair farther
 // apart than the gap, which become one smooth segment; Ctrl+Z brings them back.
+// A point dragged to just past the sound's end stays on its last unit; the
+// envelope tool's click lands on a point near it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,19 +22,24 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzlist.h"
 #include "model/core/envelope.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/menustate.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -62,6 +69,7 @@ struct ValueJourneyPoints {
   std::vector<float> values;
   std::vector<int64_t> times;
   std::vector<int32_t> curves;
+  int64_t eventEnd = -1;  // the track's first event's
 };
 
 ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
@@ -77,6 +85,10 @@ ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
         seen.times.push_back(Envelope_Points(e)[i].time);
         seen.curves.push_back(Envelope_Points(e)[i].curve);
       }
+    }
+    if (track->events && track->events->count > 0) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+      seen.eventEnd = event->start + event->length;
     }
   }
   Project_Destroy(project, TRUE, FALSE);
@@ -120,43 +132,47 @@ bool ValueJourneyChoose(RunningProgram& program, HWND strip, POINT at, WORD mnem
   return program.WaitUntil([] { return !MenuOpen(); }, kValueJourneyMenuWaitMs);
 }
 
-// The tone's one-track project, made and saved by the program from its
-// command line, as `saved` beside a copy of the tone.
-testing::AssertionResult ValueJourneyMakeToneProject(const std::wstring& work, const std::wstring& saved) {
-  const std::wstring tone = work + L"tone.wav";
-  if (!CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE))
-    return testing::AssertionFailure() << "the tone was not copied";
-  RunningProgram maker;
-  if (!maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT") ||
-      !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
-    return testing::AssertionFailure() << maker.Failure();
-  if (maker.WaitForExit() != 0u) return testing::AssertionFailure() << "the maker did not end well";
-  return testing::AssertionSuccess();
+// The tone's project made from the command line as `saved` (the tone copied
+// beside it); the maker ends before the journey's own program starts.
+void ValueJourneyMakeToneProject(const std::wstring& saved) {
+  const std::wstring tone = saved.substr(0, saved.find_last_of(L"\\/") + 1) + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
 }
 
-TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
-  const std::wstring work = WorkFolder(L"EnvelopeValueJourney");
-  const std::wstring saved = work + L"value.tav";
-  ASSERT_TRUE(ValueJourneyMakeToneProject(work, saved));
-  RunningProgram program;
+// The project opened and Shift+V on its first track: its volume envelope,
+// saved with Ctrl+S.
+void ValueJourneyOpenWithVolume(RunningProgram& program, const std::wstring& saved, HWND* strip,
+                                ValueJourneyPoints* seen) {
   ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kValueJourneyTrackViewClass);
-  ASSERT_NE(strip, nullptr);
-
-  // Shift+V on the first track puts its volume envelope on it.
+  *strip = program.FindChild(kValueJourneyTrackViewClass);
+  ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_MENU, '0'});
-  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] { return program.FocusWindow() == *strip; }), program);
   program.PressKeys({VK_TAB});
   program.PressKeys({VK_HOME});
   program.PressKeys({VK_SHIFT, 'V'});
+  ASSERT_TRUE(ValueJourneySave(program, saved, seen)) << program.Failure();
+  ASSERT_TRUE(seen->present) << "Shift+V put no volume envelope on the track";
+}
+
+TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;  // the envelopes shown on tracks (10158) are stored as the program ends
+  const std::wstring saved = WorkFolder(L"EnvelopeValueJourney") + L"value.tav";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
+  RunningProgram program;
+  HWND strip = nullptr;
   ValueJourneyPoints seen;
-  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
-  ASSERT_TRUE(seen.present) << "Shift+V put no volume envelope on the track";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
   ASSERT_EQ(seen.values.size(), 1u);
 
   RECT client{};
@@ -210,6 +226,115 @@ TEST(EnvelopeValueJourney, TypedDecibelsSetThePointAndABadTextShowsTheErrorBox) 
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// Where a point was added past the sound's end: the sound's box, the point
+// the line was right-clicked at and the line's first row there.
+struct ValueJourneyAddedPoint {
+  RECT sound{};
+  POINT at{};
+  int line = -1;
+};
+
+// Add Point on the volume line `pastTheEnd` pixels right of the sound's end
+// (`room` pixels more must fit in the strip), saved: the second point.
+void ValueJourneyAddPointPastTheEnd(RunningProgram& program, HWND strip, const std::wstring& saved, int pastTheEnd,
+                                    int room, ValueJourneyPoints* seen, ValueJourneyAddedPoint* added) {
+  constexpr LONG kFirstEventBox = 0x20000;
+  RECT& box = added->sound;
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] {
+    box = RECT{kFirstEventBox, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box);
+  }), program);
+  RECT client{};
+  GetClientRect(strip, &client);
+  const int x = box.right + pastTheEnd;
+  ASSERT_LT(x + room, client.right) << "the sound's end is too near the strip's edge";
+  added->line = ValueJourneyFindTheLine(program, strip, x, 20, client.bottom - 12);
+  ASSERT_GE(added->line, 0) << "no row of the column shows the volume line's tooltip";
+  added->at = POINT{x, added->line + kValueJourneyIntoTheBand};
+  ASSERT_TRUE(ValueJourneyChoose(program, strip, added->at, 'A')) << "the line's menu did not open or close";
+  ASSERT_TRUE(ValueJourneySave(program, saved, seen)) << program.Failure();
+  ASSERT_EQ(seen->times.size(), 2u) << "Add Point added no point";
+  ASSERT_GT(seen->times[1], seen->eventEnd) << "the point was not added past the sound's end";
+}
+
+// A volume point dragged to just past the sound's end lands on the last unit
+// of the sound (the envelope's event boundary), so that it stays over the
+// sound: Shift+V, Add Point on the line well past the end, then the point
+// dragged to a few pixels (within the snap width) past the end. The saved
+// point lies one unit (100 ns) before the end the saved event has.
+TEST(EnvelopeValueJourney, APointDraggedNearTheSoundsEndStaysOnItsLastUnit) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kPastTheEnd = 60;  // pixels: where the point is added
+  constexpr int kNearTheEnd = 3;   // pixels: where it is dragged, within the 7-pixel snap width
+  const StoreSnapshot kept;
+  const std::wstring saved = WorkFolder(L"EnvelopeBoundaryJourney") + L"boundary.tav";
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
+  RunningProgram program;
+  HWND strip = nullptr;
+  ValueJourneyPoints seen;
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
+  ASSERT_GT(seen.eventEnd, 0);
+  ValueJourneyAddedPoint added;
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyAddPointPastTheEnd(program, strip, saved, kPastTheEnd, 0, &seen, &added));
+
+  program.Drag(strip, added.at, POINT{added.sound.right + kNearTheEnd, added.at.y});
+  ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
+  ASSERT_EQ(seen.times.size(), 2u);
+  EXPECT_EQ(seen.times[1], seen.eventEnd - 1) << "the point did not land on the sound's last unit";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// With the envelope tool (D from the normal tool) a click in the track's row
+// a little way right of a volume point puts the edit cursor on the point; with
+// the normal tool the same click leaves it where the click was. The snap
+// width is stored wide (40 pixels) and the grid and the other events are no
+// targets, so that the point is the one target in reach.
+TEST(EnvelopeValueJourney, TheEnvelopeToolsClickLandsOnTheVolumePointNearIt) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kPastTheEnd = 60;     // pixels: where the point is added
+  constexpr int kSnapWidth = 40;      // pixels, stored
+  constexpr int kAboveTheLine = 8;    // pixels over the line's band: the row, not the line
+  constexpr double kFrameRate = 30000.0 / 1001.0;
+  const StoreSnapshot kept;
+  StoreNumber(L"10150", kSnapWidth);  // "Snap Width (in pixels)"
+  StoreNumber(L"10062", 0);           // snap to grid
+  StoreNumber(L"10934", 0);           // snap to all events
+  struct ToolCase {
+    const char* name;
+    bool envelopeTool;
+  };
+  for (const ToolCase& c : {ToolCase{"the envelope tool", true}, ToolCase{"the normal tool", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::wstring saved =
+        WorkFolder(c.envelopeTool ? L"EnvelopeToolSnapJourney" : L"NormalToolNoPointSnapJourney") + L"toolsnap.tav";
+    ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
+    RunningProgram program;
+    HWND strip = nullptr;
+    ValueJourneyPoints seen;
+    ASSERT_NO_FATAL_FAILURE(ValueJourneyOpenWithVolume(program, saved, &strip, &seen));
+    // Two frames' width, within the snap width: the click's own time is frames off the point's.
+    const double seconds = static_cast<double>(seen.eventEnd) / kSecond;
+    ValueJourneyAddedPoint added;
+    ASSERT_NO_FATAL_FAILURE(ValueJourneyAddPointPastTheEnd(program, strip, saved, kPastTheEnd, kSnapWidth, &seen, &added));
+    const double pixelsPerSecond = (added.sound.right - added.sound.left) / seconds;
+    const int offset = static_cast<int>(2.0 / kFrameRate * pixelsPerSecond) + 2;
+    ASSERT_LT(offset, kSnapWidth) << "the view is zoomed too far in";
+    const double point = static_cast<double>(seen.times[1]) / kSecond;
+    if (c.envelopeTool) program.PressKeys({'D'});
+    program.Click(strip, POINT{added.at.x + offset, added.line - kAboveTheLine});
+    const double cursor = CursorBoxSeconds(program, strip, kFrameRate);
+    ASSERT_GT(cursor, 0.0) << "no cursor time read";
+    if (c.envelopeTool)
+      EXPECT_NEAR(cursor, point, 1.0 / kFrameRate) << "the click did not land on the point's frame";
+    else
+      EXPECT_GT(cursor, point + 1.0 / kFrameRate) << "the normal tool's click snapped to the point";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
 // The ramp: 0 to 100 ms in 10 ms steps, then to 300 ms in 20 ms steps, each
 // step 0.05 higher, from 0.2; the volume's range is 0 to 2.
 constexpr int64_t kRampMs = 10000;
@@ -256,7 +381,7 @@ TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinni
   StoreNumber(kShownEnvelopesSetting, kVolumeShown);
   const std::wstring work = WorkFolder(L"EnvelopeThinJourney");
   const std::wstring saved = work + L"ramp.tav";
-  ASSERT_TRUE(ValueJourneyMakeToneProject(work, saved));
+  ASSERT_NO_FATAL_FAILURE(ValueJourneyMakeToneProject(saved));
   const std::vector<tQZENVELOPE_PT> ramp = ValueJourneyRamp();
   ASSERT_EQ(ValueJourneyPutVolumePoints(saved, ramp), S_OK);
 
@@ -323,10 +448,8 @@ std::vector<float> ValueJourneyShiftDragOnTheLine(bool painting) {
   const std::wstring work = WorkFolder(painting ? L"EnvelopePaintOnJourney" : L"EnvelopePaintOffJourney");
   const std::wstring saved = work + L"painted.tav";
   std::vector<float> none;
-  if (!ValueJourneyMakeToneProject(work, saved)) {
-    ADD_FAILURE() << "the tone's project was not made";
-    return none;
-  }
+  ValueJourneyMakeToneProject(saved);
+  if (testing::Test::HasFatalFailure()) return none;
   tQZENVELOPE_PT unity{};
   unity.value = 1.0f;
   unity.curve = kCurveLinear;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -50,19 +51,9 @@ constexpr const char* kMarkInOutReadScript =
     "T.Project.Summary(0) = [T.Cursor, T.SelectionLength, T.LoopStart, T.LoopLength, T.SelectionStart].join(':');\r\n"
     "T.Project.SaveCopy(T.Arguments);\r\n";
 
-HWND MarkInOutEditor(HWND strip) {
-  HWND edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
-  return edit && IsWindowVisible(edit) ? edit : nullptr;
-}
-
 // Ctrl+G, the typed time (seconds "." frames) and Enter.
 void MarkInOutTypeCursor(RunningProgram& program, HWND strip, const std::wstring& time) {
-  program.PressKeys({VK_CONTROL, 'G'});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkInOutEditor(strip) != nullptr; }), program);
-  for (wchar_t c : time) program.PressKeys({static_cast<WORD>(c == L'.' ? VK_OEM_PERIOD : c)});
-  program.PressKeys({VK_RETURN});
-  ASSERT_STEP(program.WaitUntil([&] { return MarkInOutEditor(strip) == nullptr && program.FocusWindow() == strip; }),
-              program);
+  ASSERT_STEP(TypeCursorTime(program, strip, time), program);
 }
 
 class MarkInOutReader {
@@ -105,15 +96,22 @@ void MarkInOutOpen(RunningProgram& program, const std::wstring& project, HWND* s
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == *strip; }), program);
 }
 
-TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot kept;
-  const std::wstring work = WorkFolder(L"MarkInOutJourney");
-  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+// The tone's project in a work folder of its own (the tone copied there),
+// the program told not to open the last project at its start.
+void MarkInOutToneProject(const std::wstring& name, std::wstring* work, std::wstring* project) {
+  *work = WorkFolder(name);
+  const std::wstring tone = *work + L"tone.wav";
+  *project = *work + L"tone.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), *project));
   StoreNumber(kMarkInOutOpenLastProject, 0);
+}
+
+TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  std::wstring work, project;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutToneProject(L"MarkInOutJourney", &work, &project));
   const int64_t oneAndAHalf = kMarkInOutSecond * 3 / 2, end = 2 * kMarkInOutSecond;
 
   {
@@ -169,14 +167,10 @@ TEST(MarkInOutJourney, MarkInAndOutSetTheLoopRegionAsTheKeptLinkModeSays) {
 // cursor; a double click with Ctrl, or a third click soon after a double click
 // at the same place, selects the whole project (the two-second tone).
 TEST(MarkerBarClicksJourney, ATripleOrCtrlDoubleClickInTheBarSelectsTheWholeProject) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot kept;
-  const std::wstring work = WorkFolder(L"MarkerBarClicksJourney");
-  const std::wstring tone = work + L"tone.wav", project = work + L"tone.tav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
-  StoreNumber(kMarkInOutOpenLastProject, 0);
+  std::wstring work, project;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutToneProject(L"MarkerBarClicksJourney", &work, &project));
   RunningProgram program;
   HWND strip = nullptr;
   ASSERT_NO_FATAL_FAILURE(MarkInOutOpen(program, project, &strip));
@@ -221,6 +215,58 @@ TEST(MarkerBarClicksJourney, ATripleOrCtrlDoubleClickInTheBarSelectsTheWholeProj
   EXPECT_EQ(seen.selectionStart, 0) << "a double click with Ctrl; " << seen.Describe();
   EXPECT_EQ(seen.selection, whole) << "a double click with Ctrl; " << seen.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Backspace steps back through the selections the user made: on the tone,
+// "2.00" and Shift+W (CursorTo.Home, extending) select the whole tone, W
+// drops the selection at the start, "1.00" and Shift+W select the first
+// second. The
+// first Backspace brings back the selection before, the second the one it
+// left. Whether the loop region goes along is the kept link mode's: with the
+// link off the loop region stays where the project opened it; with the loop
+// following a selection (1) it is each selection in turn.
+TEST(SelectionHistoryJourney, BackspaceReturnsToTheSelectionBeforeAndTheLoopFollowsAsTheLinkModeSays) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot kept;
+  std::wstring work, project;
+  ASSERT_NO_FATAL_FAILURE(MarkInOutToneProject(L"SelectionHistoryJourney", &work, &project));
+  const int64_t end = 2 * kMarkInOutSecond;
+  struct LinkCase {
+    DWORD mode;
+    bool loopFollows;
+  };
+  for (const LinkCase& link : {LinkCase{0, false}, LinkCase{1, true}}) {
+    SCOPED_TRACE("loop link mode " + std::to_string(link.mode));
+    StoreNumber(kMarkInOutLinkSetting, link.mode);
+    RunningProgram program;
+    HWND strip = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MarkInOutOpen(program, project, &strip));
+    MarkInOutReader reader(program, work);
+    const MarkInOutSeen opened = reader.Read();
+    ASSERT_GE(opened.loopStart, 0) << "the read-back script answered nothing";
+    // What each step should show: a selection and, when the loop follows, the loop.
+    auto expectSelection = [&](const char* step, int64_t start, int64_t length) {
+      const MarkInOutSeen seen = reader.Read();
+      EXPECT_EQ(seen.selectionStart, start) << step << "; " << seen.Describe();
+      EXPECT_EQ(seen.selection, length) << step << "; " << seen.Describe();
+      const int64_t loopStart = link.loopFollows ? start : opened.loopStart;
+      const int64_t loopLength = link.loopFollows ? length : opened.loopLength;
+      EXPECT_EQ(seen.loopStart, loopStart) << step << "; " << seen.Describe();
+      EXPECT_EQ(seen.loopLength, loopLength) << step << "; " << seen.Describe();
+    };
+    ASSERT_NO_FATAL_FAILURE(MarkInOutTypeCursor(program, strip, L"2.00"));
+    program.PressKeys({VK_SHIFT, 'W'});
+    expectSelection("Shift+W from the end", 0, end);
+    program.PressKeys({'W'});
+    ASSERT_NO_FATAL_FAILURE(MarkInOutTypeCursor(program, strip, L"1.00"));
+    program.PressKeys({VK_SHIFT, 'W'});
+    expectSelection("Shift+W from a second", 0, kMarkInOutSecond);
+    program.PressKeys({VK_BACK});
+    expectSelection("the first Backspace", 0, end);
+    program.PressKeys({VK_BACK});
+    expectSelection("the second Backspace", 0, kMarkInOutSecond);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace

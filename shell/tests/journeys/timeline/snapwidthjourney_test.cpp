@@ -13,6 +13,7 @@
 
 #include "shell/tests/journeys/harness/cursorbox.h"
 #include "shell/tests/journeys/harness/internalpage.h"
+#include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -39,11 +40,16 @@ constexpr double kSnapWidthFrameRate = 30000.0 / 1001.0;  // the new project's f
 
 std::wstring SnapWidthQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+// Where a click goes, given the strip and the sound's box.
+using SnapWidthClickPoint = std::function<POINT(RunningProgram&, HWND, const RECT&)>;
+
 // The edit cursor after a click into the sound, in seconds (-1 when a step
 // failed); `beforeClick`, when given, runs once the sound's box is known
-// (false: a step failed).
+// (false: a step failed); `where`, when given, says where the click goes
+// (else a little way in from the sound's start).
 double SnapWidthCursorAfterClick(const std::wstring& project,
-                                 const std::function<bool(RunningProgram&)>& beforeClick = nullptr) {
+                                 const std::function<bool(RunningProgram&)>& beforeClick = nullptr,
+                                 const SnapWidthClickPoint& where = nullptr) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   if (!program.Start(SnapWidthQuoted(project)) || !program.WaitForStatus(L"Init Complete") ||
@@ -73,7 +79,8 @@ double SnapWidthCursorAfterClick(const std::wstring& project,
     ADD_FAILURE() << program.Failure();
     return -1;
   }
-  program.Click(strip, POINT{box.left + kSnapWidthClickIn, (box.top + box.bottom) / 2});
+  const POINT at = where ? where(program, strip, box) : POINT{box.left + kSnapWidthClickIn, (box.top + box.bottom) / 2};
+  program.Click(strip, at);
   const double seconds = CursorBoxSeconds(program, strip, kSnapWidthFrameRate);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   return seconds;
@@ -122,6 +129,74 @@ TEST(SnapWidthJourney, AWidthTypedOnTheInternalPageCountsFromTheNextClick) {
       project, [](RunningProgram& program) { return SnapWidthTypeOnInternalPage(program, std::to_wstring(kSnapWidthWide)); });
   EXPECT_EQ(typed, 0.0) << "the width typed did not put the click on the sound's start";
   EXPECT_EQ(StoredNumber(kSnapWidthMetric), kSnapWidthWide) << "the width typed was not stored";
+}
+
+// Snapping switched off as a user switches it, from the next click on: a
+// marker is put at one second (Ctrl+G "1.00", M) and, with the wide width
+// stored, a click into the sound a little way right of the marker's flag
+// lands on the marker. Options > Enable Snapping (Alt+O, S) or F8 in the
+// timeline before the click leaves the cursor where the click was, and the
+// switch is kept off (metric 10192) once the program has closed.
+TEST(SnapWidthJourney, EnableSnappingFromTheMenuOrF8LeavesTheClickWhereItWasAndIsKeptOff) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr wchar_t kSnappingMetric[] = L"10192";
+  constexpr int kPastTheFlag = 30;  // pixels right of the marker, within the wide width
+  const double frame = 1.0 / kSnapWidthFrameRate;
+  const StoreSnapshot snapshot;
+  StoreNumber(kSnapWidthOpenLastProject, 0);
+  StoreNumber(kSnapWidthMetric, kSnapWidthWide);
+  const std::wstring project = WorkFolder(L"snapwidth switched") + L"snapwidth.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapWidthQuoted(MediaFolder() + L"tone.wav"), project));
+  RECT flag{};
+  const auto markerAtOneSecond = [&](RunningProgram& program) {
+    HWND strip = program.FindChild(kSnapWidthStripClass);
+    program.PressKeys({VK_MENU, '0'});
+    if (!program.WaitUntil([&] { return program.FocusWindow() == strip; })) return false;
+    if (!TypeCursorTime(program, strip, L"1.00")) return false;
+    program.PressKeys({'M'});
+    if (!program.WaitUntil([&] {
+          flag = RECT{};
+          return program.AskRect(strip, kMsgPaneItemRect, kPaneMarkerBar, &flag);
+        }))
+      return false;
+    program.PressKeys({VK_HOME});
+    return true;
+  };
+  const SnapWidthClickPoint pastTheFlag = [&](RunningProgram&, HWND, const RECT& box) {
+    return POINT{flag.left + kPastTheFlag, (box.top + box.bottom) / 2};
+  };
+  struct SwitchCase {
+    const char* name;
+    std::function<bool(RunningProgram&)> switchOff;  // null: snapping stays on
+  };
+  const SwitchCase cases[] = {
+      {"snapping on", nullptr},
+      {"Options > Enable Snapping",
+       [](RunningProgram& program) {
+         program.PressKeys({VK_MENU, 'O'});
+         if (!program.WaitUntil([&] { return InMenu(program); })) return false;
+         program.PressKeys({'S'});
+         return program.WaitUntil([&] { return !InMenu(program); });
+       }},
+      {"F8 in the timeline", [](RunningProgram& program) {
+         program.PressKeys({VK_F8});
+         return true;
+       }},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteStored(kSnappingMetric);  // the factory setting: on
+    const double seconds = SnapWidthCursorAfterClick(
+        project, [&](RunningProgram& program) { return markerAtOneSecond(program) && (!c.switchOff || c.switchOff(program)); },
+        pastTheFlag);
+    ASSERT_GT(seconds, 0.0) << "the click put the cursor at the sound's start";
+    if (!c.switchOff) {
+      EXPECT_NEAR(seconds, 1.0, frame / 2) << "the click did not go to the marker";
+      continue;
+    }
+    EXPECT_GT(seconds, 1.0 + frame / 2) << "the click still went to the marker";
+    EXPECT_EQ(StoredNumber(kSnappingMetric), 0) << "snapping was not kept off";
+  }
 }
 
 }  // namespace
