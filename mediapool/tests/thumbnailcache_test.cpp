@@ -97,7 +97,8 @@ TEST_F(PoolTest, ACachedPictureIsKeptWhileOthersGo) {
 // A still whose alpha is straight shows the checkerboard's light and darker
 // grey squares of 8 pixels from the picture's corner where it is
 // transparent, its colour where it is opaque, and the colour blended over
-// the squares between; of no alpha type it shows its colours as they are.
+// the squares between (its alpha read as straight as it is imported); made
+// of no alpha ("None") it shows its colours as they are.
 TEST_F(PoolTest, AStillsAlphaIsShownOverTheCheckerboard) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < kThumbHeight; ++y)
@@ -111,12 +112,14 @@ TEST_F(PoolTest, AStillsAlphaIsShownOverTheCheckerboard) {
   ASSERT_NE(media, nullptr);
   MediaStream* stream = media->FindStream(kMediaStreamVideo);
   ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(MediaStream_AlphaType(stream), QZALPHA_STRAIGHT) << "a PNG with alpha is imported as straight";
+  MediaStream_SetUserAlpha(stream, QZALPHA_NONE);
   ThumbnailCache cache;
   ThumbnailEntry* plain = const_cast<ThumbnailEntry*>(ThumbnailCache_Get(&cache, media));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->pixels[size_t(kThumbHeight - 1) * kThumbWidth] & 0xFFFFFF, 0xC82714u)
-      << "a still of no alpha type shows its colours as they are";
-  // The alpha type the media properties set: straight.
+      << "a still made of no alpha shows its colours as they are";
+  // The alpha type the media properties set back: straight.
   MediaStream_SetUserAlpha(stream, QZALPHA_STRAIGHT);
   ThumbnailCache_Clear(&cache);
   const ThumbnailEntry* entry = ThumbnailCache_Get(&cache, media);

@@ -21,6 +21,9 @@ class WicSource final : public QzDecodedSource {
     info_.subtype = still_.ContainerFormat();
     info_.width = still_.Width();
     info_.height = still_.Height();
+    // An image with an alpha channel of its own (a PNG cut-out) shows through
+    // where it is clear: its alpha is straight, as the imaging codecs give it.
+    info_.alphaType = still_.HasAlpha() ? kQzDecodedAlphaStraight : kQzDecodedAlphaUnknown;
     return S_OK;
   }
   void Close() override { still_.Close(); }

@@ -296,7 +296,7 @@ void QzDecodedFile::FillDeliveredFormat(int32_t index, QzSampleLayout layout, in
   record->type = QZSTREAM_VIDEO;
   tQZVIDEOEXTENSION& e = record->extension.video;
   e.size = sizeof(tQZVIDEOEXTENSION);
-  e.reserved1 = -1;
+  e.reserved1 = i.alphaType;
   e.frameRate = FrameRate(index);
   e.pixelAspect = double(i.aspectX) / double(i.aspectY);
   BITMAPINFOHEADER& h = record->format.header;

@@ -32,7 +32,13 @@ struct QzDecodedStreamInfo {
   uint32_t rateDenominator = 0;
   uint32_t aspectX = 1;        // pixel aspect ratio
   uint32_t aspectY = 1;
+  // The alpha its format gives the picture: kQzDecodedAlphaUnknown, or
+  // kQzDecodedAlphaStraight for an image that carries an alpha channel.
+  int32_t alphaType = -1;
 };
+
+constexpr int32_t kQzDecodedAlphaUnknown = -1;
+constexpr int32_t kQzDecodedAlphaStraight = 1;
 
 // Bytes one top-down 32-bit BGRA frame of `width` x `height` needs.
 constexpr size_t QzBgraFrameBytes(int width, int height) {

@@ -262,6 +262,26 @@ TEST_F(PluginChoice, AStillAnswersEveryFrameWithItsPicture) {
   EXPECT_EQ(E_UNEXPECTED, o.stream->GetLength(&frames));
 }
 
+// A still's format tells its alpha: an image with an alpha channel of its own
+// (a PNG cut-out) straight, one without it unknown, so the picture of the
+// first is composited by its alpha and of the second as opaque.
+TEST_F(PluginChoice, AStillsFormatTellsWhetherItCarriesStraightAlpha) {
+  struct Case {
+    const wchar_t* file;
+    int32_t alphaType;
+  };
+  constexpr int32_t kUnknownAlpha = -1, kStraightAlpha = 1;
+  for (const Case& c : {Case{L"still_alpha.png", kStraightAlpha}, Case{L"still.png", kUnknownAlpha},
+                        Case{L"still.jpg", kUnknownAlpha}}) {
+    Opened o;
+    ASSERT_EQ(S_OK, manager_->OpenFile(Fixture(c.file).c_str(), &o.file, 0)) << Narrow(c.file);
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    ASSERT_EQ(S_OK, o.file->GetStreamFormat(&format, 0, 1)) << Narrow(c.file);
+    EXPECT_EQ(format.extension.video.reserved1, c.alphaType) << Narrow(c.file);
+  }
+}
+
 // A frame asked for at a half, a quarter and an eighth of its size comes
 // reduced: (width >> shift) x (height >> shift), its scale in the record,
 // each pixel the average of the area it covers, as ffmpeg's area scaling

@@ -1,10 +1,11 @@
 // The Project Media window's thumbnail of a still with alpha in tavro.exe:
 // a PNG whose left third is transparent, middle third half so and right
-// third opaque, opened from the command line, shows its colours as they are
-// while its alpha type is undefined; made Straight in its Media Properties
-// (the media menu's Properties, the alpha list chosen with the mouse and
-// keys, OK clicked) the thumbnail on the screen is ffmpeg's composition of
-// the still over a checkerboard of 8-pixel squares of 80 % and 60 % grey.
+// third opaque, opened from the command line, has its alpha read as
+// straight: the thumbnail on the screen is ffmpeg's composition of the still
+// over a checkerboard of 8-pixel squares of 80 % and 60 % grey, and its
+// Media Properties' alpha list shows Straight; made None there (the media
+// menu's Properties, the alpha list chosen with the mouse and keys, OK
+// clicked) the thumbnail shows the still's colours as they are.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,10 +32,10 @@ namespace {
 
 constexpr double kLeastPsnr = 35.0;      // the flattened still against ffmpeg's composition
 constexpr double kMostRawPsnr = 25.0;    // the still shown with no alpha is far from it
-constexpr int kStraightAlphaIndex = 2;   // Undefined, None, Straight, ... in the alpha list
+constexpr int kNoAlphaIndex = 1, kStraightAlphaIndex = 2;  // Undefined, None, Straight, ... in the alpha list
 
 
-TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboard) {
+TEST(PoolThumbnailAlphaJourney, AStillWithAlphaShowsItOverTheCheckerboardUntilMadeNone) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::vector<uint8_t> wanted = FileBytes(MediaFolder() + L"cutout.checkers.ffmpeg.rgb");
   ASSERT_EQ(wanted.size(), size_t(kThumbWidth) * kThumbHeight * 3) << "no ffmpeg composition of the still";
@@ -71,8 +72,8 @@ TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboa
     psnr = ThumbnailBoxPsnr(program.AskFramePart(box), wanted);
     return flattened ? psnr >= kLeastPsnr : psnr > 0 && psnr < kMostRawPsnr;
   };
-  EXPECT_TRUE(program.WaitUntil([&] { return shown(false); }, 5000))
-      << "of no alpha type the still is shown as it is, not over the checkerboard: " << psnr << " dB";
+  EXPECT_TRUE(program.WaitUntil([&] { return shown(true); }, 10000))
+      << "as opened, the thumbnail against ffmpeg's composition over the checkerboard: " << psnr << " dB";
 
   auto sheetOpen = std::make_unique<SheetOpen>(program);
   PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdMediaProperties, 0), 0);
@@ -82,13 +83,14 @@ TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboa
     alpha = sheet ? FindControl(sheet, kMediaPageAlpha) : nullptr;
     return alpha && IsWindowVisible(alpha) && IsWindowEnabled(alpha);
   })) << "Media Properties showed no alpha list; " << program.Failure();
+  EXPECT_EQ(SendMessageW(alpha, CB_GETCURSEL, 0, 0), kStraightAlphaIndex) << "the opened still's alpha is not Straight";
   RECT r{};
   GetClientRect(alpha, &r);
   program.Click(alpha, POINT{r.right / 2, r.bottom / 2});
   ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(alpha, CB_GETDROPPEDSTATE, 0, 0) != 0; }))
       << "the click did not drop the alpha list";
-  TapKeys({VK_HOME, VK_DOWN, VK_DOWN, VK_RETURN});
-  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(alpha, CB_GETCURSEL, 0, 0) == kStraightAlphaIndex; }))
+  TapKeys({VK_HOME, VK_DOWN, VK_RETURN});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(alpha, CB_GETCURSEL, 0, 0) == kNoAlphaIndex; }))
       << "the alpha list holds item " << SendMessageW(alpha, CB_GETCURSEL, 0, 0);
   HWND ok = GetDlgItem(sheet, IDOK);
   ASSERT_NE(ok, nullptr);
@@ -97,8 +99,8 @@ TEST(PoolThumbnailAlphaJourney, AStillMadeStraightShowsItsAlphaOverTheCheckerboa
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); }))
       << "the sheet stayed after OK; " << program.Failure();
   sheetOpen.reset();
-  EXPECT_TRUE(program.WaitUntil([&] { return shown(true); }, 10000))
-      << "the thumbnail against ffmpeg's composition over the checkerboard: " << psnr << " dB";
+  EXPECT_TRUE(program.WaitUntil([&] { return shown(false); }, 10000))
+      << "made None, the still is not shown as it is but over the checkerboard: " << psnr << " dB";
 
   if (!wasThumbnails) PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewList, 0), 0);
   program.AnswerBoxes(

@@ -6,7 +6,8 @@
 // type, rendered by tavro.exe to an uncompressed AVI. ffmpeg's composition of
 // the PNG over black, the alpha read as the type says, scaled between the
 // NTSC frame's bars, matches the render: "None" shows the colour everywhere
-// (the alpha dropped), as does the type left undefined, "Straight" the colour times its alpha,
+// (the alpha dropped), as does the type left undefined, "Straight" the colour times its alpha
+// (as the PNG shows when its type is left as the program read it),
 // "Premultiplied (dirty)" the colour held to its alpha, and "Premultiplied"
 // against a red background colour the red's share taken out.
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ namespace {
 constexpr double kMediaAlphaMinPsnr = 38.0;
 // The frames of the rendered second compared (of 30 at 30000/1001).
 const std::vector<int> kMediaAlphaFrames = {0, 17};
+// The type left as the program read it from the file (Media Properties not used).
+constexpr int32_t kMediaAlphaAsOpened = -2;
 constexpr int32_t kMediaAlphaUndefined = -1, kMediaAlphaNone = 0, kMediaAlphaStraight = 1, kMediaAlphaPremultiplied = 2,
                   kMediaAlphaDirty = 3;
 // The PNG: one colour, its alpha by thirds of its width.
@@ -59,6 +62,8 @@ const MediaAlphaCase kMediaAlphaCases[] = {
     // A stream given no type has no alpha: it shows as "None" does.
     {"Undefined", kMediaAlphaUndefined, {0, 0, 0, 1}, "format=rgb24"},
     {"Straight", kMediaAlphaStraight, {0, 0, 0, 1}, kMediaAlphaStraightPeer},
+    // A PNG with an alpha channel, as opened: its alpha is read as straight.
+    {"AsOpened", kMediaAlphaAsOpened, {0, 0, 0, 1}, kMediaAlphaStraightPeer},
     {"PremultipliedDirty", kMediaAlphaDirty, {0, 0, 0, 1},
      "format=rgba,geq=r='min(r(X,Y),alpha(X,Y))':g='min(g(X,Y),alpha(X,Y))':b='min(b(X,Y),alpha(X,Y))':a=255,"
      "format=rgb24"},
@@ -80,8 +85,10 @@ void MediaAlphaSetStream(QZMEDIA* media, void* context) {
   for (int i = 0; i < media->streamCount; ++i) {
     MediaStream& s = media->streams[i];
     if (s.type != kMediaStreamVideo) continue;
-    MediaStream_SetUserAlpha(&s, choice->c->alphaType);
-    MediaStream_SetMatteColour(&s, choice->c->matte);
+    if (choice->c->alphaType != kMediaAlphaAsOpened) {
+      MediaStream_SetUserAlpha(&s, choice->c->alphaType);
+      MediaStream_SetMatteColour(&s, choice->c->matte);
+    }
     ++choice->set;
   }
 }
