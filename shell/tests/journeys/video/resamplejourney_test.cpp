@@ -1,0 +1,233 @@
+// Frames between a clip's frames, as a render shows them: a clip whose frames
+// flicker between a dark and a light grey (made by ffmpeg, progressive, at
+// the NTSC rate) is laid on the timeline four times, each event a little
+// under a second, and given the playback rate and the resample switch of an
+// event's Properties and Switches menu (the model calls those make); tavro.exe
+// renders the project from the command line. The first event plays the clip
+// at its own rate: its frames are the clip's greys as the program renders
+// them, the reference of the others. Slowed to a quarter and resampled, an
+// event shows the blend of the two frames around each place in the media
+// (a quarter, half and three quarters of the way); with resampling disabled
+// the frame before it. Played twice as fast, a resampled event shows the
+// average of the frames its output frame passes over (three, at the
+// one-and-a-half frame window of the default filter).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/edit/eventedges.h"
+#include "model/edit/eventplacement.h"
+#include "model/edit/eventsettings.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+
+namespace journey {
+namespace {
+
+constexpr int kResampleClipFrames = 64;
+constexpr int kEventFrames = 24;       // each event's length in output frames
+constexpr int64_t kNtscFrame = 10010000 / 30;  // 100-ns units; exact at 30000/1001
+constexpr int kDarkGrey = 40, kLightGrey = 200;  // the clip's even and odd frames
+constexpr int kFirstChecked = 4, kLastChecked = 10;  // the frames of each event compared
+constexpr double kGreyTolerance = 4.0;  // levels; the nearest wrong blend is 40 levels away
+// Event_SetVideoSwitch's kinds of the two resample switches.
+constexpr int kForceResampleSwitch = 6, kSmartResampleSwitch = 8;
+
+enum class Resample { kDisabled, kForced, kSmart };
+
+// What an event shows at a place in its media (in media frames), from the
+// greys of the clip's frames as the program renders them.
+using Expected = std::function<double(const std::vector<double>& grey, double position)>;
+
+struct ResampleCase {
+  const char* name;
+  double rate;
+  Resample resample;
+  Expected expected;
+};
+
+double SingleFrame(const std::vector<double>& grey, double position) { return grey.at(size_t(std::floor(position))); }
+
+double TwoFrameBlend(const std::vector<double>& grey, double position) {
+  const double k = std::floor(position), f = position - k;
+  return grey.at(size_t(k)) * (1.0 - f) + grey.at(size_t(k) + 1) * f;
+}
+
+// The average of the frames a box `width` frames wide centred on the
+// position's frame passes over, each by the part of it the box covers.
+double BoxAverage(const std::vector<double>& grey, double position, double width) {
+  const double from = position + 0.5 - width / 2, to = from + width;
+  double sum = 0, weights = 0;
+  for (int n = int(std::floor(from)); n < to; ++n) {
+    const double covered = std::min<double>(n + 1, to) - std::max<double>(n, from);
+    if (covered <= 0 || n < 0) continue;
+    sum += grey.at(size_t(n)) * covered;
+    weights += covered;
+  }
+  return sum / weights;
+}
+
+// The default filter widens the window by a half: 1.5 × 2 media frames a
+// frame, halved for each field of the interlaced output.
+constexpr double kTwiceFieldWindow = 1.5;
+
+// In timeline order; the first is the reference of the others.
+const ResampleCase kCases[] = {
+    {"own rate", 1.0, Resample::kForced, SingleFrame},
+    {"a quarter, resampled", 0.25, Resample::kForced, TwoFrameBlend},
+    {"a quarter, not resampled", 0.25, Resample::kDisabled, SingleFrame},
+    {"twice, smart resampled", 2.0, Resample::kSmart,
+     [](const std::vector<double>& g, double p) { return BoxAverage(g, p, kTwiceFieldWindow); }},
+};
+
+std::wstring ResampleQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+void MakeFlickerClip(const std::wstring& clip, const std::wstring& work) {
+  const std::string grey = "lum='if(mod(N,2)," + std::to_string(kLightGrey) + "," + std::to_string(kDarkGrey) +
+                           ")':cb=128:cr=128";
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "nullsrc=size=320x240:rate=30000/1001",
+                                      "-vf", "geq=" + grey + ",format=yuvj420p", "-frames:v",
+                                      std::to_string(kResampleClipFrames), "-c:v", "mjpeg", "-q:v", "2", UnixPath(clip)},
+                           work),
+            0u);
+  ASSERT_TRUE(FileExists(clip));
+}
+
+HRESULT SetResample(QZPROJECT* project, QZEVENT* event, Resample resample) {
+  switch (resample) {
+    case Resample::kForced: return Event_SetVideoSwitch(project, event, kForceResampleSwitch, TRUE);
+    case Resample::kSmart: return Event_SetVideoSwitch(project, event, kSmartResampleSwitch, TRUE);
+    case Resample::kDisabled: break;
+  }
+  const HRESULT force = Event_SetVideoSwitch(project, event, kForceResampleSwitch, FALSE);
+  const HRESULT smart = Event_SetVideoSwitch(project, event, kSmartResampleSwitch, FALSE);
+  return FAILED(force) ? force : smart;
+}
+
+// The made project's events laid end to end, kEventFrames each, with the cases' rates and switches.
+void LayOutCases(const std::wstring& made, const std::wstring& saved) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZTRACK* track = nullptr;
+  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO) track = t;
+  }
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(track->events && track->events->count == int(std::size(kCases))) << "events on the video track";
+  std::vector<QZEVENT*> events;
+  for (int i = 0; i < track->events->count; ++i) events.push_back(*QzList_Item<QZEVENT*>(track->events, i));
+  // On a track of their own, so that each goes where it is put.
+  QZTRACK* laid = nullptr;
+  ASSERT_EQ(Project_AddTrack(&laid, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+  const int64_t length = kEventFrames * kNtscFrame;
+  for (size_t k = 0; k < events.size(); ++k) {
+    const int64_t at = int64_t(k) * length;
+    ASSERT_EQ(Event_TrimEndTo(project, events[k], events[k]->start + length), S_OK) << kCases[k].name;
+    ASSERT_EQ(Event_MoveToTrack(project, laid, events[k], at, 0), S_OK) << kCases[k].name;
+    ASSERT_TRUE(SUCCEEDED(Event_SetPlaybackRate(events[k], kCases[k].rate, FALSE))) << kCases[k].name;
+    ASSERT_TRUE(SUCCEEDED(SetResample(project, events[k], kCases[k].resample))) << kCases[k].name;
+  }
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// The NTSC template's output is interlaced, lower field first (the AVI does not
+// say so: ffprobe calls its order unknown): its odd rows (counted from
+// the top, from 0) show the frame's time, the even ones half a frame later.
+struct FieldRow {
+  const char* name;
+  int rowParity;
+  double timeInFrames;
+};
+constexpr FieldRow kFields[] = {{"first field", 1, 0.0}, {"second field", 0, 0.5}};
+
+// The green levels of the middle pixel of a rendered frame in each field's
+// row at the middle (the clip is grey and fills the middle).
+std::vector<double> MiddleGreys(const std::wstring& rendered, int frame, const ProbedVideo& probed,
+                                const std::wstring& work) {
+  const std::vector<uint8_t> rgb = DecodedRgbFrame(rendered, frame, work);
+  std::vector<double> greys;
+  for (const FieldRow& field : kFields) {
+    const int row = probed.height / 2 + (probed.height / 2 % 2 == field.rowParity ? 0 : 1);
+    const size_t at = (size_t(row) * probed.width + probed.width / 2) * 3 + 1;
+    greys.push_back(at < rgb.size() ? rgb[at] : -1.0);
+  }
+  return greys;
+}
+
+TEST(ResampleJourney, SlowedAndFastEventsShowTheBlendsOfTheirMediaFrames) {
+  const std::wstring work = WorkFolder(L"ResampleJourney");
+  const std::wstring clip = work + L"flicker.avi";
+  ASSERT_NO_FATAL_FAILURE(MakeFlickerClip(clip, work));
+  std::wstring media;
+  for (size_t k = 0; k < std::size(kCases); ++k) media += ResampleQuoted(clip) + L" ";
+  const std::wstring made = work + L"made.tav", saved = work + L"resample.tav", rendered = work + L"resample.avi";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + ResampleQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  ASSERT_NO_FATAL_FAILURE(LayOutCases(made, saved));
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  std::vector<EventSeen> laid;
+  for (const EventSeen& e : seen.events)
+    if (e.trackType == QZTRACK_VIDEO) laid.push_back(e);
+  ASSERT_EQ(laid.size(), std::size(kCases));
+  for (size_t k = 0; k < laid.size(); ++k) EXPECT_EQ(laid[k].rate, kCases[k].rate) << "the saved rate of " << kCases[k].name;
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(ResampleQuoted(saved) + L" -RENDERAS " +
+                               ResampleQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  }
+  ASSERT_TRUE(FileExists(rendered)) << "no render";
+  const ProbedVideo probed = ProbeVideo(rendered, work);
+  ASSERT_GE(probed.frames, int(std::size(kCases)) * kEventFrames - 1) << probed.Describe();
+
+
+  // The clip's frames as the program renders them at their own rate (both fields the frame's).
+  std::vector<double> grey;
+  for (int n = 0; n < kEventFrames; ++n) {
+    const std::vector<double> fields = MiddleGreys(rendered, n, probed, work);
+    ASSERT_GE(fields[0], 0.0) << "frame " << n;
+    EXPECT_EQ(fields[0], fields[1]) << "the fields of frame " << n << " at the clip's own rate";
+    grey.push_back(fields[0]);
+  }
+  ASSERT_GT(grey[1] - grey[0], 100.0) << "the clip's dark and light frames: " << grey[0] << ", " << grey[1];
+  for (size_t k = 1; k < std::size(kCases); ++k)
+    for (int j = kFirstChecked; j <= kLastChecked; ++j) {
+      const std::vector<double> ours = MiddleGreys(rendered, int(k) * kEventFrames + j, probed, work);
+      for (size_t f = 0; f < std::size(kFields); ++f) {
+        const double position = (j + kFields[f].timeInFrames) * kCases[k].rate;
+        const double want = kCases[k].expected(grey, position);
+        std::printf("%s, frame %d, %s (media frame %.3f): %.1f (expected %.1f)\n", kCases[k].name, j,
+                    kFields[f].name, position, ours[f], want);
+        EXPECT_NEAR(ours[f], want, kGreyTolerance) << kCases[k].name << ", its frame " << j << ", " << kFields[f].name;
+      }
+    }
+  DeleteFileW(rendered.c_str());
+}
+
+}  // namespace
+}  // namespace journey
