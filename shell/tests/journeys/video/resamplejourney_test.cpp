@@ -123,11 +123,7 @@ HRESULT SetResample(QZPROJECT* project, QZEVENT* event, Resample resample) {
 void LayOutCases(const std::wstring& made, const std::wstring& saved) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) track = t;
-  }
+  QZTRACK* track = FirstVideoTrack(project);
   ASSERT_NE(track, nullptr);
   ASSERT_TRUE(track->events && track->events->count == int(std::size(kCases))) << "events on the video track";
   std::vector<QZEVENT*> events;
