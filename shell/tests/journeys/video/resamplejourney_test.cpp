@@ -1,16 +1,19 @@
 // Frames between a clip's frames, as a render shows them: a clip whose frames
 // flicker between a dark and a light grey (made by ffmpeg, progressive, at
 // the NTSC rate) is laid on the timeline four times, each event a little
-// under a second, and given the playback rate and the resample switch of an
-// event's Properties and Switches menu (the model calls those make); tavro.exe
-// renders the project from the command line. The first event plays the clip
-// at its own rate: its frames are the clip's greys as the program renders
-// them, the reference of the others. Slowed to a quarter and resampled, an
-// event shows the blend of the two frames around each place in the media
-// (a quarter, half and three quarters of the way); with resampling disabled
-// the frame before it. Played twice as fast, a resampled event shows the
-// average of the frames its output frame passes over (three, at the
-// one-and-a-half frame window of the default filter).
+// under a second, and given the playback rate of the event's Properties and
+// the choice of its Resample menu (the model calls those make); tavro.exe
+// renders the project from the command line with the NTSC template, whose
+// frames are interlaced: each field shows its own time, the second half a
+// frame after the first. The first event plays the clip at its own rate: its
+// frames are the clip's greys as the program renders them, the reference of
+// the others. Slowed to a quarter and resampled, an event shows in each field
+// the blend of the two frames around its place in the media (an eighth of a
+// frame apart from field to field); with resampling disabled the frame
+// before it. Played twice as fast and smart resampled, it shows the average
+// of the frames its field passes over, each by the share the window covers
+// (the default filter's window of one and a half output frames, halved for a
+// field).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -41,10 +44,10 @@ namespace {
 
 constexpr int kResampleClipFrames = 64;
 constexpr int kEventFrames = 24;       // each event's length in output frames
-constexpr int64_t kNtscFrame = 10010000 / 30;  // 100-ns units; exact at 30000/1001
+constexpr int64_t kNtscFrame = 10010000 / 30;  // a frame at 30000/1001, to the 100-ns unit below
 constexpr int kDarkGrey = 40, kLightGrey = 200;  // the clip's even and odd frames
 constexpr int kFirstChecked = 4, kLastChecked = 10;  // the frames of each event compared
-constexpr double kGreyTolerance = 4.0;  // levels; the nearest wrong blend is 40 levels away
+constexpr double kGreyTolerance = 4.0;  // levels; blends a field apart differ by 23
 // Event_SetVideoSwitch's kinds of the two resample switches.
 constexpr int kForceResampleSwitch = 6, kSmartResampleSwitch = 8;
 
