@@ -2,8 +2,11 @@
 // flicker between a dark and a light grey (made by ffmpeg, progressive, at
 // the NTSC rate) is laid on the timeline four times, each event a little
 // under a second, and given the playback rate of the event's Properties and
-// the choice of its Resample menu (the model calls those make); tavro.exe
-// renders the project from the command line with the NTSC template, whose
+// the choice of its Resample menu (the model calls those make), except one
+// event that the user forces to resample in tavro.exe: selected with a click
+// and given Force Resample by a key the user's key map binds to it, then
+// saved. tavro.exe renders the project from the command line with the NTSC
+// template, whose
 // frames are interlaced: each field shows its own time, the second half a
 // frame after the first. The first event plays the clip at its own rate: its
 // frames are the clip's greys as the program renders them, the reference of
@@ -35,9 +38,11 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/keptkeymapfile.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -51,7 +56,16 @@ constexpr double kGreyTolerance = 4.0;  // levels; blends a field apart differ b
 // Event_SetVideoSwitch's kinds of the two resample switches.
 constexpr int kForceResampleSwitch = 6, kSmartResampleSwitch = 8;
 
-enum class Resample { kDisabled, kForced, kSmart };
+// kByKey: saved disabled, then forced in the running program by the key below.
+enum class Resample { kDisabled, kForced, kSmart, kByKey };
+
+// The user's key map: Force Resample on a key of its own.
+constexpr char kResampleKeyMap[] =
+    "[QzKeyMap]\r\nName=Journey Resample Keys\r\n[Global]\r\nEdit.Event.ForceResample=Ctrl+Shift+F12\r\n";
+constexpr int kKeyedEvent = 1;  // the event the key forces (its place among the project's events)
+constexpr uint32_t kForceResampleBit = 0x80;  // of the event's video switch word
+constexpr wchar_t kResampleStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kBodyBelowButton = 8;  // a point of the event's body below its FX button, off its top edge's line
 
 // What an event shows at a place in its media (in media frames), from the
 // greys of the clip's frames as the program renders them.
@@ -92,7 +106,7 @@ constexpr double kTwiceFieldWindow = 1.5;
 // In timeline order; the first is the reference of the others.
 const ResampleCase kCases[] = {
     {"own rate", 1.0, Resample::kForced, SingleFrame},
-    {"a quarter, resampled", 0.25, Resample::kForced, TwoFrameBlend},
+    {"a quarter, resampled by the key", 0.25, Resample::kByKey, TwoFrameBlend},
     {"a quarter, not resampled", 0.25, Resample::kDisabled, SingleFrame},
     {"twice, smart resampled", 2.0, Resample::kSmart,
      [](const std::vector<double>& g, double p) { return BoxAverage(g, p, kTwiceFieldWindow); }},
@@ -115,7 +129,8 @@ HRESULT SetResample(QZPROJECT* project, QZEVENT* event, Resample resample) {
   switch (resample) {
     case Resample::kForced: return Event_SetVideoSwitch(project, event, kForceResampleSwitch, TRUE);
     case Resample::kSmart: return Event_SetVideoSwitch(project, event, kSmartResampleSwitch, TRUE);
-    case Resample::kDisabled: break;
+    case Resample::kDisabled:
+    case Resample::kByKey: break;
   }
   const HRESULT force = Event_SetVideoSwitch(project, event, kForceResampleSwitch, FALSE);
   const HRESULT smart = Event_SetVideoSwitch(project, event, kSmartResampleSwitch, FALSE);
@@ -144,6 +159,50 @@ void LayOutCases(const std::wstring& made, const std::wstring& saved) {
   }
   ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
+}
+
+// The video switch words of the saved project's events, in the order the laid-out track holds them.
+std::vector<uint32_t> SavedSwitches(const std::wstring& saved) {
+  std::vector<uint32_t> switches;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) || !project) return switches;
+  if (QZTRACK* track = FirstVideoTrack(project))
+    for (int i = 0; track->events && i < track->events->count; ++i)
+      switches.push_back((*QzList_Item<QZEVENT*>(track->events, i))->video.switches);
+  Project_Destroy(project, TRUE, FALSE);
+  return switches;
+}
+
+// tavro.exe opens `laidOut`; the user clicks the keyed event, presses the
+// key bound to Force Resample and saves the project as `saved`.
+void ForceResampleByKey(const std::wstring& laidOut, const std::wstring& saved) {
+  KeptKeyMapFile keyMap;
+  ASSERT_TRUE(keyMap.Write(kResampleKeyMap));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(ResampleQuoted(laidOut))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(kResampleStripClass);
+  ASSERT_NE(strip, nullptr);
+  // The FX buttons sit at the events' right ends: the keyed event lies between the one before's and its own.
+  RECT before{kKeyedEvent - 1, 0, 0, 0}, button{kKeyedEvent, 0, 0, 0};
+  ASSERT_TRUE(program.WaitUntil([&] {
+    before = RECT{kKeyedEvent - 1, 0, 0, 0};
+    button = RECT{kKeyedEvent, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &before) &&
+           program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button);
+  })) << "the events show no FX buttons; " << program.Failure();
+  ASSERT_GT(button.left, before.right) << "the keyed event is narrower than its FX button";
+  const POINT body{(before.right + button.left) / 2, button.bottom + kBodyBelowButton};
+  POINT onScreen = body;
+  ClientToScreen(strip, &onScreen);
+  SetForegroundWindow(program.Frame());
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; })) << "a window lies over the event";
+  program.Click(strip, body);
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, VK_SHIFT, VK_F12})) << program.Failure();
+  DeleteFileW(saved.c_str());
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ResampleQuoted(saved))) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The NTSC template's output is interlaced, lower field first (the AVI does not
@@ -176,14 +235,23 @@ TEST(ResampleJourney, SlowedAndFastEventsShowTheBlendsOfTheirMediaFrames) {
   ASSERT_NO_FATAL_FAILURE(MakeFlickerClip(clip, work));
   std::wstring media;
   for (size_t k = 0; k < std::size(kCases); ++k) media += ResampleQuoted(clip) + L" ";
-  const std::wstring made = work + L"made.tav", saved = work + L"resample.tav", rendered = work + L"resample.avi";
+  const std::wstring made = work + L"made.tav", laidOut = work + L"laidout.tav", saved = work + L"resample.tav",
+                     rendered = work + L"resample.avi";
   {
     RunningProgram maker;
     ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + ResampleQuoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(LayOutCases(made, saved));
+  ASSERT_NO_FATAL_FAILURE(LayOutCases(made, laidOut));
+  ASSERT_NO_FATAL_FAILURE(ForceResampleByKey(laidOut, saved));
+  const std::vector<uint32_t> switches = SavedSwitches(saved);
+  ASSERT_EQ(switches.size(), std::size(kCases));
+  for (size_t k = 0; k < switches.size(); ++k) {
+    const bool forced = kCases[k].resample == Resample::kForced || kCases[k].resample == Resample::kByKey;
+    EXPECT_EQ((switches[k] & kForceResampleBit) != 0, forced) << "the saved Force Resample of " << kCases[k].name
+                                                              << " (switches 0x" << std::hex << switches[k] << ")";
+  }
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
   std::vector<EventSeen> laid;
