@@ -18,9 +18,10 @@
 // 3-D (compositing mode 12) of a parent composited in 2-D.
 //
 // The add, subtract and multiply modes blend in computer RGB
-// (video/kernels/blendmodes.h). Not here yet, and how it stands meanwhile:
-// compositor plug-ins (mode -1) and compositor effects (mode 1000) are
-// composited as source-over. 32-bit pixel types only.
+// (video/kernels/blendmodes.h); a kernel compositor (mode -1) blends as the
+// compositor its id names (laid over as source-over when none has that id),
+// and a compositor effect (mode 1000) renders the result from the picture
+// beneath and the layer placed alone. 8-bit BGRA and float pictures.
 #pragma once
 
 #include <windows.h>

@@ -35,6 +35,14 @@ int ProjectSeen::CountEvents(int trackType, const std::wstring& mediaPath) const
   return n;
 }
 
+QZTRACK* FirstVideoTrack(QZPROJECT* project) {
+  for (int i = 0; project && project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_VIDEO) return t;
+  }
+  return nullptr;
+}
+
 ProjectSeen ReadProject(const std::wstring& path) {
   ProjectSeen seen;
   QZPROJECT* project = nullptr;

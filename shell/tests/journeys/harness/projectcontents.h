@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+struct QZPROJECT;
+struct QZTRACK;
+
 namespace journey {
 
 struct EventSeen {
@@ -69,6 +72,9 @@ struct ProjectSeen {
 
 // Reads the project file as the program would (in this process).
 ProjectSeen ReadProject(const std::wstring& path);
+
+// The first video track of an open project (null when it has none).
+QZTRACK* FirstVideoTrack(QZPROJECT* project);
 
 constexpr int64_t kSecond = 10000000;
 

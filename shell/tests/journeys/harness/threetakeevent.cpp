@@ -9,6 +9,7 @@
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 
 namespace journey {
 namespace {
@@ -22,11 +23,7 @@ void SaveFirstEventWithThreeTakes(const std::wstring& made, const std::wstring& 
                                   const std::function<void(QZEVENT* first)>& more) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  for (int i = 0; !track && project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_VIDEO) track = t;
-  }
+  QZTRACK* track = FirstVideoTrack(project);
   ASSERT_NE(track, nullptr);
   ASSERT_TRUE(track->events && track->events->count == kMadeEvents) << "events on the video track";
   QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
