@@ -212,10 +212,11 @@ LRESULT CursorMoved(VideoFxRecord* v, int64_t time) {
   return 1;
 }
 
-// The keyframe cursor put at a time of the owner, as a plug-in asks.
+// The keyframe cursor put at a time of the owner, as a plug-in asks (the
+// main timeline's with it while the strip follows that).
 LRESULT KeyframeCursorTo(VideoFxRecord* v, int64_t at) {
   if (v->current < 0 || !v->strip) return 0;
-  TrackView_SetCursorAndCenter(v->strip->ctx, at > 0 ? at : 0, FALSE);
+  KeyframeStrip_MoveCursorTo(v->strip, at);
   RefreshFromCursor(v);
   return 1;
 }

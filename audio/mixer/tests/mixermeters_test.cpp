@@ -274,21 +274,33 @@ HRESULT ApplyColourScheme(BOOL on) {
   return SkinColors_Apply(prefs, &log);
 }
 
+// The colour scheme on while it lives, off again as it goes (also when an
+// assertion ends the test early, so the later tests see no scheme).
+struct SchemeOn {
+  SchemeOn() : result(ApplyColourScheme(TRUE)) {}
+  ~SchemeOn() { ApplyColourScheme(FALSE); }
+  SchemeOn(const SchemeOn&) = delete;
+  SchemeOn& operator=(const SchemeOn&) = delete;
+  HRESULT result;
+};
+
 // While the colour scheme is on, the strips' meters take its colour ranges
 // as the track headers' do (the scheme's high range turns red above 0.5).
 TEST_F(MixerMeters, TheStripsMetersTakeTheSchemesColours) {
   PlayAndShowMeters();
   ASSERT_NE(MasterMeter(), nullptr);
   EXPECT_FALSE(MeterInst_RangeColour(MasterMeter(), true, 0.6f, nullptr)) << "the built-in zones without a scheme";
-  ASSERT_EQ(ApplyColourScheme(TRUE), S_OK);
-  // The strips are made again as the window opens again.
-  MixerWindow_Destroy();
-  ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
-  ASSERT_NE(MasterMeter(), nullptr);
-  COLORREF red = 0;
-  EXPECT_TRUE(MeterInst_RangeColour(MasterMeter(), true, 0.6f, &red));
-  EXPECT_EQ(red, RGB(0xFF, 0, 0));
-  ApplyColourScheme(FALSE);
+  {
+    const SchemeOn scheme;
+    ASSERT_EQ(scheme.result, S_OK);
+    // The strips are made again as the window opens again.
+    MixerWindow_Destroy();
+    ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
+    ASSERT_NE(MasterMeter(), nullptr);
+    COLORREF red = 0;
+    EXPECT_TRUE(MeterInst_RangeColour(MasterMeter(), true, 0.6f, &red));
+    EXPECT_EQ(red, RGB(0xFF, 0, 0));
+  }
   EXPECT_FALSE(Skin_IsSchemeOn());
 }
 

@@ -310,6 +310,15 @@ void TrackView_SetCursorAndCenter(TrackViewContext* ctx, int64_t time, BOOL cent
   TrackView_EnsureCursorVisible(ctx, centre ? 1 : 0);
 }
 
+void KeyframeStrip_MoveCursorTo(KeyframeStrip* strip, int64_t time) {
+  if (!strip || !strip->hasSource) return;
+  TrackViewContext* ctx = strip->ctx;
+  TrackView_SetCursorAndCenter(ctx, std::max<int64_t>(time, 0), FALSE);
+  auto* main = static_cast<TrackViewContext*>(TrackView_Current);
+  if (strip->syncButton == kSyncButtonOn && main && main != ctx && !(main->state & kStatePlaying))
+    TrackView_SetCursorAndCenter(main, KeyframeSource_GetStart(&strip->keys.desc) + ctx->cursor, FALSE);
+}
+
 LRESULT KeyframeStrip_RunCommand(KeyframeStrip* strip, UINT id) {
   if (!strip || !HasRows(strip)) return 1;
   TrackViewContext* ctx = strip->ctx;

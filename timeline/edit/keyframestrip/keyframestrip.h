@@ -142,6 +142,11 @@ int KeyframeStrip_TimeToX(const KeyframeStrip* strip, int64_t time);
 
 // Moves a strip's cursor (centred when asked) and keeps it visible; nothing without a visible duration.
 void TrackView_SetCursorAndCenter(TrackViewContext* ctx, int64_t time, BOOL centre);
+// Moves the strip's cursor to a time of its source (from the source's start;
+// a negative time is its start, one past its length its end), as a plug-in's
+// own window asks; while the strip follows the main timeline (its sync
+// button on) and that does not play, the main cursor goes to the same place.
+void KeyframeStrip_MoveCursorTo(KeyframeStrip* strip, int64_t time);
 
 // Runs a keyframe command on the strip's cursor and shows the result; 0 when handled.
 LRESULT KeyframeStrip_RunCommand(KeyframeStrip* strip, UINT id);

@@ -56,9 +56,20 @@ struct RecordingScrub : ITimelineScrub {
 };
 
 // Counts the reloads of the plug-in tempo host and the offset of the
-// program-wide format each one met.
+// program-wide format each one met; installed as the audio engine while it
+// lives, and the engine and the program-wide format put back as it goes
+// (also when an assertion ends the test early).
 class TempoReloads : public QuietAudioEngine {
  public:
+  TempoReloads() : before_(ModelServices_GetAudioEngine()), savedFormat_(App_TimeFormat) {
+    ModelServices_SetAudioEngine(this);
+  }
+  ~TempoReloads() {
+    ModelServices_SetAudioEngine(before_);
+    App_TimeFormat = savedFormat_;
+  }
+  TempoReloads(const TempoReloads&) = delete;
+  TempoReloads& operator=(const TempoReloads&) = delete;
   int reloads = 0;
   const QZTEMPOMAP* map = nullptr;
   int64_t offsetSeen = -1;
@@ -67,6 +78,10 @@ class TempoReloads : public QuietAudioEngine {
     map = reloaded;
     offsetSeen = App_TimeFormat.rulerOffset;
   }
+
+ private:
+  IModelAudioEngine* before_;
+  QZTIMESETTINGS savedFormat_;
 };
 
 class RulerPanesTest : public edit_test::MainTimelineTest {
@@ -392,10 +407,7 @@ TEST_F(RulerPanesTest, TheRulersRightClickMenuPicksTheFormat) {
 }
 
 TEST_F(RulerPanesTest, ANewRulerOffsetReloadsThePluginTempoHostWithIt) {
-  const QZTIMESETTINGS savedFormat = App_TimeFormat;
-  IModelAudioEngine* before = ModelServices_GetAudioEngine();
   TempoReloads engine;
-  ModelServices_SetAudioEngine(&engine);
   Command(kCmdRulerFormatFirst + kTimeFormatSeconds);
   Select(3 * kSecond, 0);
   EXPECT_EQ(TimeRuler_ApplyOffsetText(ctx, LabelAt(3 * kSecond).c_str()), S_FALSE);
@@ -408,8 +420,6 @@ TEST_F(RulerPanesTest, ANewRulerOffsetReloadsThePluginTempoHostWithIt) {
   TimeRuler_ResetOffset(ctx);
   EXPECT_EQ(engine.reloads, 2);
   EXPECT_EQ(engine.offsetSeen, 3 * kSecond);
-  ModelServices_SetAudioEngine(before);
-  App_TimeFormat = savedFormat;
 }
 
 TEST_F(RulerPanesTest, SettingTheTimeAtTheCursorRebasesEveryLabel) {

@@ -7,7 +7,9 @@
 // (the plug-in's messages reach the user while its window is open), which
 // OK closes. A middle click asks the host to go to frame 10 of the effect:
 // the Video FX window's keyframe cursor goes there, and the frame the plug-in
-// is then told is the one its box shows. Edit > Undo takes the filter off the event again: its window goes
+// is then told is the one its box shows; as the strips follow the main
+// timeline here (the stored keyframe sync choice on), the main cursor goes
+// to that frame of the event too. Edit > Undo takes the filter off the event again: its window goes
 // with it (the page shows no plug-in), and the program goes on running;
 // File > Close (not saving) takes the Video FX window away, and the program
 // ends cleanly.
@@ -19,10 +21,12 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -39,6 +43,9 @@ constexpr uint32_t kPanelColour = 0x1E9050;                            // its fi
 constexpr int kPanelBodyLeftOfButton = 12;
 constexpr wchar_t kPanelClickedText[] = L"The panel was clicked";  // the plug-in's message
 constexpr wchar_t kPanelWentText[] = L"The panel is at frame 10";  // after it asked for frame 10
+constexpr double kPanelGotoFrame = 10.0;                              // the frame it asks for
+constexpr double kPanelUnitsPerSecond = 1e7;
+constexpr wchar_t kPanelStoredFollow[] = L"10443";  // the keyframe strips follow the main timeline
 
 struct PanelWindowSearch {
   DWORD process;
@@ -93,6 +100,7 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   const PanelPlugInPath plugIns;
   ASSERT_TRUE(FileExists(plugIns.folder + L"\\panel.ofx"));
   const StoreSnapshot settings;  // the window layout the program keeps at its exit
+  StoreNumber(kPanelStoredFollow, 1);
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -168,6 +176,16 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
+  // The main cursor at the effect's frame 10 (the ramp's event starts the timeline).
+  PreviewPictureHeader head{};
+  int64_t frameTen = -1;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    std::vector<uint32_t> shown, engine;
+    if (!SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine) || !(head.frameRate > 0)) return false;
+    frameTen = static_cast<int64_t>(kPanelGotoFrame * kPanelUnitsPerSecond / head.frameRate);
+    return head.cursor >= frameTen - 1 && head.cursor <= frameTen + 1;
+  })) << "the main cursor is at " << head.cursor << ", not at the effect's frame 10 (" << frameTen << "); "
+      << program.Failure();
 
   // Undoing the drop frees the filter: its window goes with it.
   SetForegroundWindow(program.Frame());

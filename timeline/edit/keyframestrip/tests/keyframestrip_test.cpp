@@ -770,6 +770,55 @@ TEST_F(KeyframeStripWindowTest, TheSyncButtonSwitchesTheChoiceOfEveryStrip) {
   TrackView_Current = nullptr;
 }
 
+// A plug-in's own window (which holds the keyboard) moves the strip's cursor
+// to a time of its effect, kept within the effect; while the strip follows
+// the main timeline and that does not play, the main cursor goes with it.
+TEST_F(KeyframeStripWindowTest, AMoveAskedFromOutsideTakesTheMainCursorWhileTheStripFollowsIt) {
+  constexpr int64_t kMainLength = 60 * kSecond, kMainBefore = 1 * kSecond;
+  KeyframeStrip* mainStrip = nullptr;
+  ASSERT_EQ(KeyframeStrip_Create(&mainStrip, GetParent(window), 2), S_OK);
+  MoveWindow(KeyframeStrip_Window(mainStrip), 0, 0, kWidth, kHeight, TRUE);
+  KeyframeSourceDesc mainDesc = MakeDesc(&source);
+  KeyframeStrip_SetSource(mainStrip, &mainDesc);
+  TrackViewContext* main = mainStrip->ctx;
+  TrackView_SetTimelineLength(main, kMainLength);
+  SetFocus(GetParent(window));
+  const int64_t start = 3 * kSecond;  // the source's start on the main timeline
+  struct Case {
+    const char* name;
+    int32_t sync;
+    uint32_t kind;
+    bool playing;
+    int64_t asked, strip, main;
+  };
+  const Case cases[] = {
+      {"not following", 0, kKeyframeSourceEventFx, false, 2 * kSecond, 2 * kSecond, kMainBefore},
+      {"following", 1, kKeyframeSourceEventFx, false, 2 * kSecond, 2 * kSecond, start + 2 * kSecond},
+      {"before the effect", 1, kKeyframeSourceEventFx, false, -kSecond, 0, start},
+      {"past the effect", 1, kKeyframeSourceEventFx, false, 12 * kSecond, kKeyframeStripLength,
+       start + kKeyframeStripLength},
+      {"the main timeline playing", 1, kKeyframeSourceEventFx, true, 2 * kSecond, 2 * kSecond, kMainBefore},
+      {"a source that cannot follow", 1, kKeyframeSourceMediaFx, false, 2 * kSecond, 2 * kSecond, kMainBefore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.keyframeSyncMode = c.sync;
+    TrackView_Current = nullptr;
+    SetSource(c.kind);
+    TrackView_SetCursorAndCenter(Ctx(), 5 * kSecond, FALSE);
+    TrackView_SetCursorAndCenter(main, kMainBefore, FALSE);
+    ASSERT_EQ(main->cursor, kMainBefore);
+    TrackView_Current = main;
+    if (c.playing) main->state |= kStatePlaying;
+    KeyframeStrip_MoveCursorTo(strip, c.asked);
+    main->state &= ~kStatePlaying;
+    EXPECT_EQ(Ctx()->cursor, c.strip);
+    EXPECT_EQ(main->cursor, c.main);
+  }
+  TrackView_Current = nullptr;
+  KeyframeStrip_Destroy(mainStrip);
+}
+
 TEST_F(KeyframeStripWindowTest, HeaderWidthsAreClampedAndSharedByLaterStrips) {
   struct Case {
     int asked, stored;
