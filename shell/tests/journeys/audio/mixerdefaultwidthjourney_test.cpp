@@ -41,6 +41,11 @@ TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPrev
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  // The frame at its full size first: the program opens it as an earlier run
+  // left it, and the default layout's column is measured on the whole frame.
+  PostMessageW(program.Frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return IsZoomed(program.Frame()) != FALSE; }))
+      << "the frame was not maximised; " << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthPreviewFader, 0);
   PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthLoadDefault, 0);
   // The layout is applied when the mixer's column stands at the right of the
