@@ -215,7 +215,11 @@ TEST(ExplorerEditorsJourney, AnUntitledProjectTakesNoMediaFromTheItemMenuWithout
     ASSERT_TRUE(program.Start(arguments)) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND pool = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (pool = PoolList(program)) != nullptr; })) << program.Failure();
+    // The saved project's own take listed first: counted before it shows, the
+    // added file would look like a second one.
+    const int held = c.saved ? 1 : 0;
+    ASSERT_TRUE(program.WaitUntil([&] { return (pool = PoolList(program)) != nullptr && ListView_GetItemCount(pool) >= held; }))
+        << program.Failure();
     const int before = ListView_GetItemCount(pool);
     HWND list = ExploreTypedFolder(program, shown.substr(0, shown.size() - 1));
     ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
