@@ -11,6 +11,7 @@
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
 #include "mediapool/tests/windowshot.h"
+#include "model/services/toolwindows.h"
 
 namespace fx_test {
 namespace {
@@ -217,8 +218,8 @@ TEST_F(PlugInExplorerTest, ShiftAndCtrlHeldWhileTheManagerOpensReplaceTheStoredT
   PlugInTreeNode_Free(tree);
 }
 
-// F1 in a floating Plug-In Manager: its owner (the main frame in the
-// program) is asked for the explorer's help topic.
+// F1 in the Plug-In Manager: the program's main frame is asked for the
+// explorer's help topic.
 DWORD g_helpAsked = 0;
 LRESULT CALLBACK HelpOwnerProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
   if (message == WM_HELP) {
@@ -238,9 +239,17 @@ TEST_F(PlugInExplorerTest, F1InTheManagerAsksItsOwnerForTheExplorersTopic) {
   HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(owner, nullptr);
+  struct HelpFrame final : IModelToolWindows {
+    HWND GetMainFrame() override { return frame; }
+    void CloseProjectToolWindows() override {}
+    void NotifyEventChanged(QZEVENT*) override {}
+    HWND frame = nullptr;
+  } helpFrame;
+  helpFrame.frame = owner;
+  IModelToolWindows* before = ModelServices_GetToolWindows();
+  ModelServices_SetToolWindows(&helpFrame);
   PlugInExplorer* w = OpenManager();
   ASSERT_NE(w, nullptr);
-  SetWindowLongPtrW(host_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   g_helpAsked = 0;
   // What F1 on the list sends, passed from child to parent up to the explorer's window.
   HELPINFO info{};
@@ -250,6 +259,7 @@ TEST_F(PlugInExplorerTest, F1InTheManagerAsksItsOwnerForTheExplorersTopic) {
   SendMessageW(GetParent(ExplorerList(w)), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(g_helpAsked, 99100u);
   CloseManager();
+  ModelServices_SetToolWindows(before);
   DestroyWindow(owner);
 }
 

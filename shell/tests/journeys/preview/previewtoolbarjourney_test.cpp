@@ -230,6 +230,21 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   program.ClickBoxButton(sheet, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
 
+  // The same menu's last item, Preview Device Preferences: the Preferences on the Preview device page.
+  SetForegroundWindow(program.Frame());
+  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.RightClick(output, POINT{client.right / 2, client.bottom / 2}); }),
+              program)
+      << "no menu opened on the picture";
+  TapKeys({VK_UP, VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.FindOwnWindow(L"Preferences");
+                return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), kPrefsPreviewDeviceList);
+              }),
+              program)
+      << "the picture menu's Preview Device Preferences opened no Preferences on the Preview device page";
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+
   // The external monitor with no device behind it: the Preferences on the
   // Preview device page, where a device would be chosen; Cancel leaves the button off.
   PreviewToolbarJourneyClickButton(program, toolbar, kPreviewCmdExternalMonitor);
