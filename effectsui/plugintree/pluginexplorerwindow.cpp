@@ -36,6 +36,7 @@ constexpr uint32_t kDefaultViewFlags = 5;
 constexpr int kDefaultTreeWidth = 150;
 constexpr int kStripRowExtra = 8;
 constexpr int kEdgeAbove = 8;
+constexpr DWORD kExplorerHelpTopic = 99100;  // the plug-in explorer's page in the help
 
 enum : UINT {
   IDS_EXP_OK = 16591,
@@ -59,6 +60,29 @@ QzService<IQzWindowWatcher<PlugInExplorer*>> g_shownWatcher;
 QzService<IQzMenuChooser> g_menuChooser;  // none: the system's popup menu
 
 HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+// F1 (and the caption's help) anywhere in the window, docked, floating or
+// as the chooser: the main frame shows the explorer's topic (a chooser may
+// be owned by a chain window that is not shown yet). Without the program's
+// frame, a window that is its own top-level window asks its owner.
+void ShowHelp(HWND host, HWND from, const HELPINFO* asked) {
+  HWND frame = ToolWindows_GetMainFrame();
+  if (!frame) {
+    HWND top = GetAncestor(from, GA_ROOT);
+    frame = top && top == host ? GetWindow(top, GW_OWNER) : top;
+  }
+  if (!frame || frame == from) return;
+  // The record asked with may be of another size (the frame's own asks are
+  // the 32-bit one): only the window it names is taken from it.
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = kExpIdExplorer;
+  info.hItemHandle = asked && asked->hItemHandle ? asked->hItemHandle : from;
+  info.dwContextId = kExplorerHelpTopic;
+  GetCursorPos(&info.MousePos);
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
 
 PlugInExplorer* FromInner(HWND inner) { return reinterpret_cast<PlugInExplorer*>(GetWindowLongPtrW(inner, GWLP_USERDATA)); }
 
@@ -301,6 +325,9 @@ LRESULT CALLBACK InnerProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (w && !w->closing) return PlugInExplorer_OnCommand(w, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
+    case WM_HELP:
+      if (w) ShowHelp(w->host, window, reinterpret_cast<const HELPINFO*>(lp));
+      return TRUE;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       break;
@@ -410,6 +437,11 @@ INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       if (run && run->window) Cancel(run->window);
       return TRUE;
     case WM_HELP:
+      ShowHelp(dialog, dialog, reinterpret_cast<const HELPINFO*>(lp));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowHelp(dialog, dialog, nullptr);
       return TRUE;
     case WM_DESTROY:
       if (run && run->window) {

@@ -11,6 +11,7 @@
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
 #include "mediapool/tests/windowshot.h"
+#include "model/services/toolwindows.h"
 
 namespace fx_test {
 namespace {
@@ -186,6 +187,80 @@ TEST_F(PlugInExplorerTest, FoldersAreMadeRenamedAndDeletedAndStayThatWayAcrossRu
   PlugInTreeNode* tree = PlugInTree_Create(FALSE);
   EXPECT_EQ(Children(Folder(tree, kFolderPackages)), (std::vector<std::wstring>{L"Mine"}));
   PlugInTreeNode_Free(tree);
+}
+
+// Shift and Ctrl held while the Plug-In Manager opens: the tree the plug-in
+// lists make replaces the stored one (the user's folder is gone at the next
+// run too, without any change made in the window); held while a chooser
+// opens, the chooser alone shows the lists' tree.
+TEST_F(PlugInExplorerTest, ShiftAndCtrlHeldWhileTheManagerOpensReplaceTheStoredTreeForGood) {
+  PlugInTreeNode* tree = PlugInTree_Create(TRUE);
+  AddUserFolder(Folder(tree, kFolderPackages), L"Mine");
+  PlugInTree_Save(tree);
+  PlugInTreeNode_Free(tree);
+  tree = PlugInTree_Create(FALSE);
+  ASSERT_EQ(Children(Folder(tree, kFolderPackages)), std::vector<std::wstring>{L"Mine"});
+  PlugInTreeNode_Free(tree);
+
+  BYTE keys[256] = {}, held[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  memcpy(held, keys, sizeof held);
+  held[VK_SHIFT] = held[VK_CONTROL] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(held));
+  PlugInExplorer* w = OpenManager();
+  SetKeyboardState(keys);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Children(Folder(w->tree, kFolderPackages)), std::vector<std::wstring>{})
+      << "the window shows the stored folder";
+  CloseManager();
+  tree = PlugInTree_Create(FALSE);
+  EXPECT_EQ(Children(Folder(tree, kFolderPackages)), std::vector<std::wstring>{}) << "the stored tree kept the folder";
+  PlugInTreeNode_Free(tree);
+}
+
+// F1 in the Plug-In Manager: the program's main frame is asked for the
+// explorer's help topic.
+DWORD g_helpAsked = 0;
+LRESULT CALLBACK HelpOwnerProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lp);
+    g_helpAsked = info->iContextType == HELPINFO_WINDOW ? static_cast<DWORD>(info->dwContextId) : 0;
+    return TRUE;
+  }
+  return DefWindowProcW(window, message, wp, lp);
+}
+
+TEST_F(PlugInExplorerTest, F1InTheManagerAsksItsOwnerForTheExplorersTopic) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HelpOwnerProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"PlugInExplorerTest.HelpOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  struct HelpFrame final : IModelToolWindows {
+    HWND GetMainFrame() override { return frame; }
+    void CloseProjectToolWindows() override {}
+    void NotifyEventChanged(QZEVENT*) override {}
+    HWND frame = nullptr;
+  } helpFrame;
+  helpFrame.frame = owner;
+  IModelToolWindows* before = ModelServices_GetToolWindows();
+  ModelServices_SetToolWindows(&helpFrame);
+  PlugInExplorer* w = OpenManager();
+  ASSERT_NE(w, nullptr);
+  g_helpAsked = 0;
+  // What F1 on the list sends, passed from child to parent up to the explorer's window.
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.hItemHandle = ExplorerList(w);
+  SendMessageW(GetParent(ExplorerList(w)), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(g_helpAsked, 99100u);
+  CloseManager();
+  ModelServices_SetToolWindows(before);
+  DestroyWindow(owner);
 }
 
 TEST_F(PlugInExplorerTest, DeletingAPackageRemovesEveryEntryOfItAndTheStoredPackage) {

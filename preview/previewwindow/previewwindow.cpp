@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/video/videocontext.h"
@@ -21,6 +22,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewdrop.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewtakegrid.h"
 #include "skins/programelements.h"
 
@@ -151,6 +153,10 @@ LRESULT OnCommand(VideoPreviewWindow* w, UINT id, LPARAM lParam) {
       VideoPreview_ShowFrameAt(-1, -1, 0, 1);  // the frame at the cursor again, with the field chosen
       return 0;
     case kPreviewCmdOptimalPlayback: p.optimalPlayback = p.optimalPlayback ? 0 : 1; return 0;
+    case kPreviewCmdDevicePreferences:
+      // The menu's Preview Device Preferences: where the external monitor's device is chosen.
+      PreviewProgram_ShowPreferences(w->window, kPrefsPagePreviewDevice);
+      return 0;
     case kPreviewCmdFormat8Bit:
     case kPreviewCmdFormatFloat:
       VideoPreview_ApplyVideoFormat(project, id == kPreviewCmdFormat8Bit ? 28 : 32, 0.0, nullptr);

@@ -211,24 +211,35 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   TapKeys({VK_ESCAPE});
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "Escape did not cancel the chooser";
 
-  // The picture's menu, its Video Preview Preferences item by its mnemonic: the Preferences on the Video page.
+  // The picture's menu: its Video Preview Preferences item by its mnemonic
+  // opens the Preferences on the Video page, its last item (Preview Device
+  // Preferences) on the Preview device page.
   HWND output = program.FindChild(kPreviewOutputClass);
   ASSERT_NE(output, nullptr);
   RECT client{};
   GetClientRect(output, &client);
-  SetForegroundWindow(program.Frame());
-  ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.RightClick(output, POINT{client.right / 2, client.bottom / 2}); }),
-              program)
-      << "no menu opened on the picture";
-  TapKeys({'V'});
-  ASSERT_STEP(program.WaitUntil([&] {
-                sheet = program.FindOwnWindow(L"Preferences");
-                return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), kPrefsRamPreviewEdit);
-              }),
-              program)
-      << "no Preferences on the Video page";
-  program.ClickBoxButton(sheet, IDCANCEL);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  struct PictureMenuPick {
+    std::vector<WORD> keys;
+    int pageControl;
+    const char* page;
+  };
+  const PictureMenuPick picks[] = {{{'V'}, kPrefsRamPreviewEdit, "Video"},
+                                   {{VK_UP, VK_RETURN}, kPrefsPreviewDeviceList, "Preview device"}};
+  for (const PictureMenuPick& pick : picks) {
+    SetForegroundWindow(program.Frame());
+    ASSERT_STEP(ClickUntilMenuUp(program, [&] { program.RightClick(output, POINT{client.right / 2, client.bottom / 2}); }),
+                program)
+        << "no menu opened on the picture";
+    TapKeys(pick.keys);
+    ASSERT_STEP(program.WaitUntil([&] {
+                  sheet = program.FindOwnWindow(L"Preferences");
+                  return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), pick.pageControl);
+                }),
+                program)
+        << "the picture's menu opened no Preferences on the " << pick.page << " page";
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  }
 
   // The external monitor with no device behind it: the Preferences on the
   // Preview device page, where a device would be chosen; Cancel leaves the button off.
