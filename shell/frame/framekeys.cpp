@@ -261,12 +261,18 @@ HRESULT FrameKeys_Load(FrameContext* context) {
   return hr;
 }
 
+int FrameKeys_MenuShortcutLists(const tQZLIST* lists[kFrameMenuShortcutLists]) {
+  lists[0] = KeyMap_BuiltInList(QZKEYCTX_COMMON);
+  lists[1] = KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW);
+  lists[2] = KeyMap_BuiltInList(QZKEYCTX_GLOBAL);
+  return kFrameMenuShortcutLists;
+}
+
 void FrameKeys_AddShortcutTexts(HWND frame) {
   HMENU menu = frame ? GetMenu(frame) : nullptr;
   if (!menu) return;
-  const tQZLIST* lists[] = {KeyMap_BuiltInList(QZKEYCTX_COMMON), KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW),
-                            KeyMap_BuiltInList(QZKEYCTX_GLOBAL)};
-  Menu_AddShortcutTexts(menu, lists, 3, TRUE);
+  const tQZLIST* lists[kFrameMenuShortcutLists];
+  Menu_AddShortcutTexts(menu, lists, FrameKeys_MenuShortcutLists(lists), TRUE);
   DrawMenuBar(frame);
 }
 

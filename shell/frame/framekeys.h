@@ -7,6 +7,10 @@
 #include <windows.h>
 
 struct FrameContext;
+struct tQZLIST;
+
+// The binding lists whose keys the frame menu's items show, in the order they are looked in.
+constexpr int kFrameMenuShortcutLists = 3;
 
 // Loads every binding context from the active key map file, names the frame
 // and its main timeline as the places commands go, and writes the shortcut
@@ -14,6 +18,9 @@ struct FrameContext;
 HRESULT FrameKeys_Load(FrameContext* context);
 // Puts the shortcut texts of the command lists on the frame menu's items.
 void FrameKeys_AddShortcutTexts(HWND frame);
+// Fills `lists` with the frame menu's binding lists (the common, the main
+// timeline's and the global ones); their count.
+int FrameKeys_MenuShortcutLists(const tQZLIST* lists[kFrameMenuShortcutLists]);
 // 1 when the key map consumed the message (the message is not dispatched).
 int FrameKeys_Translate(const MSG* message);
 // 1 when an application command (WM_APPCOMMAND's lParam) that reached the
