@@ -15,8 +15,10 @@ constexpr UINT IDS_QUESTION_TEXT = 45212;  // "%s": a question whose text is mad
 
 constexpr wchar_t kHistoryAlreadyEmpty[] = L"The Edit History for the project is already empty.";
 
+// Clearing cannot be taken back: No is the box's default button.
 BOOL AskClearHistory(const wchar_t* question) {
-  return App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, question,
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 // Clear Edit History asked for by a key or a control surface (the menu grays
