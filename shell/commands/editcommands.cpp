@@ -13,8 +13,22 @@ namespace {
 
 constexpr UINT IDS_QUESTION_TEXT = 45212;  // "%s": a question whose text is made elsewhere
 
+constexpr wchar_t kHistoryAlreadyEmpty[] = L"The Edit History for the project is already empty.";
+
+// Clearing cannot be taken back: No is the box's default button.
 BOOL AskClearHistory(const wchar_t* question) {
-  return App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, question,
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+// Clear Edit History asked for by a key or a control surface (the menu grays
+// it) while there is nothing to clear: the user is told so.
+bool ToldHistoryEmpty(UINT command) {
+  if (command != CMD_EDIT_CLEAR_EDIT_HISTORY || Undo_GetStepCount(App_CurrentProject, CMD_EDIT_UNDO) > 0 ||
+      Undo_GetStepCount(App_CurrentProject, CMD_EDIT_REDO) > 0)
+    return false;
+  App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, kHistoryAlreadyEmpty, MB_OK | MB_ICONINFORMATION);
+  return true;
 }
 
 }  // namespace
@@ -25,6 +39,7 @@ HRESULT EditCommand_Undo(CommandCall* call) {
   if (!App_CurrentProject) return 1;
   // The history list's choice carries its step count as the notification
   // code; a key's code holds its modifier bits, never a count.
+  if (ToldHistoryEmpty(call->id)) return 1;
   const int count = UndoHistoryList_ChosenCount() ? static_cast<int>(call->code) : 0;
   const HRESULT hr = Undo_OnCommand(App_CurrentProject, call->id, count, &AskClearHistory);
   return hr == S_FALSE ? 1 : hr;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 struct FrameContext;
+struct tQZLIST;
 
 // Loads every binding context from the active key map file, names the frame
 // and its main timeline as the places commands go, and writes the shortcut

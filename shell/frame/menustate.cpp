@@ -21,6 +21,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/dispatch/commandtable.h"
+#include "shell/frame/framekeys.h"
 #include "shell/frame/frametoolbar.h"
 #include "shell/prefs/preferencecommands.h"
 #include "shell/app/programstate.h"
@@ -34,6 +35,8 @@
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewselection.h"
+#include "ui/keymap/keycontexts.h"
+#include "ui/keymap/shortcuttext.h"
 
 namespace {
 
@@ -120,6 +123,9 @@ void UpdateFileMenu(HMENU popup, QZPROJECT* project) {
   Enable(popup, CMD_FILE_PROPERTIES, !untitled && !recording);
 }
 
+// An item of the project's history: Undo and Redo name the step they take
+// back or again with their keys after it ("Undo Add Track" and Ctrl+Z); Undo
+// All is grayed without steps to undo, Clear Edit History without any steps.
 void SetUndoItem(HMENU popup, QZPROJECT* project, UINT id) {
   wchar_t text[kMenuTextCapacity];
   BOOL enabled = FALSE;
@@ -127,10 +133,15 @@ void SetUndoItem(HMENU popup, QZPROJECT* project, UINT id) {
     Enable(popup, id, false);
     return;
   }
-  MENUITEMINFOW info{sizeof(info)};
-  info.fMask = MIIM_STRING;
-  info.dwTypeData = text;
-  SetMenuItemInfoW(popup, id, FALSE, &info);
+  if (id == CMD_EDIT_UNDO || id == CMD_EDIT_REDO) {
+    const tQZLIST* lists[kMainMenuKeyListCount];
+    KeyMap_MainMenuLists(lists);
+    MenuText_SetShortcut(text, kMenuTextCapacity, id, lists, kMainMenuKeyListCount);
+    MENUITEMINFOW info{sizeof(info)};
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = text;
+    SetMenuItemInfoW(popup, id, FALSE, &info);
+  }
   Enable(popup, id, enabled != FALSE);
 }
 
@@ -180,7 +191,7 @@ void UpdateEditMenu(FrameContext* context, HMENU popup, QZPROJECT* project) {
   } else {
     SetUndoItem(popup, project, CMD_EDIT_UNDO);
   }
-  SetUndoItem(popup, project, CMD_EDIT_REDO);
+  for (UINT id : {CMD_EDIT_REDO, CMD_EDIT_UNDO_ALL, CMD_EDIT_CLEAR_EDIT_HISTORY}) SetUndoItem(popup, project, id);
 }
 
 void UpdateViewMenu(HMENU popup, QZPROJECT* project) {

@@ -188,6 +188,8 @@ class FrameTest : public ::testing::Test,
   std::vector<CommandOutcome> outcomes;
   std::vector<std::wstring> boxes;    // texts of the error boxes shown
   std::vector<UINT> questions;        // string ids of the questions asked
+  std::vector<std::wstring> questionSubjects;  // the text each question was about (empty for none)
+  std::vector<UINT> questionStyles;   // the box's buttons and icon of each question
   std::vector<int> answers;           // the answers given in order; IDNO once used up
   std::wstring chosenPath;            // what the file dialogs choose; empty: cancel
   BOOL copyMediaAnswer = FALSE;       // the Save As dialog's type saves with copied media
@@ -208,8 +210,10 @@ class FrameTest : public ::testing::Test,
   int organizeDialogs = 0;
   int pasteDialogs = 0;               // Paste Repeat and Insert Time dialogs asked for (cancelled)
 
-  int Ask(HWND, UINT stringId, const wchar_t*, UINT) override {
+  int Ask(HWND, UINT stringId, const wchar_t* subject, UINT style) override {
     questions.push_back(stringId);
+    questionSubjects.push_back(subject ? subject : L"");
+    questionStyles.push_back(style);
     if (answers.empty()) return IDNO;
     const int answer = answers.front();
     answers.erase(answers.begin());

@@ -4,11 +4,19 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/mixer/audioproperties.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "model/services/undorecorder.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/core/track.h"
 #include "shell/dispatch/commandtable.h"
+#include "shell/frame/framekeys.h"
+#include "ui/keymap/shortcuttext.h"
 #include "shell/frame/menustate.h"
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/busyoverlay.h"
 #include "shell/tests/framefixture.h"
+#include "ui/keymap/keycontexts.h"
 
 namespace {
 
@@ -160,6 +168,75 @@ TEST_F(MenuTest, CustomizeKeyboardIsGrayedWhileTheFrameIsBusy) {
   Frame_EndBusy(Frame_GetContext());
   Open(options);
   EXPECT_FALSE(Grayed(options, CMD_OPTIONS_CUSTOMIZE_KEYBOARD));
+}
+
+// The Edit menu's history items as each opening of the menu sets them:
+// Undo and Redo name their step and keep their keys after it, Undo All needs
+// a step to undo, Clear Edit History any step. Cleared with nothing in it,
+// the history's command says it is empty.
+TEST_F(MenuTest, TheHistoryItemsNameTheirStepsKeepTheirKeysAndGrayWithoutSteps) {
+  constexpr int kFreeTextStep = 1111, kTrackAdded = 11;
+  HMENU edit = Popup(CMD_EDIT_UNDO);
+  ASSERT_NE(edit, nullptr);
+  UndoBuffer_ClearHistory(App_CurrentProject);
+  const tQZLIST* lists[kMainMenuKeyListCount];
+  KeyMap_MainMenuLists(lists);
+  const int listCount = kMainMenuKeyListCount;
+  auto keysOf = [&](UINT id) {
+    wchar_t keys[64] = {};
+    QzApp_GetKeyNamesForCommand(keys, 64, lists, listCount, id);
+    return std::wstring(keys);
+  };
+  ASSERT_EQ(keysOf(CMD_EDIT_UNDO).rfind(L"Ctrl+Z", 0), 0u) << "Undo's factory key";
+  auto withKeys = [&](const wchar_t* text, UINT id) {
+    const std::wstring keys = keysOf(id);
+    return keys.empty() ? std::wstring(text) : std::wstring(text) + L'\b' + keys;
+  };
+  auto textOf = [&](UINT id) {
+    wchar_t text[128] = {};
+    GetMenuStringW(edit, id, text, 128, MF_BYCOMMAND);
+    return std::wstring(text);
+  };
+  struct State {
+    const char* what;
+    int undo, redo;  // steps made, then steps undone
+    const wchar_t* undoText;
+    const wchar_t* redoText;
+    bool undoAll, clear;
+  };
+  const State states[] = {
+      {"an empty history", 0, 0, L"Can't Undo", L"Can't Redo", false, false},
+      {"one step", 1, 0, L"Undo add track", L"Can't Redo", true, true},
+      {"the step undone", 1, 1, L"Can't Undo", L"Redo add track", false, true},
+  };
+  for (const State& c : states) {
+    UndoBuffer_ClearHistory(App_CurrentProject);
+    for (int i = 0; i < c.undo; ++i) {
+      QZTRACK* track = nullptr;
+      ASSERT_TRUE(SUCCEEDED(UndoBegin(App_CurrentProject, kFreeTextStep, L"add track")));
+      ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, App_CurrentProject, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+      UndoRecordTrack(App_CurrentProject, track, kTrackAdded, 0);
+      UndoMarkModified(App_CurrentProject);
+      ASSERT_TRUE(SUCCEEDED(UndoEnd(App_CurrentProject, FALSE)));
+    }
+    if (c.redo) ASSERT_EQ(Undo_RunSteps(App_CurrentProject, CMD_EDIT_UNDO, c.redo, nullptr), S_OK) << c.what;
+    for (int opening = 0; opening < 2; ++opening) {  // the keys stay through every opening
+      Open(edit, 1);
+      EXPECT_EQ(textOf(CMD_EDIT_UNDO), withKeys(c.undoText, CMD_EDIT_UNDO)) << c.what;
+      EXPECT_EQ(textOf(CMD_EDIT_REDO), withKeys(c.redoText, CMD_EDIT_REDO)) << c.what;
+      EXPECT_EQ(Grayed(edit, CMD_EDIT_UNDO), c.undo == 0 || c.redo > 0) << c.what;
+      EXPECT_EQ(Grayed(edit, CMD_EDIT_UNDO_ALL), !c.undoAll) << c.what;
+      EXPECT_EQ(Grayed(edit, CMD_EDIT_CLEAR_EDIT_HISTORY), !c.clear) << c.what;
+    }
+  }
+  UndoBuffer_ClearHistory(App_CurrentProject);
+  questions.clear();
+  questionSubjects.clear();
+  questionStyles.clear();
+  EXPECT_EQ(Send(CMD_EDIT_CLEAR_EDIT_HISTORY).result, 1);
+  ASSERT_EQ(questionSubjects.size(), 1u) << "nothing said the history is empty";
+  EXPECT_EQ(questionSubjects[0], L"The Edit History for the project is already empty.");
+  EXPECT_EQ(questionStyles[0], static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
 }
 
 TEST_F(MenuTest, TheGridMenuChecksTheStoredGridOnly) {

@@ -158,7 +158,8 @@ class RenderToNewTrackTest : public FrameTransportFixture {
       wchar_t text[128] = {};
       GetMenuStringW(popup, CMD_EDIT_UNDO, text, 128, MF_BYCOMMAND);
       std::wstring item = text;
-      if (const size_t tab = item.find(L'\t'); tab != std::wstring::npos) item.resize(tab);  // the key's name
+      // The key's name follows the step's, after the menu's right-aligning separator.
+      if (const size_t keys = item.find_first_of(L"\t\b"); keys != std::wstring::npos) item.resize(keys);
       return item;
     }
     return L"no Edit menu";

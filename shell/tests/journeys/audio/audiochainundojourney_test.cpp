@@ -24,11 +24,11 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
-#include "shell/frame/undohistorylist.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
@@ -38,7 +38,6 @@ constexpr wchar_t kChainUndoWindowClass[] = L"Tavro.Class.FxView";
 constexpr wchar_t kChainUndoStripClass[] = L"Tavro.FxChainStrip";
 constexpr int kChainUndoGains = 2;
 constexpr int kChainUndoMostEntries = 8;
-constexpr DWORD kChainUndoListOpensMs = 3000;
 constexpr wchar_t kChainUndoStepName[] = L"Change Track Audio FX Chain";
 
 // The tone's project with `count` test gains on its track, saved as `saved`.
@@ -73,48 +72,6 @@ int ChainUndoEntries(RunningProgram& program, HWND chainWindow) {
   return n;
 }
 
-BOOL CALLBACK FindChainUndoBar(HWND window, LPARAM lParam) {
-  wchar_t cls[64] = {};
-  GetClassNameW(window, cls, 64);
-  if (lstrcmpW(cls, L"ToolbarWindow32") != 0 || SendMessageW(window, TB_COMMANDTOINDEX, CMD_EDIT_UNDO, 0) < 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(lParam) = window;
-  return FALSE;
-}
-
-// The newest undo step's name as the Undo button's history list shows it
-// (its arrow clicked, the list's first line read, the list left with Esc);
-// empty when the list did not come up.
-std::wstring ChainUndoNewestStep(RunningProgram& program) {
-  HWND toolbar = nullptr;
-  EnumChildWindows(program.Frame(), &FindChainUndoBar, reinterpret_cast<LPARAM>(&toolbar));
-  RECT r{};
-  if (!toolbar || !program.AskRect(toolbar, TB_GETRECT, CMD_EDIT_UNDO, &r) || r.right <= r.left) return L"";
-  program.AllowBoxes(true);
-  HWND list = nullptr;
-  program.WaitUntil([&] {
-    program.Click(toolbar, POINT{r.right - 3, (r.top + r.bottom) / 2});
-    return program.WaitUntil([&] {
-      HWND box = program.OpenBox();
-      return box && (list = GetDlgItem(box, kUndoHistoryListId)) != nullptr;
-    }, kChainUndoListOpensMs);
-  });
-  std::wstring text;
-  if (list) {
-    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, 0, 0);
-    if (length > 0) {
-      text.resize(static_cast<size_t>(length) + 1);
-      const LRESULT got = SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
-      text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    }
-    HWND box = GetParent(list);
-    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-    program.WaitUntil([&] { return !IsWindow(box); });
-  }
-  program.AllowBoxes(false);
-  return text;
-}
-
 TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOpenWindowFollowsItsUndo) {
   const std::wstring work = WorkFolder(L"chain undo names");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gains = work + L"gains.tav";
@@ -137,7 +94,7 @@ TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOp
   ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains - 1; }))
       << "Remove left " << ChainUndoEntries(program, chainWindow) << " plug-ins";
   program.AllowBoxes(false);
-  EXPECT_EQ(ChainUndoNewestStep(program), kChainUndoStepName);
+  EXPECT_EQ(NewestUndoStep(program), kChainUndoStepName);
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   EXPECT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))
       << "after Ctrl+Z the window shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";

@@ -47,12 +47,12 @@
 #include "scripting/editor/scripttemplates.h"
 #include "scripting/host.h"
 #include "shell/app/framemessages.h"
-#include "shell/frame/undohistorylist.h"
 #include "timeline/view/layout/timerulertext.h"
 #include "shell/tests/journeys/harness/fileletgo.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
@@ -701,50 +701,6 @@ int OpenMenus(const RunningProgram& program) {
   MenuCount count{GetProcessId(program.Process()), 0};
   EnumWindows(&CountMenu, reinterpret_cast<LPARAM>(&count));
   return count.open;
-}
-
-// The frame's toolbar holding the Undo button, or null.
-BOOL CALLBACK FindUndoBar(HWND window, LPARAM lParam) {
-  wchar_t cls[64] = {};
-  GetClassNameW(window, cls, 64);
-  if (lstrcmpW(cls, L"ToolbarWindow32") != 0 || SendMessageW(window, TB_COMMANDTOINDEX, CMD_EDIT_UNDO, 0) < 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(lParam) = window;
-  return FALSE;
-}
-
-// The newest undo step's name as the Undo button's history list shows it
-// (its arrow clicked, the list's first line read, the list left with Esc);
-// empty when the list did not come up.
-std::wstring NewestUndoStep(RunningProgram& program) {
-  HWND toolbar = nullptr;
-  EnumChildWindows(program.Frame(), &FindUndoBar, reinterpret_cast<LPARAM>(&toolbar));
-  RECT r{};
-  if (!toolbar || !program.AskRect(toolbar, TB_GETRECT, CMD_EDIT_UNDO, &r) || r.right <= r.left) return L"";
-  program.AllowBoxes(true);
-  HWND list = nullptr;
-  constexpr DWORD kListOpensMs = 3000;
-  program.WaitUntil([&] {
-    program.Click(toolbar, POINT{r.right - 3, (r.top + r.bottom) / 2});
-    return program.WaitUntil([&] {
-      HWND box = program.OpenBox();
-      return box && (list = GetDlgItem(box, kUndoHistoryListId)) != nullptr;
-    }, kListOpensMs);
-  });
-  std::wstring text;
-  if (list) {
-    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, 0, 0);
-    if (length > 0) {
-      text.resize(static_cast<size_t>(length) + 1);
-      const LRESULT got = SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text.data()));
-      text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    }
-    HWND box = GetParent(list);
-    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-    program.WaitUntil([&] { return !IsWindow(box); });
-  }
-  program.AllowBoxes(false);
-  return text;
 }
 
 // The script sets the title, the frame to 1920 x 1080 and, inserting two
