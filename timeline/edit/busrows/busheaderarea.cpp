@@ -615,7 +615,10 @@ LRESULT ContextMenu(TrackViewContext* ctx, LPARAM lParam) {
     if (ctx->window) ClientToScreen(ctx->window, &screen);
   }
   if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) {
-    if ((ctx->menuFlags & 1) && (ctx->menuHitCode & 0xFFFF) == kBusPartRowBody) return 0;
+    // From the mouse: none on the row's body, the output chain's own on its FX button.
+    const uint32_t part = (ctx->menuFlags & 1) ? ctx->menuHitCode & 0xFFFF : 0;
+    if (part == kBusPartRowBody) return 0;
+    if (part == kBusPartFx) return VideoBusHeader_ShowFxChainMenu(ctx, screen), 0;
     VideoBusHeader_ShowContextMenu(ctx, screen);
     return 0;
   }

@@ -11,6 +11,8 @@
 #include "model/automation/videobusautomation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/fxwindows.h"
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/buscommands.h"
@@ -392,4 +394,11 @@ int VideoBusHeader_ShowContextMenu(TrackViewContext* ctx, POINT screen) {
   if (BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 1, nullptr) == 1)
     PostMessageW(ctx->window, WM_COMMAND, chosen, 0);
   return 0;
+}
+
+void VideoBusHeader_ShowFxChainMenu(TrackViewContext* ctx, POINT screen) {
+  if (!ctx || !ctx->window || !ctx->project) return;
+  const VideoFxTarget target{kVideoFxOutputChain, ctx->project, Project_GetVideoOutputFXCurrent(ctx->project, 0, 0)};
+  // A command that changed the chain redraws the button's look with it.
+  if (VideoFxChain_ShowContextMenu(ctx->window, screen, &target) == S_OK) TrackView_Invalidate(ctx, kBandTrackList);
 }

@@ -39,6 +39,9 @@ void VideoBusHeader_SelectMultiParam(TrackViewContext* ctx, int32_t mode);
 void VideoBusHeader_RunParamMenu(TrackViewContext* ctx);
 // The row's context menu at a screen point (envelopes, fade colours).
 int VideoBusHeader_ShowContextMenu(TrackViewContext* ctx, POINT screen);
+// The FX button's own menu at a screen point: the video output chain's
+// (bypass, enable or remove every plug-in, or the plug-in chooser).
+void VideoBusHeader_ShowFxChainMenu(TrackViewContext* ctx, POINT screen);
 // Whether the automation controls show (the project's video bus automation view).
 bool VideoBus_ShowsAutomation(const TrackViewContext* ctx);
 // True when the video bus's controls may change values.
