@@ -12,6 +12,8 @@
 #include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/videoeffectchain.h"
+#include "model/services/videoeffects.h"
 #include "model/services/fxwindows.h"
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
@@ -224,6 +226,19 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
   VideoBusHeader_SliderRange(ctx, kBusPartMultiSlider, &h->multiSlider.minimum, &h->multiSlider.maximum);
 }
 
+namespace {
+
+// The output chain as its FX button tells it.
+FxButtonLook OutputChainLook(const QZPROJECT* project) {
+  const CVideoEffectChain* chain = Project_GetVideoOutputFX(project, Project_GetActiveVideoContext(project, FALSE), 0);
+  if (!chain || chain->Count() == 0) return FxButtonLook::kEmpty;
+  for (int i = 0; i < chain->Count(); ++i)
+    if (const CVideoPluginInstance* plugIn = chain->GetAt(i); plugIn && !plugIn->IsBypassed()) return FxButtonLook::kActive;
+  return FxButtonLook::kBypassed;
+}
+
+}  // namespace
+
 void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* record, int row) {
   VideoBusHeaderState* h = Header(ctx);
   const BusRowsState* s = BusRows_State(ctx);
@@ -261,7 +276,7 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
     TrackHeader_DrawButton(dc, body, L"A", view != FALSE, pressed == kBusPartAutomation, kVideoBusHeaderAutomationColour);
     TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed == kBusPartAutomation, 0);
   }
-  TrackHeader_DrawButton(dc, h->fxButton, L"fx", false, pressed == kBusPartFx, 0);
+  TrackHeader_DrawFxButton(dc, h->fxButton, OutputChainLook(project), pressed == kBusPartFx);
   const bool bypassed = Project_IsVideoBusBypassed(project, Project_GetActiveVideoContext(project, FALSE)) != FALSE;
   TrackHeader_DrawButton(dc, h->bypassButton, L"B", bypassed, pressed == kBusPartBypass, kBypassColour);
   TrackHeader_DrawButton(dc, h->keyframesButton, Project_AreOutputFXRowsShown(project) ? L"\u25BE" : L"\u25B8", false,
