@@ -738,7 +738,7 @@ uint32_t BusHeaderArea_HitTest(TrackViewContext* ctx, int x, int y) {
   const bool edge = record && y >= record->rowRect.bottom - kRowEdge;
   if (BusRows_IsVideoRow(ctx, row, &s->hitVideoIndex, TRUE)) {
     s->hitVideo = TRUE;
-    part = edge ? kBusPartRowEdge : VideoBusHeader_PartAt(ctx, x, y, &s->hitRect, tip, 260);
+    part = edge ? kBusPartRowEdge : VideoBusHeader_PartAt(ctx, x, y, &s->hitRect, tip, 260, &valueTip);
   } else {
     STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
     s->hitBus = context ? context->channel : nullptr;

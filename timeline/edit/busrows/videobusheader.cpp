@@ -308,7 +308,9 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
   SelectObject(dc, oldFont);
 }
 
-uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* element, wchar_t* tip, int capacity) {
+uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* element, wchar_t* tip, int capacity,
+                               bool* valueTip) {
+  if (valueTip) *valueTip = false;
   VideoBusHeaderState* h = Header(ctx);
   const BusRowsState* s = BusRows_State(ctx);
   QZPROJECT* project = ctx ? ctx->project : nullptr;
@@ -335,9 +337,21 @@ uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* elemen
   else if (VideoBusHeaderInside(h->bypassButton, x, y)) part = hit(h->bypassButton, kBusPartBypass, IDS_TIP_BYPASS);
   else if (VideoBusHeaderInside(h->fxButton, x, y)) part = hit(h->fxButton, kBusPartFx, IDS_TIP_OUTPUT_FX);
   else if (VideoBusHeaderInside(h->fxListArea, x, y)) part = hit(h->fxListArea, kBusPartKeyframeLane, IDS_VIDEO_BUS_HEADER_TIP_KEYFRAMES);
-  if (VideoBusHeaderInside(h->fadeSlider.rect, x, y)) part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);
-  else if (VideoBusHeaderInside(h->fadeLabel, x, y)) part = hit(h->fadeLabel, kBusPartFadeLabel, 0);
-  else if (VideoBusHeaderInside(h->multiSlider.rect, x, y)) part = hit(h->multiSlider.rect, kBusPartMultiSlider, 0);
+  // A slider beside no label shows its label and value.
+  auto value = [&](const RECT& label, int32_t mode) {
+    if (VideoBusHeaderShown(label) || !tip || capacity <= 0) return;
+    VideoBusControl_FormatLabelValue(ctx, mode, tip, capacity);
+    if (valueTip) *valueTip = tip[0] != 0;
+  };
+  if (VideoBusHeaderInside(h->fadeSlider.rect, x, y)) {
+    part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);
+    value(h->fadeLabel, kVideoBusFade);
+  } else if (VideoBusHeaderInside(h->fadeLabel, x, y)) {
+    part = hit(h->fadeLabel, kBusPartFadeLabel, 0);
+  } else if (VideoBusHeaderInside(h->multiSlider.rect, x, y)) {
+    part = hit(h->multiSlider.rect, kBusPartMultiSlider, 0);
+    value(h->selectorBox, MultiMode(ctx));
+  }
   else if (VideoBusHeaderInside(h->selectorBox, x, y)) part = hit(h->selectorBox, kBusPartSelector, 0);
   else if (VideoBusHeaderInside(h->automationButton, x, y)) part = hit(h->automationButton, kBusPartAutomation, IDS_VIDEO_BUS_HEADER_TIP_AUTOMATION);
   return part;
