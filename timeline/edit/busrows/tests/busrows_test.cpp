@@ -99,6 +99,16 @@ TEST_F(BusRowsTest, RowsLieBelowTheTracksInTheirOrderWithHeadersAndParts) {
   if (const char* path = std::getenv("TAVRO_BUS_ROWS_SHOT")) SaveStripBitmap(window, path);
 }
 
+// The track list's width and minimised state, preferences a test changes, given back at its end.
+struct KeptListPrefs {
+  int32_t width = g_appPrefs.editing.trackListWidth;
+  int32_t minimized = g_appPrefs.editing.trackListMinimized;
+  ~KeptListPrefs() {
+    g_appPrefs.editing.trackListWidth = width;
+    g_appPrefs.editing.trackListMinimized = minimized;
+  }
+};
+
 // A bus header's button names its action through the strip's hover tool
 // (shown once the pointer rests); a slider without a value box shows its
 // value at once under the pointer, until the pointer leaves that slider.
@@ -112,14 +122,7 @@ TEST_F(BusRowsTest, BusHeaderTipsNameButtonsAfterARestAndShowValuesAtOnce) {
   EXPECT_TRUE(EqualRect(&ctx->toolInfo.rect, &ctx->panes[kPaneTrackList]->rect));
   // Narrower lists drop the value boxes: the sliders then show their values.
   // (The width is a preference: it is given back at the end.)
-  struct KeepListPrefs {
-    int32_t width = g_appPrefs.editing.trackListWidth;
-    int32_t minimized = g_appPrefs.editing.trackListMinimized;
-    ~KeepListPrefs() {
-      g_appPrefs.editing.trackListWidth = width;
-      g_appPrefs.editing.trackListMinimized = minimized;
-    }
-  } keep;
+  const KeptListPrefs keep;
   int width = 250;
   for (; width > 60 && Shown(Header(a).volumeText); width -= 10) {
     TrackView_SetTrackListWidth(ctx, width);
@@ -474,14 +477,7 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
 // fade slider shows the fade's label and value at once under the pointer and
 // the multipurpose slider the parameter it shows.
 TEST_F(BusRowsTest, VideoBusSlidersWithoutTheirLabelsShowTheirValuesAtOnce) {
-  struct KeepListPrefs {
-    int32_t width = g_appPrefs.editing.trackListWidth;
-    int32_t minimized = g_appPrefs.editing.trackListMinimized;
-    ~KeepListPrefs() {
-      g_appPrefs.editing.trackListWidth = width;
-      g_appPrefs.editing.trackListMinimized = minimized;
-    }
-  } keep;
+  const KeptListPrefs keep;
   project->videoBusRow.showAutomationControls = 1;
   TrackView_SetTrackListWidth(ctx, 300);
   Pump();
