@@ -192,6 +192,13 @@ void TrackHeader_DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, bool
   DrawButton(dc, rect, glyph, on, pressed, onColour, disabled ? GlyphLook::kDisabled : GlyphLook::kNormal);
 }
 
+void TrackHeader_DrawFxButton(HDC dc, const RECT& rect, FxButtonLook look, bool pressed) {
+  DrawButton(dc, rect, header_glyphs::kFx, false, pressed, 0,
+             look == FxButtonLook::kActive     ? GlyphLook::kMarked
+             : look == FxButtonLook::kBypassed ? GlyphLook::kDisabled
+                                               : GlyphLook::kNormal);
+}
+
 namespace {
 
 // The names of the keyframe lanes beside the lanes of the event area.

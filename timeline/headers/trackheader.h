@@ -58,5 +58,10 @@ void TrackHeader_DrawSliderAt(HDC dc, const RECT& rect, int32_t minimum, int32_t
 // sunken while pressed, its glyph greyed while disabled.
 void TrackHeader_DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour,
                             bool disabled = false);
+// How an FX button tells its chain: none or an empty one, one with a plug-in
+// at work (the marked glyph), or one whose every plug-in is bypassed (the
+// glyph in the bypassed effects' colour).
+enum class FxButtonLook { kEmpty, kActive, kBypassed };
+void TrackHeader_DrawFxButton(HDC dc, const RECT& rect, FxButtonLook look, bool pressed);
 // The range of a header slider showing the control.
 void TrackHeader_SliderRange(int32_t control, const QZTRACK* track, int32_t* minimum, int32_t* maximum);

@@ -615,7 +615,10 @@ LRESULT ContextMenu(TrackViewContext* ctx, LPARAM lParam) {
     if (ctx->window) ClientToScreen(ctx->window, &screen);
   }
   if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) {
-    if ((ctx->menuFlags & 1) && (ctx->menuHitCode & 0xFFFF) == kBusPartRowBody) return 0;
+    // From the mouse: none on the row's body, the output chain's own on its FX button.
+    const uint32_t part = (ctx->menuFlags & 1) ? ctx->menuHitCode & 0xFFFF : 0;
+    if (part == kBusPartRowBody) return 0;
+    if (part == kBusPartFx) return VideoBusHeader_ShowFxChainMenu(ctx, screen), 0;
     VideoBusHeader_ShowContextMenu(ctx, screen);
     return 0;
   }
@@ -735,7 +738,7 @@ uint32_t BusHeaderArea_HitTest(TrackViewContext* ctx, int x, int y) {
   const bool edge = record && y >= record->rowRect.bottom - kRowEdge;
   if (BusRows_IsVideoRow(ctx, row, &s->hitVideoIndex, TRUE)) {
     s->hitVideo = TRUE;
-    part = edge ? kBusPartRowEdge : VideoBusHeader_PartAt(ctx, x, y, &s->hitRect, tip, 260);
+    part = edge ? kBusPartRowEdge : VideoBusHeader_PartAt(ctx, x, y, &s->hitRect, tip, 260, &valueTip);
   } else {
     STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
     s->hitBus = context ? context->channel : nullptr;

@@ -251,6 +251,16 @@ LRESULT SplitterRect(TrackViewContext* ctx, RECT* rect) {
   return 1;
 }
 
+// The video output row's FX button (item 3), whose right click opens the output chain's menu.
+constexpr LONG kItemVideoFx = 3;
+LRESULT VideoFxButtonRect(TrackViewContext* ctx, RECT* rect) {
+  BusHeaderArea_LayoutHeaders(ctx);
+  const BusRowsState* s = BusRows_State(ctx);
+  if (!s || !BusRows_ShowVideo() || IsRectEmpty(&s->video.fxButton)) return 0;
+  *rect = s->video.fxButton;
+  return 1;
+}
+
 // The bus icons (the number boxes) of the audio bus rows shown, from the top
 // (items 16 and up: the first audio bus row's is item 16), where a press
 // selects the bus and a drag reorders the buses.
@@ -279,6 +289,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     auto* rect = reinterpret_cast<RECT*>(lParam);
     if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
     if (rect && rect->left == kItemSplitter) return SplitterRect(ctx, rect);
+    if (rect && rect->left == kItemVideoFx) return VideoFxButtonRect(ctx, rect);
     if (rect && rect->left >= kItemFirstBusIcon) return BusIconRect(ctx, rect->left - kItemFirstBusIcon, rect);
     // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;

@@ -11,6 +11,10 @@
 #include "model/automation/videobusautomation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/videoeffectchain.h"
+#include "model/services/videoeffects.h"
+#include "model/services/fxwindows.h"
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/buscommands.h"
@@ -222,6 +226,19 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
   VideoBusHeader_SliderRange(ctx, kBusPartMultiSlider, &h->multiSlider.minimum, &h->multiSlider.maximum);
 }
 
+namespace {
+
+// The output chain as its FX button tells it.
+FxButtonLook OutputChainLook(const QZPROJECT* project) {
+  const CVideoEffectChain* chain = Project_GetVideoOutputFX(project, Project_GetActiveVideoContext(project, FALSE), 0);
+  if (!chain || chain->Count() == 0) return FxButtonLook::kEmpty;
+  for (int i = 0; i < chain->Count(); ++i)
+    if (const CVideoPluginInstance* plugIn = chain->GetAt(i); plugIn && !plugIn->IsBypassed()) return FxButtonLook::kActive;
+  return FxButtonLook::kBypassed;
+}
+
+}  // namespace
+
 void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* record, int row) {
   VideoBusHeaderState* h = Header(ctx);
   const BusRowsState* s = BusRows_State(ctx);
@@ -259,7 +276,7 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
     TrackHeader_DrawButton(dc, body, L"A", view != FALSE, pressed == kBusPartAutomation, kVideoBusHeaderAutomationColour);
     TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed == kBusPartAutomation, 0);
   }
-  TrackHeader_DrawButton(dc, h->fxButton, L"fx", false, pressed == kBusPartFx, 0);
+  TrackHeader_DrawFxButton(dc, h->fxButton, OutputChainLook(project), pressed == kBusPartFx);
   const bool bypassed = Project_IsVideoBusBypassed(project, Project_GetActiveVideoContext(project, FALSE)) != FALSE;
   TrackHeader_DrawButton(dc, h->bypassButton, L"B", bypassed, pressed == kBusPartBypass, kBypassColour);
   TrackHeader_DrawButton(dc, h->keyframesButton, Project_AreOutputFXRowsShown(project) ? L"\u25BE" : L"\u25B8", false,
@@ -291,7 +308,9 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
   SelectObject(dc, oldFont);
 }
 
-uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* element, wchar_t* tip, int capacity) {
+uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* element, wchar_t* tip, int capacity,
+                               bool* valueTip) {
+  if (valueTip) *valueTip = false;
   VideoBusHeaderState* h = Header(ctx);
   const BusRowsState* s = BusRows_State(ctx);
   QZPROJECT* project = ctx ? ctx->project : nullptr;
@@ -318,9 +337,21 @@ uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* elemen
   else if (VideoBusHeaderInside(h->bypassButton, x, y)) part = hit(h->bypassButton, kBusPartBypass, IDS_TIP_BYPASS);
   else if (VideoBusHeaderInside(h->fxButton, x, y)) part = hit(h->fxButton, kBusPartFx, IDS_TIP_OUTPUT_FX);
   else if (VideoBusHeaderInside(h->fxListArea, x, y)) part = hit(h->fxListArea, kBusPartKeyframeLane, IDS_VIDEO_BUS_HEADER_TIP_KEYFRAMES);
-  if (VideoBusHeaderInside(h->fadeSlider.rect, x, y)) part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);
-  else if (VideoBusHeaderInside(h->fadeLabel, x, y)) part = hit(h->fadeLabel, kBusPartFadeLabel, 0);
-  else if (VideoBusHeaderInside(h->multiSlider.rect, x, y)) part = hit(h->multiSlider.rect, kBusPartMultiSlider, 0);
+  // A slider beside no label shows its label and value.
+  auto value = [&](const RECT& label, int32_t mode) {
+    if (VideoBusHeaderShown(label) || !tip || capacity <= 0) return;
+    VideoBusControl_FormatLabelValue(ctx, mode, tip, capacity);
+    if (valueTip) *valueTip = tip[0] != 0;
+  };
+  if (VideoBusHeaderInside(h->fadeSlider.rect, x, y)) {
+    part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);
+    value(h->fadeLabel, kVideoBusFade);
+  } else if (VideoBusHeaderInside(h->fadeLabel, x, y)) {
+    part = hit(h->fadeLabel, kBusPartFadeLabel, 0);
+  } else if (VideoBusHeaderInside(h->multiSlider.rect, x, y)) {
+    part = hit(h->multiSlider.rect, kBusPartMultiSlider, 0);
+    value(h->selectorBox, MultiMode(ctx));
+  }
   else if (VideoBusHeaderInside(h->selectorBox, x, y)) part = hit(h->selectorBox, kBusPartSelector, 0);
   else if (VideoBusHeaderInside(h->automationButton, x, y)) part = hit(h->automationButton, kBusPartAutomation, IDS_VIDEO_BUS_HEADER_TIP_AUTOMATION);
   return part;
@@ -392,4 +423,11 @@ int VideoBusHeader_ShowContextMenu(TrackViewContext* ctx, POINT screen) {
   if (BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 1, nullptr) == 1)
     PostMessageW(ctx->window, WM_COMMAND, chosen, 0);
   return 0;
+}
+
+void VideoBusHeader_ShowFxChainMenu(TrackViewContext* ctx, POINT screen) {
+  if (!ctx || !ctx->window || !ctx->project) return;
+  const VideoFxTarget target{kVideoFxOutputChain, ctx->project, Project_GetVideoOutputFXCurrent(ctx->project, 0, 0)};
+  // A command that changed the chain redraws the button's look with it.
+  if (VideoFxChain_ShowContextMenu(ctx->window, screen, &target) == S_OK) TrackView_Invalidate(ctx, kBandTrackList);
 }

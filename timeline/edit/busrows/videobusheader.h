@@ -25,7 +25,10 @@ constexpr int32_t kVideoBusFade = 129;
 void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, int left, int right);
 void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* record, int row);
 // The part under a point (2048 the row's body), its rectangle and tooltip.
-uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* element, wchar_t* tip, int capacity);
+// A slider whose label has collapsed gives its label and value as the tip,
+// with `valueTip` set: shown at once under the pointer.
+uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* element, wchar_t* tip, int capacity,
+                               bool* valueTip = nullptr);
 // The sliders (fade 2057, multipurpose 2220) in slider units.
 void VideoBusHeader_SliderRange(TrackViewContext* ctx, uint32_t part, int32_t* minimum, int32_t* maximum);
 int32_t VideoBusHeader_SliderValue(TrackViewContext* ctx, uint32_t part);
@@ -39,6 +42,9 @@ void VideoBusHeader_SelectMultiParam(TrackViewContext* ctx, int32_t mode);
 void VideoBusHeader_RunParamMenu(TrackViewContext* ctx);
 // The row's context menu at a screen point (envelopes, fade colours).
 int VideoBusHeader_ShowContextMenu(TrackViewContext* ctx, POINT screen);
+// The FX button's own menu at a screen point: the video output chain's
+// (bypass, enable or remove every plug-in, or the plug-in chooser).
+void VideoBusHeader_ShowFxChainMenu(TrackViewContext* ctx, POINT screen);
 // Whether the automation controls show (the project's video bus automation view).
 bool VideoBus_ShowsAutomation(const TrackViewContext* ctx);
 // True when the video bus's controls may change values.

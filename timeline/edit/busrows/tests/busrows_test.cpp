@@ -99,6 +99,16 @@ TEST_F(BusRowsTest, RowsLieBelowTheTracksInTheirOrderWithHeadersAndParts) {
   if (const char* path = std::getenv("TAVRO_BUS_ROWS_SHOT")) SaveStripBitmap(window, path);
 }
 
+// The track list's width and minimised state, preferences a test changes, given back at its end.
+struct KeptListPrefs {
+  int32_t width = g_appPrefs.editing.trackListWidth;
+  int32_t minimized = g_appPrefs.editing.trackListMinimized;
+  ~KeptListPrefs() {
+    g_appPrefs.editing.trackListWidth = width;
+    g_appPrefs.editing.trackListMinimized = minimized;
+  }
+};
+
 // A bus header's button names its action through the strip's hover tool
 // (shown once the pointer rests); a slider without a value box shows its
 // value at once under the pointer, until the pointer leaves that slider.
@@ -112,14 +122,7 @@ TEST_F(BusRowsTest, BusHeaderTipsNameButtonsAfterARestAndShowValuesAtOnce) {
   EXPECT_TRUE(EqualRect(&ctx->toolInfo.rect, &ctx->panes[kPaneTrackList]->rect));
   // Narrower lists drop the value boxes: the sliders then show their values.
   // (The width is a preference: it is given back at the end.)
-  struct KeepListPrefs {
-    int32_t width = g_appPrefs.editing.trackListWidth;
-    int32_t minimized = g_appPrefs.editing.trackListMinimized;
-    ~KeepListPrefs() {
-      g_appPrefs.editing.trackListWidth = width;
-      g_appPrefs.editing.trackListMinimized = minimized;
-    }
-  } keep;
+  const KeptListPrefs keep;
   int width = 250;
   for (; width > 60 && Shown(Header(a).volumeText); width -= 10) {
     TrackView_SetTrackListWidth(ctx, width);
@@ -467,6 +470,43 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
   TrackView_SetEditTool(ctx, kToolNormal);
   // An unknown command is left to the caller.
   EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_EDIT_CUT, 0, a), 1);
+}
+
+// The video bus row's sliders with their automation view on: beside their
+// labels they give no tip; once the list is too narrow for the labels, the
+// fade slider shows the fade's label and value at once under the pointer and
+// the multipurpose slider the parameter it shows.
+TEST_F(BusRowsTest, VideoBusSlidersWithoutTheirLabelsShowTheirValuesAtOnce) {
+  const KeptListPrefs keep;
+  project->videoBusRow.showAutomationControls = 1;
+  TrackView_SetTrackListWidth(ctx, 300);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  const VideoBusHeaderState& h = BusRows_State(ctx)->video;
+  ASSERT_TRUE(Shown(h.fadeLabel) && Shown(h.fadeSlider.rect)) << "no fade row with its label at this width";
+  Mouse(WM_MOUSEMOVE, Centre(h.fadeSlider.rect).x, Centre(h.fadeSlider.rect).y);
+  EXPECT_FALSE(ctx->trackingToolAdded) << "a slider beside its label showed a value";
+  int width = 300;
+  for (; width > 60 && Shown(h.fadeLabel); width -= 10) {
+    TrackView_SetTrackListWidth(ctx, width);
+    Pump();
+    BusHeaderArea_LayoutHeaders(ctx);
+  }
+  ASSERT_FALSE(Shown(h.fadeLabel)) << "no list width collapses the fade's label";
+  ASSERT_TRUE(Shown(h.fadeSlider.rect) && Shown(h.multiSlider.rect));
+  wchar_t expected[128] = L"";
+  struct Case {
+    RECT slider;
+    int32_t mode;
+  } const cases[] = {{h.fadeSlider.rect, kVideoBusFade}, {h.multiSlider.rect, BusRows_State(ctx)->videoMultiMode}};
+  for (const Case& c : cases) {
+    Mouse(WM_MOUSEMOVE, Centre(c.slider).x, Centre(c.slider).y);
+    VideoBusControl_FormatLabelValue(ctx, c.mode, expected, 128);
+    EXPECT_TRUE(ctx->trackingToolAdded) << "mode " << c.mode << ": the value did not show at once";
+    EXPECT_STREQ(ctx->trackingText, expected) << "mode " << c.mode;
+    EXPECT_TRUE(EqualRect(&ctx->tooltipHideRect, &c.slider)) << "mode " << c.mode << ": the tip would outlive the slider";
+  }
+  project->videoBusRow.showAutomationControls = 0;
 }
 
 // The video bus's bypass button: a click switches the active video context's
