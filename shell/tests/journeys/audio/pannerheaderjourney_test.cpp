@@ -25,6 +25,7 @@
 #include "model/mixer/channellist.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/projectmaker.h"

@@ -24,6 +24,7 @@
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/monitoredtrack.h"
 #include "shell/tests/journeys/harness/poolwindow.h"

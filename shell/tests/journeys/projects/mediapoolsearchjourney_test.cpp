@@ -26,6 +26,7 @@
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/mediabins.h"
+#include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/keyinput.h"
