@@ -1,6 +1,7 @@
 #include "audio/engine/metronome.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +138,8 @@ struct BuiltClicks {
   uint16_t beats;
 };
 BuiltClicks g_built = {0, 0};
+// The thread inside Metronome_Rebuild, 0 when none is.
+std::atomic<DWORD> g_rebuildingThread{0};
 
 const QZTIMESETTINGS* ActiveTime() { return App_CurrentProject ? &App_CurrentProject->time : &App_TimeFormat; }
 // The current project's tempo map when it holds points, else null (one tempo throughout).
@@ -300,6 +303,19 @@ void Metronome_Rebuild() {
   CQZAudio5Engine* engine = AudioEngine_Current();
   Metronome* m = engine ? engine->GetMetronome() : nullptr;
   if (!m) return;
+  // A click file is opened as media: one that is no sound may be read as a
+  // project, whose own time settings ask for a rebuild on this thread while
+  // this one holds the clicks. That asking is this rebuild's own: let it go.
+  const DWORD self = GetCurrentThreadId();
+  DWORD idle = 0;
+  if (!g_rebuildingThread.compare_exchange_strong(idle, self) && idle == self) return;
+  struct RebuildEnds {
+    DWORD self;
+    ~RebuildEnds() {
+      DWORD mine = self;
+      g_rebuildingThread.compare_exchange_strong(mine, 0);
+    }
+  } ends{self};
   if (TransportClient_IsPlayingAny()) {
     TransportClient_StopPlayback();
     TransportClient_StopPreview();

@@ -9,6 +9,11 @@
 // A script run on the open project from the command line makes its meter 3/4
 // (the tempo kept): the next render puts the accent on every third beat,
 // sample for sample what sox makes of the clicks on those beats.
+//
+// Click files of the user's choice, stored as the Audio page stores them, are
+// what the beats play (cut to one beat); a file that gives no sound falls back
+// to the built-in click, and the program still starts when such a file is
+// read as something else than sound.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,15 +57,22 @@ constexpr DWORD kClickRenderMs = 60000;
 // The click files the program carries as its built-in sounds.
 std::string ClickFile(const char* name) { return std::string(TAVRO_METRONOME_CLICKS) + "/" + name; }
 
-// sox's peer: each beat's click, made stereo and put on its beat, mixed at
-// unit gain; the accent on the first of every `beatsPerBar`.
-bool ClickPeer(const std::wstring& work, const std::wstring& peer, int beatsPerBar = kClickBeatsPerBar) {
+// The two click sounds a peer places: host paths.
+struct ClickSounds {
+  std::string accent = ClickFile("metronome-accent.wav");
+  std::string normal = ClickFile("metronome-click.wav");
+};
+
+// sox's peer: each beat's click, made stereo, cut to one beat and put on its
+// beat, mixed at unit gain; the accent on the first of every `beatsPerBar`.
+bool ClickPeer(const std::wstring& work, const std::wstring& peer, int beatsPerBar = kClickBeatsPerBar,
+               const ClickSounds& sounds = {}) {
   std::vector<std::string> mix = {"-m"};
   for (int beat = 0; beat < kClickBeatsCompared; ++beat) {
     const std::wstring placed = work + L"beat" + std::to_wstring(beat) + L".wav";
-    const char* click = beat % beatsPerBar == 0 ? "metronome-accent.wav" : "metronome-click.wav";
-    if (RunHostProgram("sox", {ClickFile(click), "-c", "2", "-e", "floating-point", "-b", "32", UnixPath(placed), "pad",
-                               std::to_string(beat * kClickBeatFrames) + "s"},
+    const std::string& click = beat % beatsPerBar == 0 ? sounds.accent : sounds.normal;
+    if (RunHostProgram("sox", {click, "-c", "2", "-e", "floating-point", "-b", "32", UnixPath(placed), "trim", "0",
+                               std::to_string(kClickBeatFrames) + "s", "pad", std::to_string(beat * kClickBeatFrames) + "s"},
                        work) != 0)
       return false;
     mix.insert(mix.end(), {"-v", "1", UnixPath(placed)});
@@ -201,6 +214,102 @@ TEST(MetronomeMeterJourney, AMeterOfThreeSetByAScriptPutsTheAccentOnEveryThirdBe
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   ASSERT_NO_FATAL_FAILURE(ClickExpectPeer(heard, peer));
+}
+
+// The click sounds of the Audio page's custom choice, as stored.
+constexpr wchar_t kClickUseDefaultTicks[] = L"11328";  // "Use default ticks"
+constexpr wchar_t kClickNormalFile[] = L"11329";
+constexpr wchar_t kClickAccentFile[] = L"11330";
+
+// A custom click sound of the table: what its file holds.
+enum class ClickFileKind { kLongMonoTone, kShortStereoTone, kNoSound, kMissing };
+
+struct ClickFileCase {
+  const char* name;
+  ClickFileKind normal, accent;
+  bool normalKept, accentKept;  // the stored path is kept (the file gave a click)
+  bool builtInForGood;          // "Use default ticks" is on again afterwards
+};
+
+// Writes the file of `kind` at `path` (nothing for a missing one).
+bool MakeClickFile(ClickFileKind kind, const std::wstring& path, const std::wstring& work) {
+  switch (kind) {
+    case ClickFileKind::kLongMonoTone:  // a second: twice a beat, so the metronome cuts it
+      return RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "1", UnixPath(path), "synth",
+                                    "1", "sine", "440", "vol", "0.5"},
+                            work) == 0;
+    case ClickFileKind::kShortStereoTone:
+      return RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "2", UnixPath(path), "synth",
+                                    "0.1", "sine", "880", "sine", "660", "vol", "0.4"},
+                            work) == 0;
+    case ClickFileKind::kNoSound:
+      return bool(std::ofstream(path.c_str(), std::ios::binary) << "these bytes are no sound file");
+    case ClickFileKind::kMissing:
+      return true;
+  }
+  return false;
+}
+
+bool ClickFileSounds(ClickFileKind kind) {
+  return kind == ClickFileKind::kLongMonoTone || kind == ClickFileKind::kShortStereoTone;
+}
+
+// Custom click sounds chosen in the stored settings (as the Audio page
+// stores them): a file that holds a sound is what the beat plays, cut to one
+// beat when longer; a file without a sound, or gone, loses its path and its
+// beat plays the built-in click; when both fail the built-in sounds are on
+// again for good. Each case is rendered in real time and held, sample for
+// sample, against sox's placing of the sounds the beats should play.
+TEST(MetronomeClickFileJourney, ChosenClickFilesAreHeardCutToABeatAndFailedOnesFallBackToTheBuiltInClicks) {
+  const ClickFileCase cases[] = {
+      {"a long tone for the beat, no sound for the accent", ClickFileKind::kLongMonoTone, ClickFileKind::kNoSound, true,
+       false, false},
+      {"a long tone for the beat, a stereo tone for the accent", ClickFileKind::kLongMonoTone,
+       ClickFileKind::kShortStereoTone, true, true, false},
+      {"both files gone", ClickFileKind::kMissing, ClickFileKind::kMissing, false, false, true},
+  };
+  for (const ClickFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreSnapshot store;
+    const std::wstring work = WorkFolder(L"metronome click files");
+    const std::wstring silence = work + L"silence.wav", project = work + L"clicks.tav";
+    const std::wstring normal = work + L"normal click.wav", accent = work + L"accent click.wav";
+    const std::wstring heard = work + L"heard.wav", peer = work + L"peer.wav";
+    DeleteFileW(normal.c_str());
+    DeleteFileW(accent.c_str());
+    ASSERT_TRUE(MakeClickFile(c.normal, normal, work));
+    ASSERT_TRUE(MakeClickFile(c.accent, accent, work));
+    ASSERT_EQ(0u, RunHostProgram("sox", {"-n", "-r", std::to_string(kClickRate), "-b", "16", "-c", "2",
+                                         UnixPath(silence), "trim", "0", std::to_string(kClickProjectSeconds)},
+                                 work));
+    StoreNumber(kClickNewProjectRate, kClickRate);
+    StoreNumber(kClickMetronomeActive, 0);
+    MakeProjectOf(L"\"" + silence + L"\"", project);
+    ClickSounds sounds;
+    if (ClickFileSounds(c.normal)) sounds.normal = UnixPath(normal);
+    if (ClickFileSounds(c.accent)) sounds.accent = UnixPath(accent);
+    ASSERT_TRUE(ClickPeer(work, peer, kClickBeatsPerBar, sounds));
+
+    StoreNumber(kClickMetronomeActive, 1);
+    StoreNumber(kClickUseDefaultTicks, 0);
+    StoreText(kClickNormalFile, normal.c_str());
+    StoreText(kClickAccentFile, accent.c_str());
+    {
+      RunningProgram program;
+      ASSERT_TRUE(ClickStarted(program, project));
+      ASSERT_EQ(nullptr, program.OpenBox()) << Narrow(program.BoxText(program.OpenBox()));
+      ASSERT_TRUE(ClickRendered(program, heard));
+      EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickExpectPeer(heard, peer));
+    EXPECT_EQ(StoredText(kClickNormalFile), c.normalKept ? normal : L"");
+    EXPECT_EQ(StoredText(kClickAccentFile), c.accentKept ? accent : L"");
+    if (c.builtInForGood)
+      EXPECT_NE(0, StoredNumber(kClickUseDefaultTicks)) << "the built-in sounds are on again (not stored: the default)";
+    else
+      EXPECT_EQ(0, StoredNumber(kClickUseDefaultTicks)) << "the custom sounds stay chosen";
+    EXPECT_EQ(1, StoredNumber(kClickMetronomeActive));
+  }
 }
 
 }  // namespace
