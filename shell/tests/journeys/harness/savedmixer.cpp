@@ -6,6 +6,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixersync/channellistrestore.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 
 namespace journey {
