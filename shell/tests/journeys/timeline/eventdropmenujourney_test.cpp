@@ -15,13 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "model/core/event.h"
 #include "model/core/project.h"
-#include "model/core/projectaccessors.h"
-#include "model/core/track.h"
-#include "model/edit/eventedit.h"
-#include "model/edit/eventplacement.h"
-#include "model/edit/trackcopy.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/keyinput.h"
@@ -30,6 +24,7 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/tonetracks.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -62,20 +57,8 @@ HRESULT DropMenuMakeTracks(const std::wstring& path) {
   QZPROJECT* project = nullptr;
   HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
   if (FAILED(hr)) return hr;
-  QZTRACK* first = Project_GetTrackAt(project, 0);
-  QZTRACK* second = nullptr;
-  hr = first ? Project_DuplicateTrack(project, first, &second, 1) : E_FAIL;
-  if (SUCCEEDED(hr) && (!second || !second->events || second->events->count != 1)) hr = E_FAIL;
-  QZEVENT* below = SUCCEEDED(hr) ? *QzList_Item<QZEVENT*>(second->events, 0) : nullptr;
-  QZEVENT* again = nullptr;
-  if (SUCCEEDED(hr)) hr = Event_CopyToTrack(project, first, below, &again);
-  if (SUCCEEDED(hr)) hr = Event_Move(project, again, kDropMenuSecondAt, nullptr, FALSE);
-  if (SUCCEEDED(hr)) hr = Event_Move(project, below, kDropMenuBelowAt, nullptr, FALSE);
-  for (int t = 0; SUCCEEDED(hr) && t < project->tracks->count; ++t) {
-    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    for (int i = 0; track->events && i < track->events->count; ++i)
-      (*QzList_Item<QZEVENT*>(track->events, i))->flags &= ~QZEVENT_F_SELECTED;
-  }
+  QZEVENT *again = nullptr, *below = nullptr;
+  hr = MakeToneTracks(project, kDropMenuSecondAt, kDropMenuBelowAt, &again, &below);
   if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
   Project_Destroy(project, TRUE, FALSE);
   return hr;
