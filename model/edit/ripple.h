@@ -93,7 +93,8 @@ HRESULT Project_RippleByCommand(QZPROJECT* project, int command, BOOL ownStep);
 // Runs the command the preferences choose when auto-execution is on; 0 when off.
 HRESULT Project_PostEditRipple(QZPROJECT* project, BOOL ownStep);
 // Moves the event into the place of the one at time T, the material between
-// following. 1; 0 when no event lies at T.
+// following. kEventShuffled (1); 0 when no event lies at T.
+constexpr HRESULT kEventShuffled = 1;
 HRESULT Project_ShuffleEvent(QZPROJECT* project, QZEVENT* event, int64_t time, BOOL undo);
 
 // The steps.

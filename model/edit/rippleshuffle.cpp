@@ -129,5 +129,5 @@ HRESULT Project_ShuffleEvent(QZPROJECT* project, QZEVENT* event, int64_t time, B
     if (SUCCEEDED(hr)) UndoMarkModified(project);
     UndoEnd(project, FAILED(hr));
   }
-  return FAILED(hr) ? hr : 1;
+  return FAILED(hr) ? hr : kEventShuffled;
 }

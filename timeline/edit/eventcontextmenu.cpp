@@ -365,10 +365,16 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   for (UINT id : {32346u, 32349u, 32328u}) Enable(menu, id, count > 0);
   const bool cutCopy = TrackView_CanCutCopy(ctx) != 0;
   for (UINT id : {32166u, 32162u, 32163u}) Enable(menu, id, cutCopy);
-  // Sub-clips and reversing need online media.
-  Enable(menu, CMD_EVENT_CREATE_SUBCLIP, online > 0);
-  Enable(menu, CMD_EVENT_REVERSE, online > 0);
-  Check(menu, CMD_EVENT_REVERSE, online > 0 && allReversed);
+  // Sub-clips and reversing need online media with time to cut or run
+  // backwards: not one still image alone. A stabilized medium is kept whole
+  // (a sub-clip or a reversed copy of it would lose its stabilization).
+  const bool oneStill = count == 1 && EventMenu_ShowsStill(TrackView_SelectedEventAt(ctx, 0));
+  const bool clickedStabilized = clicked && clicked->type == QZTRACK_VIDEO && EventContextMenuOnline(clicked) &&
+                                 clicked->activeTake->media->HasStabilization();
+  const bool clipsMedia = online > 0 && !oneStill;
+  Enable(menu, CMD_EVENT_CREATE_SUBCLIP, clipsMedia && !clickedStabilized);
+  Enable(menu, CMD_EVENT_REVERSE, clipsMedia && !clickedStabilized);
+  Check(menu, CMD_EVENT_REVERSE, clipsMedia && allReversed);
   Enable(menu, CMD_EVENT_SYNC_BY_MOVING, syncs > 0);
   Enable(menu, CMD_EVENT_SYNC_BY_SLIPPING, syncs > 0);
   // Takes.
@@ -391,7 +397,7 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   if (kind == kEventMenuVideoEvent) {
     const bool one = count == 1 && !anyAudio;
     for (UINT id : {32332u, 32333u, 32334u}) Enable(menu, id, one || (!count && clicked));
-    Enable(menu, kCmdStabilize, one && clicked && EventContextMenuOnline(clicked));
+    Enable(menu, kCmdStabilize, one && clicked && EventContextMenuOnline(clicked) && !EventMenu_ShowsStill(clicked));
   }
   EventMenu_PrepareEventItems(ctx, menu, clicked);
   EventMenu_AddShortcutTexts(menu);

@@ -141,8 +141,12 @@ void EventMenu_AddEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* c
     AppendMenuW(envelopes, MF_STRING, kCmdEventVelocityEnvelope, L"&Velocity");
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), L"Insert/Remove Envelope");
   }
-  const MediaStream* video = VideoStreamOf(clicked);
-  if (video && video->frameRate == 0) AppendMenuW(menu, MF_STRING, kCmdRedEyeReduction, L"Red-Eye Reduction...");
+  if (EventMenu_ShowsStill(clicked)) AppendMenuW(menu, MF_STRING, kCmdRedEyeReduction, L"Red-Eye Reduction...");
+}
+
+bool EventMenu_ShowsStill(const QZEVENT* event) {
+  const MediaStream* video = VideoStreamOf(event);
+  return video && video->frameRate == 0;
 }
 
 void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu) {

@@ -30,3 +30,6 @@ void EventMenu_AddSelectionItems(TrackViewContext* ctx, HMENU menu);
 void EventMenu_PrepareEventItems(TrackViewContext* ctx, HMENU menu, const QZEVENT* clicked);
 // Appends the keys of the common, Global and timeline key maps to the texts.
 void EventMenu_AddShortcutTexts(HMENU menu);
+// True for a video event whose active take shows a still image (a video
+// stream of no frame rate).
+bool EventMenu_ShowsStill(const QZEVENT* event);

@@ -604,7 +604,7 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
           break;
         case kDropCopy: done = SUCCEEDED(TrackView_CopyEventsMapped(ctx, delta, rows)); break;
         case kDropShuffle:
-          done = Project_ShuffleEvent(ctx->project, grabbed, dropTime, FALSE) == S_OK;
+          done = Project_ShuffleEvent(ctx->project, grabbed, dropTime, FALSE) == kEventShuffled;
           break;
         default: break;
       }

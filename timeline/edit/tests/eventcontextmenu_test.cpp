@@ -177,6 +177,47 @@ TEST_F(EventMenuTest, ItemsFollowTheSelectionAndTheClick) {
   }
 }
 
+// A video event alone in the selection: a still picture is neither cut into
+// a sub-clip, reversed nor stabilized; a stabilized medium is neither cut nor
+// reversed (either would lose its stabilization); a moving picture is all three.
+TEST_F(EventMenuTest, AStillPictureOrAStabilizedMediumIsNeitherCutNorReversed) {
+  struct Case {
+    const char* name;
+    double frameRate;
+    bool stabilized;
+    bool cuts;        // Create Subclip and Reverse
+    bool stabilizes;  // Stabilize Media
+  };
+  const Case cases[] = {
+      {"a moving picture", 25.0, false, true, true},
+      {"a still picture", 0.0, false, false, false},
+      {"a stabilized moving picture", 25.0, true, false, true},
+  };
+  int64_t at = 3 * kSecond;  // each picture after the one before, all in view
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::wstring path = std::wstring(L"C:\\menu\\picture") + (k.frameRate == 0 ? L".png" : L".avi") +
+                              (k.stabilized ? L"|stabilized" : L"");
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+    media->AddStream(kMediaStreamVideo, 20 * kSecond)->frameRate = k.frameRate;
+    media->hasStabilization = k.stabilized ? 1 : 0;
+    QZEVENT* picture = AddEvent(1, at, kSecond);
+    QZTAKE pattern{};
+    pattern.length = picture->length;
+    ASSERT_EQ(Event_AddTake(project, picture, media, &pattern, TRUE, TRUE), S_OK);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    TrackView_ClearSelection(ctx);
+    TrackView_AddToSelection(ctx, picture);
+    const int x = X(at + kSecond / 2), y = RowY(1);
+    EXPECT_EQ(StepsTo(x, y, CMD_EVENT_CREATE_SUBCLIP) > 0, k.cuts);
+    EXPECT_EQ(StepsTo(x, y, CMD_EVENT_REVERSE) > 0, k.cuts);
+    EXPECT_EQ(StepsTo(x, y, CMD_EVENT_STABILIZE) > 0, k.stabilizes);
+    at += 3 * kSecond / 2;
+  }
+}
+
 TEST_F(EventMenuTest, MuteThroughTheMenuAndEscapeDismisses) {
   const int x = X(2 * kSecond), y = RowY(0);
   const std::string before = Stored();

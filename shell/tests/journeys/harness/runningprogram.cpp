@@ -772,16 +772,25 @@ void RunningProgram::PressKeysHere(const std::vector<WORD>& keys) {
 }
 
 void RunningProgram::Drag(HWND window, POINT from, POINT to, bool letGo) {
+  DragWith(window, from, to, MOUSEEVENTF_LEFTDOWN, letGo ? MOUSEEVENTF_LEFTUP : 0);
+}
+
+void RunningProgram::RightDrag(HWND window, POINT from, POINT to) {
+  DragWith(window, from, to, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+}
+
+// A press of `down`, steps to `to` and, with `up` not 0, its release there.
+void RunningProgram::DragWith(HWND window, POINT from, POINT to, DWORD down, DWORD up) {
   ClientToScreen(window, &from);
   ClientToScreen(window, &to);
-  std::vector<INPUT> input = {MouseInput(from, 0), MouseInput(from, MOUSEEVENTF_LEFTDOWN)};
+  std::vector<INPUT> input = {MouseInput(from, 0), MouseInput(from, down)};
   // Steps of a few pixels, as a hand moves it: a window that starts a drag
   // once the pointer has left a small square around the press sees it go.
   const int distance = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
   const int kSteps = std::max(6, distance / 8);
   for (int i = 1; i <= kSteps; ++i)
     input.push_back(MouseInput(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0));
-  if (letGo) input.push_back(MouseInput(to, MOUSEEVENTF_LEFTUP));
+  if (up) input.push_back(MouseInput(to, up));
   // Each step reaches the program before the next, as a hand's would: on a
   // loaded machine queued moves would otherwise run together, and the button
   // could come up before the program saw the drag begin.

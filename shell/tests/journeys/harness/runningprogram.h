@@ -107,6 +107,8 @@ class RunningProgram {
   // window (client coordinates), moves it in steps to another and lets go.
   // With `letGo` false the button stays down at `to`, until LetGo.
   void Drag(HWND window, POINT from, POINT to, bool letGo = true);
+  // The same drag with the right button, let go at `to`.
+  void RightDrag(HWND window, POINT from, POINT to);
   void LetGo(HWND window, POINT at);
   void Click(HWND window, POINT at);
   // The mouse moved over a point of a window (client coordinates), no button down.
@@ -170,6 +172,7 @@ class RunningProgram {
   void EndLeftoverPrograms();
   void Pump();
   HANDLE Launch(const std::wstring& arguments);
+  void DragWith(HWND window, POINT from, POINT to, DWORD down, DWORD up);
 
   HWND listener_ = nullptr;
   HANDLE process_ = nullptr;

@@ -21,7 +21,6 @@
 #include "motion/trackmotionmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -47,8 +46,6 @@ constexpr int64_t kKeyframeMoveAfter = 5 * kSecond;        // under no event
 constexpr int kKeyframeMoveLeftOfTheButton = 8;
 constexpr int kKeyframeMoveBelowTheButton = 4;
 constexpr int kKeyframeMoveRightPixels = 48;
-constexpr int kKeyframeMoveSteps = 8;
-constexpr DWORD kKeyframeMoveStepMs = 30;
 
 std::wstring KeyframeMoveQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -133,21 +130,6 @@ std::vector<int64_t> KeyframeMoveStarts(const ProjectSeen& seen) {
   return starts;
 }
 
-// The right button pressed at a point of the window, moved in steps to
-// another and let go there, as a hand drags.
-void KeyframeMoveRightDrag(HWND window, POINT from, POINT to) {
-  ClientToScreen(window, &from);
-  ClientToScreen(window, &to);
-  std::vector<INPUT> input = {MouseInput(from, 0), MouseInput(from, MOUSEEVENTF_RIGHTDOWN)};
-  for (int i = 1; i <= kKeyframeMoveSteps; ++i)
-    input.push_back(MouseInput(POINT{from.x + (to.x - from.x) * i / kKeyframeMoveSteps, from.y}, 0));
-  input.push_back(MouseInput(to, MOUSEEVENTF_RIGHTUP));
-  for (INPUT& in : input) {
-    SendInput(1, &in, sizeof(INPUT));
-    Sleep(kKeyframeMoveStepMs);
-  }
-}
-
 TEST(KeyframeMoveJourney, MoveHereOfARightDragWithinTheTrackTakesTheTrackMotionKeyframesAlong) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
@@ -193,7 +175,7 @@ TEST(KeyframeMoveJourney, MoveHereOfARightDragWithinTheTrackTakesTheTrackMotionK
   const POINT dropAt{body.x + kKeyframeMoveRightPixels, body.y};
   program.Click(strip, body);
 
-  KeyframeMoveRightDrag(strip, body, dropAt);
+  program.RightDrag(strip, body, dropAt);
   ASSERT_STEP(program.WaitUntil([] { return PopupMenuUp(); }), program) << "the drag's drop menu did not come";
   program.PressKeysHere({'M'});  // Move Here
   ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "Move Here did not close the menu";

@@ -35,6 +35,7 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/tonetracks.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -71,18 +72,10 @@ HRESULT MoveAcrossMakeTracks(const std::wstring& path, bool groupSecondWithThird
   QZPROJECT* project = nullptr;
   HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
   if (FAILED(hr)) return hr;
+  QZEVENT *again = nullptr, *copy = nullptr;
+  hr = MakeToneTracks(project, kMoveAcrossSecondToneAt, kMoveAcrossThirdToneAt, &again, &copy);
   QZTRACK* first = Project_GetTrackAt(project, 0);
-  QZTRACK* second = nullptr;
-  hr = first ? Project_DuplicateTrack(project, first, &second, 1) : E_FAIL;
-  if (SUCCEEDED(hr) && (!second || !second->events || second->events->count != 1)) hr = E_FAIL;
-  QZEVENT* copy = SUCCEEDED(hr) ? *QzList_Item<QZEVENT*>(second->events, 0) : nullptr;
-  QZEVENT* again = nullptr;
-  if (SUCCEEDED(hr)) hr = Event_CopyToTrack(project, first, copy, &again);
-  if (SUCCEEDED(hr)) hr = Event_Move(project, again, kMoveAcrossSecondToneAt, nullptr, FALSE);
-  if (SUCCEEDED(hr)) hr = Event_Move(project, copy, kMoveAcrossThirdToneAt, nullptr, FALSE);
-  // Only the tone the user clicks is selected.
-  for (QZEVENT* e : {copy, again})
-    if (e) e->flags &= ~QZEVENT_F_SELECTED;
+  QZTRACK* second = Project_GetTrackAt(project, 1);
   if (SUCCEEDED(hr)) {
     EnvelopeList_Clear(&first->envelopes);
     EnvelopeList_Clear(&second->envelopes);
