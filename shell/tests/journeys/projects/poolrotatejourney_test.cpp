@@ -49,6 +49,30 @@ constexpr double kPoolRotateLeastRenderPsnr = 40.0;  // measured 47.1
 constexpr wchar_t kPoolRotateFirstSecond[] = L" -TIMESELECT:0;1";
 
 
+// The still the program opened, shown in the pool's thumbnails and clicked:
+// the list, the point clicked and the thumbnail's box inside its frame (in
+// the main frame's client). Empty when all went so.
+std::string ShowTheStillsThumbnail(RunningProgram& program, HWND* list, POINT* at, RECT* box) {
+  if (!program.WaitUntil([&] { return (*list = PoolList(program)) && ListView_GetItemCount(*list) == 1; }))
+    return "the Project Media window does not show the still";
+  auto thumbnails = [&] {
+    *list = PoolList(program);
+    return *list && (GetWindowLongW(*list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
+  };
+  if (!thumbnails()) PostMessageW(PoolWindowOf(*list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewThumbnails, 0), 0);
+  if (!program.WaitUntil(thumbnails)) return "the Views menu's Thumbnails does not show them";
+  if (!program.WaitUntil([&] { return ShownItemPoint(program, *list, 0, at); })) return "the still is not in view";
+  program.Click(*list, *at);
+  if (!program.WaitUntil([&] { return ListView_GetNextItem(*list, -1, LVNI_FOCUSED) == 0; }))
+    return "the click focused no media";
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  if (!program.AskRect(*list, LVM_GETITEMRECT, 0, &icon)) return "the still's item has no icon";
+  *box = MediaPool_ThumbnailBox(icon);
+  InflateRect(box, -1, -1);
+  MapWindowPoints(*list, program.Frame(), reinterpret_cast<POINT*>(box), 2);
+  return "";
+}
+
 TEST(PoolRotateJourney, RotateClockwiseFromTheMediaMenuTurnsTheThumbnailAndUndoTurnsItBack) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::vector<uint8_t> turned = FileBytes(MediaFolder() + L"quarters.clock.ffmpeg.rgb");
@@ -61,24 +85,9 @@ TEST(PoolRotateJourney, RotateClockwiseFromTheMediaMenuTurnsTheThumbnailAndUndoT
   ASSERT_TRUE(program.Start(L"\"" + still + L"\"" + kPoolRotateFirstSecond)) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
-      << "the Project Media window shows the still; " << program.Failure();
-  auto thumbnails = [&] {
-    list = PoolList(program);
-    return list && (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
-  };
-  if (!thumbnails()) PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewThumbnails, 0), 0);
-  ASSERT_TRUE(program.WaitUntil(thumbnails)) << "the Views menu's Thumbnails does not show them";
   POINT at{};
-  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); }));
-  program.Click(list, at);
-  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
-      << "the click focused no media";
-  RECT icon{LVIR_ICON, 0, 0, 0};
-  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &icon));
-  RECT box = MediaPool_ThumbnailBox(icon);
-  InflateRect(&box, -1, -1);
-  MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
+  RECT box{};
+  ASSERT_EQ(ShowTheStillsThumbnail(program, &list, &at, &box), "") << program.Failure();
   double psnr = 0;
   auto shows = [&](bool wantTurned) {
     psnr = ThumbnailBoxPsnr(program.AskFramePart(box), turned);
@@ -140,24 +149,9 @@ TEST(PoolRotateJourney, FourTurnsCounterclockwiseGoRoundToTheStillAsItStands) {
   ASSERT_TRUE(program.Start(L"\"" + still + L"\"")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
-      << "the Project Media window shows the still; " << program.Failure();
-  auto thumbnails = [&] {
-    list = PoolList(program);
-    return list && (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_ICON;
-  };
-  if (!thumbnails()) PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdViewThumbnails, 0), 0);
-  ASSERT_TRUE(program.WaitUntil(thumbnails)) << "the Views menu's Thumbnails does not show them";
   POINT at{};
-  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); }));
-  program.Click(list, at);
-  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_FOCUSED) == 0; }))
-      << "the click focused no media";
-  RECT icon{LVIR_ICON, 0, 0, 0};
-  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &icon));
-  RECT box = MediaPool_ThumbnailBox(icon);
-  InflateRect(&box, -1, -1);
-  MapWindowPoints(list, program.Frame(), reinterpret_cast<POINT*>(&box), 2);
+  RECT box{};
+  ASSERT_EQ(ShowTheStillsThumbnail(program, &list, &at, &box), "") << program.Failure();
 
   // What the thumbnail shows after each turn: the turn it matches, or null
   // for the still as it stands (far from both turns).

@@ -54,11 +54,14 @@ constexpr int kRedTakenOut = 60;       // and below this where the region takes 
 
 std::wstring RedEyeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The media menu's Red-Eye Reduction for the pool's first item, as a user
+// The media menu's Red-Eye Reduction for the pool's one item, as a user
 // opens it: a click on the item, a right click, then E. Empty when the
 // window and its image view came up (boxes are then allowed: the window is a
 // dialog box of the program's, and the waits look at what it shows).
-std::string OpenRedEyeWindow(RunningProgram& program, HWND list, HWND* window, HWND* view) {
+std::string OpenRedEyeWindow(RunningProgram& program, HWND* window, HWND* view) {
+  HWND list = nullptr;
+  if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+    return "the Project Media window does not show the still";
   POINT item{};
   if (!ShownItemPoint(program, list, 0, &item)) return "the still's item is not in view";
   program.Click(list, item);
@@ -166,6 +169,12 @@ double Psnr(const Shown& s, const std::vector<uint8_t>& rgb) {
 
 int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
 
+// Whether the view shows the still yet (`shown` the last read).
+bool ShowsThePicture(HWND view, Shown* shown) {
+  *shown = ReadView(view);
+  return shown->picture.right - shown->picture.left > kBarsWidth / 4;
+}
+
 // Waits for the view's pixel at `at` to differ from `before`, as two reads
 // in turn agree (a read taken while the view is half repainted, its
 // background not yet drawn over, does not count); `after` is the last read.
@@ -233,17 +242,12 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   RunningProgram program;
   ASSERT_TRUE(program.Start(RedEyeQuoted(still))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
-      << "the Project Media window shows the still; " << program.Failure();
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(OpenRedEyeWindow(program, list, &window, &view), "") << program.Failure();
+  ASSERT_EQ(OpenRedEyeWindow(program, &window, &view), "") << program.Failure();
   // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   Shown shown;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    shown = ReadView(view);
-    return shown.picture.right - shown.picture.left > kBarsWidth / 4;
-  })) << "the view shows no picture; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
+      << "the view shows no picture; " << program.Failure();
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
   EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
@@ -313,16 +317,11 @@ TEST(RedEyeWindowJourney, ARegionsMenuDeletesItAndADrawnRegionReachesRendersUnti
   RunningProgram program;
   ASSERT_TRUE(program.Start(RedEyeQuoted(still) + kRedEyeFirstSecond)) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
-      << "the Project Media window shows the still; " << program.Failure();
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(OpenRedEyeWindow(program, list, &window, &view), "") << program.Failure();
+  ASSERT_EQ(OpenRedEyeWindow(program, &window, &view), "") << program.Failure();
   Shown shown;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    shown = ReadView(view);
-    return shown.picture.right - shown.picture.left > kBarsWidth / 4;
-  })) << "the view shows no picture; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
+      << "the view shows no picture; " << program.Failure();
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   const double bar = static_cast<double>(w) / 7;
   const POINT from{shown.picture.left + static_cast<LONG>(bar * (kRedBar + 0.25)), shown.picture.top + h / 5};
