@@ -51,14 +51,20 @@ constexpr wchar_t kRedEyeFirstSecond[] = L" -TIMESELECT:0;1";
 constexpr int kRenderWidth = 720, kRenderHeight = 480;
 constexpr int kRedOfTheBar = 150;      // the red bar's red, rendered as it stands, is above this
 constexpr int kRedTakenOut = 60;       // and below this where the region takes it out
+constexpr int kDragTries = 3;
+constexpr DWORD kDragWaitMs = 15000;
 
 std::wstring RedEyeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The media menu's Red-Eye Reduction for the pool's one item, as a user
-// opens it: a click on the item, a right click, then E. Empty when the
-// window and its image view came up (boxes are then allowed: the window is a
+// The program started on `arguments` (a still among them), then the media
+// menu's Red-Eye Reduction for the pool's one item, as a user opens it: a
+// click on the item, a right click, then E. Empty when the window and its
+// image view came up (boxes are then allowed: the window is a
 // dialog box of the program's, and the waits look at what it shows).
-std::string OpenRedEyeWindow(RunningProgram& program, HWND* window, HWND* view) {
+std::string StartOnTheStillsRedEyeWindow(RunningProgram& program, const std::wstring& arguments, HWND* window,
+                                         HWND* view) {
+  if (!program.Start(arguments)) return "the program did not start";
+  if (!program.WaitForStatus(L"Idle")) return "the program never came to rest";
   HWND list = nullptr;
   if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
     return "the Project Media window does not show the still";
@@ -178,7 +184,8 @@ bool ShowsThePicture(HWND view, Shown* shown) {
 // Waits for the view's pixel at `at` to differ from `before`, as two reads
 // in turn agree (a read taken while the view is half repainted, its
 // background not yet drawn over, does not count); `after` is the last read.
-bool WaitForPixelChange(RunningProgram& program, HWND view, POINT at, uint32_t before, uint32_t* after) {
+bool WaitForPixelChange(RunningProgram& program, HWND view, POINT at, uint32_t before, uint32_t* after,
+                        DWORD timeoutMs = kStepTimeoutMs) {
   uint32_t seen = before;
   *after = before;
   return program.WaitUntil([&] {
@@ -190,6 +197,31 @@ bool WaitForPixelChange(RunningProgram& program, HWND view, POINT at, uint32_t b
     *after = now;
     return settled;
   });
+}
+
+// A region dragged from `from` to `to`, until the pixel at `at` changes from
+// `before` (`after` the pixel then). A drag the loaded program lost (the
+// press reached the dialog before it took the pointer) is made again; a
+// region made twice over is one to the eye and to what the menu deletes in turn.
+bool DrawRegion(RunningProgram& program, HWND view, POINT from, POINT to, POINT at, uint32_t before,
+                uint32_t* after) {
+  for (int i = 0; i < kDragTries; ++i) {
+    program.Drag(view, from, to);
+    if (WaitForPixelChange(program, view, at, before, after, kDragWaitMs)) return true;
+  }
+  return false;
+}
+
+// A right click on a region of the view and `key` chosen from its menu,
+// until the pixel at `at` changes (`now` the pixel before and after).
+bool ChooseFromTheRegionsMenu(RunningProgram& program, HWND view, POINT at, WORD key, uint32_t* now) {
+  for (int i = 0; i < 5; ++i) {
+    program.RightClick(view, at);
+    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000)) continue;
+    program.PressKeysHere({key});
+    if (WaitForPixelChange(program, view, at, *now, now)) return true;
+  }
+  return false;
 }
 
 // The margins' pattern: the kernel's brush of areas without data, a diagonal
@@ -240,10 +272,8 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const std::wstring work = WorkFolder(L"RedEyeWindow"), still = work + L"bars.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RedEyeQuoted(still))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(OpenRedEyeWindow(program, &window, &view), "") << program.Failure();
+  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), &window, &view), "") << program.Failure();
   // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   Shown shown;
   ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
@@ -270,9 +300,8 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const uint32_t before = shown.pixels[static_cast<size_t>(middle.y) * shown.width + middle.x];
   const uint32_t magenta = shown.pixels[static_cast<size_t>(outside.y) * shown.width + outside.x];
   ASSERT_GT(Channel(before, 16), 150) << std::hex << before << ": the red bar is not where it was looked for";
-  program.Drag(view, from, to);
   uint32_t after = before;
-  EXPECT_TRUE(WaitForPixelChange(program, view, middle, before, &after))
+  EXPECT_TRUE(DrawRegion(program, view, from, to, middle, before, &after))
       << "the region changed nothing of the red bar; " << program.Failure();
   // Inside, red becomes the mean of green and blue (0 on the red bar); green and blue stay.
   EXPECT_LE(Channel(after, 16), (Channel(after, 8) + Channel(after, 0)) / 2 + kChannelSlack) << std::hex << after;
@@ -304,7 +333,8 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
 }
 
 // A region's own menu and what it reaches: a region dragged over the red bar,
-// right-clicked and deleted with the menu's D, gives the bar its red back; a
+// right-clicked and deleted with the menu's D, gives the bar its red back, and
+// so does the menu's A (Delete All) for two regions; a
 // region drawn again stays with the media when the window closes, so File >
 // Render As renders the bar without its red there, and Ctrl+Z (the window's
 // one undo step) takes the region back out of the next render.
@@ -315,10 +345,9 @@ TEST(RedEyeWindowJourney, ARegionsMenuDeletesItAndADrawnRegionReachesRendersUnti
   const std::wstring work = WorkFolder(L"RedEyeRegions"), still = work + L"bars.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RedEyeQuoted(still) + kRedEyeFirstSecond)) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(OpenRedEyeWindow(program, &window, &view), "") << program.Failure();
+  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still) + kRedEyeFirstSecond, &window, &view), "")
+      << program.Failure();
   Shown shown;
   ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
       << "the view shows no picture; " << program.Failure();
@@ -331,22 +360,26 @@ TEST(RedEyeWindowJourney, ARegionsMenuDeletesItAndADrawnRegionReachesRendersUnti
   ASSERT_GT(Channel(red, 16), kRedOfTheBar) << std::hex << red << ": the red bar is not where it was looked for";
 
   uint32_t now = red;
-  program.Drag(view, from, to);
-  ASSERT_TRUE(WaitForPixelChange(program, view, middle, red, &now)) << "the region changed nothing of the red bar";
+  ASSERT_TRUE(DrawRegion(program, view, from, to, middle, red, &now)) << "the region changed nothing of the red bar";
   ASSERT_LT(Channel(now, 16), kRedTakenOut) << std::hex << now;
   // The region's menu: a right click inside it, D for Delete.
-  bool deleted = false;
-  for (int i = 0; i < 5 && !deleted; ++i) {
-    program.RightClick(view, middle);
-    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000)) continue;
-    program.PressKeysHere({'D'});
-    deleted = WaitForPixelChange(program, view, middle, now, &now);
-  }
-  ASSERT_TRUE(deleted) << "the region's menu deleted nothing; " << program.Failure();
+  ASSERT_TRUE(ChooseFromTheRegionsMenu(program, view, middle, 'D', &now)) << "Delete; " << program.Failure();
   EXPECT_EQ(now, red) << std::hex << now << ": the deleted region's red is not back";
+  // Two regions, one above the other within the bars (the lower third of the
+  // picture holds no red), and the menu's A for Delete All.
+  const POINT topFrom{from.x, shown.picture.top + h / 50}, topTo{to.x, shown.picture.top + h * 3 / 25};
+  const POINT topMiddle{(topFrom.x + topTo.x) / 2, (topFrom.y + topTo.y) / 2};
+  uint32_t top = red;
+  ASSERT_TRUE(DrawRegion(program, view, from, to, middle, red, &now)) << "the first region changed nothing";
+  ASSERT_TRUE(DrawRegion(program, view, topFrom, topTo, topMiddle, red, &top)) << "the region above it changed nothing";
+  ASSERT_TRUE(ChooseFromTheRegionsMenu(program, view, middle, 'A', &now)) << "Delete All; " << program.Failure();
+  EXPECT_EQ(now, red) << std::hex << now << ": the first region's red is not back";
+  const Shown cleared = ReadView(view);
+  ASSERT_FALSE(cleared.pixels.empty());
+  EXPECT_EQ(cleared.pixels[static_cast<size_t>(topMiddle.y) * cleared.width + topMiddle.x], red)
+      << "Delete All left the region above";
 
-  program.Drag(view, from, to);
-  ASSERT_TRUE(WaitForPixelChange(program, view, middle, red, &now)) << "the second region changed nothing";
+  ASSERT_TRUE(DrawRegion(program, view, from, to, middle, red, &now)) << "the second region changed nothing";
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open; " << program.Failure();
   program.AllowBoxes(false);
