@@ -67,13 +67,14 @@ checker="if(mod(floor(X/8)+floor(Y/8),2),153,204)"
 ff -f lavfi -i "color=c=black:size=96x72,format=rgb24,geq=r='$checker':g='$checker':b='$checker'" -i "$out/cutout.png" \
   -filter_complex "[0:v][1:v]overlay=format=rgb,format=rgb24" -frames:v 1 -f rawvideo -pix_fmt rgb24 \
   "$out/cutout.checkers.ffmpeg.rgb"
-# A portrait still of four coloured quarters, and ffmpeg's turn of it a
-# quarter clockwise: the 96 x 72 picture the pool's thumbnail of it shows
-# once it is rotated clockwise.
+# A portrait still of four coloured quarters, and ffmpeg's turns of it a
+# quarter clockwise and counterclockwise: the 96 x 72 pictures the pool's
+# thumbnail of it shows once it is rotated either way.
 quarters="if(lt(Y,48),if(lt(X,36),220,30),if(lt(X,36),40,230))"
 ff -f lavfi -i "color=c=black:size=72x96,format=rgb24,geq=r='$quarters':g='if(lt(Y,48),60,200)':b='if(lt(X,36),40,210)'" \
   -frames:v 1 "$out/quarters.png"
 ff -i "$out/quarters.png" -vf "transpose=clock,format=rgb24" -f rawvideo -pix_fmt rgb24 "$out/quarters.clock.ffmpeg.rgb"
+ff -i "$out/quarters.png" -vf "transpose=cclock,format=rgb24" -f rawvideo -pix_fmt rgb24 "$out/quarters.cclock.ffmpeg.rgb"
 tones="0.05*(sin(2*PI*1000*t)+sin(2*PI*6000*t)+sin(2*PI*12000*t)+sin(2*PI*16000*t)+sin(2*PI*17000*t)"
 tones="$tones+sin(2*PI*18000*t)+sin(2*PI*19000*t)+sin(2*PI*19500*t)+sin(2*PI*20000*t))"
 ff -f lavfi -i "aevalsrc=$tones|$tones:s=48000:d=2" -c:a pcm_s16le "$out/tones48.wav"

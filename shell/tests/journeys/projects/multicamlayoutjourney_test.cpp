@@ -1,13 +1,15 @@
 // Track layout for multi-camera editing in the Project Media window of
 // tavro.exe: four recordings opened from the command line, each a second of
-// sound whose RIFF INFO names its tape and time code in as a camera's
+// sound whose RIFF INFO names its tape, time code in and date/time as a camera's
 // recorder writes them (two of tape "Cam1" at 10 s and 13 s, one of "Cam2"
 // at 11 s, one of "Cam3" without a time code). All four selected with the
 // mouse and Shift+End, then the media menu's Lay Out Tracks by Time Code:
 // the two of Cam1 go onto one new track at 0 s and 3 s, Cam2's onto another
 // at 1 s (their offsets from the earliest time code), the one without a time
 // code is left out and named once in a box; Ctrl+Z takes the whole layout
-// back in one step. Read from the projects the program saves.
+// back in one step. Then Lay Out Tracks by Date/Time the same way, from the
+// recorders' clocks, which put Cam2's recording first. Read from the
+// projects the program saves.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -30,17 +32,35 @@ constexpr UINT kMulticamJourneyLayoutByTimecode = 65038;  // the pool's own id o
 constexpr int kMulticamJourneyRate = 48000;
 constexpr int kMulticamJourneyTone = 440;
 
+constexpr UINT kMulticamJourneyLayoutByDateTime = 65039;
+
 struct MulticamRecording {
   const wchar_t* file;
   const char* tape;
   const char* timeCode;  // 100-ns units as the INFO text holds them; null for none
+  const char* dateTime;  // the FILETIME's high and low words as the INFO text holds them; null for none
 };
 
+// The camera clocks disagree with the time codes: by date and time Cam2's
+// recording is the earliest.
 const MulticamRecording kMulticamRecordings[] = {
-    {L"cam1 first.wav", "Cam1", "100000000"},
-    {L"cam1 second.wav", "Cam1", "130000000"},
-    {L"cam2.wav", "Cam2", "110000000"},
-    {L"cam3 no time.wav", "Cam3", nullptr},
+    {L"cam1 first.wav", "Cam1", "100000000", "30500000 1020000000"},
+    {L"cam1 second.wav", "Cam1", "130000000", "30500000 1040000000"},
+    {L"cam2.wav", "Cam2", "110000000", "30500000 1000000000"},
+    {L"cam3 no time.wav", "Cam3", nullptr, nullptr},
+};
+
+// Each layout command and where it puts the first three recordings (the
+// fourth has neither time and is left out by both).
+struct MulticamLayoutCase {
+  const char* name;
+  UINT command;
+  int64_t offsets[3];
+};
+
+const MulticamLayoutCase kMulticamLayoutCases[] = {
+    {"by time code", kMulticamJourneyLayoutByTimecode, {0, 3 * kSecond, kSecond}},
+    {"by date and time", kMulticamJourneyLayoutByDateTime, {2 * kSecond, 4 * kSecond, 0}},
 };
 
 void MulticamPut32(std::vector<uint8_t>* out, uint32_t v) {
@@ -67,6 +87,7 @@ bool MulticamWriteRecording(const std::wstring& path, const MulticamRecording& r
   MulticamPutId(&info, "INFO");
   MulticamPutInfo(&info, "TAPE", r.tape);
   if (r.timeCode) MulticamPutInfo(&info, "TCOD", r.timeCode);
+  if (r.dateTime) MulticamPutInfo(&info, "DTIM", r.dateTime);
   std::vector<uint8_t> body;
   MulticamPutId(&body, "WAVE");
   MulticamPutId(&body, "fmt ");
@@ -149,34 +170,38 @@ TEST(MulticamLayoutJourney, ByTimeCodeEachTapeGetsATrackWithItsRecordingsAtTheir
       << "Shift+End selects the four; " << program.Failure();
   HWND pool = PoolWindowOf(list);
   ASSERT_NE(pool, nullptr);
-  PostMessageW(pool, WM_COMMAND, MAKEWPARAM(kMulticamJourneyLayoutByTimecode, 0), 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return offsetBoxes > 0; })) << "no box names the recording left out";
-  const std::wstring laid = work + L"laid out.tav";
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(laid))) << program.Failure();
-  const ProjectSeen seen = ReadProject(laid);
-  ASSERT_TRUE(SUCCEEDED(seen.opened));
-  EXPECT_EQ(offsetBoxes, 1);
-  EXPECT_EQ(seen.trackCount, before.trackCount + 2) << MulticamDescribe(seen);
-  EXPECT_EQ(seen.events.size(), before.events.size() + 3) << MulticamDescribe(seen);
-  const EventSeen* first = MulticamEventAt(seen, paths[0], 0);
-  const EventSeen* second = MulticamEventAt(seen, paths[1], 3 * kSecond);
-  const EventSeen* other = MulticamEventAt(seen, paths[2], kSecond);
-  ASSERT_TRUE(first && second && other) << MulticamDescribe(seen);
-  EXPECT_EQ(second->trackIndex, first->trackIndex) << "one tape, one track: " << MulticamDescribe(seen);
-  EXPECT_NE(other->trackIndex, first->trackIndex) << "each tape its own track: " << MulticamDescribe(seen);
-  // Tracks of their own: nothing else lies on them.
-  EXPECT_EQ(MulticamEventsOnTrack(seen, first->trackIndex), 2) << MulticamDescribe(seen);
-  EXPECT_EQ(MulticamEventsOnTrack(seen, other->trackIndex), 1) << MulticamDescribe(seen);
-  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, paths[3]), before.CountEvents(QZTRACK_AUDIO, paths[3]))
-      << "the recording without a time code stays out: " << MulticamDescribe(seen);
+  for (const MulticamLayoutCase& c : kMulticamLayoutCases) {
+    SCOPED_TRACE(c.name);
+    const int boxesBefore = offsetBoxes;
+    PostMessageW(pool, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
+    ASSERT_TRUE(program.WaitUntil([&] { return offsetBoxes > boxesBefore; })) << "no box names the recording left out";
+    const std::wstring laid = work + L"laid out.tav";
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(laid))) << program.Failure();
+    const ProjectSeen seen = ReadProject(laid);
+    ASSERT_TRUE(SUCCEEDED(seen.opened));
+    EXPECT_EQ(offsetBoxes, boxesBefore + 1) << "one box for the layout";
+    EXPECT_EQ(seen.trackCount, before.trackCount + 2) << MulticamDescribe(seen);
+    EXPECT_EQ(seen.events.size(), before.events.size() + 3) << MulticamDescribe(seen);
+    const EventSeen* first = MulticamEventAt(seen, paths[0], c.offsets[0]);
+    const EventSeen* second = MulticamEventAt(seen, paths[1], c.offsets[1]);
+    const EventSeen* other = MulticamEventAt(seen, paths[2], c.offsets[2]);
+    ASSERT_TRUE(first && second && other) << MulticamDescribe(seen);
+    EXPECT_EQ(second->trackIndex, first->trackIndex) << "one tape, one track: " << MulticamDescribe(seen);
+    EXPECT_NE(other->trackIndex, first->trackIndex) << "each tape its own track: " << MulticamDescribe(seen);
+    // Tracks of their own: nothing else lies on them.
+    EXPECT_EQ(MulticamEventsOnTrack(seen, first->trackIndex), 2) << MulticamDescribe(seen);
+    EXPECT_EQ(MulticamEventsOnTrack(seen, other->trackIndex), 1) << MulticamDescribe(seen);
+    EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, paths[3]), before.CountEvents(QZTRACK_AUDIO, paths[3]))
+        << "the recording without a time stays out: " << MulticamDescribe(seen);
 
-  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
-  const std::wstring undone = work + L"undone.tav";
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(undone))) << program.Failure();
-  const ProjectSeen back = ReadProject(undone);
-  ASSERT_TRUE(SUCCEEDED(back.opened));
-  EXPECT_EQ(back.trackCount, before.trackCount) << MulticamDescribe(back);
-  EXPECT_EQ(back.events.size(), before.events.size()) << MulticamDescribe(back);
+    ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
+    const std::wstring undone = work + L"undone.tav";
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(undone))) << program.Failure();
+    const ProjectSeen back = ReadProject(undone);
+    ASSERT_TRUE(SUCCEEDED(back.opened));
+    EXPECT_EQ(back.trackCount, before.trackCount) << MulticamDescribe(back);
+    EXPECT_EQ(back.events.size(), before.events.size()) << MulticamDescribe(back);
+  }
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

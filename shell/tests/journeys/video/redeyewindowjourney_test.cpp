@@ -7,7 +7,9 @@
 // dragged with the mouse over the red bar takes the red out inside it, the
 // bars outside it unchanged. Zoomed in by the horizontal scroll bar's
 // zoom-in button, the vertical bar's track shows the dither of the highlight
-// and face colours where the thumb leaves it free.
+// and face colours where the thumb leaves it free. A region's own menu
+// deletes it; a region left with the media reaches File > Render As's render
+// until Ctrl+Z takes the window's step back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +25,9 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/render/renderasrun.h"
 
 namespace journey {
 namespace {
@@ -41,8 +46,47 @@ constexpr int kLeastZoomButton = 16;     // the horizontal bar's zoom buttons ar
 constexpr int kLeastHorizontalBar = 14;  // and the bar at least this high
 constexpr int kZoomDragArea = 6;
 constexpr int kLeastDitheredPairs = 4;
+// The renders: the still's first second in the default project's NTSC frame.
+constexpr wchar_t kRedEyeFirstSecond[] = L" -TIMESELECT:0;1";
+constexpr int kRenderWidth = 720, kRenderHeight = 480;
+constexpr int kRedOfTheBar = 150;      // the red bar's red, rendered as it stands, is above this
+constexpr int kRedTakenOut = 60;       // and below this where the region takes it out
+constexpr int kDragTries = 3;
+constexpr DWORD kDragWaitMs = 15000;
 
 std::wstring RedEyeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The program started on `arguments` (a still among them), then the media
+// menu's Red-Eye Reduction for the pool's one item, as a user opens it: a
+// click on the item, a right click, then E. Empty when the window and its
+// image view came up (boxes are then allowed: the window is a
+// dialog box of the program's, and the waits look at what it shows).
+std::string StartOnTheStillsRedEyeWindow(RunningProgram& program, const std::wstring& arguments, HWND* window,
+                                         HWND* view) {
+  if (!program.Start(arguments)) return "the program did not start";
+  if (!program.WaitForStatus(L"Idle")) return "the program never came to rest";
+  HWND list = nullptr;
+  if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+    return "the Project Media window does not show the still";
+  POINT item{};
+  if (!ShownItemPoint(program, list, 0, &item)) return "the still's item is not in view";
+  program.Click(list, item);
+  *window = nullptr;
+  for (int i = 0; i < 5 && !*window; ++i) {
+    program.RightClick(list, item);
+    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000)) continue;
+    program.PressKeysHere({'E'});
+    program.WaitUntil([&] { return (*window = FindWindowW(nullptr, kRedEyeTitle)) != nullptr; }, 5000);
+  }
+  if (!*window) return "the media menu's E opened no Red-Eye Reduction window";
+  program.AllowBoxes(true);
+  if (!program.WaitUntil([&] {
+        return (*view = FindWindowExW(*window, nullptr, kRedEyeViewClass, nullptr)) != nullptr &&
+               IsWindowVisible(*view);
+      }))
+    return "the window holds no image view";
+  return "";
+}
 
 std::vector<uint8_t> ReadAll(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -61,6 +105,17 @@ struct Shown {
   int width = 0, height = 0;
   RECT picture{};                // where the still is drawn in it (not the margins' greys)
 };
+
+// The red, green and blue of a render's first frame at the middle of a
+// region laid over the red bar as the journeys draw it (the bar's middle
+// column, a third of the way down), as ffmpeg decodes it.
+std::vector<int> RenderedRegionMiddle(const std::wstring& render, const std::wstring& work) {
+  const std::vector<uint8_t> rgb = DecodedRgbFrame(render, 0, work);
+  if (rgb.size() != size_t(kRenderWidth) * kRenderHeight * 3) return {};
+  const int x = kRenderWidth * (2 * kRedBar + 1) / 14, y = kRenderHeight * 7 / 20;
+  const uint8_t* p = &rgb[(size_t(y) * kRenderWidth + x) * 3];
+  return {p[0], p[1], p[2]};
+}
 
 bool IsMargin(uint32_t p) { return p == kMarginDark || p == kMarginLight; }
 
@@ -120,6 +175,55 @@ double Psnr(const Shown& s, const std::vector<uint8_t>& rgb) {
 
 int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
 
+// Whether the view shows the still yet (`shown` the last read).
+bool ShowsThePicture(HWND view, Shown* shown) {
+  *shown = ReadView(view);
+  return shown->picture.right - shown->picture.left > kBarsWidth / 4;
+}
+
+// Waits for the view's pixel at `at` to differ from `before`, as two reads
+// in turn agree (a read taken while the view is half repainted, its
+// background not yet drawn over, does not count); `after` is the last read.
+bool WaitForPixelChange(RunningProgram& program, HWND view, POINT at, uint32_t before, uint32_t* after,
+                        DWORD timeoutMs = kStepTimeoutMs) {
+  uint32_t seen = before;
+  *after = before;
+  return program.WaitUntil([&] {
+    const Shown again = ReadView(view);
+    if (again.pixels.empty()) return false;
+    const uint32_t now = again.pixels[static_cast<size_t>(at.y) * again.width + at.x];
+    const bool settled = now != before && now == seen;
+    seen = now;
+    *after = now;
+    return settled;
+  });
+}
+
+// A region dragged from `from` to `to`, until the pixel at `at` changes from
+// `before` (`after` the pixel then). A drag the loaded program lost (the
+// press reached the dialog before it took the pointer) is made again; a
+// region made twice over is one to the eye and to what the menu deletes in turn.
+bool DrawRegion(RunningProgram& program, HWND view, POINT from, POINT to, POINT at, uint32_t before,
+                uint32_t* after) {
+  for (int i = 0; i < kDragTries; ++i) {
+    program.Drag(view, from, to);
+    if (WaitForPixelChange(program, view, at, before, after, kDragWaitMs)) return true;
+  }
+  return false;
+}
+
+// A right click on a region of the view and `key` chosen from its menu,
+// until the pixel at `at` changes (`now` the pixel before and after).
+bool ChooseFromTheRegionsMenu(RunningProgram& program, HWND view, POINT at, WORD key, uint32_t* now) {
+  for (int i = 0; i < 5; ++i) {
+    program.RightClick(view, at);
+    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000)) continue;
+    program.PressKeysHere({key});
+    if (WaitForPixelChange(program, view, at, *now, now)) return true;
+  }
+  return false;
+}
+
 // The margins' pattern: the kernel's brush of areas without data, a diagonal
 // hatch of eight rows (a set bit in the light grey, a clear one in the dark),
 // its first row at the image area's top.
@@ -168,35 +272,12 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const std::wstring work = WorkFolder(L"RedEyeWindow"), still = work + L"bars.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RedEyeQuoted(still))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND list = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
-      << "the Project Media window shows the still; " << program.Failure();
-  POINT item{};
-  ASSERT_TRUE(ShownItemPoint(program, list, 0, &item));
-  program.Click(list, item);
-  HWND window = nullptr;
-  for (int i = 0; i < 5 && !window; ++i) {
-    program.RightClick(list, item);
-    if (!program.WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr; }, 3000)) continue;
-    program.PressKeysHere({'E'});
-    program.WaitUntil([&] { return (window = FindWindowW(nullptr, kRedEyeTitle)) != nullptr; }, 5000);
-  }
-  ASSERT_NE(window, nullptr) << "the media menu's E opened no Red-Eye Reduction window; " << program.Failure();
-  // The window is a dialog box of the program's: while it is up the waits
-  // look at what it shows and do not stop at it as at a box that came up.
-  program.AllowBoxes(true);
-  HWND view = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    return (view = FindWindowExW(window, nullptr, kRedEyeViewClass, nullptr)) != nullptr && IsWindowVisible(view);
-  })) << "the window holds no image view; " << program.Failure();
+  HWND window = nullptr, view = nullptr;
+  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), &window, &view), "") << program.Failure();
   // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   Shown shown;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    shown = ReadView(view);
-    return shown.picture.right - shown.picture.left > kBarsWidth / 4;
-  })) << "the view shows no picture; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
+      << "the view shows no picture; " << program.Failure();
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
   EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
@@ -219,19 +300,9 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   const uint32_t before = shown.pixels[static_cast<size_t>(middle.y) * shown.width + middle.x];
   const uint32_t magenta = shown.pixels[static_cast<size_t>(outside.y) * shown.width + outside.x];
   ASSERT_GT(Channel(before, 16), 150) << std::hex << before << ": the red bar is not where it was looked for";
-  program.Drag(view, from, to);
-  // A changed pixel that two reads in turn agree on: a read taken while the
-  // view is half repainted (its background not yet drawn over) does not count.
-  uint32_t after = before, seen = before;
-  EXPECT_TRUE(program.WaitUntil([&] {
-    const Shown again = ReadView(view);
-    if (again.pixels.empty()) return false;
-    const uint32_t now = again.pixels[static_cast<size_t>(middle.y) * again.width + middle.x];
-    const bool settled = now != before && now == seen;
-    seen = now;
-    after = now;
-    return settled;
-  })) << "the region changed nothing of the red bar; " << program.Failure();
+  uint32_t after = before;
+  EXPECT_TRUE(DrawRegion(program, view, from, to, middle, before, &after))
+      << "the region changed nothing of the red bar; " << program.Failure();
   // Inside, red becomes the mean of green and blue (0 on the red bar); green and blue stay.
   EXPECT_LE(Channel(after, 16), (Channel(after, 8) + Channel(after, 0)) / 2 + kChannelSlack) << std::hex << after;
   EXPECT_NEAR(Channel(after, 8), Channel(before, 8), kChannelSlack);
@@ -259,6 +330,76 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring&) { return IDNO; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A region's own menu and what it reaches: a region dragged over the red bar,
+// right-clicked and deleted with the menu's D, gives the bar its red back, and
+// so does the menu's A (Delete All) for two regions; a
+// region drawn again stays with the media when the window closes, so File >
+// Render As renders the bar without its red there, and Ctrl+Z (the window's
+// one undo step) takes the region back out of the next render.
+TEST(RedEyeWindowJourney, ARegionsMenuDeletesItAndADrawnRegionReachesRendersUntilUndone) {
+  if (!OnADisplay()) GTEST_SKIP() << "the window's picture is read from the screen";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreSnapshot store;  // the render dialog remembers its choices
+  const std::wstring work = WorkFolder(L"RedEyeRegions"), still = work + L"bars.png";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
+  RunningProgram program;
+  HWND window = nullptr, view = nullptr;
+  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still) + kRedEyeFirstSecond, &window, &view), "")
+      << program.Failure();
+  Shown shown;
+  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
+      << "the view shows no picture; " << program.Failure();
+  const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
+  const double bar = static_cast<double>(w) / 7;
+  const POINT from{shown.picture.left + static_cast<LONG>(bar * (kRedBar + 0.25)), shown.picture.top + h / 5};
+  const POINT to{shown.picture.left + static_cast<LONG>(bar * (kRedBar + 0.75)), shown.picture.top + h / 2};
+  const POINT middle{(from.x + to.x) / 2, (from.y + to.y) / 2};
+  const uint32_t red = shown.pixels[static_cast<size_t>(middle.y) * shown.width + middle.x];
+  ASSERT_GT(Channel(red, 16), kRedOfTheBar) << std::hex << red << ": the red bar is not where it was looked for";
+
+  uint32_t now = red;
+  ASSERT_TRUE(DrawRegion(program, view, from, to, middle, red, &now)) << "the region changed nothing of the red bar";
+  ASSERT_LT(Channel(now, 16), kRedTakenOut) << std::hex << now;
+  // The region's menu: a right click inside it, D for Delete.
+  ASSERT_TRUE(ChooseFromTheRegionsMenu(program, view, middle, 'D', &now)) << "Delete; " << program.Failure();
+  EXPECT_EQ(now, red) << std::hex << now << ": the deleted region's red is not back";
+  // Two regions, one above the other within the bars (the lower third of the
+  // picture holds no red), and the menu's A for Delete All.
+  const POINT topFrom{from.x, shown.picture.top + h / 50}, topTo{to.x, shown.picture.top + h * 3 / 25};
+  const POINT topMiddle{(topFrom.x + topTo.x) / 2, (topFrom.y + topTo.y) / 2};
+  uint32_t top = red;
+  ASSERT_TRUE(DrawRegion(program, view, from, to, middle, red, &now)) << "the first region changed nothing";
+  ASSERT_TRUE(DrawRegion(program, view, topFrom, topTo, topMiddle, red, &top)) << "the region above it changed nothing";
+  ASSERT_TRUE(ChooseFromTheRegionsMenu(program, view, middle, 'A', &now)) << "Delete All; " << program.Failure();
+  EXPECT_EQ(now, red) << std::hex << now << ": the first region's red is not back";
+  const Shown cleared = ReadView(view);
+  ASSERT_FALSE(cleared.pixels.empty());
+  EXPECT_EQ(cleared.pixels[static_cast<size_t>(topMiddle.y) * cleared.width + topMiddle.x], red)
+      << "Delete All left the region above";
+
+  ASSERT_TRUE(DrawRegion(program, view, from, to, middle, red, &now)) << "the second region changed nothing";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open; " << program.Failure();
+  program.AllowBoxes(false);
+
+  std::wstring out;
+  HWND dialog = nullptr;
+  ASSERT_EQ(StartRenderThroughTheDialog(program, L"avi", L"NTSC Uncompressed", work + L"region.avi", &out, &dialog), "");
+  ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
+  const std::vector<int> inRegion = RenderedRegionMiddle(out, work);
+  ASSERT_EQ(inRegion.size(), 3u) << "no 720 x 480 frame decoded from " << Narrow(out);
+  EXPECT_LT(inRegion[0], kRedTakenOut) << "the render keeps the red inside the region (green " << inRegion[1]
+                                       << ", blue " << inRegion[2] << ")";
+  DeleteFileW(out.c_str());
+
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
+  ASSERT_EQ(RenderThroughTheDialog(program, L"avi", L"NTSC Uncompressed", work + L"undone.avi", &out), "");
+  const std::vector<int> undone = RenderedRegionMiddle(out, work);
+  ASSERT_EQ(undone.size(), 3u) << "no 720 x 480 frame decoded from " << Narrow(out);
+  EXPECT_GT(undone[0], kRedOfTheBar) << "the region outlives Ctrl+Z in the render";
+  DeleteFileW(out.c_str());
 }
 
 }  // namespace
