@@ -479,7 +479,15 @@ TEST(MidiSyncOut, APlayAMillisecondAfterASixteenthStartsOnTheNextWithThePreRollR
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
                                   kStepTimeoutMs, &answer));
-  ASSERT_STEP(program.WaitUntil([&] { return !ReadCapture(capture).empty(); }), program) << "no song position";
+  // The script runs as a job of the command line, which may finish after the
+  // program shows itself idle and after the clock is switched on: the clock
+  // names the place it stands at (0) first, then the cursor's once the script
+  // has moved it. A space bar pressed on the first song position races the
+  // script's move of the cursor; it is pressed once the cursor's is heard.
+  constexpr int kCursorSixteenth = 16;
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_STEP(program.WaitUntil([&] { return HeardSongPosition(capture, kCursorSixteenth); }), program)
+      << "no song position of the cursor the script put; " << Describe(ReadCapture(capture));
   program.PressKeys({VK_SPACE});
   ASSERT_STEP(program.WaitUntil([&] {
     const std::vector<Received> got = ReadCapture(capture);

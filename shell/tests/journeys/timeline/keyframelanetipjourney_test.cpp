@@ -54,7 +54,7 @@ constexpr int kLaneTipProbeRows = 30;                  // how far up from the ro
 constexpr int kLaneTipProbeStep = 3;
 constexpr int kLaneTipGlyphReach = 4;  // pixels round a keyframe's glyph centre
 constexpr DWORD kLaneTipRestMs = 1200;  // a rest: the system's hover delay is 500 ms
-constexpr int kLaneTipAttempts = 3;     // rests before a tip that should show is missed
+constexpr int kLaneTipAttempts = 3;     // scans for the lane, each resting twice the one before
 constexpr wchar_t kLaneTipPositionAt[] = L"Position at ";
 // At 0 every row of the track's motion has a keyframe: the collapsed lane names them all.
 constexpr wchar_t kLaneTipAllRowsAt[] = L"Position, 2D Shadow, 2D Glow at ";
@@ -144,38 +144,61 @@ TEST(KeyframeLaneTipJourney, RestingOnAKeyframeOfTheLaneNamesItsRowAndTime) {
 
   // The lane lies at the foot of the track's row: up from the row's bottom
   // until the pointer on the keyframe under no event shows its tip.
-  int laneY = -1;
-  std::wstring alone;
-  for (int y = box.bottom - 1; y > box.bottom - kLaneTipProbeRows && laneY < 0; y -= kLaneTipProbeStep) {
-    alone = RestAndReadToolTip(program, strip, POINT{aloneX, y}, kLaneTipRestMs);
-    if (alone.rfind(kLaneTipPositionAt, 0) == 0) laneY = y;
-  }
-  ASSERT_GE(laneY, 0) << "no tip named the keyframe at the row's foot; last seen: " << Narrow(alone);
-  EXPECT_GT(alone.size(), std::wstring(kLaneTipPositionAt).size()) << "the tip gives no time";
-
-  // The keyframes under the event are the lane's too, each with its time;
-  // between them the lane shows no keyframe's tip. The pointer leaves for the
-  // ruler before each rest, so that each rest shows its own tip.
+  // The pointer leaves for the ruler before each rest until no tip shows (a
+  // tip hides on its own time, late on a busy machine), so that each rest
+  // reads its own tip and never the one of the place before.
   const POINT away{laterX, 2};
-  auto tipAt = [&](POINT at, bool expectTip) {
+  auto leave = [&] {
+    program.MoveMouse(strip, away);
+    return program.WaitUntil([&] { return ShownToolTip(program) == nullptr; });
+  };
+  // A tip that should show is waited for until it does, with the text it
+  // should start with: a busy machine shows it late, or shows the text a
+  // moment after the window.
+  auto tipStartingWith = [&](POINT at, const wchar_t* prefix) {
     std::wstring text;
-    for (int attempt = 0; attempt < kLaneTipAttempts && (attempt == 0 || (expectTip && text.empty())); ++attempt) {
-      program.MoveMouse(strip, away);
-      text = RestAndReadToolTip(program, strip, at, kLaneTipRestMs);
-    }
+    if (!leave()) return std::wstring(L"(the tip before did not hide)");
+    program.MoveMouse(strip, at);
+    program.WaitUntil([&] { return (text = ShownToolTipText(program)).rfind(prefix, 0) == 0; });
     return text;
   };
-  const std::wstring later = tipAt(POINT{laterX, laneY}, true);
+  // Where no tip should show, the pointer rests the hover delay and more.
+  auto restWhereNoTipShows = [&](POINT at) {
+    if (!leave()) return std::wstring(L"(the tip before did not hide)");
+    return RestAndReadToolTip(program, strip, at, kLaneTipRestMs);
+  };
+
+  // The lane lies at the foot of the track's row: up from the row's bottom
+  // until the pointer on the keyframe under no event shows its tip. Rows off
+  // the lane show no tip, so each is a rest; a scan that finds none is made
+  // again with a longer rest, for a machine too busy to show a tip in time.
+  int laneY = -1;
+  std::wstring alone;
+  DWORD rest = kLaneTipRestMs;
+  for (int scan = 0; scan < kLaneTipAttempts && laneY < 0; ++scan, rest *= 2) {
+    for (int y = box.bottom - 1; y > box.bottom - kLaneTipProbeRows && laneY < 0; y -= kLaneTipProbeStep) {
+      if (!leave()) continue;
+      alone = RestAndReadToolTip(program, strip, POINT{aloneX, y}, rest);
+      if (alone.rfind(kLaneTipPositionAt, 0) == 0) laneY = y;
+    }
+  }
+  ASSERT_GE(laneY, 0) << "no tip named the keyframe at the row's foot; last seen: " << Narrow(alone);
+  alone = tipStartingWith(POINT{aloneX, laneY}, kLaneTipPositionAt);
+  EXPECT_GT(alone.size(), std::wstring(kLaneTipPositionAt).size()) << "the tip gives no time: " << Narrow(alone);
+
+  // The keyframes under the event are the lane's too, each with its time;
+  // between them the lane shows no keyframe's tip.
+  const std::wstring later = tipStartingWith(POINT{laterX, laneY}, kLaneTipPositionAt);
   EXPECT_EQ(later.rfind(kLaneTipPositionAt, 0), 0u) << Narrow(later);
-  const std::wstring first = tipAt(POINT{firstX, laneY}, true);
+  const std::wstring first = tipStartingWith(POINT{firstX, laneY}, kLaneTipAllRowsAt);
   EXPECT_EQ(first.rfind(kLaneTipAllRowsAt, 0), 0u) << Narrow(first);
-  const std::wstring between = tipAt(POINT{(laterX + aloneX) / 2, laneY}, false);
+  const std::wstring between = restWhereNoTipShows(POINT{(laterX + aloneX) / 2, laneY});
   EXPECT_EQ(between.find(kLaneTipPositionAt), std::wstring::npos) << Narrow(between);
   EXPECT_NE(later, alone) << "two keyframes' tips give the same time";
 
   // View > Track Keyframes by its key hides the lane: resting where the
   // keyframe past the event showed gives no tip, and the choice is stored.
-  program.MoveMouse(strip, away);
+  ASSERT_TRUE(leave()) << "a tip still shows on the ruler";
   RECT glyph{aloneX - kLaneTipGlyphReach, laneY - kLaneTipGlyphReach, aloneX + kLaneTipGlyphReach,
              laneY + kLaneTipGlyphReach};
   MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&glyph), 2);
@@ -186,7 +209,7 @@ TEST(KeyframeLaneTipJourney, RestingOnAKeyframeOfTheLaneNamesItsRowAndTime) {
     const std::vector<uint32_t> now = program.AskFramePart(glyph);
     return !now.empty() && now != glyphShown;
   })) << "the keyframe past the event is still drawn";
-  const std::wstring hidden = tipAt(POINT{aloneX, laneY}, false);
+  const std::wstring hidden = restWhereNoTipShows(POINT{aloneX, laneY});
   EXPECT_EQ(hidden.find(kLaneTipPositionAt), std::wstring::npos) << "the hidden lane still names " << Narrow(hidden);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   EXPECT_EQ(StoredNumber(kLaneTipShownKeyframes) & kLaneTipTrackKeyframesBit, 0) << "View > Track Keyframes was not kept off";
