@@ -11,6 +11,14 @@
 
 namespace journey {
 
+// The key below the settings key where the Plug-In Manager stores its tree:
+// every video plug-in under the name it was listed by when the tree was
+// stored (a start that finds it keeps that name, as it keeps a user's
+// rename), and the folder each chooser view was left on. A journey that
+// reads a plug-in's name or a chooser's first list clears it for its run
+// (KeyTreeSnapshot::Clear), as the journeys before it leave it behind.
+inline constexpr wchar_t kStoredPlugInTreeKey[] = L"Plug-In Manager.1";
+
 // The program's visible window whose title starts with the chooser's, or null.
 HWND FindPlugInChooser(RunningProgram& program);
 // The chooser's plug-in list: its explorer's list view (the only one among its windows).

@@ -170,9 +170,13 @@ void KeyTreeSnapshot::Read(const std::wstring& below) {
   }
 }
 
-KeyTreeSnapshot::~KeyTreeSnapshot() {
+void KeyTreeSnapshot::Clear() const {
   RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+KeyTreeSnapshot::~KeyTreeSnapshot() {
+  Clear();
   if (!existed_) return;
   std::vector<std::wstring> keys = keys_;
   keys.insert(keys.begin(), L"");

@@ -59,6 +59,9 @@ class KeyTreeSnapshot {
   ~KeyTreeSnapshot();
   KeyTreeSnapshot(const KeyTreeSnapshot&) = delete;
   KeyTreeSnapshot& operator=(const KeyTreeSnapshot&) = delete;
+  // Deletes the key with everything below it, for a journey that must meet
+  // none of it (the tree comes back when the snapshot goes).
+  void Clear() const;
 
  private:
   struct Value {

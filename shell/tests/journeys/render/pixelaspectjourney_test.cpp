@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzrenderformat.h"
+#include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/harness/matchedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -83,7 +84,9 @@ TEST(PixelAspectJourney, AnH264ClipsRecordedPixelAspectIsItsProjectsAndShapesIts
     const std::wstring out = work + std::wstring(clip.file) + L".avi";
     DeleteFileW(out.c_str());
     // The progress window stays with its Open buttons once the file is
-    // whole: closed, the line goes on to its end.
+    // whole: closed, the line goes on to its end. The file is whole a moment
+    // before the window turns to Close (Cancel till then would end the
+    // render and the program with 1), so only the completed window is closed.
     RunningProgram program;
     program.AllowBoxes(true);
     ASSERT_TRUE(program.Start(PixelAspectQuoted(project) + L" -RENDERAS " +
@@ -95,7 +98,8 @@ TEST(PixelAspectJourney, AnH264ClipsRecordedPixelAspectIsItsProjectsAndShapesIts
     ASSERT_TRUE(program.WaitUntil([&] {
       if (WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) return true;
       HWND progress = program.OpenBox();
-      if (progress && GetDlgItem(progress, IDCANCEL)) program.ClickBoxButton(progress, IDCANCEL);
+      HWND completed = progress ? GetDlgItem(progress, kRenderDialogOpenFolder) : nullptr;
+      if (completed && IsWindowVisible(completed)) program.ClickBoxButton(progress, IDCANCEL);
       return false;
     })) << name << ": " << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u) << name << ": " << program.Failure();

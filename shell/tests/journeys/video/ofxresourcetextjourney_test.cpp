@@ -21,6 +21,7 @@
 #include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/testofxplugins.h"
 
 namespace journey {
@@ -103,6 +104,8 @@ TEST(OfxResourceTextJourney, TheChooserListsAPlugInUnderItsLabelInTheUsersLangua
                                 {ResourceSet(kLanguageLabel, ""), ResourceSet(kOtherLocaleLabel, kOtherLanguage)}));
   ASSERT_TRUE(WriteResourceFile(base + L"." + otherLanguage + L".xml", {ResourceSet(kOtherFileLabel, "")}));
 
+  const KeyTreeSnapshot keptPlugInTree(kStoredPlugInTreeKey);
+  keptPlugInTree.Clear();  // the invert listed under this start's label, from the top folder
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", root.c_str());

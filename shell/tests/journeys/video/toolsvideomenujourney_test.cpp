@@ -19,6 +19,7 @@
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -126,6 +127,8 @@ void LeaveMenus(RunningProgram& program) {
 
 TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedVideoEventOnly) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const KeyTreeSnapshot keptPlugInTree(kStoredPlugInTreeKey);
+  keptPlugInTree.Clear();  // the invert listed under this start's label, from the top folder
   RunningProgram program;
   {
     // The test plug-ins named to this start only: cleared on every way out.
