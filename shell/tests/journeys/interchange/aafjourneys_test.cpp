@@ -1038,6 +1038,13 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
               program);
   program.AllowBoxes(false);
   EXPECT_EQ(program.HandOver(L"-SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT"), 0u);
+  // The proxy's notice may still come as the save runs and the program ends: answered.
+  program.WaitUntil([&] {
+    if (WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) return true;
+    HWND notice = program.OpenBox();
+    if (notice && program.BoxText(notice).find(L"audio proxy") != std::wstring::npos) program.ClickBoxButton(notice, IDOK);
+    return false;
+  });
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
