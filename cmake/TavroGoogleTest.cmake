@@ -11,7 +11,8 @@ foreach(t gtest gtest_main gmock gmock_main)
 endforeach()
 # The test programs' entry (cmake/testmain.cpp): GoogleTest's, and first the
 # seed of a shuffled run, so that a failure's order can be run again.
-add_library(tavro_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/testmain.cpp ${CMAKE_CURRENT_LIST_DIR}/testcrashreport.cpp)
+add_library(tavro_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/testmain.cpp ${CMAKE_CURRENT_LIST_DIR}/testcrashreport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testrunagain.cpp)
 target_link_libraries(tavro_test_main PUBLIC tavro_options gtest)
 if(TAVRO_PRECOMPILED_HEADERS)
   tavro_pch_owner(tavro_test_pch LIBS gmock gtest HEADERS ${TAVRO_COMMON_HEADERS} ${TAVRO_TEST_HEADERS})

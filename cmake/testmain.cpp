@@ -1,9 +1,11 @@
 // The entry of the test programs: GoogleTest's own, after the note that names
 // the seed of a shuffled run, with a report of any fault nothing catches and
-// of a test that stalls.
+// of a test that stalls; where asked, the failed cases run once more
+// (cmake/testrunagain.h).
 #include <gtest/gtest.h>
 
 #include "cmake/testcrashreport.h"
+#include "cmake/testrunagain.h"
 #include "cmake/testshuffle.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +13,5 @@ int main(int argc, char** argv) {
   TavroTest_InstallCrashReport();
   TavroTest_InstallStallWatch();
   TavroTest_PrintShuffleSeed(argc > 0 ? argv[0] : nullptr);
-  return RUN_ALL_TESTS();
+  return TavroTest_RunFailedCasesAgain(RUN_ALL_TESTS());
 }

@@ -113,6 +113,15 @@ tavro_print_failed_cases() {
   grep -E '^\[  FAILED  \] [A-Za-z]' "$file" | sort -u >&2 || true
 }
 
+# tavro_print_cases_run_again: the journeys that failed and ran once more in a
+# new process (cmake/testrunagain.h), and how the second run went.
+tavro_print_cases_run_again() {
+  local file=$TAVRO_BUILD/cases-run-again.txt
+  [ -s "$file" ] || return 0
+  log "cases that failed and ran once more:"
+  tr -d '\r' < "$file" >&2
+}
+
 # tavro_timed NAME COMMAND...: runs the command and keeps its wall time in
 # TAVRO_TIMES, for tavro_print_times.
 TAVRO_TIMES=()
