@@ -251,14 +251,37 @@ LRESULT SplitterRect(TrackViewContext* ctx, RECT* rect) {
   return 1;
 }
 
-// The video output row's FX button (item 3), whose right click opens the output chain's menu.
-constexpr LONG kItemVideoFx = 3;
-LRESULT VideoFxButtonRect(TrackViewContext* ctx, RECT* rect) {
+// The video output row's own items: its FX button (item 3), whose right
+// click opens the output chain's menu, its automation button (item 4, the
+// drop-down arrow at its right end) and its fade slider (item 5).
+struct VideoItem {
+  LONG item;
+  RECT VideoBusHeaderState::*rect;
+};
+const VideoItem kVideoItems[] = {
+    {3, &VideoBusHeaderState::fxButton},
+    {4, &VideoBusHeaderState::automationButton},
+};
+constexpr LONG kItemVideoFade = 5;
+
+LRESULT VideoItemRect(TrackViewContext* ctx, LONG item, RECT* rect) {
   BusHeaderArea_LayoutHeaders(ctx);
   const BusRowsState* s = BusRows_State(ctx);
-  if (!s || !BusRows_ShowVideo() || IsRectEmpty(&s->video.fxButton)) return 0;
-  *rect = s->video.fxButton;
+  if (!s || !BusRows_ShowVideo()) return 0;
+  RECT shown{};
+  if (item == kItemVideoFade) shown = s->video.fadeSlider.rect;
+  for (const VideoItem& v : kVideoItems)
+    if (v.item == item) shown = s->video.*v.rect;
+  if (IsRectEmpty(&shown)) return 0;
+  *rect = shown;
   return 1;
+}
+
+bool IsVideoItem(LONG item) {
+  if (item == kItemVideoFade) return true;
+  for (const VideoItem& v : kVideoItems)
+    if (v.item == item) return true;
+  return false;
 }
 
 // The bus icons (the number boxes) of the audio bus rows shown, from the top
@@ -289,7 +312,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     auto* rect = reinterpret_cast<RECT*>(lParam);
     if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
     if (rect && rect->left == kItemSplitter) return SplitterRect(ctx, rect);
-    if (rect && rect->left == kItemVideoFx) return VideoFxButtonRect(ctx, rect);
+    if (rect && IsVideoItem(rect->left)) return VideoItemRect(ctx, rect->left, rect);
     if (rect && rect->left >= kItemFirstBusIcon) return BusIconRect(ctx, rect->left - kItemFirstBusIcon, rect);
     // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;

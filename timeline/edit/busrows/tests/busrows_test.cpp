@@ -1009,3 +1009,38 @@ TEST_F(BusRowsTest, TrackKeysActOnTheFocusedBusRowWhileTheBusRowsHaveTheKeys) {
 }
 
 }  // namespace
+
+// The video bus row's fade slider dragged from its thumb in the middle (no
+// fade) to the right fades the output toward its first colour, as far as the
+// thumb went, in each automation state a new project may start in.
+TEST_F(BusRowsTest, TheVideoBusFadeSliderDraggedFadesTheOutput) {
+  CAutomationInterface* automation = Project_GetVideoBusAutomation(project);
+  ASSERT_NE(automation, nullptr);
+  project->videoBusRow.showAutomationControls = 1;
+  struct Case {
+    int32_t state;
+    bool follows;
+  } const cases[] = {{kAutomationOff, true}, {kAutomationWrite, true}, {kAutomationRead, false}};
+  for (const Case& c : cases) {
+    automation->SetAutomationState(c.state, FALSE);
+    automation->StoreValue(kParamFadeToColor, 0, 0, 0.0f);
+    BusHeaderArea_LayoutHeaders(ctx);
+    const RECT slider = BusRows_State(ctx)->video.fadeSlider.rect;
+    ASSERT_TRUE(Shown(slider));
+    const POINT from = Centre(slider);
+    const POINT to{slider.left + 3 * (slider.right - slider.left) / 4, from.y};
+    Press(from);
+    MoveHeld(POINT{(from.x + to.x) / 2, from.y});
+    MoveHeld(to);
+    Release(to);
+    const float amount = automation->GetValue(kParamFadeToColor, 0);
+    if (c.follows) {
+      EXPECT_GT(amount, 0.3f) << "state " << c.state;
+      EXPECT_LT(amount, 0.7f) << "state " << c.state;
+    } else {
+      EXPECT_EQ(amount, 0.0f) << "state " << c.state << ": a read-only slider moved";
+    }
+  }
+  automation->SetAutomationState(kAutomationOff, FALSE);
+  project->videoBusRow.showAutomationControls = 0;
+}
