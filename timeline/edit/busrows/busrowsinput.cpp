@@ -253,35 +253,34 @@ LRESULT SplitterRect(TrackViewContext* ctx, RECT* rect) {
 
 // The video output row's own items: its FX button (item 3), whose right
 // click opens the output chain's menu, its automation button (item 4, the
-// drop-down arrow at its right end) and its fade slider (item 5).
+// drop-down arrow at its right end), its fade slider (item 5), the
+// multipurpose slider's selector box (item 6) and that slider (item 7).
 struct VideoItem {
   LONG item;
-  RECT VideoBusHeaderState::*rect;
+  RECT (*rect)(const VideoBusHeaderState& h);
 };
 const VideoItem kVideoItems[] = {
-    {3, &VideoBusHeaderState::fxButton},
-    {4, &VideoBusHeaderState::automationButton},
+    {3, [](const VideoBusHeaderState& h) { return h.fxButton; }},
+    {4, [](const VideoBusHeaderState& h) { return h.automationButton; }},
+    {5, [](const VideoBusHeaderState& h) { return h.fadeSlider.rect; }},
+    {6, [](const VideoBusHeaderState& h) { return h.selectorBox; }},
+    {7, [](const VideoBusHeaderState& h) { return h.multiSlider.rect; }},
 };
-constexpr LONG kItemVideoFade = 5;
 
-LRESULT VideoItemRect(TrackViewContext* ctx, LONG item, RECT* rect) {
+const VideoItem* VideoItemOf(LONG item) {
+  for (const VideoItem& v : kVideoItems)
+    if (v.item == item) return &v;
+  return nullptr;
+}
+
+LRESULT VideoItemRect(TrackViewContext* ctx, const VideoItem& item, RECT* rect) {
   BusHeaderArea_LayoutHeaders(ctx);
   const BusRowsState* s = BusRows_State(ctx);
   if (!s || !BusRows_ShowVideo()) return 0;
-  RECT shown{};
-  if (item == kItemVideoFade) shown = s->video.fadeSlider.rect;
-  for (const VideoItem& v : kVideoItems)
-    if (v.item == item) shown = s->video.*v.rect;
+  const RECT shown = item.rect(s->video);
   if (IsRectEmpty(&shown)) return 0;
   *rect = shown;
   return 1;
-}
-
-bool IsVideoItem(LONG item) {
-  if (item == kItemVideoFade) return true;
-  for (const VideoItem& v : kVideoItems)
-    if (v.item == item) return true;
-  return false;
 }
 
 // The bus icons (the number boxes) of the audio bus rows shown, from the top
@@ -312,7 +311,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     auto* rect = reinterpret_cast<RECT*>(lParam);
     if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
     if (rect && rect->left == kItemSplitter) return SplitterRect(ctx, rect);
-    if (rect && IsVideoItem(rect->left)) return VideoItemRect(ctx, rect->left, rect);
+    if (const VideoItem* item = rect ? VideoItemOf(rect->left) : nullptr) return VideoItemRect(ctx, *item, rect);
     if (rect && rect->left >= kItemFirstBusIcon) return BusIconRect(ctx, rect->left - kItemFirstBusIcon, rect);
     // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;

@@ -7,7 +7,8 @@
 // output that far to the row's first fade colour: the saved project keeps the
 // controls shown and the fade the drag set, and its render matches ffmpeg's
 // decode of the clip with that fade laid over it (computer RGB), frame by
-// frame.
+// frame. The selector box's menu puts supersampling on the row's other
+// slider, whose drag the saved project keeps.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -42,6 +43,10 @@ constexpr wchar_t kFadeSliderRowShown[] = L"10704";  // View > Video Bus Track
 constexpr LONG kFadeSliderAutomationItem = 4;        // the bus rows' item: the video output row's automation button
 constexpr LONG kFadeSliderItem = 5;                  // the bus rows' item: the video output row's fade slider
 constexpr LONG kFadeSliderSplitterItem = 2;          // the bus rows' item: the splitter above them
+constexpr LONG kFadeSliderSelectorItem = 6;          // the bus rows' item: the multipurpose slider's selector box
+constexpr LONG kFadeSliderMultiItem = 7;             // the bus rows' item: the multipurpose slider
+constexpr int kFadeSliderSupersamplingDowns = 2;     // the selector menu's second item: Supersampling
+constexpr float kFadeSliderMostSupersampling = 8.0f;
 constexpr int kFadeSliderRaise = 120;                // how far the splitter goes up
 constexpr int kFadeSliderArrowInset = 4;             // into the automation button's drop-down arrow from its right
 constexpr double kFadeSliderDragShare = 0.75;        // where the thumb goes: three quarters along the slider
@@ -59,6 +64,7 @@ struct SavedFade {
   int32_t shown = 0;    // the row's automation controls
   float amount = 0.0f;  // the output's fade to colour
   float colour[4] = {};  // the first fade colour, B, G, R, A
+  float motionBlur = 0.0f, supersampling = 0.0f;
 };
 
 // The strip's pixels inside the rectangle (none when the strip tells no picture).
@@ -78,8 +84,11 @@ SavedFade ReadSavedFade(const std::wstring& path) {
   if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
   seen.opened = true;
   seen.shown = project->videoBusRow.showAutomationControls;
-  if (CVideoBusAutomationInterface* bus = Project_GetVideoBusAutomation(project))
+  if (CVideoBusAutomationInterface* bus = Project_GetVideoBusAutomation(project)) {
     seen.amount = bus->GetValue(kParamFadeToColor, 0);
+    seen.motionBlur = bus->GetValue(kParamMotionBlur, 0);
+    seen.supersampling = bus->GetValue(kParamSupersampling, 0);
+  }
   if (const QZTRACK* track = Project_GetVideoBusTrack(project))
     for (int i = 0; i < 4; ++i) seen.colour[i] = track->video.colors[kFadeSliderFirstColour].c[i];
   Project_Destroy(project, TRUE, FALSE);
@@ -89,6 +98,39 @@ SavedFade ReadSavedFade(const std::wstring& path) {
 // ffmpeg's fade of channel value `val` to `to` by `amount`.
 std::string FadeSliderLut(double to, double amount) {
   return "val+(" + std::to_string(to) + "-val)*" + std::to_string(amount);
+}
+
+// The project opened with the bus rows made taller by their splitter, as the
+// window's first layout leaves the video row's slider lines under the track
+// list's foot; `automation`: the row's automation button after the raise.
+void OpenWithBusRowsRaised(RunningProgram& program, const std::wstring& path, HWND* strip, RECT* automation) {
+  ASSERT_TRUE(program.Start(FadeSliderQuoted(path))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  *strip = program.FindChild(kFadeSliderStripClass);
+  ASSERT_NE(*strip, nullptr);
+  auto ask = [&](LONG item, RECT* r) {
+    *r = RECT{item, 0, 0, 0};
+    return program.AskRect(*strip, kMsgPaneItemRect, kPaneBusRows, r);
+  };
+  ASSERT_STEP(program.WaitUntil([&] { return ask(kFadeSliderAutomationItem, automation); }), program)
+      << "no automation button on the video output row";
+  RECT splitter{};
+  ASSERT_TRUE(ask(kFadeSliderSplitterItem, &splitter)) << "no splitter above the bus rows";
+  const LONG buttonTop = automation->top;
+  const POINT grip{(splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2};
+  program.Drag(*strip, grip, POINT{grip.x, grip.y - kFadeSliderRaise});
+  ASSERT_STEP(program.WaitUntil([&] {
+    return ask(kFadeSliderAutomationItem, automation) && automation->top <= buttonTop - kFadeSliderRaise / 2;
+  }), program) << "the splitter's drag did not raise the bus rows";
+}
+
+// Saved by File > Save once the program has it.
+void SaveAndClose(RunningProgram& program, const std::wstring& path) {
+  const ULONGLONG before = FileWriteTime(path);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return FileWriteTime(path) != before; }), program) << "not saved";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDragFadesTheRender) {
@@ -101,28 +143,9 @@ TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDr
   StoreNumber(kFadeSliderRowShown, 1);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(FadeSliderQuoted(path))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = program.FindChild(kFadeSliderStripClass);
-    ASSERT_NE(strip, nullptr);
-    RECT automation{kFadeSliderAutomationItem, 0, 0, 0};
-    ASSERT_STEP(program.WaitUntil([&] {
-      automation.left = kFadeSliderAutomationItem;
-      return program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &automation);
-    }), program) << "no automation button on the video output row";
-    // The bus rows made taller by their splitter, as the window's first
-    // layout leaves the video row's slider lines under the track list's foot.
-    RECT splitter{kFadeSliderSplitterItem, 0, 0, 0};
-    ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &splitter)) << "no splitter above the bus rows";
-    const LONG buttonTop = automation.top;
-    const POINT grip{(splitter.left + splitter.right) / 2, (splitter.top + splitter.bottom) / 2};
-    program.Drag(strip, grip, POINT{grip.x, grip.y - kFadeSliderRaise});
-    ASSERT_STEP(program.WaitUntil([&] {
-      automation = RECT{kFadeSliderAutomationItem, 0, 0, 0};
-      return program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &automation) &&
-             automation.top <= buttonTop - kFadeSliderRaise / 2;
-    }), program) << "the splitter's drag did not raise the bus rows";
+    HWND strip = nullptr;
+    RECT automation{};
+    ASSERT_NO_FATAL_FAILURE(OpenWithBusRowsRaised(program, path, &strip, &automation));
     RECT slider{};
     auto sliderShown = [&] {
       slider = RECT{kFadeSliderItem, 0, 0, 0};
@@ -153,10 +176,7 @@ TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDr
       return !now.empty() && now != still;
     }), program) << "the fade slider's thumb did not follow the drag";
 
-    const ULONGLONG before = FileWriteTime(path);
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-    ASSERT_STEP(program.WaitUntil([&] { return FileWriteTime(path) != before; }), program) << "not saved";
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(SaveAndClose(program, path));
   }
   const SavedFade saved = ReadSavedFade(path);
   ASSERT_TRUE(saved.opened);
@@ -188,6 +208,46 @@ TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDr
       std::printf("video bus fade %.2f, seed %u, frame %d: %.2f dB\n", amount, kFadeSliderSeeds[s], m.frame, m.psnr);
       EXPECT_GE(m.psnr, kFadeSliderMinPsnr) << "seed " << kFadeSliderSeeds[s] << " frame " << m.frame;
     }
+}
+
+// The selector box's menu switches the multipurpose slider from motion blur
+// to supersampling; the slider dragged to its right end stores the most
+// supersampling and leaves the motion blur as it was.
+TEST(VideoBusFadeSliderJourney, TheSelectorMenuPutsSupersamplingOnTheMultipurposeSlider) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"video bus selector");
+  const std::wstring path = work + L"selector.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FadeSliderQuoted(MediaFolder() + L"render_ntsc.dv"), path));
+  const SavedFade made = ReadSavedFade(path);
+  ASSERT_TRUE(made.opened);
+  const StoreSnapshot kept;
+  StoreNumber(kFadeSliderRowShown, 1);
+  {
+    RunningProgram program;
+    HWND strip = nullptr;
+    RECT automation{};
+    ASSERT_NO_FATAL_FAILURE(OpenWithBusRowsRaised(program, path, &strip, &automation));
+    RECT selector{kFadeSliderSelectorItem, 0, 0, 0}, multi{kFadeSliderMultiItem, 0, 0, 0};
+    ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &selector)) << "no selector box";
+    ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &multi)) << "no multipurpose slider";
+    const POINT middle{(selector.left + selector.right) / 2, (selector.top + selector.bottom) / 2};
+    ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.Click(strip, middle); }, kFadeSliderSupersamplingDowns,
+                                  kMenuClickAgainMs));
+    const std::vector<uint32_t> still = FadeSliderPixels(program, strip, multi);
+    ASSERT_FALSE(still.empty()) << program.Failure();
+    // Supersampling's least (1) puts the thumb at the left end: dragged to the right end.
+    const int y = (multi.top + multi.bottom) / 2;
+    program.Drag(strip, POINT{multi.left + 2, y}, POINT{multi.right + kFadeSliderRaise, y});
+    ASSERT_STEP(program.WaitUntil([&] {
+      const std::vector<uint32_t> now = FadeSliderPixels(program, strip, multi);
+      return !now.empty() && now != still;
+    }), program) << "the multipurpose slider's thumb did not follow the drag";
+    ASSERT_NO_FATAL_FAILURE(SaveAndClose(program, path));
+  }
+  const SavedFade saved = ReadSavedFade(path);
+  ASSERT_TRUE(saved.opened);
+  EXPECT_EQ(saved.supersampling, kFadeSliderMostSupersampling) << "the slider did not edit the supersampling";
+  EXPECT_EQ(saved.motionBlur, made.motionBlur) << "the motion blur moved with the supersampling";
 }
 
 }  // namespace
