@@ -78,6 +78,20 @@ std::vector<uint32_t> FadeSliderPixels(RunningProgram& program, HWND strip, cons
   return inside;
 }
 
+// The slider dragged from `from` to `to`; true once the strip shows it moved.
+::testing::AssertionResult DragSliderThumb(RunningProgram& program, HWND strip, const RECT& slider, POINT from,
+                                           POINT to) {
+  const std::vector<uint32_t> still = FadeSliderPixels(program, strip, slider);
+  if (still.empty()) return ::testing::AssertionFailure() << "the strip told no picture; " << program.Failure();
+  program.Drag(strip, from, to);
+  if (program.WaitUntil([&] {
+        const std::vector<uint32_t> now = FadeSliderPixels(program, strip, slider);
+        return !now.empty() && now != still;
+      }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << program.Failure();
+}
+
 SavedFade ReadSavedFade(const std::wstring& path) {
   SavedFade seen;
   QZPROJECT* project = nullptr;
@@ -168,13 +182,7 @@ TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDr
     const int y = (slider.top + slider.bottom) / 2;
     const POINT from{(slider.left + slider.right) / 2, y};
     const POINT to{slider.left + static_cast<LONG>(kFadeSliderDragShare * (slider.right - slider.left)), y};
-    const std::vector<uint32_t> still = FadeSliderPixels(program, strip, slider);
-    ASSERT_FALSE(still.empty()) << program.Failure();
-    program.Drag(strip, from, to);
-    ASSERT_STEP(program.WaitUntil([&] {
-      const std::vector<uint32_t> now = FadeSliderPixels(program, strip, slider);
-      return !now.empty() && now != still;
-    }), program) << "the fade slider's thumb did not follow the drag";
+    ASSERT_TRUE(DragSliderThumb(program, strip, slider, from, to)) << "the fade slider's thumb did not follow the drag";
 
     ASSERT_NO_FATAL_FAILURE(SaveAndClose(program, path));
   }
@@ -233,15 +241,10 @@ TEST(VideoBusFadeSliderJourney, TheSelectorMenuPutsSupersamplingOnTheMultipurpos
     const POINT middle{(selector.left + selector.right) / 2, (selector.top + selector.bottom) / 2};
     ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.Click(strip, middle); }, kFadeSliderSupersamplingDowns,
                                   kMenuClickAgainMs));
-    const std::vector<uint32_t> still = FadeSliderPixels(program, strip, multi);
-    ASSERT_FALSE(still.empty()) << program.Failure();
     // Supersampling's least (1) puts the thumb at the left end: dragged to the right end.
     const int y = (multi.top + multi.bottom) / 2;
-    program.Drag(strip, POINT{multi.left + 2, y}, POINT{multi.right + kFadeSliderRaise, y});
-    ASSERT_STEP(program.WaitUntil([&] {
-      const std::vector<uint32_t> now = FadeSliderPixels(program, strip, multi);
-      return !now.empty() && now != still;
-    }), program) << "the multipurpose slider's thumb did not follow the drag";
+    ASSERT_TRUE(DragSliderThumb(program, strip, multi, POINT{multi.left + 2, y}, POINT{multi.right + kFadeSliderRaise, y}))
+        << "the multipurpose slider's thumb did not follow the drag";
     ASSERT_NO_FATAL_FAILURE(SaveAndClose(program, path));
   }
   const SavedFade saved = ReadSavedFade(path);
