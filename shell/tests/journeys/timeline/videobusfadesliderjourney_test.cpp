@@ -47,6 +47,7 @@ constexpr LONG kFadeSliderSelectorItem = 6;          // the bus rows' item: the 
 constexpr LONG kFadeSliderMultiItem = 7;             // the bus rows' item: the multipurpose slider
 constexpr int kFadeSliderSupersamplingDowns = 2;     // the selector menu's second item: Supersampling
 constexpr float kFadeSliderMostSupersampling = 8.0f;
+constexpr float kFadeSliderNewMotionBlur = 0.0f;     // a new project's
 constexpr int kFadeSliderRaise = 120;                // how far the splitter goes up
 constexpr int kFadeSliderArrowInset = 4;             // into the automation button's drop-down arrow from its right
 constexpr double kFadeSliderDragShare = 0.75;        // where the thumb goes: three quarters along the slider
@@ -147,19 +148,30 @@ void SaveAndClose(RunningProgram& program, const std::wstring& path) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDragFadesTheRender) {
+// View > Video Bus Track on for each case, the stored settings put back after it.
+class VideoBusFadeSliderJourney : public ::testing::Test {
+ protected:
+  void SetUp() override { StoreNumber(kFadeSliderRowShown, 1); }
+  // The project opened with the bus rows raised (made before: the maker is a program of its own).
+  void Open(RunningProgram& program, const std::wstring& path) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithBusRowsRaised(program, path, &strip_, &automation_));
+  }
+  const StoreSnapshot kept_;
+  HWND strip_ = nullptr;
+  RECT automation_{};
+};
+
+TEST_F(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDragFadesTheRender) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"video bus fade slider");
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   const std::wstring path = work + L"fade.tav", out = work + L"fade.avi";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FadeSliderQuoted(clip), path));
-  const StoreSnapshot kept;
-  StoreNumber(kFadeSliderRowShown, 1);
   {
     RunningProgram program;
-    HWND strip = nullptr;
-    RECT automation{};
-    ASSERT_NO_FATAL_FAILURE(OpenWithBusRowsRaised(program, path, &strip, &automation));
+    ASSERT_NO_FATAL_FAILURE(Open(program, path));
+    HWND strip = strip_;
+    const RECT automation = automation_;
     RECT slider{};
     auto sliderShown = [&] {
       slider = RECT{kFadeSliderItem, 0, 0, 0};
@@ -221,20 +233,15 @@ TEST(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhoseDr
 // The selector box's menu switches the multipurpose slider from motion blur
 // to supersampling; the slider dragged to its right end stores the most
 // supersampling and leaves the motion blur as it was.
-TEST(VideoBusFadeSliderJourney, TheSelectorMenuPutsSupersamplingOnTheMultipurposeSlider) {
+TEST_F(VideoBusFadeSliderJourney, TheSelectorMenuPutsSupersamplingOnTheMultipurposeSlider) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"video bus selector");
   const std::wstring path = work + L"selector.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FadeSliderQuoted(MediaFolder() + L"render_ntsc.dv"), path));
-  const SavedFade made = ReadSavedFade(path);
-  ASSERT_TRUE(made.opened);
-  const StoreSnapshot kept;
-  StoreNumber(kFadeSliderRowShown, 1);
   {
     RunningProgram program;
-    HWND strip = nullptr;
-    RECT automation{};
-    ASSERT_NO_FATAL_FAILURE(OpenWithBusRowsRaised(program, path, &strip, &automation));
+    ASSERT_NO_FATAL_FAILURE(Open(program, path));
+    HWND strip = strip_;
     RECT selector{kFadeSliderSelectorItem, 0, 0, 0}, multi{kFadeSliderMultiItem, 0, 0, 0};
     ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &selector)) << "no selector box";
     ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &multi)) << "no multipurpose slider";
@@ -250,7 +257,7 @@ TEST(VideoBusFadeSliderJourney, TheSelectorMenuPutsSupersamplingOnTheMultipurpos
   const SavedFade saved = ReadSavedFade(path);
   ASSERT_TRUE(saved.opened);
   EXPECT_EQ(saved.supersampling, kFadeSliderMostSupersampling) << "the slider did not edit the supersampling";
-  EXPECT_EQ(saved.motionBlur, made.motionBlur) << "the motion blur moved with the supersampling";
+  EXPECT_EQ(saved.motionBlur, kFadeSliderNewMotionBlur) << "the motion blur moved with the supersampling";
 }
 
 }  // namespace
