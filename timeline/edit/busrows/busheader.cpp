@@ -37,6 +37,9 @@ constexpr UINT IDS_BUS_SEND_LABEL = 17647;  // "Bus %c:"
 constexpr UINT IDS_PAN_CENTRE = 16037;
 constexpr UINT IDS_PAN_LEFT = 16036;
 constexpr UINT IDS_PAN_RIGHT = 16038;
+// The widest values the volume and pan texts take, for measuring their column.
+constexpr int32_t kSampleTenthsDb = -599;
+constexpr int kSamplePanPercent = 100;
 constexpr UINT IDS_TIP_BUS_NAME = 16553;
 constexpr UINT IDS_TIP_MUTE = 16732;
 constexpr UINT IDS_TIP_SOLO = 16733;
@@ -415,6 +418,18 @@ int BusControl_FormatLabelValue(STrackViewBusContext* context, int32_t mode, wch
     text[n] = L'\0';
   }
   BusControl_FormatValue(context, mode, 0, text + n, capacity - n);
+  return lstrlenW(text);
+}
+
+int BusControl_FormatSampleLabelValue(int32_t mode, wchar_t* text, int capacity) {
+  if (!text || capacity <= 0) return 0;
+  text[0] = L'\0';
+  if (mode != kBusControlVolume && mode != kBusControlPan) return 0;
+  wchar_t label[64] = L"", value[64] = L"";
+  BusControl_FormatLabel(mode, label, 64);
+  if (mode == kBusControlPan) QzCchPrintF(value, 64, 0, Text(IDS_PAN_RIGHT), kSamplePanPercent);
+  else QzCchPrintF(value, 64, 0, L"%d.%d dB", kSampleTenthsDb / 10, std::abs(kSampleTenthsDb % 10));
+  QzCchPrintF(text, capacity, 0, L"%s %s", label, value);
   return lstrlenW(text);
 }
 

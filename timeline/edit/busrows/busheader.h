@@ -61,6 +61,8 @@ uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, 
 int BusControl_FormatLabel(int32_t mode, wchar_t* text, int capacity);
 int BusControl_FormatValue(STrackViewBusContext* context, int32_t mode, int channel, wchar_t* text, int capacity);
 int BusControl_FormatLabelValue(STrackViewBusContext* context, int32_t mode, wchar_t* text, int capacity);
+// The label with the widest value of the volume or pan control ("Vol: -59.9 dB"), for measuring.
+int BusControl_FormatSampleLabelValue(int32_t mode, wchar_t* text, int capacity);
 // The bus's label: "Master", "Bus A", "FX 1", or its kind's name with its number.
 int Bus_FormatLabel(const MixerChannel* bus, wchar_t* text, int capacity);
 // The bus's display name: its own name, else its label.

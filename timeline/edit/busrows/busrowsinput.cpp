@@ -251,13 +251,35 @@ LRESULT SplitterRect(TrackViewContext* ctx, RECT* rect) {
   return 1;
 }
 
-// The video output row's FX button (item 3), whose right click opens the output chain's menu.
-constexpr LONG kItemVideoFx = 3;
-LRESULT VideoFxButtonRect(TrackViewContext* ctx, RECT* rect) {
+// The video output row's own items: its FX button (item 3), whose right
+// click opens the output chain's menu, its automation button (item 4, the
+// drop-down arrow at its right end), its fade slider (item 5), the
+// multipurpose slider's selector box (item 6) and that slider (item 7).
+struct VideoItem {
+  LONG item;
+  RECT (*rect)(const VideoBusHeaderState& h);
+};
+const VideoItem kVideoItems[] = {
+    {3, [](const VideoBusHeaderState& h) { return h.fxButton; }},
+    {4, [](const VideoBusHeaderState& h) { return h.automationButton; }},
+    {5, [](const VideoBusHeaderState& h) { return h.fadeSlider.rect; }},
+    {6, [](const VideoBusHeaderState& h) { return h.selectorBox; }},
+    {7, [](const VideoBusHeaderState& h) { return h.multiSlider.rect; }},
+};
+
+const VideoItem* VideoItemOf(LONG item) {
+  for (const VideoItem& v : kVideoItems)
+    if (v.item == item) return &v;
+  return nullptr;
+}
+
+LRESULT VideoItemRect(TrackViewContext* ctx, const VideoItem& item, RECT* rect) {
   BusHeaderArea_LayoutHeaders(ctx);
   const BusRowsState* s = BusRows_State(ctx);
-  if (!s || !BusRows_ShowVideo() || IsRectEmpty(&s->video.fxButton)) return 0;
-  *rect = s->video.fxButton;
+  if (!s || !BusRows_ShowVideo()) return 0;
+  const RECT shown = item.rect(s->video);
+  if (IsRectEmpty(&shown)) return 0;
+  *rect = shown;
   return 1;
 }
 
@@ -289,7 +311,7 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     auto* rect = reinterpret_cast<RECT*>(lParam);
     if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
     if (rect && rect->left == kItemSplitter) return SplitterRect(ctx, rect);
-    if (rect && rect->left == kItemVideoFx) return VideoFxButtonRect(ctx, rect);
+    if (const VideoItem* item = rect ? VideoItemOf(rect->left) : nullptr) return VideoItemRect(ctx, *item, rect);
     if (rect && rect->left >= kItemFirstBusIcon) return BusIconRect(ctx, rect->left - kItemFirstBusIcon, rect);
     // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;

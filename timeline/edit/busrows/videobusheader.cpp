@@ -18,6 +18,7 @@
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busheader.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/headers/trackheader.h"
@@ -50,6 +51,11 @@ constexpr int kVideoBusHeaderSliderHeight = 14;
 constexpr int kVideoBusHeaderAutomationArrow = 10;
 constexpr int kLabelMinimum = 60, kSliderMinimum = 30;
 constexpr int kVideoBusHeaderFocusMarker = 4;
+// The widest values of the row's texts, for measuring the label column.
+constexpr int kSampleFadePercent = 100;
+constexpr int kSampleSupersampling = 8;
+constexpr double kSampleMotionBlur = 1.0;
+constexpr int kLabelMargin = 4;
 const COLORREF kVideoIconColour = RGB(60, 110, 150);
 const COLORREF kVideoBusHeaderMuteColour = RGB(200, 60, 40);
 const COLORREF kVideoBusHeaderAutomationColour = RGB(60, 120, 200);
@@ -135,14 +141,18 @@ void VideoBusHeader_SetSliderValue(TrackViewContext* ctx, uint32_t part, int32_t
   Automation(ctx)->SetValueAtCursor(parameter, 0, kBusValueSource, static_cast<float>(v), FALSE);
 }
 
-int VideoBusControl_FormatLabelValue(TrackViewContext* ctx, int32_t mode, wchar_t* text, int capacity) {
+int VideoBusControl_FormatLabelValue(TrackViewContext* ctx, int32_t mode, wchar_t* text, int capacity, bool sample) {
   if (!text || capacity <= 0) return 0;
   text[0] = L'\0';
   CAutomationInterface* automation = Automation(ctx);
   const UINT label = mode == kVideoBusFade ? IDS_FADE_LABEL : mode == kVideoBusSupersampling ? IDS_SUPERSAMPLING_LABEL
                                                                                             : IDS_MOTION_BLUR_LABEL;
   wchar_t value[64] = L"";
-  if (automation) {
+  if (sample) {
+    if (mode == kVideoBusFade) QzCchPrintF(value, 64, 0, VideoBusHeaderText(IDS_FADE_TOP), kSampleFadePercent);
+    else if (mode == kVideoBusSupersampling) QzCchPrintF(value, 64, 0, L"$d x", kSampleSupersampling);
+    else QzCchPrintF(value, 64, 0, L"$0.3f S", kSampleMotionBlur);
+  } else if (automation) {
     if (mode == kVideoBusFade) {
       const int v = static_cast<int>(std::lround(100.0 * automation->GetValue(kParamFadeToColor, 0)));
       if (v == 0) lstrcpynW(value, VideoBusHeaderText(IDS_FADE_NONE), 64);
@@ -157,14 +167,56 @@ int VideoBusControl_FormatLabelValue(TrackViewContext* ctx, int32_t mode, wchar_
   return lstrlenW(text);
 }
 
+int VideoBusHeader_GetLabelWidth(TrackViewContext* ctx) {
+  VideoBusHeaderState* h = Header(ctx);
+  if (!h) return 0;
+  const int rows = BusRows_Count(ctx, TRUE);
+  const bool video = BusRows_ShowVideo();
+  const int32_t key = video ? -rows : rows;
+  if (h->labelColumnWidth > 0 && h->labelColumnKey == key) return h->labelColumnWidth;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return 0;
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(100));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  wchar_t text[128];
+  int widest = 0;
+  auto measure = [&](int extra) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    widest = std::max<int>(widest, extent.cx + extra);
+  };
+  // The first audio bus row's texts: it comes after the video row when that shows.
+  if (rows > (video ? 1 : 0))
+    for (int32_t mode : {kBusControlVolume, kBusControlPan})
+      if (BusControl_FormatSampleLabelValue(mode, text, 128) > 0) measure(0);
+  if (video) {
+    VideoBusControl_FormatLabelValue(ctx, kVideoBusFade, text, 128, true);
+    measure(0);
+    // The selector's texts leave room for its drop-down arrow.
+    for (int32_t mode : {kVideoBusMotionBlur, kVideoBusSupersampling}) {
+      VideoBusControl_FormatLabelValue(ctx, mode, text, 128, true);
+      measure(2 * metrics.tmHeight);
+    }
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(nullptr, dc);
+  h->labelColumnKey = key;
+  h->labelColumnWidth = widest + kLabelMargin;
+  return h->labelColumnWidth;
+}
+
 void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, int left, int right) {
   VideoBusHeaderState* h = Header(ctx);
   TrackListState* state = TrackList_GetState(ctx);
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!h || !state || !record || !project) return;
   const uint32_t flags = h->flags;
+  const int32_t labelWidth = VideoBusHeader_GetLabelWidth(ctx), labelKey = h->labelColumnKey;
   *h = VideoBusHeaderState{};
   h->flags = flags;
+  h->labelColumnWidth = labelWidth;
+  h->labelColumnKey = labelKey;
   const HeaderMetrics& m = state->metrics;
   const int T = record->rowRect.top;
   const bool expanded = Project_AreOutputFXRowsShown(project) && VideoBusHeaderShown(record->keyframeRect);
@@ -191,7 +243,6 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
   if (x - B >= 2 * o) h->nameBox = RECT{B, T + 4, x + 1, T + 6 + fh};
   // The slider rows (with the automation view), then the keyframe list button.
   int y = T + 2 + o + 2;
-  const int labelWidth = m.labelColumn;
   if (VideoBus_ShowsAutomation(ctx) && y + fh + 5 <= bottom) {
     h->fadeLabel = RECT{L + 21, y, std::min(L + 21 + labelWidth, R - 5), y + fh + 2};
     const int sliderTop = y + (fh + 2 - kVideoBusHeaderSliderHeight) / 2;
@@ -212,6 +263,13 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
         h->multiSlider.rect.left = L + 21;
       }
       y += fh + 7;
+    }
+    // Both sliders shown: they share one span, so their thumbs line up.
+    RECT& fade = h->fadeSlider.rect;
+    RECT& multi = h->multiSlider.rect;
+    if (VideoBusHeaderShown(fade) && VideoBusHeaderShown(multi)) {
+      fade.left = multi.left = std::max(fade.left, multi.left);
+      fade.right = multi.right = std::min(fade.right, multi.right);
     }
   }
   if (Project_GetOutputFXRowCount(project, TRUE) > 0) {

@@ -35,7 +35,15 @@ int32_t VideoBusHeader_SliderValue(TrackViewContext* ctx, uint32_t part);
 void VideoBusHeader_SetSliderValue(TrackViewContext* ctx, uint32_t part, int32_t value);
 bool VideoBusHeader_SliderParameter(TrackViewContext* ctx, uint32_t part, int32_t* parameter);
 // Label and value of a video bus control (fade, motion blur, supersampling).
-int VideoBusControl_FormatLabelValue(TrackViewContext* ctx, int32_t mode, wchar_t* text, int capacity);
+// With `sample`, the widest value each takes ("Top 100%", "1.000 S", "8 x"), for measuring.
+int VideoBusControl_FormatLabelValue(TrackViewContext* ctx, int32_t mode, wchar_t* text, int capacity,
+                                     bool sample = false);
+// The width of the label column in front of the row's slider lines: the
+// widest of the first audio bus row's volume and pan texts, the fade text and
+// the motion blur and supersampling texts with room for the selector's arrow,
+// each with its widest value, plus a margin. Measured again only when the
+// number of bus rows or the video row's showing changes.
+int VideoBusHeader_GetLabelWidth(TrackViewContext* ctx);
 // What the multipurpose slider edits (kVideoBusMotionBlur or kVideoBusSupersampling).
 void VideoBusHeader_SelectMultiParam(TrackViewContext* ctx, int32_t mode);
 // The selector's menu (the two parameters); the choice runs as a bus command.

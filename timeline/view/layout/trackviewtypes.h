@@ -125,8 +125,10 @@ enum : UINT {
 // 0x10000 on, an event's snap-offset marker (snapoffset.h), and from item
 // 0x20000 on, an event's box as its fade handles lie in it (fadedrag.h), the bus rows
 // with the video output row's name box (item 0), the mute button of the
-// first audio bus row shown (item 1), the splitter above the rows (item 2)
-// and the bus icon of the n-th audio bus row from the top (item 16 + n),
+// first audio bus row shown (item 1), the splitter above the rows (item 2),
+// the video output row's FX button (item 3), automation button (item 4),
+// fade slider (item 5), selector box (item 6) and multipurpose slider (item
+// 7), and the bus icon of the n-th audio bus row from the top (item 16 + n),
 // the track list with a
 // track's multipurpose value box (item 2n for track n) and its mode button
 // (item 2n + 1), the time ruler with a place of its own away from the

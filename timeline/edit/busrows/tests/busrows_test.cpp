@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/ui/qzslider.h"
+#include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/video/videooutputfx.h"
 #include "kernel/text/qzlang.h"
@@ -1009,3 +1010,93 @@ TEST_F(BusRowsTest, TrackKeysActOnTheFocusedBusRowWhileTheBusRowsHaveTheKeys) {
 }
 
 }  // namespace
+
+// The video bus row's fade slider dragged from its thumb in the middle (no
+// fade) to the right fades the output toward its first colour, as far as the
+// thumb went, in each automation state a new project may start in.
+TEST_F(BusRowsTest, TheVideoBusFadeSliderDraggedFadesTheOutput) {
+  CAutomationInterface* automation = Project_GetVideoBusAutomation(project);
+  ASSERT_NE(automation, nullptr);
+  project->videoBusRow.showAutomationControls = 1;
+  struct Case {
+    int32_t state;
+    bool follows;
+  } const cases[] = {{kAutomationOff, true}, {kAutomationWrite, true}, {kAutomationRead, false}};
+  for (const Case& c : cases) {
+    automation->SetAutomationState(c.state, FALSE);
+    automation->StoreValue(kParamFadeToColor, 0, 0, 0.0f);
+    BusHeaderArea_LayoutHeaders(ctx);
+    const RECT slider = BusRows_State(ctx)->video.fadeSlider.rect;
+    ASSERT_TRUE(Shown(slider));
+    const POINT from = Centre(slider);
+    const POINT to{slider.left + 3 * (slider.right - slider.left) / 4, from.y};
+    Press(from);
+    MoveHeld(POINT{(from.x + to.x) / 2, from.y});
+    MoveHeld(to);
+    Release(to);
+    const float amount = automation->GetValue(kParamFadeToColor, 0);
+    if (c.follows) {
+      EXPECT_GT(amount, 0.3f) << "state " << c.state;
+      EXPECT_LT(amount, 0.7f) << "state " << c.state;
+    } else {
+      EXPECT_EQ(amount, 0.0f) << "state " << c.state << ": a read-only slider moved";
+    }
+  }
+  automation->SetAutomationState(kAutomationOff, FALSE);
+  project->videoBusRow.showAutomationControls = 0;
+}
+
+// The video bus row's two sliders, both shown, share one span at every list
+// width: the fade slider's and the multipurpose slider's thumbs line up.
+TEST_F(BusRowsTest, TheVideoBusSlidersShareOneSpan) {
+  const KeptListPrefs keep;
+  project->videoBusRow.showAutomationControls = 1;
+  const int widths[] = {300, 200, 140, 90};
+  int both = 0;
+  for (int width : widths) {
+    TrackView_SetTrackListWidth(ctx, width);
+    Pump();
+    BusHeaderArea_LayoutHeaders(ctx);
+    const VideoBusHeaderState& h = BusRows_State(ctx)->video;
+    if (!Shown(h.fadeSlider.rect) || !Shown(h.multiSlider.rect)) continue;
+    ++both;
+    EXPECT_EQ(h.fadeSlider.rect.left, h.multiSlider.rect.left) << "width " << width;
+    EXPECT_EQ(h.fadeSlider.rect.right, h.multiSlider.rect.right) << "width " << width;
+  }
+  EXPECT_GT(both, 0) << "no width showed both sliders";
+  project->videoBusRow.showAutomationControls = 0;
+}
+
+// The video bus row's label column holds its own texts whole: at a wide list
+// the fade label fits the fade's widest text and the selector box the motion
+// blur's and supersampling's with room for the arrow.
+TEST_F(BusRowsTest, TheVideoBusLabelColumnHoldsTheRowsOwnTexts) {
+  const KeptListPrefs keep;
+  project->videoBusRow.showAutomationControls = 1;
+  TrackView_SetTrackListWidth(ctx, 400);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  const VideoBusHeaderState& h = BusRows_State(ctx)->video;
+  ASSERT_TRUE(Shown(h.fadeLabel) && Shown(h.selectorBox));
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(100));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  struct Case {
+    int32_t mode;
+    const RECT* box;
+    int arrow;
+  } const cases[] = {{kVideoBusFade, &h.fadeLabel, 0},
+                     {kVideoBusMotionBlur, &h.selectorBox, 2 * metrics.tmHeight},
+                     {kVideoBusSupersampling, &h.selectorBox, 2 * metrics.tmHeight}};
+  for (const Case& c : cases) {
+    wchar_t text[128] = L"";
+    VideoBusControl_FormatLabelValue(ctx, c.mode, text, 128, true);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    EXPECT_GE(c.box->right - c.box->left, extent.cx + c.arrow) << "mode " << c.mode << ": its text is cut";
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(nullptr, dc);
+  project->videoBusRow.showAutomationControls = 0;
+}
