@@ -652,9 +652,10 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     SCOPED_TRACE(c.name);
     const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code") +
                                          std::to_wstring(c.delay / 10000000));
-    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt", played = work + L"played.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
+    DeleteFileW(played.c_str());
     std::wstring project;
     ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
     PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
@@ -663,6 +664,7 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     StoreTime(kSyncDelay, c.delay);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
+    PlayedNamed playedList(played);  // the driver lists when it really played each of the master's messages
     RunningProgram program;
     ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
     // Both commands have run when their messages come back.
@@ -674,19 +676,29 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     WriteText(work + L"master.py", kMasterScript);
     ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), c.mode, UnixPath(feed)}, work))
         << ReadText(work + L"peer.log");
-    // The stop after the master's end: a stop (and its song position) that
-    // nothing follows for a while. A stop inside the run is a jump the chase
-    // made: clocks go on after it at once.
+    // The stop after the master's end: once the master has sent all it has
+    // (the driver lists it when the feed's last line went out, however late
+    // a busy machine ran it), a stop (and its song position) that nothing
+    // follows for a while. A stop inside the run is a jump the chase made:
+    // clocks go on after it at once.
     size_t seen = 0;
     DWORD changed = GetTickCount();
     ASSERT_STEP(program.WaitUntil([&] {
       const std::vector<Received> got = ReadCapture(capture);
       if (got.size() != seen) seen = got.size(), changed = GetTickCount();
       const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] != 0xF2; });
-      return !FileExists(feed) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
+      return FileExists(played) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
     }, 60000),
                 program)
         << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+    // How late the master's messages went out beside their times (a busy
+    // machine's driver thread sends what it was late with at once).
+    long long senderLate = 0;
+    {
+      std::istringstream lines(ReadText(played));
+      long long due = 0, went = 0;
+      while (lines >> due >> went) senderLate = std::max(senderLate, went - due);
+    }
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
     const std::vector<Received> got = ReadCapture(capture);
@@ -724,8 +736,9 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
     const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
     const double run = double(stop->micros - start->micros) / 1e6;
-    printf("%s in: song position %d (the first run's %d), %zu clocks over %.2f s, %zu jumps to follow the master\n",
-           c.name, position[1], firstPlace, clocks, run, jumps);
+    printf("%s in: song position %d (the first run's %d), %zu clocks over %.2f s, %zu jumps to follow the master "
+           "(its messages up to %.1f ms late)\n",
+           c.name, position[1], firstPlace, clocks, run, jumps, double(senderLate) / 1000);
     // On a busy machine the transport falls behind the master and the chase
     // moves it on, each move a stop, a song position and a start on the clock.
     EXPECT_GT(run, c.shortestRun) << Describe(got);
@@ -750,9 +763,10 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
   for (const DWORD alwaysListen : {1u, 0u}) {
     SCOPED_TRACE(alwaysListen ? "always listen" : "listen only while stopped");
     const std::wstring work = WorkFolder(alwaysListen ? L"midi sync always listen" : L"midi sync listen stopped");
-    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt", played = work + L"played.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
+    DeleteFileW(played.c_str());
     std::wstring project;
     ASSERT_TRUE(SaveSilenceProject(work, 20, &project)) << "the silent project was not saved";
     PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kAlwaysListen, alwaysListen}},
@@ -761,6 +775,7 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
     StoreTime(kSyncDelay, 10000000);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
+    PlayedNamed playedList(played);  // appears once the master has sent all it has
     RunningProgram program;
     ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
     DWORD_PTR answer = 0;
@@ -775,10 +790,8 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
     WriteText(work + L"master.py", kMasterScript);
     ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), "mtc", UnixPath(feed)}, work))
         << ReadText(work + L"peer.log");
-    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
-    const DWORD fedAt = GetTickCount();
-    // The master's five seconds, its two of free-wheel and a quiet second.
-    constexpr DWORD kMasterAndFreeWheelMs = 5000 + 2000 + kQuietMs;
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(played); }, 60000), program)
+        << "the master's time code was never all sent" << (FileExists(feed) ? " (the feed was never played)" : "");
     if (alwaysListen) {
       size_t seen = 0;
       DWORD changed = GetTickCount();
@@ -789,9 +802,22 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
       }, 30000),
                   program)
           << Describe(ReadCapture(capture));
-      EXPECT_LT(GetTickCount() - fedAt, 12000u) << "the play did not stop with the master";
+      // The play stopped where the master's silence stops it: its code ends
+      // at 00:00:06:02, the transport free-wheels 2.2 s on to about 8.3 s
+      // (sixteenth 66), long before the project's end (20 s, sixteenth 160).
+      // The clock names the place it stopped at after its stop.
+      constexpr int kStoppedBySilenceBefore = 80;  // 10 s: the free-wheel's end, a busy machine's blocks beside it
+      const std::vector<Received> got = ReadCapture(capture);
+      const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
+      ASSERT_NE(stop, got.rend()) << "the play did not stop with the master; " << Describe(got);
+      const auto place = stop.base();
+      ASSERT_TRUE(place != got.end() && place->bytes[0] == 0xF2 && place->bytes.size() == 3) << Describe(got);
+      EXPECT_LT(place->bytes[1] | (place->bytes[2] << 7), kStoppedBySilenceBefore)
+          << "the play did not stop with the master's silence";
     } else {
-      Sleep(kMasterAndFreeWheelMs);
+      // The master's silence for its free-wheel time and slack, and a quiet second.
+      constexpr DWORD kFreeWheelAndQuietMs = 2000 + 200 + kQuietMs;
+      Sleep(kFreeWheelAndQuietMs);
       const size_t clocks = CountOf(ReadCapture(capture), 0xF8);
       Sleep(500);
       EXPECT_GT(CountOf(ReadCapture(capture), 0xF8), clocks) << "the master's silence stopped a play it did not start";
