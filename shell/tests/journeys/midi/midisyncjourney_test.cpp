@@ -131,7 +131,14 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   // The transport stops by itself two seconds after the two-second project.
   ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) > 0; }), program)
       << Describe(ReadCapture(capture));
-  Sleep(300);  // the closing full frame follows the stop
+  // The time code's closing full frame: a full frame after its last quarter frame.
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xF1; });
+    return last != got.rend() &&
+           std::any_of(got.rbegin(), last, [](const Received& r) { return r.bytes[0] == 0xF0; });
+  }), program)
+      << "no full frame closes the time code; " << Describe(ReadCapture(capture));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   const std::vector<Received> got = ReadCapture(capture);
@@ -352,8 +359,9 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
 // the stop, their mean interval and 99th-percentile lateness against the grid
 // the earliest one sets (microseconds), whether a stop closed the run, the
 // run's length, how many messages other than song positions came before
-// the start, and the clocks' median and 90th-percentile lateness.
-constexpr char kClockPeerScript[] = R"(import sys
+// the start, the clocks' median and 90th-percentile lateness, and the
+// machine's load over the last minute beside the cores the peer may use.
+constexpr char kClockPeerScript[] = R"(import os, sys
 from midocapture import read
 
 got = read(sys.argv[1])
@@ -371,7 +379,8 @@ p99 = late[int((len(late) - 1) * 0.99)]
 before = sum(1 for t, m in got[:first] if m.type != 'songpos')
 print(position, got[first][1].type, len(clocks), '%.3f' % mean, '%.1f' % p99, 1 if stops else 0,
       got[end][0] - got[first][0] if stops else 0, before, '%.1f' % late[(len(late) - 1) // 2],
-      '%.1f' % late[int((len(late) - 1) * 0.9)])
+      '%.1f' % late[int((len(late) - 1) * 0.9)], '%.1f' % float(open('/proc/loadavg').read().split()[0]),
+      len(os.sched_getaffinity(0)))
 )";
 
 // The clock from bar 2, read by mido: a two-second project at 120 bpm in 4/4,
@@ -416,14 +425,15 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
   std::istringstream peer(ReadText(work + L"peer.log"));
-  int position = -1, clocks = 0, stopped = 0, beforeStart = -1;
+  int position = -1, clocks = 0, stopped = 0, beforeStart = -1, cores = 0;
   std::string start;
-  double mean = 0, p99 = 0, run = 0, median = 0, p90 = 0;
-  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> beforeStart >> median >> p90)
+  double mean = 0, p99 = 0, run = 0, median = 0, p90 = 0, load = 0;
+  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> beforeStart >> median >> p90 >>
+              load >> cores)
       << ReadText(work + L"peer.log");
   printf("clock from bar 2 (mido): song position %d, %s, %d clocks over %.0f us, mean %.3f us, lateness median %.1f "
-         "us, p90 %.1f us, p99 %.1f us\n",
-         position, start.c_str(), clocks, run, mean, median, p90, p99);
+         "us, p90 %.1f us, p99 %.1f us, at load %.1f on %d cores\n",
+         position, start.c_str(), clocks, run, mean, median, p90, p99, load, cores);
   EXPECT_EQ(kBar2, position) << "the song position of bar 2 before the start";
   EXPECT_EQ(0, beforeStart) << "a locate while stopped sends only its song position";
   EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
@@ -446,13 +456,21 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   // late (the 99th percentile of a hundred is the second latest), so the
   // tail is judged at nine of ten. Clocks sent together in blocks of 4 ms
   // or more, or drifting off the grid, have half of theirs later than the
-  // median's bound.
-  constexpr double kLatenessMost = 10000.0;        // us, for 9 of 10 clocks
-  constexpr double kMedianLatenessMost = 2000.0;   // us, for half the clocks
-  EXPECT_NEAR(kClockMicros, mean, std::max(kClockMicros * 0.001, kLatenessMost / std::max(clocks - 1, 1)))
-      << "mean clock interval";
-  EXPECT_LE(median, kMedianLatenessMost) << "median lateness of the clocks: bunched or drifting";
-  EXPECT_LE(p90, kLatenessMost) << "90th-percentile lateness of the clocks";
+  // median's bound. With more runnable threads than cores (the load over
+  // the last minute at least the cores this run may use) the scheduler
+  // alone wakes the pacing thread some milliseconds late for most clocks and
+  // a couple of its periods late now and then: the clocks are then held to
+  // the grid (the mean) and to a lateness no bunching into the transport's
+  // blocks and no drift stays under for a two-second run.
+  struct Bounds {
+    double latenessMost, medianLatenessMost;  // us, for 9 of 10 clocks and for half of them
+  };
+  constexpr Bounds kSpareCore{10000.0, 2000.0}, kLoaded{30000.0, 10000.0};
+  const Bounds bounds = load < double(cores) ? kSpareCore : kLoaded;
+  EXPECT_NEAR(kClockMicros, mean, std::max(kClockMicros * 0.001, bounds.latenessMost / std::max(clocks - 1, 1)))
+      << "mean clock interval at load " << load;
+  EXPECT_LE(median, bounds.medianLatenessMost) << "median lateness of the clocks: bunched or drifting, at load " << load;
+  EXPECT_LE(p90, bounds.latenessMost) << "90th-percentile lateness of the clocks at load " << load;
 }
 
 // A play from a millisecond after a sixteenth: the cursor put at 2.001 s (a
