@@ -108,6 +108,8 @@ QzSyncDecision QzExternalSync::OnBlock(bool driven, int64_t clockTime) {
   return {QzSyncDecision::kStop, 0};
 }
 
+int64_t QzExternalSync::RunningTolerance(int64_t step) const { return std::max(step, Slack()); }
+
 int64_t QzExternalSync::Delay() const {
   return std::max<int64_t>(QzTimeCode_RecordToTime(settings_.frameOffset), 0);
 }
@@ -182,7 +184,7 @@ QzSyncDecision QzExternalSync::TimeCode(const BYTE* data, DWORD size, bool drive
   // A stopped transport starts once the master has run the synchronisation
   // delay; a master still before the offset is followed once it reaches it.
   if (!driven) return waited && target >= 0 ? QzSyncDecision{QzSyncDecision::kStart, target} : QzSyncDecision{};
-  return Follow(driven, timeline, target, frame);
+  return Follow(driven, timeline, target, RunningTolerance(frame));
 }
 
 QzSyncDecision QzExternalSync::Clock(const BYTE* data, DWORD size, bool driven, int64_t timeline) {
@@ -207,7 +209,7 @@ QzSyncDecision QzExternalSync::Clock(const BYTE* data, DWORD size, bool driven, 
       // The clock marks the master's position; the next one comes a 24th of a quarter later.
       const int64_t target = ClockTicksToTime(clockTicks_);
       clockTicks_ += kTicksPerClock;
-      return Follow(driven, timeline, target, ClockTicksToTime(clockTicks_) - target);
+      return Follow(driven, timeline, target, RunningTolerance(ClockTicksToTime(clockTicks_) - target));
     }
     case kStop:
       clockRunning_ = locked_ = false;

@@ -6,6 +6,10 @@
 // hands over). The follower only decides; the transport's clock applies the
 // decisions under its own lock, which also guards the follower.
 //
+// A driven transport follows a running master once it stands further from
+// the master's place than a busy machine's unevenness explains (the slack),
+// and follows the master's locates exactly.
+//
 // A stopped transport starts on time code once the master's code has run
 // the synchronisation delay ("MTC Input FrameOffSet") since the first code
 // of its run, counted on the code itself: a master that goes back, leaps on
@@ -63,6 +67,14 @@ class QzExternalSync {
   bool WaitedFor(int64_t code);
   int64_t ClockTicksToTime(int64_t ticks) const;
   QzSyncDecision Follow(bool driven, int64_t timeline, int64_t target, int64_t tolerance) const;
+  // How far a running master's place (its clocks, its quarter-frame codes)
+  // may stand from the transport's before the transport is moved to it: a
+  // step of the master's (`step`), or the slack when that is more. The
+  // transport's place steps by whole blocks and a busy machine runs its
+  // blocks and hands over the input late and unevenly, by tens of
+  // milliseconds; a master heard that late is still where the transport is.
+  // A master's locates (a full frame, a song position) are followed exactly.
+  int64_t RunningTolerance(int64_t step) const;
 
   QzSyncSettings settings_ = {};
   IQzSyncTicksToTime* ticksToTime_ = nullptr;

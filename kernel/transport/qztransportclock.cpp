@@ -437,14 +437,22 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     TransportClockLock lock(lock_);
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
     const bool running = publishedRunning_.load();
-    const bool driven = running && publishedSyncDriven_.load();
+    // The master's start is the master's from the moment it is asked for: a
+    // busy machine's clock may take it up blocks later, and what the master
+    // says meanwhile (it moved on, it stopped) is followed as for the run it
+    // asked for. A start not yet taken moves or goes with the master; one on
+    // its way to its first block is moved or stopped by the block after.
+    const bool syncStartAsked = asked_.start && asked_.startBySync;
+    const bool syncStartUnderway = !running && starting_.load() && startTakenBySync_.load();
+    const bool driven = (running && publishedSyncDriven_.load()) || syncStartAsked || syncStartUnderway;
     // With "MTC Input Always Listen" the master is heard while the transport
     // plays by itself too (at the normal rate, not while it records or
     // scrubs): the follower decides as for a stopped transport, and its start
     // takes the play over where it says.
     const bool mayTakeOver = running && !driven && syncSettings_.alwaysListen && !publishedRecording_.load() &&
                              !punchRecord_.load() && !scrub_.load() && rate_.load() == 1.0 && !asked_.stop;
-    const QzSyncDecision d = follower_.OnMessage(data, size, driven, NextTimeLocked(),
+    const QzSyncDecision d = follower_.OnMessage(data, size, driven,
+                                                 syncStartAsked ? asked_.startPosition : NextTimeLocked(),
                                                  Transport_SamplesToTime(publishedClock_.load()));
     SyncChangedLocked();
     switch (d.kind) {
@@ -466,12 +474,22 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         startAsked_.store(true);
         break;
       case QzSyncDecision::kMove:
+        if (syncStartAsked) {
+          asked_.startPosition = d.time;
+          break;
+        }
         asked_.move = true;
         asked_.moveCued = false;
         asked_.moveTime = d.time;
         break;
       case QzSyncDecision::kStop:
         if (!driven) break;
+        if (syncStartAsked) {
+          // The master stopped before its start was taken up: nothing plays.
+          asked_.start = asked_.startBySync = false;
+          startAsked_.store(false);
+          break;
+        }
         asked_.stop = true;
         asked_.stopStatus = publishedStatus_.load();
         asked_.stopBySync = true;
@@ -678,6 +696,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     // Taken before the asked flag clears, so that a start is always seen somewhere.
     if (taken->previewStart) previewStarting_.store(true);
     if (taken->start) {
+      startTakenBySync_.store(taken->startBySync);
       starting_.store(true);
       takenCountIn_ = countIn_;
       countIn_ = 0;
@@ -1140,6 +1159,7 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   // not yet played, and the sync follower's status bits.
   std::atomic<bool> startAsked_{false};
   std::atomic<bool> starting_{false};
+  std::atomic<bool> startTakenBySync_{false};  // the start on its way is the sync master's
   std::atomic<bool> previewStarting_{false};
   std::atomic<uint32_t> syncBits_{0};
 

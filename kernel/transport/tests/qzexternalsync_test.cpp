@@ -145,7 +145,7 @@ TEST(ExternalSyncFollower, AStoppedTransportStartsOnceTheMasterRanTheSynchronisa
   }
 }
 
-TEST(ExternalSyncFollower, ADrivenTransportChasesTheMasterOnlyWithChaseOnAndBeyondAFrame) {
+TEST(ExternalSyncFollower, ADrivenTransportChasesTheMasterOnlyWithChaseOnAndBeyondTheSlack) {
   const struct {
     const char* name;
     int32_t chase;
@@ -157,6 +157,10 @@ TEST(ExternalSyncFollower, ADrivenTransportChasesTheMasterOnlyWithChaseOnAndBeyo
   } cases[] = {
       {"in step", 1, 0, 20 * kSecond + 2 * kFrame30, false, QzSyncDecision::kNone, 0},
       {"half a frame behind", 1, 0, 20 * kSecond + kFrame30 + kFrame30 / 2, false, QzSyncDecision::kNone, 0},
+      // A busy machine's transport stands blocks off the master's code: within the slack (0.2 s) it is not moved.
+      {"three frames behind: a busy machine", 1, 0, 20 * kSecond - kFrame30, false, QzSyncDecision::kNone, 0},
+      {"past the slack", 1, 0, 20 * kSecond + 2 * kFrame30 - kSecond / 4, false, QzSyncDecision::kMove,
+       20 * kSecond + 2 * kFrame30 + 1},
       {"the master jumped", 1, 0, 5 * kSecond, false, QzSyncDecision::kMove, 20 * kSecond + 2 * kFrame30 + 1},
       {"trigger only: no chase", 0, 0, 5 * kSecond, false, QzSyncDecision::kNone, 0},
       {"a full frame locates", 1, 0, 5 * kSecond, true, QzSyncDecision::kMove, 60 * kSecond},
@@ -255,8 +259,13 @@ TEST(ExternalSyncFollower, AMidiClockMasterStartsContinuesChasesAndStopsTheTrans
       {"the first clock marks the position", {0xF8}, true, 16 * kSecond, QzSyncDecision::kNone, 0, QZTS_SYNC_LOCKED},
       {"the next a 24th of a beat later", {0xF8}, true, 16 * kSecond + kSecond / 24, QzSyncDecision::kNone, 0,
        QZTS_SYNC_LOCKED},
+      // A busy machine's transport a few clocks off the master, within the slack (0.2 s): left where it is.
+      {"a few clocks behind is no jump", {0xF8}, true, 16 * kSecond + 2 * kSecond / 24 - kSecond / 8,
+       QzSyncDecision::kNone, 0, QZTS_SYNC_LOCKED},
+      {"ahead within the slack", {0xF8}, true, 16 * kSecond + 3 * kSecond / 24 + kSecond / 8, QzSyncDecision::kNone,
+       0, QZTS_SYNC_LOCKED},
       {"a transport far behind is moved", {0xF8}, true, 3 * kSecond, QzSyncDecision::kMove,
-       16 * kSecond + 2 * kSecond / 24, QZTS_SYNC_LOCKED},
+       16 * kSecond + 4 * kSecond / 24, QZTS_SYNC_LOCKED},
       {"a song position while running locates", {0xF2, 8, 0}, true, 17 * kSecond, QzSyncDecision::kMove, 2 * kSecond,
        QZTS_SYNC_LOCKED},
       {"stop", {0xFC}, true, 2 * kSecond, QzSyncDecision::kStop, 0, QZTS_SYNC_WAITING},

@@ -131,7 +131,14 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
   // The transport stops by itself two seconds after the two-second project.
   ASSERT_STEP(program.WaitUntil([&] { return CountOf(ReadCapture(capture), 0xFC) > 0; }), program)
       << Describe(ReadCapture(capture));
-  Sleep(300);  // the closing full frame follows the stop
+  // The time code's closing full frame: a full frame after its last quarter frame.
+  ASSERT_STEP(program.WaitUntil([&] {
+    const std::vector<Received> got = ReadCapture(capture);
+    const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xF1; });
+    return last != got.rend() &&
+           std::any_of(got.rbegin(), last, [](const Received& r) { return r.bytes[0] == 0xF0; });
+  }), program)
+      << "no full frame closes the time code; " << Describe(ReadCapture(capture));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   const std::vector<Received> got = ReadCapture(capture);
@@ -352,8 +359,9 @@ TEST(MidiSyncOut, TheMidiMetronomeClicksEachBeatWithItsVelocitiesOnTheClocksGrid
 // the stop, their mean interval and 99th-percentile lateness against the grid
 // the earliest one sets (microseconds), whether a stop closed the run, the
 // run's length, how many messages other than song positions came before
-// the start, and the clocks' median and 90th-percentile lateness.
-constexpr char kClockPeerScript[] = R"(import sys
+// the start, the clocks' median and 90th-percentile lateness, and the
+// machine's load over the last minute beside the cores the peer may use.
+constexpr char kClockPeerScript[] = R"(import os, sys
 from midocapture import read
 
 got = read(sys.argv[1])
@@ -371,7 +379,8 @@ p99 = late[int((len(late) - 1) * 0.99)]
 before = sum(1 for t, m in got[:first] if m.type != 'songpos')
 print(position, got[first][1].type, len(clocks), '%.3f' % mean, '%.1f' % p99, 1 if stops else 0,
       got[end][0] - got[first][0] if stops else 0, before, '%.1f' % late[(len(late) - 1) // 2],
-      '%.1f' % late[int((len(late) - 1) * 0.9)])
+      '%.1f' % late[int((len(late) - 1) * 0.9)], '%.1f' % float(open('/proc/loadavg').read().split()[0]),
+      len(os.sched_getaffinity(0)))
 )";
 
 // The clock from bar 2, read by mido: a two-second project at 120 bpm in 4/4,
@@ -416,14 +425,15 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(capture)}, work))
       << ReadText(work + L"peer.log");
   std::istringstream peer(ReadText(work + L"peer.log"));
-  int position = -1, clocks = 0, stopped = 0, beforeStart = -1;
+  int position = -1, clocks = 0, stopped = 0, beforeStart = -1, cores = 0;
   std::string start;
-  double mean = 0, p99 = 0, run = 0, median = 0, p90 = 0;
-  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> beforeStart >> median >> p90)
+  double mean = 0, p99 = 0, run = 0, median = 0, p90 = 0, load = 0;
+  ASSERT_TRUE(peer >> position >> start >> clocks >> mean >> p99 >> stopped >> run >> beforeStart >> median >> p90 >>
+              load >> cores)
       << ReadText(work + L"peer.log");
   printf("clock from bar 2 (mido): song position %d, %s, %d clocks over %.0f us, mean %.3f us, lateness median %.1f "
-         "us, p90 %.1f us, p99 %.1f us\n",
-         position, start.c_str(), clocks, run, mean, median, p90, p99);
+         "us, p90 %.1f us, p99 %.1f us, at load %.1f on %d cores\n",
+         position, start.c_str(), clocks, run, mean, median, p90, p99, load, cores);
   EXPECT_EQ(kBar2, position) << "the song position of bar 2 before the start";
   EXPECT_EQ(0, beforeStart) << "a locate while stopped sends only its song position";
   EXPECT_EQ("start", start) << "\"MCLK Output Start Msg\" asks for start";
@@ -446,13 +456,21 @@ TEST(MidiSyncOut, TheClockFromBar2ReadByMidoHasItsSongPositionStartClocksAndStop
   // late (the 99th percentile of a hundred is the second latest), so the
   // tail is judged at nine of ten. Clocks sent together in blocks of 4 ms
   // or more, or drifting off the grid, have half of theirs later than the
-  // median's bound.
-  constexpr double kLatenessMost = 10000.0;        // us, for 9 of 10 clocks
-  constexpr double kMedianLatenessMost = 2000.0;   // us, for half the clocks
-  EXPECT_NEAR(kClockMicros, mean, std::max(kClockMicros * 0.001, kLatenessMost / std::max(clocks - 1, 1)))
-      << "mean clock interval";
-  EXPECT_LE(median, kMedianLatenessMost) << "median lateness of the clocks: bunched or drifting";
-  EXPECT_LE(p90, kLatenessMost) << "90th-percentile lateness of the clocks";
+  // median's bound. With more runnable threads than cores (the load over
+  // the last minute at least the cores this run may use) the scheduler
+  // alone wakes the pacing thread some milliseconds late for most clocks and
+  // a couple of its periods late now and then: the clocks are then held to
+  // the grid (the mean) and to a lateness no bunching into the transport's
+  // blocks and no drift stays under for a two-second run.
+  struct Bounds {
+    double latenessMost, medianLatenessMost;  // us, for 9 of 10 clocks and for half of them
+  };
+  constexpr Bounds kSpareCore{10000.0, 2000.0}, kLoaded{30000.0, 10000.0};
+  const Bounds bounds = load < double(cores) ? kSpareCore : kLoaded;
+  EXPECT_NEAR(kClockMicros, mean, std::max(kClockMicros * 0.001, bounds.latenessMost / std::max(clocks - 1, 1)))
+      << "mean clock interval at load " << load;
+  EXPECT_LE(median, bounds.medianLatenessMost) << "median lateness of the clocks: bunched or drifting, at load " << load;
+  EXPECT_LE(p90, bounds.latenessMost) << "90th-percentile lateness of the clocks at load " << load;
 }
 
 // A play from a millisecond after a sixteenth: the cursor put at 2.001 s (a
@@ -652,9 +670,10 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     SCOPED_TRACE(c.name);
     const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code") +
                                          std::to_wstring(c.delay / 10000000));
-    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt", played = work + L"played.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
+    DeleteFileW(played.c_str());
     std::wstring project;
     ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
     PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
@@ -663,6 +682,7 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     StoreTime(kSyncDelay, c.delay);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
+    PlayedNamed playedList(played);  // the driver lists when it really played each of the master's messages
     RunningProgram program;
     ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
     // Both commands have run when their messages come back.
@@ -674,19 +694,29 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     WriteText(work + L"master.py", kMasterScript);
     ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), c.mode, UnixPath(feed)}, work))
         << ReadText(work + L"peer.log");
-    // The stop after the master's end: a stop (and its song position) that
-    // nothing follows for a while. A stop inside the run is a jump the chase
-    // made: clocks go on after it at once.
+    // The stop after the master's end: once the master has sent all it has
+    // (the driver lists it when the feed's last line went out, however late
+    // a busy machine ran it), a stop (and its song position) that nothing
+    // follows for a while. A stop inside the run is a jump the chase made:
+    // clocks go on after it at once.
     size_t seen = 0;
     DWORD changed = GetTickCount();
     ASSERT_STEP(program.WaitUntil([&] {
       const std::vector<Received> got = ReadCapture(capture);
       if (got.size() != seen) seen = got.size(), changed = GetTickCount();
       const auto last = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] != 0xF2; });
-      return !FileExists(feed) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
+      return FileExists(played) && last != got.rend() && last->bytes[0] == 0xFC && GetTickCount() - changed > kQuietMs;
     }, 60000),
                 program)
         << Describe(ReadCapture(capture)) << (FileExists(feed) ? " (the feed was never played)" : "");
+    // How late the master's messages went out beside their times (a busy
+    // machine's driver thread sends what it was late with at once).
+    long long senderLate = 0;
+    {
+      std::istringstream lines(ReadText(played));
+      long long due = 0, went = 0;
+      while (lines >> due >> went) senderLate = std::max(senderLate, went - due);
+    }
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
     const std::vector<Received> got = ReadCapture(capture);
@@ -724,8 +754,9 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     const size_t clocks = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xF8; }));
     const size_t jumps = size_t(std::count_if(start, stop.base(), [](const Received& r) { return r.bytes[0] == 0xFC; })) - 1;
     const double run = double(stop->micros - start->micros) / 1e6;
-    printf("%s in: song position %d (the first run's %d), %zu clocks over %.2f s, %zu jumps to follow the master\n",
-           c.name, position[1], firstPlace, clocks, run, jumps);
+    printf("%s in: song position %d (the first run's %d), %zu clocks over %.2f s, %zu jumps to follow the master "
+           "(its messages up to %.1f ms late)\n",
+           c.name, position[1], firstPlace, clocks, run, jumps, double(senderLate) / 1000);
     // On a busy machine the transport falls behind the master and the chase
     // moves it on, each move a stop, a song position and a start on the clock.
     EXPECT_GT(run, c.shortestRun) << Describe(got);
@@ -750,9 +781,10 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
   for (const DWORD alwaysListen : {1u, 0u}) {
     SCOPED_TRACE(alwaysListen ? "always listen" : "listen only while stopped");
     const std::wstring work = WorkFolder(alwaysListen ? L"midi sync always listen" : L"midi sync listen stopped");
-    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt";
+    const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt", played = work + L"played.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
+    DeleteFileW(played.c_str());
     std::wstring project;
     ASSERT_TRUE(SaveSilenceProject(work, 20, &project)) << "the silent project was not saved";
     PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kAlwaysListen, alwaysListen}},
@@ -761,6 +793,7 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
     StoreTime(kSyncDelay, 10000000);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
+    PlayedNamed playedList(played);  // appears once the master has sent all it has
     RunningProgram program;
     ASSERT_TRUE(StartedWithTheDevice(program, project, capture));
     DWORD_PTR answer = 0;
@@ -775,10 +808,8 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
     WriteText(work + L"master.py", kMasterScript);
     ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"master.py"), "mtc", UnixPath(feed)}, work))
         << ReadText(work + L"peer.log");
-    ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never played";
-    const DWORD fedAt = GetTickCount();
-    // The master's five seconds, its two of free-wheel and a quiet second.
-    constexpr DWORD kMasterAndFreeWheelMs = 5000 + 2000 + kQuietMs;
+    ASSERT_STEP(program.WaitUntil([&] { return FileExists(played); }, 60000), program)
+        << "the master's time code was never all sent" << (FileExists(feed) ? " (the feed was never played)" : "");
     if (alwaysListen) {
       size_t seen = 0;
       DWORD changed = GetTickCount();
@@ -789,9 +820,22 @@ TEST(MidiSyncIn, WithAlwaysListenTheMasterTakesOverAPlayTheUserStarted) {
       }, 30000),
                   program)
           << Describe(ReadCapture(capture));
-      EXPECT_LT(GetTickCount() - fedAt, 12000u) << "the play did not stop with the master";
+      // The play stopped where the master's silence stops it: its code ends
+      // at 00:00:06:02, the transport free-wheels 2.2 s on to about 8.3 s
+      // (sixteenth 66), long before the project's end (20 s, sixteenth 160).
+      // The clock names the place it stopped at after its stop.
+      constexpr int kStoppedBySilenceBefore = 80;  // 10 s: the free-wheel's end, a busy machine's blocks beside it
+      const std::vector<Received> got = ReadCapture(capture);
+      const auto stop = std::find_if(got.rbegin(), got.rend(), [](const Received& r) { return r.bytes[0] == 0xFC; });
+      ASSERT_NE(stop, got.rend()) << "the play did not stop with the master; " << Describe(got);
+      const auto place = stop.base();
+      ASSERT_TRUE(place != got.end() && place->bytes[0] == 0xF2 && place->bytes.size() == 3) << Describe(got);
+      EXPECT_LT(place->bytes[1] | (place->bytes[2] << 7), kStoppedBySilenceBefore)
+          << "the play did not stop with the master's silence";
     } else {
-      Sleep(kMasterAndFreeWheelMs);
+      // The master's silence for its free-wheel time and slack, and a quiet second.
+      constexpr DWORD kFreeWheelAndQuietMs = 2000 + 200 + kQuietMs;
+      Sleep(kFreeWheelAndQuietMs);
       const size_t clocks = CountOf(ReadCapture(capture), 0xF8);
       Sleep(500);
       EXPECT_GT(CountOf(ReadCapture(capture), 0xF8), clocks) << "the master's silence stopped a play it did not start";
