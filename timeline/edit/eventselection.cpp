@@ -14,6 +14,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/storage/subrecordstream.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -107,7 +108,8 @@ int TrackView_SelectHitEvent(TrackViewContext* ctx, const EventHitRecord* hit, i
     timeline->rangeRow = -1;
     timeline->rangeTime = -1;
   }
-  if (hit->track && hit->trackIndex >= 0) ctx->focusTrack = hit->trackIndex;
+  // The event's track takes the focus, selected alone unless it is selected already.
+  if (hit->track && hit->trackIndex >= 0) TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
   if (hit->event && !(hit->event->flags & kEventNoSelectList)) TrackView_AddToSelection(ctx, hit->event);
   SelectionChanged(ctx);
   return hit->event ? 1 : 0;
