@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/core/track.h"
+#include "shell/tests/journeys/harness/crossfadedcut.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -26,7 +27,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kOverlapSelectTrackView[] = L"UlvoFerrantInc_TrackView";
 // The event area's items of the first two events' boxes (the video track's, the first track).
 constexpr LONG kOverlapSelectFirstEventBox = 0x20000;
 constexpr int kOverlapSelectNarrowest = 8;  // pixels of crossfade a double click lands in
@@ -56,17 +56,8 @@ TEST(OverlapSelectJourney, ADoubleClickInACrossfadeSelectsTheCrossfadeThatRMarks
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(OverlapSelectQuoted(clip) + L" " + OverlapSelectQuoted(clip), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OverlapSelectQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kOverlapSelectTrackView);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
-  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-  // The edit cursor to the cut, and the first transition slot there: the plain crossfade; saved.
-  program.PressKeys({VK_HOME});
-  program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
-  program.PressKeys({VK_DIVIDE});
+  HWND strip = StartWithCrossfadeAtCut(program, project);  // saved below
+  ASSERT_NE(strip, nullptr) << program.Failure();
   const std::vector<EventSeen> video = OverlapSelectVideo(SavedWithKeys(program, project));
   ASSERT_EQ(video.size(), 2u) << program.Failure();
   const int64_t overlapStart = video[1].start, overlapEnd = video[0].start + video[0].length;
