@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "model/lifecycle/projectlifecycle.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -40,17 +38,6 @@ constexpr LONG kEventTrackFocusFirstBox = 0x20000;
 constexpr LONG kEventTrackFocusSecondTrackBox = kEventTrackFocusFirstBox + 2;
 
 std::wstring EventTrackFocusQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-HRESULT EventTrackFocusMakeTracks(const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZEVENT *again = nullptr, *below = nullptr;
-  hr = MakeToneTracks(project, kEventTrackFocusSecondAt, kEventTrackFocusBelowAt, &again, &below);
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
-}
 
 // Which tracks have a volume envelope, as "yes"/"no" per track.
 std::string EventTrackFocusEnvelopes(const ProjectSeen& seen) {
@@ -78,7 +65,7 @@ TEST_P(EventTrackFocusJourney, AClickOnAnEventSelectsItsTrackUnlessItIsSelectedA
   const std::wstring tone = work + L"tone.wav", project = work + L"tracks.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(EventTrackFocusQuoted(tone), project));
-  ASSERT_EQ(EventTrackFocusMakeTracks(project), S_OK);
+  ASSERT_EQ(MakeToneTracksIn(project, kEventTrackFocusSecondAt, kEventTrackFocusBelowAt), S_OK);
   ASSERT_EQ(EventTrackFocusEnvelopes(ReadProject(project)), "no no");
 
   RunningProgram program;
