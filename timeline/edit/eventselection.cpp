@@ -14,6 +14,8 @@
 #include "model/core/projectaccessors.h"
 #include "model/storage/subrecordstream.h"
 #include "timeline/edit/eventareahit.h"
+#include "timeline/headers/tracklistfocus.h"
+#include "timeline/view/layout/overlapsegments.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -106,7 +108,8 @@ int TrackView_SelectHitEvent(TrackViewContext* ctx, const EventHitRecord* hit, i
     timeline->rangeRow = -1;
     timeline->rangeTime = -1;
   }
-  if (hit->track && hit->trackIndex >= 0) ctx->focusTrack = hit->trackIndex;
+  // The event's track takes the focus, selected alone unless it is selected already.
+  if (hit->track && hit->trackIndex >= 0) TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
   if (hit->event && !(hit->event->flags & kEventNoSelectList)) TrackView_AddToSelection(ctx, hit->event);
   SelectionChanged(ctx);
   return hit->event ? 1 : 0;
@@ -245,6 +248,14 @@ void SetSpan(TrackViewContext* ctx, int64_t a, int64_t b, uint32_t flags) {
   TrackView_SetCursorAndSelection(ctx, a, b - a, flags);
 }
 
+// Whether two events of the track both cover `time` (a crossfade or any
+// overlap): a double click there takes the span between the edges around it.
+bool OverlapAtTime(QZTRACK* track, int64_t time) {
+  if (!track || !TrackOverlaps_Update(track)) return false;
+  OverlapSpan span{};
+  return TrackOverlaps_Span(track, TrackOverlaps_IndexAt(track, time), &span) && OverlapSpan_IsOverlap(span);
+}
+
 }  // namespace
 
 int64_t TrackView_EventEdgeNear(TrackViewContext* ctx, const QZTRACK* track, int64_t time, int direction) {
@@ -278,8 +289,8 @@ void TrackView_BeginDoubleClickSelection(TrackViewContext* ctx, WPARAM /*keys*/,
   } else if (e && part == kPartEventRightEdge && e->fade.fadeOut > 0) {
     start = e->start + e->length - e->fade.fadeOut;
     end = e->start + e->length;
-  } else if (e && (part == kPartEventBody || part == kPartLockedEvent || part == kPartEventLeftEdge ||
-                   part == kPartEventRightEdge)) {
+  } else if (e && (part == kPartEventLeftEdge || part == kPartEventRightEdge ||
+                   ((part == kPartEventBody || part == kPartLockedEvent) && !OverlapAtTime(hit.track, time)))) {
     start = e->start;
     end = e->start + e->length;
   } else {

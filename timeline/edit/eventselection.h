@@ -34,7 +34,8 @@ QZEVENT* TrackView_SelectedEventAt(const TrackViewContext* ctx, int index);
 // after the time: 0 backward and the project length forward when none.
 int64_t TrackView_EventEdgeNear(TrackViewContext* ctx, const QZTRACK* track, int64_t time, int direction);
 // The time selection of a double click at x: the fade region or the whole of
-// the hit event, or the span between the edges around the press on the row.
+// the hit event, or the span between the edges around the press on the row
+// (also on an event where two events overlap, as in a crossfade).
 void TrackView_BeginDoubleClickSelection(TrackViewContext* ctx, WPARAM keys, int x);
 // Extends it to the edges around the pointer, never narrower than the first
 // selection; `final` at the release.

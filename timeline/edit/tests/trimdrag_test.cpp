@@ -403,9 +403,16 @@ TEST_F(EdgeDragTest, DoubleClicksSelectTimeBetweenEventEdges) {
     int64_t dragTo;  // -1: no drag
     int64_t start, end;
   };
+  // d [5.5 s, 6.5 s] overlaps c on row 1, as a crossfade does.
+  AddEvent(1, 5 * kSecond + kSecond / 2, kSecond);
+  Project_UpdateLength(project, FALSE, FALSE);
   const int64_t length = Project_GetLength(project);
   const Case cases[] = {
       {"on an event: the event", 1 * kSecond + kSecond / 2, 0, -1, 1 * kSecond, 2 * kSecond},
+      {"where two events overlap: the overlap", 5 * kSecond + 3 * kSecond / 4, 1, -1, 5 * kSecond + kSecond / 2,
+       6 * kSecond},
+      {"on an event past the overlap: the event", 6 * kSecond + kSecond / 4, 1, -1, 5 * kSecond + kSecond / 2,
+       6 * kSecond + kSecond / 2},
       {"after the last event: to the project's end", 4 * kSecond, 0, -1, 3 * kSecond, length},
       {"before the first event: from zero", kSecond / 2, 1, -1, 0, 5 * kSecond},
       {"dragged into the next event: to its end", 1 * kSecond + kSecond / 2, 0, 2 * kSecond + kSecond / 2,

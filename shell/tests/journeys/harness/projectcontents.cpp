@@ -103,6 +103,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
     const _qzmarker* marker = *QzList_Item<_qzmarker*>(project->markers, i);
     seen.markers.push_back(marker->position);
     seen.markerNames.push_back(marker->name ? marker->name : L"");
+    seen.markerLengths.push_back((marker->flags & QZMARKER_F_REGION) ? marker->length : 0);
   }
   if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr)
     seen.title = title;

@@ -63,6 +63,7 @@ struct ProjectSeen {
   std::vector<TrackSeen> tracks;             // in track order
   std::vector<int64_t> markers;  // positions, in list order
   std::vector<std::wstring> markerNames;
+  std::vector<int64_t> markerLengths;  // a region's length, 0 for a marker, in list order
   std::vector<std::wstring> prerenderedFiles;  // the valid prerendered segments' files, in list order
   int timeFormat = -1;            // the format its rulers and time display show time in
   std::wstring title;             // the summary's title

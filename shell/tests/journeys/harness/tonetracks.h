@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -14,6 +15,8 @@
 #include "model/edit/eventedit.h"
 #include "model/edit/eventplacement.h"
 #include "model/edit/trackcopy.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 
@@ -35,6 +38,18 @@ inline HRESULT MakeToneTracks(QZPROJECT* project, int64_t secondAt, int64_t belo
     for (int i = 0; track->events && i < track->events->count; ++i)
       (*QzList_Item<QZEVENT*>(track->events, i))->flags &= ~QZEVENT_F_SELECTED;
   }
+  return hr;
+}
+
+// The same two tracks made in the saved project at `path`, saved again.
+inline HRESULT MakeToneTracksIn(const std::wstring& path, int64_t secondAt, int64_t belowAt) {
+  QZPROJECT* project = nullptr;
+  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(hr)) return hr;
+  QZEVENT *again = nullptr, *below = nullptr;
+  hr = MakeToneTracks(project, secondAt, belowAt, &again, &below);
+  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(project, TRUE, FALSE);
   return hr;
 }
 

@@ -17,6 +17,7 @@
 #include "model/core/track.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/crossfadedcut.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -28,7 +29,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kCrossfadePlaybackTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr DWORD kCrossfadePlaybackTimeoutMs = 120000;  // every play from the start together
 constexpr int kCrossfadePlaybackSaveTries = 10;
 constexpr DWORD kCrossfadePlaybackSaveWaitMs = 3000;
@@ -62,17 +62,9 @@ TEST(CrossfadePlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndTheCros
   ASSERT_NO_FATAL_FAILURE(
       MakeProjectOf(CrossfadePlaybackQuoted(clip) + L" " + CrossfadePlaybackQuoted(clip), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CrossfadePlaybackQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kCrossfadePlaybackTrackView);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
-  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   // The edit cursor to the cut, and the first transition slot there: the plain crossfade; saved.
-  program.PressKeys({VK_HOME});
-  program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
-  program.PressKeys({VK_DIVIDE});
+  HWND strip = StartWithCrossfadeAtCut(program, project);
+  ASSERT_NE(strip, nullptr) << program.Failure();
   const ULONGLONG written = WriteTime(project);
   for (int i = 0; i < kCrossfadePlaybackSaveTries && WriteTime(project) == written; ++i) {
     program.PressKeys({VK_CONTROL, 'S'});

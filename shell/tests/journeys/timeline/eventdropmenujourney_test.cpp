@@ -53,16 +53,7 @@ std::wstring DropMenuQuoted(const std::wstring& path) { return L"\"" + path + L"
 
 // Two tracks of the tone: at 0 and at 3 s on the first, at 6 s on the second;
 // none selected.
-HRESULT DropMenuMakeTracks(const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZEVENT *again = nullptr, *below = nullptr;
-  hr = MakeToneTracks(project, kDropMenuSecondAt, kDropMenuBelowAt, &again, &below);
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
-}
+HRESULT DropMenuMakeTracks(const std::wstring& path) { return MakeToneTracksIn(path, kDropMenuSecondAt, kDropMenuBelowAt); }
 
 // The starts of a track's events, in time order.
 std::vector<int64_t> DropMenuStarts(const ProjectSeen& seen, int track) {

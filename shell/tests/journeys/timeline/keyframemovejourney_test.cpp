@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
