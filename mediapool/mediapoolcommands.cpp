@@ -19,6 +19,7 @@
 #include "mediapool/mediabins.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
+#include "mediapool/stabilize/stabilizecommand.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -44,6 +45,7 @@ constexpr int kUndoOpAddToBin = 1112, kUndoOpRotate = 1187;
 constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_MEDIA_POOL_COMMANDS_REMOVE_FROM_BIN = 1799;
 constexpr UINT IDS_REMOVE_AND_DELETE = 16461, IDS_DELETE_FILE = 17577, IDS_FILE_NOT_DELETED = 17578;
 constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17580;
+constexpr UINT IDS_MEDIA_BEING_STABILIZED = 46602;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
 bool Contains(const std::vector<QZMEDIA*>& list, const QZMEDIA* media) {
@@ -114,6 +116,24 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
   if (!project) return QZ_E_NOPROJECT;
   if (media.empty()) return S_FALSE;
   std::vector<QZMEDIA*> remaining = media, asked, kept;
+  // A media a running analysis reads stays, and the user is told which.
+  std::wstring held;
+  remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
+                                 [&](QZMEDIA* m) {
+                                   if (!MediaPool_IsBeingStabilized(m)) return false;
+                                   wchar_t name[kMediaPathChars] = {};
+                                   m->GetDisplayName(name, kMediaPathChars);
+                                   held += std::wstring(L"\n") + name;
+                                   return true;
+                                 }),
+                  remaining.end());
+  if (!held.empty()) {
+    const std::wstring text = MediaPoolCommandsText(IDS_MEDIA_BEING_STABILIZED,
+                                                    L"These media are being stabilized and stay in the project until "
+                                                    L"the analysis ends:") + L"\n" + held;
+    QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    if (remaining.empty()) return S_FALSE;
+  }
   std::vector<std::wstring> files;  // of the media that leave the project, to delete
   bool yesToAll = false;
   UndoBegin(project, kUndoOpRemoveMedia, nullptr);

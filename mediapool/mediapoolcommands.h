@@ -23,6 +23,7 @@ struct MediaBinNode;
 // `deleteFiles` the question asks to remove and delete (its check box answers
 // yes for the media after it), and once the step is done the files of the
 // media that left the project are deleted (MediaPool_DeleteMediaFiles).
+// Media a running stabilization reads stay, named in a box first.
 HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media,
                                          bool deleteFiles = false);
 // Deletes each file, its companion files (peaks, audio proxies, captions,

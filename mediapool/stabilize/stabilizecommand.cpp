@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "framework/appprefs.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
@@ -34,7 +39,37 @@ constexpr uint32_t kChangeDialog = 0x20000;
 constexpr uint32_t kChangeDone = 0x8 | 0x20000 | 0x10000;
 constexpr int32_t kDefaultProfile = kStabilizeGeneralMedium;
 
+constexpr UINT IDS_STABILIZE_FAILED = 46601, IDS_STABILIZE_NO_MOTION = 46603;
 std::atomic<int> g_running{0};  // stabilizations under way, program-wide
+// The media a running analysis reads (the chosen media and its sub-clip),
+// each holding one use of its project's entry so that nothing frees it while
+// the analysis runs. Touched on the GUI thread only.
+std::vector<const QZMEDIA*> g_held;
+
+// One use of the project's entry for each media while the analysis reads it.
+class MediaHold {
+ public:
+  MediaHold(QZPROJECT* project, std::initializer_list<QZMEDIA*> media) : project_(project) {
+    for (QZMEDIA* m : media)
+      if (m && project_->mediaList.AddUse(m, FALSE) >= 0) {
+        held_.push_back(m);
+        g_held.push_back(m);
+      }
+  }
+  // Under the project's lock: the uses go back.
+  ~MediaHold() {
+    for (QZMEDIA* m : held_) {
+      project_->mediaList.Release(m);
+      g_held.erase(std::find(g_held.begin(), g_held.end(), m));
+    }
+  }
+  MediaHold(const MediaHold&) = delete;
+  MediaHold& operator=(const MediaHold&) = delete;
+
+ private:
+  QZPROJECT* project_;
+  std::vector<QZMEDIA*> held_;
+};
 
 MediaStream* FirstVideo(const QZMEDIA* media) { return media ? media->FindStream(kMediaStreamVideo) : nullptr; }
 
@@ -81,13 +116,6 @@ HRESULT Analyse(QZMEDIA* created, const StabilizeSettings& settings, HWND owner,
   return S_OK;
 }
 
-// Whether `media` is still the project's record of `path`: the GUI runs on
-// while an analysis does, and the user may have removed it meanwhile.
-bool StillInProject(QZPROJECT* project, const QZMEDIA* media, const std::wstring& path) {
-  QZMEDIA* found = nullptr;
-  return SUCCEEDED(project->mediaList.FindByPath(path.c_str(), &found)) && found == media;
-}
-
 // Under the project's lock: the analysed data goes to the sub-clip and the
 // sub-clip takes the place of `source` in the events.
 HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, StabilizeMediaData_ProDAD* data,
@@ -104,44 +132,79 @@ HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, Sta
 }
 
 // One media: its sub-clip made under the lock, analysed without it (the
-// preview, autosave and the GUI read the project meanwhile), then applied
-// under it. S_OK when the media was stabilized, S_FALSE when it was left.
+// preview, autosave and the GUI read the project meanwhile) while both
+// records are held, then applied under it. S_OK when the media was
+// stabilized, S_FALSE when it has no video to stabilize, else the failure.
 HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const StabilizeSettings& settings) {
   QZMEDIA* created = nullptr;
-  std::wstring sourcePath, createdPath;
+  std::unique_ptr<MediaHold> hold;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     const MediaStream* video = FirstVideo(media);
     if (!video) return S_FALSE;
     HRESULT hr = UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
     if (SUCCEEDED(hr)) hr = MediaPool_CreateStabilizedMedia(media, 0, video->length, &created, project, &settings);
-    if (FAILED(hr) || !created) return S_FALSE;  // no sub-clip for this one: the others still go
-    sourcePath = media->path;
-    createdPath = created->path;
+    if (FAILED(hr)) return hr;
+    if (!created) return E_FAIL;
+    hold = std::make_unique<MediaHold>(project, std::initializer_list<QZMEDIA*>{media, created});
   }
   StabilizeMediaData_ProDAD* data = nullptr;
   HRESULT hr = Analyse(created, settings, owner, &data);
-  if (FAILED(hr)) return hr;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  if (!StillInProject(project, media, sourcePath) || !StillInProject(project, created, createdPath)) {
-    delete data;
-    return S_FALSE;
-  }
+  hold.reset();
+  if (FAILED(hr)) return hr;
   hr = ApplyAnalysis(project, media, created, data, settings);
   if (FAILED(hr)) return hr;
   UndoMarkModified(project);
   return S_OK;
 }
 
+// The reason named for a still picture or a stream without a frame rate.
+std::wstring NoMotionText() {
+  const wchar_t* text = QzGetString(nullptr, IDS_STABILIZE_NO_MOTION);
+  return text && *text ? text : L"it holds no moving video to analyse.";
+}
+
+// One box for every media that could not be stabilized: its name and why.
+void ShowFailures(HWND owner, const std::vector<std::pair<std::wstring, std::wstring>>& failures) {
+  if (failures.empty()) return;
+  const wchar_t* head = QzGetString(nullptr, IDS_STABILIZE_FAILED);
+  std::wstring text = head && *head ? head : L"These media could not be stabilized:";
+  text += L"\n";
+  for (const auto& [name, reason] : failures) text += L"\n" + name + L": " + reason;
+  QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::wstring NameOf(const QZMEDIA* media) {
+  wchar_t name[kMediaPathChars] = {};
+  media->GetDisplayName(name, kMediaPathChars);
+  return name;
+}
+
+// Each media in turn: a failure of one is named in the box at the end and
+// the others still go; a cancel stops them all.
 HRESULT Stabilize(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media, const StabilizeSettings& settings) {
   HRESULT hr = UndoBegin(project, kUndoOpStabilizeMedia, kStabilizeStep);
   if (FAILED(hr)) return hr;
   ++g_running;
   bool changed = false;
+  std::vector<std::pair<std::wstring, std::wstring>> failures;  // name and reason
+  HRESULT failed = S_OK;  // the first failure's code
   for (QZMEDIA* m : media) {
+    const std::wstring name = NameOf(m);
+    // A still picture or a stream without a frame rate has no motion to analyse.
+    if (!Media_CanStabilize(m)) {
+      failures.emplace_back(name, NoMotionText());
+      if (SUCCEEDED(failed)) failed = E_INVALIDARG;
+      continue;
+    }
     hr = StabilizeOne(project, owner, m, settings);
     if (hr == QZ_E_CANCELLED) break;
     if (hr == S_OK) changed = true;
+    if (FAILED(hr)) {
+      failures.emplace_back(name, QzErrorHandler_CodeText(hr));
+      if (SUCCEEDED(failed)) failed = hr;
+    }
   }
   --g_running;
   // A cancelled analysis takes the whole step back: no sub-clip, bin entry
@@ -149,7 +212,8 @@ HRESULT Stabilize(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& m
   UndoEnd(project, hr == QZ_E_CANCELLED || !changed);
   Project_SetChanged(project, kChangeDialog);
   if (hr == QZ_E_CANCELLED) return hr;
-  if (FAILED(hr)) return hr;
+  ShowFailures(owner, failures);
+  if (FAILED(failed) && !changed) return failed;
   return changed ? S_OK : S_FALSE;
 }
 
@@ -275,6 +339,10 @@ struct FullStabilizeDialog final : IStabilizeDialog {
 FullStabilizeDialog g_fullDialog;
 
 }  // namespace
+
+bool MediaPool_IsBeingStabilized(const QZMEDIA* media) {
+  return media && std::find(g_held.begin(), g_held.end(), media) != g_held.end();
+}
 
 bool Media_CanStabilize(const QZMEDIA* media) {
   if (!media || (media->flags & QZMEDIA_F_OFFLINE)) return false;

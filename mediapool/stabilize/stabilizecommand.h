@@ -2,7 +2,8 @@
 // as a background job with a progress window, and every event that played
 // the media plays the sub-clip instead; Remove gives those events an
 // unstabilized copy again. Each command is one undo step; a cancelled
-// analysis takes the whole step back, so nothing half made stays behind.
+// analysis takes the whole step back, so nothing half made stays behind;
+// a media that fails is named in a box and the others still go.
 // Also the analyser and the settings dialog the timeline's stabilize command
 // uses.
 #pragma once
@@ -29,6 +30,9 @@ HRESULT MediaPool_CreateStabilizedMedia(QZMEDIA* media, int64_t start, int64_t l
 // when nothing changed (cancelled, no video media), QZ_E_CANCELLED when an
 // analysis was cancelled.
 HRESULT MediaPool_StabilizeMedia(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& chosen, bool ctrlHeld);
+// Whether a running analysis reads the media (a chosen media or its
+// stabilized sub-clip): it is held in the project until the analysis ends.
+bool MediaPool_IsBeingStabilized(const QZMEDIA* media);
 // Whether the media can be stabilized: online, with a moving video stream.
 bool Media_CanStabilize(const QZMEDIA* media);
 

@@ -1,0 +1,203 @@
+// Stabilize Media from the Project Media window keeps what it analyses and
+// names what it could not stabilize:
+// - while the analysis runs, the user right-clicks the clip and takes the
+//   media menu's Remove: a box names the clip as being stabilized, the clip
+//   stays, and once the analysis ends the saved project's event plays the
+//   stabilized sub-clip;
+// - a still picture and a clip chosen together: the clip is stabilized and
+//   the box at the end names the still and why it was left.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/mediapoolwindow.h"
+#include "model/core/track.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kHoldDialogTitle[] = L"Stabilize Media";
+constexpr wchar_t kHoldProgressTitle[] = L"Stabilizing media";
+constexpr int kHoldProfileList = 2204;  // the settings dialog's profile list
+constexpr DWORD kHoldAnalysisMs = 3 * kStepTimeoutMs;  // a wait for the analysis's end, not a measure
+
+std::wstring HoldQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring HoldFileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+// A clip of the test pattern, `seconds` long, made by ffmpeg.
+testing::AssertionResult HoldMakeClip(const std::wstring& work, const std::wstring& clip, int seconds,
+                                      const char* size = "320x240") {
+  const std::string source = std::string("testsrc=size=") + size + ":rate=25:duration=" + std::to_string(seconds);
+  if (RunHostProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "libx264", "-preset",
+                                "ultrafast", "-pix_fmt", "yuv420p", UnixPath(clip)},
+                     work) != 0)
+    return testing::AssertionFailure() << "ffmpeg made no clip " << Narrow(clip);
+  return testing::AssertionSuccess();
+}
+
+HWND HoldDialog(RunningProgram& program) {
+  HWND dialog = program.FindOwnWindow(kHoldDialogTitle);
+  return dialog && GetDlgItem(dialog, kHoldProfileList) ? dialog : nullptr;
+}
+
+// The program started on the project, Project Media showing `items` media.
+testing::AssertionResult HoldStart(RunningProgram& program, const std::wstring& project, int items, HWND* list) {
+  if (!program.Start(HoldQuoted(project))) return testing::AssertionFailure() << program.Failure();
+  if (!program.WaitForStatus(L"Idle")) return testing::AssertionFailure() << program.Failure();
+  if (!program.WaitUntil([&] { return (*list = PoolList(program)) && ListView_GetItemCount(*list) == items; }))
+    return testing::AssertionFailure() << "Project Media never showed " << items << " media; " << program.Failure();
+  return testing::AssertionSuccess();
+}
+
+// The row of the list whose label is the file's name, -1 when none is.
+int HoldRowOf(const RunningProgram& program, HWND list, const std::wstring& file) {
+  const std::vector<std::wstring> lines = ListViewLines(program, list);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(HoldFileName(file)) != std::wstring::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// The media menu's Stabilize (Z) on the row, then the settings dialog's
+// Apply; the progress window of the analysis, or null.
+HWND HoldApply(RunningProgram& program, HWND list, POINT row) {
+  HWND dialog = OpenFromMediaMenu(program, list, row, 'Z', [&] { return HoldDialog(program); });
+  if (!dialog) return nullptr;
+  program.ClickBoxButton(dialog, IDOK);
+  HWND progress = nullptr;
+  program.WaitUntil([&] { return (progress = program.FindOwnWindow(kHoldProgressTitle)) != nullptr; });
+  return progress;
+}
+
+// The program's box whose text holds the words, or null (the analysis's
+// progress window is a box of the program's too).
+HWND HoldBoxSaying(const RunningProgram& program, const wchar_t* words) {
+  HWND box = program.OpenBox();
+  return box && program.BoxText(box).find(words) != std::wstring::npos ? box : nullptr;
+}
+
+// The saved project's video event that plays a file of this name, or null.
+const EventSeen* HoldVideoEvent(const ProjectSeen& seen, const std::wstring& file) {
+  for (const EventSeen& e : seen.events)
+    if (e.trackType == QZTRACK_VIDEO && e.mediaPath.find(HoldFileName(file)) != std::wstring::npos) return &e;
+  return nullptr;
+}
+
+TEST(PoolStabilizeHoldJourney, MediaRemovedWhileItIsAnalysedStaysAndTheBoxSaysWhy) {
+  const std::wstring work = WorkFolder(L"PoolStabilizeHold");
+  const std::wstring clip = work + L"held clip.mp4", saved = work + L"held.tav";
+  // Long enough that the menu is up before the analysis ends (checked below).
+  ASSERT_TRUE(HoldMakeClip(work, clip, 60, "640x480"));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(HoldQuoted(clip), saved));
+
+  RunningProgram program;
+  HWND list = nullptr;
+  ASSERT_TRUE(HoldStart(program, saved, 1, &list));
+  POINT item{};
+  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &item); }));
+  program.Click(list, item);
+  program.AllowBoxes(true);
+  HWND progress = HoldApply(program, list, item);
+  ASSERT_NE(progress, nullptr) << "Apply showed no progress of the analysis; " << program.Failure();
+
+  // The media menu's Remove, as its command comes to Project Media, while
+  // the analysis runs (the clip is still selected); its box comes up inside
+  // the analysis's wait, so the progress window still shows while it does.
+  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdRemoveSelected, 0), 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = HoldBoxSaying(program, L"being stabilized")) != nullptr; }))
+      << "Remove showed no box during the analysis; " << program.Failure();
+  ASSERT_TRUE(IsWindow(progress)) << "the analysis ended before the Remove: the clip is too short here";
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(HoldFileName(clip)), std::wstring::npos) << "the box names no clip: " << Narrow(text);
+  program.ClickBoxButton(box, IDOK);
+
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); }, kHoldAnalysisMs))
+      << "the analysis never ended; " << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox() && ListView_GetItemCount(list) == 2; }, kHoldAnalysisMs))
+      << "Project Media does not show the clip and its stabilized sub-clip ("
+      << ListView_GetItemCount(list) << " media); "
+      << Narrow(program.OpenBox() ? program.BoxText(program.OpenBox()) : L"") << program.Failure();
+  EXPECT_GE(HoldRowOf(program, list, clip), 0) << "the clip left Project Media";
+  program.AllowBoxes(false);
+
+  const ProjectSeen seen = SavedWithKeys(program, saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << std::hex << seen.opened;
+  const EventSeen* event = HoldVideoEvent(seen, clip);
+  ASSERT_NE(event, nullptr) << "the clip's event was removed";
+  EXPECT_TRUE(event->stabilized) << "the event plays " << Narrow(event->mediaPath);
+  EXPECT_NE(event->mediaPath, clip) << "the event still plays the clip itself";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(PoolStabilizeHoldJourney, AStillChosenWithAClipIsNamedInTheBoxAndTheClipIsStabilized) {
+  const std::wstring work = WorkFolder(L"PoolStabilizeStill");
+  const std::wstring clip = work + L"zoomed clip.mp4", still = work + L"still picture.png";
+  const std::wstring saved = work + L"both.tav";
+  ASSERT_TRUE(HoldMakeClip(work, clip, 4));
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v",
+                                      "1", UnixPath(still)},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(HoldQuoted(still) + L" " + HoldQuoted(clip), saved));
+
+  RunningProgram program;
+  HWND list = nullptr;
+  ASSERT_TRUE(HoldStart(program, saved, 2, &list));
+  const int clipRow = HoldRowOf(program, list, clip), stillRow = HoldRowOf(program, list, still);
+  ASSERT_TRUE(clipRow >= 0 && stillRow >= 0) << "rows " << clipRow << ", " << stillRow;
+  // Both chosen: a click on the still, listed first by its name, then
+  // Shift+End; the media menu's Stabilize comes to Project Media as its
+  // command (the pane may be too small to show the second row for a click).
+  ASSERT_LT(stillRow, clipRow);
+  POINT stillPoint{};
+  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, stillRow, &stillPoint); }));
+  program.Click(list, stillPoint);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == list; })) << program.Failure();
+  program.PressKeys({VK_SHIFT, VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetSelectedCount(list) == 2; }))
+      << "Shift+End did not choose both media: " << ListView_GetSelectedCount(list) << "; " << program.Failure();
+
+  program.AllowBoxes(true);
+  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(CMD_MEDIAPOOL_STABILIZE, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = HoldDialog(program)) != nullptr; }))
+      << "Stabilize opened no Stabilize Media dialog; " << program.Failure();
+  program.ClickBoxButton(dialog, IDOK);
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = HoldBoxSaying(program, L"could not be stabilized")) != nullptr; },
+                                kHoldAnalysisMs))
+      << "no box named the still; " << program.Failure();
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(HoldFileName(still)), std::wstring::npos) << "the box names no still: " << Narrow(text);
+  EXPECT_EQ(text.find(HoldFileName(clip)), std::wstring::npos) << "the box names the clip: " << Narrow(text);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox() && !program.FindOwnWindow(kHoldProgressTitle); }))
+      << program.Failure();
+  program.AllowBoxes(false);
+
+  const ProjectSeen seen = SavedWithKeys(program, saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << std::hex << seen.opened;
+  const EventSeen* moving = HoldVideoEvent(seen, clip);
+  const EventSeen* picture = HoldVideoEvent(seen, still);
+  ASSERT_TRUE(moving && picture) << "an event went missing";
+  EXPECT_TRUE(moving->stabilized) << "the clip's event plays " << Narrow(moving->mediaPath);
+  EXPECT_FALSE(picture->stabilized);
+  EXPECT_EQ(picture->mediaPath, still) << "the still's event plays another media";
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
