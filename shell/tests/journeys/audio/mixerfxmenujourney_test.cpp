@@ -73,22 +73,9 @@ std::wstring FxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\"
 // at kFxMenuGain; both add their channels at the centre (unity).
 void AddBusWithTheGain(const std::wstring& made, const std::wstring& saved) {
   BusFedProject how;
-  how.chainOfBus1 = []() -> CQzAudioGraph* {
-    CQzAudioGraph* chain = nullptr;
-    if (QzAudio_CreateGraphObject(&chain) != S_OK) return nullptr;
-    IQzAudioFilter* plugin = nullptr;
-    IMediaParams* params = nullptr;
-    const bool made = chain->Init() == S_OK && chain->AddByClassId(kTestGainClass, kTestGainName, 0) == S_OK &&
-                      chain->Commit() == S_OK && Graph_GetPlugIn(chain, &plugin, 0) == S_OK &&
-                      plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)) == S_OK;
-    EXPECT_TRUE(made) << "the test gain's chain";
-    if (made) EXPECT_EQ(params->SetParam(0, static_cast<MP_DATA>(TestGainValue(kFxMenuGain))), S_OK);
-    if (params) params->Release();
-    if (plugin) plugin->Release();
-    if (!made) {
-      chain->Release();
-      return nullptr;
-    }
+  how.chainOfBus1 = [] {
+    CQzAudioGraph* chain = MakeTestGainChain(kFxMenuGain);
+    EXPECT_NE(chain, nullptr) << "the test gain's chain";
     return chain;
   };
   SaveBusFedProject(made, saved, how);
