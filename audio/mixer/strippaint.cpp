@@ -214,8 +214,8 @@ void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
     ChannelPair& pair = strip->pairs[i];
     SelectObject(dc, QzGetUIFont(110));
     SetTextColor(dc, Skin_GetColor(kLabelText));
-    if (!IsRectEmpty(&pair.labelRect))
-      DrawTextIn(dc, Mixer_Text(strip->automationMode ? pair.shortName : pair.shortName), pair.labelRect, DT_CENTER | DT_TOP);
+    // The pair's column is a fader and a meter wide: the short name fits it in either mode.
+    if (!IsRectEmpty(&pair.labelRect)) DrawTextIn(dc, Mixer_Text(pair.shortName), pair.labelRect, DT_CENTER | DT_TOP);
     if (pair.channels == 2) PaintButton(dc, strip, pair.lockRect, kPartPairLock + uint32_t(i), pair.locked ? L"=" : L"o", false, true);
     if (pair.meter && !IsRectEmpty(&pair.meterRect)) DrawMeter(dc, pair.meter, FALSE);
     if (!IsRectEmpty(&pair.readoutRect)) {
