@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
@@ -70,12 +69,7 @@ TEST(MixerFxBypassJourney, BypassAllAudioFxShowsTheBusChainsEffectsButtonBypasse
   const std::wstring work = WorkFolder(L"mixer fx bypass");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gained = work + L"gain.tav";
   ASSERT_EQ(MakeSoxTone(tone, kBypassToneRate, kBypassToneSeconds, kBypassToneHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(BypassQuoted(tone) + L" -SAVEAS:" + BypassQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   BusFedProject how;
   how.chainOfBus1 = [] {
     CQzAudioGraph* chain = MakeTestGainChain(kBypassGain);

@@ -36,7 +36,6 @@
 #include "model/mixer/trackfx.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
@@ -125,12 +124,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   const std::wstring rendered = work + L"bypassed.wav", reference = work + L"sox.f32";
   for (const std::wstring& out : {rendered, reference}) DeleteFileW(out.c_str());
   ASSERT_EQ(MakeSoxTone(tone, kFxMenuToneRate, kFxMenuToneSeconds, kFxMenuToneHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(FxMenuQuoted(tone) + L" -SAVEAS:" + FxMenuQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   ASSERT_NO_FATAL_FAILURE(AddBusWithTheGain(made, gained));
   ASSERT_EQ(SavedGainBypass(gained), Bypass::kOff);
 
@@ -213,12 +207,7 @@ TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAnd
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gained = work + L"gain.tav";
   const std::wstring latched = work + L"latch.tav", reading = work + L"read.tav";
   ASSERT_EQ(MakeSoxTone(tone, kFxMenuToneRate, kFxMenuToneSeconds, kFxMenuToneHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(FxMenuQuoted(tone) + L" -SAVEAS:" + FxMenuQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   ASSERT_NO_FATAL_FAILURE(AddBusWithTheGain(made, gained));
   const AutomationModes asMade = SavedAutomationModes(gained);
   ASSERT_EQ(asMade.mode, kAutomationOff) << "a new bus does not write automation";
