@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernel/text/qzprintf.h"
+#include "audio/hostmixerfxbypass.h"
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/outmix.h"
@@ -139,7 +140,9 @@ void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
                 !(strip->automationMode && automationState == kAutomationRead), kMutedFace);
     PaintButton(dc, strip, strip->solo, kPartSolo, L"S", strip->bus->GetSolo() != FALSE, true, kSoloedFace);
     const bool hasChain = (strip->flags & kStripHasFx) != 0;
-    const bool bypassed = hasChain && Channel_ChainHasFlaggedPlugIn(strip->bus);
+    // A chain is shown bypassed by its own switch and while every audio
+    // effect of the mix is bypassed (Options > Bypass All Audio FX).
+    const bool bypassed = hasChain && (HostMixer_IsFxBypassed() || Channel_ChainHasFlaggedPlugIn(strip->bus));
     PaintButton(dc, strip, strip->fx, kPartFx, hasChain ? (bypassed ? L"fx" : L"FX") : L"fx",
                 (strip->flags & kStripFxWindowOpen) != 0, true);
     static const wchar_t* kModeGlyphs[] = {L"A", L"R", L"W", L"L"};
@@ -211,8 +214,8 @@ void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
     ChannelPair& pair = strip->pairs[i];
     SelectObject(dc, QzGetUIFont(110));
     SetTextColor(dc, Skin_GetColor(kLabelText));
-    if (!IsRectEmpty(&pair.labelRect))
-      DrawTextIn(dc, Mixer_Text(strip->automationMode ? pair.shortName : pair.shortName), pair.labelRect, DT_CENTER | DT_TOP);
+    // The pair's column is a fader and a meter wide: the short name fits it in either mode.
+    if (!IsRectEmpty(&pair.labelRect)) DrawTextIn(dc, Mixer_Text(pair.shortName), pair.labelRect, DT_CENTER | DT_TOP);
     if (pair.channels == 2) PaintButton(dc, strip, pair.lockRect, kPartPairLock + uint32_t(i), pair.locked ? L"=" : L"o", false, true);
     if (pair.meter && !IsRectEmpty(&pair.meterRect)) DrawMeter(dc, pair.meter, FALSE);
     if (!IsRectEmpty(&pair.readoutRect)) {

@@ -13,7 +13,9 @@
 #include "model/mixer/channellist.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 namespace {
@@ -57,6 +59,13 @@ void SaveBusFedProject(const std::wstring& made, const std::wstring& saved, cons
     EXPECT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_ReleaseChannelLists(project, 0, TRUE);
   Project_Destroy(project, TRUE, FALSE);
+}
+
+void SaveToneProject(const std::wstring& tone, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(L"\"" + tone + L"\" -SAVEAS:\"" + made + L"\" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
 }
 
 }  // namespace journey

@@ -21,6 +21,10 @@ struct BusFedProject {
   std::function<void(QZPROJECT*)> edit;
 };
 
+// tavro.exe opens the sound file `tone` and saves it as the project `made`
+// (one track, its event the sound); fails the test when it does not.
+void SaveToneProject(const std::wstring& tone, const std::wstring& made);
+
 // Opens `made`, gives it what `how` says and saves it as `saved`; fails the
 // test on any step that does not succeed.
 void SaveBusFedProject(const std::wstring& made, const std::wstring& saved, const BusFedProject& how);

@@ -36,7 +36,6 @@
 #include "model/mixer/trackfx.h"
 #include "model/mixersync/channellistrestore.h"
 #include "persistence/projectsave.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
@@ -73,22 +72,9 @@ std::wstring FxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\"
 // at kFxMenuGain; both add their channels at the centre (unity).
 void AddBusWithTheGain(const std::wstring& made, const std::wstring& saved) {
   BusFedProject how;
-  how.chainOfBus1 = []() -> CQzAudioGraph* {
-    CQzAudioGraph* chain = nullptr;
-    if (QzAudio_CreateGraphObject(&chain) != S_OK) return nullptr;
-    IQzAudioFilter* plugin = nullptr;
-    IMediaParams* params = nullptr;
-    const bool made = chain->Init() == S_OK && chain->AddByClassId(kTestGainClass, kTestGainName, 0) == S_OK &&
-                      chain->Commit() == S_OK && Graph_GetPlugIn(chain, &plugin, 0) == S_OK &&
-                      plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)) == S_OK;
-    EXPECT_TRUE(made) << "the test gain's chain";
-    if (made) EXPECT_EQ(params->SetParam(0, static_cast<MP_DATA>(TestGainValue(kFxMenuGain))), S_OK);
-    if (params) params->Release();
-    if (plugin) plugin->Release();
-    if (!made) {
-      chain->Release();
-      return nullptr;
-    }
+  how.chainOfBus1 = [] {
+    CQzAudioGraph* chain = MakeTestGainChain(kFxMenuGain);
+    EXPECT_NE(chain, nullptr) << "the test gain's chain";
     return chain;
   };
   SaveBusFedProject(made, saved, how);
@@ -138,12 +124,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   const std::wstring rendered = work + L"bypassed.wav", reference = work + L"sox.f32";
   for (const std::wstring& out : {rendered, reference}) DeleteFileW(out.c_str());
   ASSERT_EQ(MakeSoxTone(tone, kFxMenuToneRate, kFxMenuToneSeconds, kFxMenuToneHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(FxMenuQuoted(tone) + L" -SAVEAS:" + FxMenuQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   ASSERT_NO_FATAL_FAILURE(AddBusWithTheGain(made, gained));
   ASSERT_EQ(SavedGainBypass(gained), Bypass::kOff);
 
@@ -226,12 +207,7 @@ TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAnd
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gained = work + L"gain.tav";
   const std::wstring latched = work + L"latch.tav", reading = work + L"read.tav";
   ASSERT_EQ(MakeSoxTone(tone, kFxMenuToneRate, kFxMenuToneSeconds, kFxMenuToneHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(FxMenuQuoted(tone) + L" -SAVEAS:" + FxMenuQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   ASSERT_NO_FATAL_FAILURE(AddBusWithTheGain(made, gained));
   const AutomationModes asMade = SavedAutomationModes(gained);
   ASSERT_EQ(asMade.mode, kAutomationOff) << "a new bus does not write automation";

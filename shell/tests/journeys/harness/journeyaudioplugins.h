@@ -10,6 +10,8 @@
 
 #include <string>
 
+class CQzAudioGraph;
+
 namespace journey {
 
 // {7A3C1E52-9B4D-4E61-8F27-3D5C6B9A0E14}
@@ -33,5 +35,9 @@ struct JourneyAudioPlugIns {
  private:
   bool com_ = false;
 };
+
+// A new effect chain holding the test gain at `gain`, referenced; null when
+// it cannot be made (the scan's list must be up: JourneyAudioPlugIns).
+CQzAudioGraph* MakeTestGainChain(double gain);
 
 }  // namespace journey
