@@ -610,6 +610,13 @@ BOOL JobManager_CancelJob(Job* job) {
   if (!g_manager || !job) return FALSE;
   JobManagerData& m = *g_manager;
   if (m.running == job) {
+    // A modal job stays the running one until its end has been handled on the
+    // GUI thread. Once its work has ended for good (not between two passes)
+    // there is nothing left to cancel: a render's file is already whole, and
+    // a cancel now would only report it as cancelled.
+    const bool workEnded = std::find(m.awaitingGui.begin(), m.awaitingGui.end(), job) != m.awaitingGui.end() &&
+                           job->result != QZ_S_MEDIAMISSING;
+    if (workEnded) return FALSE;
     m.cancelFlag = 1;
     InterlockedOr(&job->flags, JOB_F_CANCELLED);
     return TRUE;

@@ -39,7 +39,9 @@ HRESULT JobManager_Queue(Job* job);
 Job* JobManager_CancelCurrent();
 // Cancels one job: the running one as JobManager_CancelCurrent does; a job
 // still waiting in the queue gets its cancelled bit and ends as cancelled
-// without running. False when the manager holds no such job.
+// without running. False when the manager holds no such job, or when the
+// job's work has ended and only its end on the GUI thread is still to come
+// (a modal job's, as a render's file is whole): nothing is flagged then.
 BOOL JobManager_CancelJob(Job* job);
 BOOL JobManager_IsCancelled();
 BOOL JobManager_IsHolding();

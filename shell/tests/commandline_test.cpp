@@ -209,6 +209,7 @@ TEST_F(CommandLineFiles, ResponseFilesApplyTheirLineAndCannotNameThemselves) {
   App_SetFlag(APPF_EXIT_WHEN_DONE, false);
   EXPECT_EQ(CommandLine_ReadResponseFile(loops.c_str()), E_INVALIDARG);
   EXPECT_EQ(CommandLine_ReadResponseFile((tempFolder + L"none.txt").c_str()), QZ_E_FILEMISSING);
+  QzErrorHandler_DetailsTake();  // the failures' lines, for the box of whoever read the files: none left for a later box
   g_appState.flags = flags;
 }
 

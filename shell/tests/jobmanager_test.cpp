@@ -33,6 +33,7 @@ struct Log {
   DWORD guiThread = 0;
   bool completedOffGui = false;
   int cleanups = 0;
+  std::vector<BOOL> cancelsAtEnd;  // what the job's own Cancel answered in its GUI phase
 };
 Log* g_log = nullptr;
 
@@ -45,6 +46,7 @@ struct TestJob {
   HANDLE release;          // when set, the work waits for it (or a cancel)
   HANDLE started;          // set when the work begins
   bool pollCancel;         // the work runs until the job is cancelled
+  bool cancelAtEnd;        // its first GUI phase presses the job's own Cancel
   int runs;
 };
 
@@ -70,6 +72,11 @@ HRESULT TestProcedure(Job* job, int phase) {
   if (GetCurrentThreadId() != g_log->guiThread) g_log->completedOffGui = true;
   g_log->completed.push_back(t->number);
   g_log->completionResults.push_back(job->result);
+  if (t->cancelAtEnd) {
+    t->cancelAtEnd = false;
+    g_log->cancelsAtEnd.push_back(JobManager_CancelJob(job));
+    if (job->flags & JOB_F_CANCELLED) return QZ_E_CANCELLED;  // as a render's end answers it
+  }
   return t->guiResult == S_OK ? job->result : t->guiResult;
 }
 
@@ -480,6 +487,41 @@ TEST_F(JobManagerTest, CancellingAWaitingJobEndsItWithoutRunning) {
   ASSERT_EQ(log.completionResults.size(), 2u);
   EXPECT_EQ(log.completionResults[0], S_OK);
   EXPECT_EQ(log.completionResults[1], QZ_E_CANCELLED);
+  EXPECT_EQ(boxes, 0);
+}
+
+// A job's own Cancel (a render's progress window's) pressed once its work has
+// ended for good, while its end waits for the GUI thread: a modal job is still
+// the running one then, yet nothing is cancelled and it ends as it ended (the
+// render's file is whole; a cancel would end the program's line with 1).
+// Between two passes the cancel still stops the passes left.
+TEST_F(JobManagerTest, AJobsOwnCancelAfterItsWorkEndedCancelsNothing) {
+  struct Case {
+    const char* name;
+    HRESULT workResult;
+    uint32_t flags;
+    BOOL cancelled;
+    std::vector<int> ran;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"a modal job whose work has ended", S_OK, JOB_F_MODAL, FALSE, {1}, 0},
+      {"a job whose work has ended", S_OK, 0, FALSE, {1}, 0},
+      {"a modal job between two passes", QZ_S_MEDIAMISSING, JOB_F_MODAL, TRUE, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.ran.clear();
+    log.cancelsAtEnd.clear();
+    TestJob* job = Make(1, c.workResult, c.flags);
+    job->cancelAtEnd = true;
+    Queue(job);
+    WaitDone();
+    EXPECT_EQ(log.cancelsAtEnd, std::vector<BOOL>{c.cancelled});
+    EXPECT_EQ(log.ran, c.ran);
+    EXPECT_EQ(JobManager_GetExitCode(), c.exitCode);
+    EXPECT_FALSE(JobManager_IsCancelled()) << "a cancel stayed behind";
+  }
   EXPECT_EQ(boxes, 0);
 }
 

@@ -111,9 +111,13 @@ std::vector<int> SeededFrames(unsigned seed, int frames, int count) {
   return std::vector<int>(chosen.begin(), chosen.end());
 }
 
-std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::wstring& source,
-                                      const std::string& sourceChain, const std::vector<int>& frames,
-                                      const std::wstring& work, std::string* why) {
+namespace {
+
+// The chosen frames of both sides compared, each side's picked frames taken
+// on through `bothChain` (may be empty).
+std::vector<FramePsnr> ComparedPicked(const std::wstring& rendered, const std::wstring& source,
+                                      const std::string& sourceChain, const std::string& bothChain,
+                                      const std::vector<int>& frames, const std::wstring& work, std::string* why) {
   // The filter's option text takes no ':' (the prefix's drive folder has one): the
   // statistics go to the host's own temporary folder, named for the work folder
   // (programs in other Wine prefixes run beside this one, and process ids repeat
@@ -123,7 +127,7 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
   std::wstring stats = L"Z:" + Wide(statsUnix);
   std::replace(stats.begin(), stats.end(), L'/', L'\\');
   DeleteFileW(stats.c_str());
-  const std::string pick = Select(frames);
+  const std::string pick = Select(frames) + (bothChain.empty() ? "" : "," + bothChain);
   const std::string graph = "[0:v]" + pick + "[r];[1:v]" + (sourceChain.empty() ? "" : sourceChain + ",") + pick +
                             "[s];[r][s]psnr=stats_file=" + statsUnix;
   const DWORD code = RunHostProgram(
@@ -148,6 +152,20 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
     out.clear();
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::wstring& source,
+                                      const std::string& sourceChain, const std::vector<int>& frames,
+                                      const std::wstring& work, std::string* why) {
+  return ComparedPicked(rendered, source, sourceChain, "", frames, work, why);
+}
+
+std::vector<FramePsnr> ComparedFields(const std::wstring& rendered, const std::wstring& source,
+                                      const std::string& sourceChain, const char* field, const std::vector<int>& frames,
+                                      const std::wstring& work, std::string* why) {
+  return ComparedPicked(rendered, source, sourceChain, std::string("field=") + field, frames, work, why);
 }
 
 std::vector<std::vector<FramePsnr>> ComparedSeededFrames(const std::wstring& rendered, const std::wstring& source,

@@ -40,6 +40,13 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
                                       const std::string& sourceChain, const std::vector<int>& frames,
                                       const std::wstring& work, std::string* why);
 
+// As ComparedFrames, over one field of each frame alone ("top" or "bottom",
+// ffmpeg's `field` filter on both sides): the field an interlaced render
+// makes at the frame's own instant, where the other is made half a frame later.
+std::vector<FramePsnr> ComparedFields(const std::wstring& rendered, const std::wstring& source,
+                                      const std::string& sourceChain, const char* field, const std::vector<int>& frames,
+                                      const std::wstring& work, std::string* why);
+
 // The frames each seed picks (SeededFrames: `count` of `frames`), compared as
 // ComparedFrames compares them, in one run of the peer for all the seeds: the
 // PSNRs of each seed's frames, one list per seed in the order of `seeds`.

@@ -23,11 +23,11 @@
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
-#include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/opendialog.h"
 #include "shell/tests/journeys/preview/previewshape.h"
+#include "shell/tests/journeys/harness/renderprogress.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -171,10 +171,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
               program);
   ASSERT_STEP(program.WaitUntil([&] {
                 HWND progress = program.OpenBox();
-                // Only the completed window (its Open Folder shown): the file is whole a
-                // moment before Cancel turns to Close, and a Cancel then ends the render.
-                HWND completed = progress ? GetDlgItem(progress, kRenderDialogOpenFolder) : nullptr;
-                if (completed && IsWindowVisible(completed)) program.ClickBoxButton(progress, IDCANCEL);
+                if (RenderWindowShowsCompleted(progress)) program.ClickBoxButton(progress, IDCANCEL);
                 return progress == nullptr;
               }),
               program);

@@ -27,7 +27,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
-#include "shell/files/render/renderprogressdialog.h"
+#include "shell/tests/journeys/harness/renderprogress.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -141,10 +141,7 @@ std::string AdaptSourceRender(const std::wstring& project, const std::wstring& o
   if (!program.WaitUntil([&] {
         if (WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) return true;
         HWND progress = program.OpenBox();
-        // Only the completed window (its Open Folder shown): the file is whole a
-        // moment before Cancel turns to Close, and a Cancel then ends the render.
-        HWND completed = progress ? GetDlgItem(progress, kRenderDialogOpenFolder) : nullptr;
-        if (completed && IsWindowVisible(completed)) program.ClickBoxButton(progress, IDCANCEL);
+        if (RenderWindowShowsCompleted(progress)) program.ClickBoxButton(progress, IDCANCEL);
         return false;
       }))
     return "the program stays: " + program.Failure();

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "kernel/fileio/qzrenderformat.h"
-#include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/harness/matchedproject.h"
+#include "shell/tests/journeys/harness/renderprogress.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -98,8 +98,7 @@ TEST(PixelAspectJourney, AnH264ClipsRecordedPixelAspectIsItsProjectsAndShapesIts
     ASSERT_TRUE(program.WaitUntil([&] {
       if (WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) return true;
       HWND progress = program.OpenBox();
-      HWND completed = progress ? GetDlgItem(progress, kRenderDialogOpenFolder) : nullptr;
-      if (completed && IsWindowVisible(completed)) program.ClickBoxButton(progress, IDCANCEL);
+      if (RenderWindowShowsCompleted(progress)) program.ClickBoxButton(progress, IDCANCEL);
       return false;
     })) << name << ": " << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u) << name << ": " << program.Failure();

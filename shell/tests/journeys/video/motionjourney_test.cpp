@@ -1187,13 +1187,19 @@ void CopyPasteAndRender(const PasteKeys& paste) {
   ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, rendered, after));
   const std::string still = std::string(kStillDv.peerChain);
   std::string why;
-  // The box moves from the start to the pasted keyframe: only the first frame
-  // before it is the start's box.
-  for (const auto& [file, filters, frames, what] :
-       {std::tuple{start, still, std::vector<int>{0}, "the start as it is"},
-        std::tuple{rendered, still + ",hflip", std::vector<int>{0, kStillDv.frames / 2},
+  // The box moves from the start to the pasted keyframe at once: only the
+  // instant 0 is the start's box, the lower field of the first frame (NTSC
+  // DV's first). Its upper field, half a frame later, is already on its way
+  // to the flip, by as much as the pasted keyframe is near (where the strip's
+  // click put the cursor): it is left out.
+  std::printf("the pasted keyframe at %.3f s\n", static_cast<double>(keys[1].time) / 1e7);
+  for (const auto& [file, filters, field, frames, what] :
+       {std::tuple{start, still, "bottom", std::vector<int>{0}, "the start as it is, its first field"},
+        std::tuple{rendered, still + ",hflip", "", std::vector<int>{0, kStillDv.frames / 2},
                    "mirrored after the pasted keyframe"}}) {
-    const std::vector<FramePsnr> measured = ComparedFrames(file, ClipCopy(kStillDv, work), filters, frames, work, &why);
+    const std::wstring source = ClipCopy(kStillDv, work);
+    const std::vector<FramePsnr> measured = field[0] ? ComparedFields(file, source, filters, field, frames, work, &why)
+                                                     : ComparedFrames(file, source, filters, frames, work, &why);
     ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
     for (const FramePsnr& m : measured) {
       std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
