@@ -134,18 +134,21 @@ HRESULT PostNamedCommand(const ScriptArgs& args) {
   return Post(command->command);
 }
 
-// RegisterCommand(name, command id[, display text]): a named command that
-// PostNamedCommand, the key map files and the keyboard dialog then know in
-// every context, until the key maps are loaded again.
+// RegisterCommand(name, command id[, display text[, value]]): a named
+// command that PostNamedCommand, the key map files and the keyboard dialog
+// then know in every context, until the key maps are loaded again. The
+// 16-bit value is the caller's own, kept with the command.
 HRESULT RegisterNamedCommand(const ScriptArgs& args) {
   std::wstring name, display;
-  LONG command = 0;
+  LONG command = 0, value = 0;
   HRESULT hr = ScriptArgs_CutText(args, 0, &name);
   if (SUCCEEDED(hr)) hr = args.Long(1, &command);
   if (SUCCEEDED(hr) && args.Has(2)) hr = ScriptArgs_CutText(args, 2, &display);
+  if (SUCCEEDED(hr) && args.Has(3)) hr = args.Long(3, &value);
   if (FAILED(hr)) return hr;
-  if (command <= 0 || command > 0xFFFF) return E_INVALIDARG;
-  return KeyMap_RegisterCommand(name.c_str(), static_cast<uint16_t>(command), 0, display.c_str());
+  if (command <= 0 || command > 0xFFFF || value < 0 || value > 0xFFFF) return E_INVALIDARG;
+  return KeyMap_RegisterCommand(name.c_str(), static_cast<uint16_t>(command), static_cast<uint16_t>(value),
+                                display.c_str());
 }
 
 HRESULT SetSelection(TrackViewContext* timeline, const ScriptArgs& args) {

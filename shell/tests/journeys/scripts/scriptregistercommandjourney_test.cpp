@@ -1,8 +1,8 @@
 // A command a script registers by name, as a user's script meets it: the
 // name (in any letter case) then runs its command through PostNamedCommand
 // in every key context; registering the name again gives it the new command;
-// a name of the program's own commands and an empty name are refused, and
-// the script hears it. What the posted names ran is in the saved project.
+// a name of the program's own commands, an empty name, command 0 and a value
+// beyond 16 bits are refused, and the script hears it. What the posted names ran is in the saved project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -35,6 +35,10 @@ const std::string kRegisterScript =
     "  try { T.RegisterCommand(refused[i][0], refused[i][1]); said.push('taken ' + refused[i][0]); }\r\n"
     "  catch (e) { said.push('refused'); }\r\n"
     "}\r\n"
+    "try { T.RegisterCommand('Tools.Big', " + std::to_string(CMD_INSERT_AUDIO_TRACK) +
+    ", 'Too big', 70000); said.push('taken Tools.Big'); }\r\n"
+    "catch (e) { said.push('refused'); }\r\n"
+    "T.RegisterCommand('Tools.AddAudio', " + std::to_string(CMD_INSERT_AUDIO_TRACK) + ", 'Add Audio', 7);\r\n"
     "T.Project.Summary(0) = said.join(':');\r\n"
     "T.PostNamedCommand('TrackView', 'TOOLS.addtrack');\r\n"
     "T.PostNamedCommand('Global', 'tools.addaudio');\r\n";
@@ -67,7 +71,8 @@ TEST(ScriptRegisterCommandJourney, ARegisteredNameRunsItsCommandInEveryContextAn
   // The name registered again runs its second command; the other its own.
   EXPECT_EQ(CountTracks(before, QZTRACK_VIDEO) + 1, CountTracks(saved, QZTRACK_VIDEO));
   EXPECT_EQ(CountTracks(before, QZTRACK_AUDIO) + 1, CountTracks(saved, QZTRACK_AUDIO));
-  EXPECT_EQ(L"refused:refused:refused", saved.title) << "a built-in name, an empty name and command 0";
+  EXPECT_EQ(L"refused:refused:refused:refused", saved.title)
+      << "a built-in name, an empty name, command 0 and a value beyond 16 bits";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
