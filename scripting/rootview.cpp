@@ -53,6 +53,7 @@ enum : DISPID {
   kShowRange,
   kVisibleStart,
   kVisibleLength,
+  kRegisterCommand,
 };
 
 constexpr ScriptMember kRootViewMembers[] = {
@@ -77,6 +78,7 @@ constexpr ScriptMember kRootViewMembers[] = {
     {L"ShowCursor", kShowCursor},
     {L"ZoomToSelection", kZoomToSelection},
     {L"PostNamedCommand", kPostNamedCommand},
+    {L"RegisterCommand", kRegisterCommand},
     {L"AudioFxBypassed", kAudioFxBypassed},
     {L"LoopStart", kLoopStart},
     {L"LoopLength", kLoopLength},
@@ -130,6 +132,23 @@ HRESULT PostNamedCommand(const ScriptArgs& args) {
   const KeyCommandDesc* command = commands ? KeyMap_FindCommandByName(*commands, name.c_str()) : nullptr;
   if (!command || !command->command) return S_FALSE;
   return Post(command->command);
+}
+
+// RegisterCommand(name, command id[, display text[, value]]): a named
+// command that PostNamedCommand, the key map files and the keyboard dialog
+// then know in every context, until the key maps are loaded again. The
+// 16-bit value is the caller's own, kept with the command.
+HRESULT RegisterNamedCommand(const ScriptArgs& args) {
+  std::wstring name, display;
+  LONG command = 0, value = 0;
+  HRESULT hr = ScriptArgs_CutText(args, 0, &name);
+  if (SUCCEEDED(hr)) hr = args.Long(1, &command);
+  if (SUCCEEDED(hr) && args.Has(2)) hr = ScriptArgs_CutText(args, 2, &display);
+  if (SUCCEEDED(hr) && args.Has(3)) hr = args.Long(3, &value);
+  if (FAILED(hr)) return hr;
+  if (command <= 0 || command > 0xFFFF || value < 0 || value > 0xFFFF) return E_INVALIDARG;
+  return KeyMap_RegisterCommand(name.c_str(), static_cast<uint16_t>(command), static_cast<uint16_t>(value),
+                                display.c_str());
 }
 
 HRESULT SetSelection(TrackViewContext* timeline, const ScriptArgs& args) {
@@ -268,6 +287,8 @@ HRESULT ScriptRootView_Call(DISPID id, WORD flags, const ScriptArgs& args, VARIA
       return put ? DISP_E_MEMBERNOTFOUND : TimeText(id, args, result);
     case kPostNamedCommand:
       return put ? DISP_E_MEMBERNOTFOUND : PostNamedCommand(args);
+    case kRegisterCommand:
+      return put ? DISP_E_MEMBERNOTFOUND : RegisterNamedCommand(args);
     case kAudioFxBypassed: {
       // The mix-wide bypass of audio effects; a change goes through the
       // Options menu's command, as the user switches it.

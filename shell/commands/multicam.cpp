@@ -25,6 +25,8 @@
 #include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "mediapool/mediapoolmulticam.h"
+#include "mediapool/mediapoolwindow.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/app/framecontext.h"
@@ -423,4 +425,44 @@ HRESULT MulticamCommand_Create(CommandCall*) {
   if (!project) return 1;
   const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   return Multicam_CreateMulticamTrack(project, ctrl);
+}
+
+// Tools > Multicamera's items are offered only where they do something:
+// Create with two selected tracks or more; Expand with one selected track
+// that has an event of several takes; the layouts with more than one medium
+// selected in Project Media.
+BOOL MulticamCommand_CanCreate() {
+  const QZPROJECT* project = App_CurrentProject;
+  if (!project) return FALSE;
+  int selected = 0;
+  for (int i = 0; i < TrackCount(project); ++i) selected += IsSelected(TrackAt(project, i)) ? 1 : 0;
+  return selected >= 2;
+}
+
+BOOL MulticamCommand_CanExpand() {
+  const QZPROJECT* project = App_CurrentProject;
+  if (!project) return FALSE;
+  const QZTRACK* only = nullptr;
+  for (int i = 0; i < TrackCount(project); ++i) {
+    const QZTRACK* t = TrackAt(project, i);
+    if (!IsSelected(t)) continue;
+    if (only) return FALSE;
+    only = t;
+  }
+  if (!only) return FALSE;
+  for (int i = 0; i < EventCount(only); ++i)
+    if (Event_GetTakeCount(EventAt(only, i)) > 1) return TRUE;
+  return FALSE;
+}
+
+BOOL MulticamCommand_CanLayOut() {
+  const MediaPoolWindow* pool = MediaPool_Current();
+  return pool && MediaPool_GetSelectedMedia(pool).size() > 1;
+}
+
+HRESULT MulticamCommand_LayOut(CommandCall* call) {
+  MediaPoolWindow* pool = MediaPool_Current();
+  if (!pool || !call) return 1;
+  const UINT poolCommand = call->id == CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA ? kMulticamLayoutByTimecode : kMulticamLayoutByDateTime;
+  return Multicam_LayoutTracks(pool, poolCommand);
 }

@@ -181,3 +181,11 @@ HRESULT FileAssocCommand_CheckAndAsk(CommandCall* call);
 // keeps the source tracks.
 HRESULT MulticamCommand_Expand(CommandCall* call);
 HRESULT MulticamCommand_Create(CommandCall* call);
+// Commands CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA and _2: the media selected in
+// Project Media laid out on tracks by time code or by date and time.
+HRESULT MulticamCommand_LayOut(CommandCall* call);
+// When the items can run: two selected tracks or more; one selected track
+// with an event of several takes; more than one medium selected in Project Media.
+BOOL MulticamCommand_CanCreate();
+BOOL MulticamCommand_CanExpand();
+BOOL MulticamCommand_CanLayOut();

@@ -261,9 +261,10 @@ const CommandRow kRows[] = {
     RUN(CMD_TOOLS_RUN_SCRIPT, FileCommand_RunScript),
     NOT_BUILT(CMD_TOOLS_RESCAN_SCRIPT_MENU),  // rescan the script menu folder
     RUN(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, PreferenceCommand_Multicam),
-    RUN(CMD_TOOLS_MULTICAMERA_CREATE_TRACK, MulticamCommand_Create),  // create multicamera track
-    RUN(CMD_TOOLS_MULTICAMERA_EXPAND_TRACK, MulticamCommand_Expand),  // expand multicamera track
-    NOT_BUILT_RANGE(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA, CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA_2),  // lay out tracks by media
+    RUN_WHEN(CMD_TOOLS_MULTICAMERA_CREATE_TRACK, MulticamCommand_Create, MulticamCommand_CanCreate),
+    RUN_WHEN(CMD_TOOLS_MULTICAMERA_EXPAND_TRACK, MulticamCommand_Expand, MulticamCommand_CanExpand),
+    RUN_WHEN(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA, MulticamCommand_LayOut, MulticamCommand_CanLayOut),
+    RUN_WHEN(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA_2, MulticamCommand_LayOut, MulticamCommand_CanLayOut),
     RUN(CMD_TOOLS_RENDER_IN_REAL_TIME, ToolsCommand_RenderInRealTime),  // render in real time
     RUN_RANGE(CMD_EXTERNAL_CONTROL_FIRST, CMD_EXTERNAL_CONTROL_LAST, ExternalControlCommand_Run),  // external control
 

@@ -224,11 +224,19 @@ void UpdateVideoToolItems(HMENU popup, QZPROJECT* project) {
   for (UINT id : {CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, CMD_TOOLS_VIDEO_TRACK_MOTION}) Enable(popup, id, videoFocus);
 }
 
-void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
-  UpdateVideoToolItems(popup, project);
+// Tools > Multicamera: the mode's switch checked from the project; its
+// display options only while the mode is on.
+void UpdateMulticamItems(HMENU popup, QZPROJECT* project) {
   const bool multicam = project && Project_IsMulticamEditing(project);
   Check(popup, CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, multicam);
-  for (UINT id : {33209u, 33210u, 33211u, 33243u}) Enable(popup, id, multicam);
+  for (UINT id : {CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES, CMD_OPTIONS_MULTICAM_SHOW_TAKE_NUMBERS,
+                  CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO, CMD_OPTIONS_EXTERNAL_MONITOR_FULL_FRAME})
+    Enable(popup, id, multicam);
+}
+
+void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
+  UpdateVideoToolItems(popup, project);
+  UpdateMulticamItems(popup, project);
 }
 
 // The MIDI sync items, wherever they are in the popup: from the transport
@@ -281,6 +289,7 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
     case MENUCLASS_VIEW: UpdateViewMenu(popup, project); break;
     case MENUCLASS_TOOLS: UpdateToolsMenu(popup, project); break;
     case MENUCLASS_TOOLS_VIDEO: UpdateVideoToolItems(popup, project); break;
+    case MENUCLASS_MULTICAMERA: UpdateMulticamItems(popup, project); break;
     case MENUCLASS_OPTIONS: UpdateOptionsMenu(popup); break;
     case MENUCLASS_TIMECODE: UpdateSyncItems(popup); break;
     case MENUCLASS_HELP: UpdateHelpMenu(popup); break;

@@ -208,8 +208,13 @@ TEST_F(CommandLineFiles, ResponseFilesApplyTheirLineAndCannotNameThemselves) {
   EXPECT_TRUE(App_HasFlag(APPF_EXIT_WHEN_DONE));
   App_SetFlag(APPF_EXIT_WHEN_DONE, false);
   EXPECT_EQ(CommandLine_ReadResponseFile(loops.c_str()), E_INVALIDARG);
+  // The refusal's lines, for the box the frame shows, name the file; none is
+  // left for a later box.
+  const std::vector<std::wstring> lines = QzErrorHandler_DetailsTake();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(L"loop me.txt"), std::wstring::npos);
   EXPECT_EQ(CommandLine_ReadResponseFile((tempFolder + L"none.txt").c_str()), QZ_E_FILEMISSING);
-  QzErrorHandler_DetailsTake();  // the failures' lines, for the box of whoever read the files: none left for a later box
+  QzErrorHandler_DetailsTake();
   g_appState.flags = flags;
 }
 

@@ -43,7 +43,6 @@ const char kNotOffered[] = "the timeline carries it out; the menu does not offer
 const char kDynamic[] = "its items are made when the popup opens";
 const char kOnRuler[] = "the formats are on the time ruler's own menu";
 const char kPrepared[] = "the menu's preparation takes it out: nothing is built behind it";
-const char kOneItem[] = "the submenu's other items are not offered yet: the one item stays in the popup";
 
 struct Row {
   const wchar_t* popup;       // where the command belongs
@@ -123,7 +122,7 @@ const Row kRows[] = {
     OUT(L"Insert>Video Envelopes", 40266, kNotOffered),
 
     IN(L"Tools", 32600), IN(L"Tools", 32601), IN(L"Tools", 32614), IN(L"Tools", 32185), IN(L"Tools", 32946),
-    ELSEWHERE(L"Tools>Multicamera", 33187, L"Tools", kOneItem), IN(L"Tools>Scripting", 33119), IN(L"Tools>Scripting", 33121),
+IN(L"Tools>Scripting", 33119), IN(L"Tools>Scripting", 33121),
     OUT(L"Tools", 32616, kNotBuilt), OUT(L"Tools", 32615, kNotBuilt), OUT(L"Tools", 32677, kNotBuilt),
     OUT(L"Tools", 32639, kNotBuilt), OUT(L"Tools", 33122, kNotBuilt), OUT(L"Tools", 32279, kNotBuilt),
     OUT(L"Tools", 32278, kNotBuilt),
@@ -138,8 +137,9 @@ const Row kRows[] = {
     OUT(L"Tools>Burn Disc", 32618, kNotBuilt), OUT(L"Tools>Burn Disc", 32621, kNotBuilt),
     OUT(L"Tools>Burn Disc", 33213, kNotBuilt), OUT(L"Tools>Burn Disc", 33271, kNotBuilt),
     IN(L"Tools>Burn Disc", 32623),
-    OUT(L"Tools>Multicamera", 33200, kNotOffered), OUT(L"Tools>Multicamera", 33406, kNotOffered),
-    OUT(L"Tools>Multicamera", 33205, kNotBuilt), OUT(L"Tools>Multicamera", 33206, kNotBuilt),
+    IN(L"Tools>Multicamera", 33205), IN(L"Tools>Multicamera", 33206), IN(L"Tools>Multicamera", 33200),
+    IN(L"Tools>Multicamera", 33187), IN(L"Tools>Multicamera", 33406), IN(L"Tools>Multicamera", 33209),
+    IN(L"Tools>Multicamera", 33210), IN(L"Tools>Multicamera", 33211), IN(L"Tools>Multicamera", 33243),
 
     IN(L"Options", 32305), IN(L"Options", 32309), IN(L"Options", 32310), IN(L"Options", 32311),
     IN(L"Options", 32312), IN(L"Options", 32174), IN(L"Options", 32176), IN(L"Options", 32177),
@@ -163,7 +163,7 @@ const std::map<std::wstring, int> kPopupClasses = {
     {L"File", MENUCLASS_FILE}, {L"File>Import", 27}, {L"Edit", MENUCLASS_EDIT}, {L"Edit>Select", 26},
     {L"Edit>Editing Tool", MENUCLASS_EDITING_TOOL}, {L"Edit>Post-Edit Ripple", 25}, {L"View", MENUCLASS_VIEW},
     {L"View>Window Layouts", MENUCLASS_WINDOW_LAYOUTS}, {L"View>Audio Envelopes", MENUCLASS_AUDIO_ENVELOPES},
-    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS}, {L"Tools>Video", 21}, {L"Tools>Burn Disc", 23}, {L"Tools>Scripting", 38},
+    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS}, {L"Tools>Video", 21}, {L"Tools>Burn Disc", 23}, {L"Tools>Multicamera", MENUCLASS_MULTICAMERA}, {L"Tools>Scripting", 38},
     {L"Options", MENUCLASS_OPTIONS}, {L"Options>Grid Spacing", MENUCLASS_GRID_SPACING},
     {L"Options>Timecode", MENUCLASS_TIMECODE}, {L"Help", MENUCLASS_HELP},
 };

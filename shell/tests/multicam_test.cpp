@@ -17,6 +17,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "shell/commands/multicam.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/tests/framefixture.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
@@ -293,3 +294,37 @@ TEST_F(MulticamTest, TheLargestOverlapWinsAndTheEarliestOfEqualOnes) {
 }
 
 }  // namespace
+
+// Tools > Multicamera offers Create for two selected tracks or more and
+// Expand for one selected track with an event of several takes.
+TEST_F(MulticamTest, TheMenuOffersCreateAndExpandOnlyWhereTheyDoSomething) {
+  QZMEDIA* a = Media(L"C:\\cams\\a.avi", 3, 60 * kSecond);
+  QZMEDIA* b = Media(L"C:\\cams\\b.avi", 3, 60 * kSecond);
+  QZTRACK* first = Track(QZTRACK_VIDEO, L"A", false);
+  QZTRACK* second = Track(QZTRACK_VIDEO, L"B", false);
+  QZEVENT* event = Event(first, 0, kSecond, a);
+  Event(second, 0, kSecond, b);
+  auto enabled = [](UINT id) { return CommandTable_State(id) == COMMAND_ENABLED; };
+  struct Case {
+    const char* what;
+    bool selectFirst, selectSecond, secondTake;
+    bool create, expand;
+  } const cases[] = {
+      {"nothing selected", false, false, false, false, false},
+      {"one track of one take", true, false, false, false, false},
+      {"two tracks", true, true, false, true, false},
+      {"one track with two takes", true, false, true, false, true},
+      {"two tracks, one with two takes", true, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    first->flags = c.selectFirst ? first->flags | QZTRACK_F_SELECTED : first->flags & ~QZTRACK_F_SELECTED;
+    second->flags = c.selectSecond ? second->flags | QZTRACK_F_SELECTED : second->flags & ~QZTRACK_F_SELECTED;
+    if (c.secondTake && Event_GetTakeCount(event) < 2) ASSERT_EQ(Event_AddTake(P(), event, b, event->activeTake, TRUE, FALSE), S_OK);
+    EXPECT_EQ(c.create, enabled(kCreateMulticamCommand));
+    EXPECT_EQ(c.expand, enabled(kExpandMulticamCommand));
+  }
+  // No Project Media window: the layouts wait for its selection.
+  EXPECT_FALSE(enabled(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA));
+  EXPECT_FALSE(enabled(CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA_2));
+}

@@ -206,8 +206,20 @@ bool KeyMap_ParseValue(const wchar_t* value, uint16_t command, uint16_t flags, s
 }
 
 HRESULT KeyMap_RegisterCommand(const wchar_t* name, uint16_t command, uint16_t value, const wchar_t* displayText) {
-  if (!name || !*name) return E_INVALIDARG;
+  if (!name || !*name || command == 0) return E_INVALIDARG;
+  KeyMapRegistry& global = KeyMap_GlobalRegistry();
+  // A built-in name keeps its own command: key map files name bindings by it.
+  if (global.IsBuiltInName(name)) return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
   auto& list = Registered();
+  for (RegisteredCommand* c : list) {
+    if (lstrcmpiW(c->name.c_str(), name) != 0) continue;
+    // Registering a name again (a script run once more) gives it the new command.
+    c->display = displayText ? displayText : L"";
+    c->row.command = command;
+    c->row.reserved = static_cast<uint32_t>(value) << 16;
+    c->row.displayName = reinterpret_cast<UINT_PTR>(c->display.c_str());
+    return S_OK;
+  }
   if (list.size() == list.capacity()) list.reserve(list.size() + kRegisteredGrowth);
   auto* entry = new (std::nothrow) RegisteredCommand;
   if (!entry) return E_OUTOFMEMORY;
@@ -216,6 +228,7 @@ HRESULT KeyMap_RegisterCommand(const wchar_t* name, uint16_t command, uint16_t v
   entry->row = KeyCommandDesc{entry->name.c_str(), command, 0, static_cast<uint32_t>(value) << 16,
                               reinterpret_cast<UINT_PTR>(entry->display.c_str())};
   list.push_back(entry);
+  global.MergeRegistered(&entry->row);
   return S_OK;
 }
 
@@ -287,6 +300,21 @@ const std::vector<const KeyCommandDesc*>* KeyMapRegistry::GetCommandList(const K
                    [](const KeyCommandDesc* a, const KeyCommandDesc* b) { return lstrcmpiW(a->name, b->name) < 0; });
   cache_.push_back(std::move(made));
   return &cache_.back().rows;
+}
+
+bool KeyMapRegistry::IsBuiltInName(const wchar_t* name) const {
+  for (int i = 0; i < count_; ++i)
+    for (const KeyCommandDesc* row = contexts_[i].commands; row && row->name; ++row)
+      if (lstrcmpiW(row->name, name) == 0) return true;
+  return false;
+}
+
+void KeyMapRegistry::MergeRegistered(const KeyCommandDesc* row) {
+  for (CachedList& cached : cache_) {
+    auto at = std::upper_bound(cached.rows.begin(), cached.rows.end(), row,
+                               [](const KeyCommandDesc* a, const KeyCommandDesc* b) { return lstrcmpiW(a->name, b->name) < 0; });
+    cached.rows.insert(at, row);
+  }
 }
 
 const wchar_t* KeyMapRegistry::CommandName(const KeyContextDesc& context, uint16_t command) {

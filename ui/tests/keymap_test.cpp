@@ -450,4 +450,52 @@ TEST_F(KeyMapFixture, RegisteredContextsLoadAndLeave) {
   EXPECT_EQ(E_INVALIDARG, KeyMap_AddContext(nullptr));
 }
 
+// A command a script registers joins the command lists already made (sorted,
+// found by name without case), takes a new command when registered again,
+// is saved by its name, and is gone once the key maps load again.
+TEST_F(KeyMapFixture, RegisteredCommandsJoinTheMadeListsAndLastUntilTheNextLoad) {
+  constexpr uint16_t kFirst = 0xFE01, kSecond = 0xFE02;
+  ASSERT_EQ(S_OK, Load());
+  const auto* global = KeyMap_GetCommandList(L"Global");
+  ASSERT_NE(nullptr, global);
+  const size_t builtIn = global->size();
+  ASSERT_EQ(S_OK, KeyMap_RegisterCommand(L"Tools.AddClip", kFirst, 7, L"Add Clip"));
+  const KeyCommandDesc* row = KeyMap_FindCommandByName(*global, L"tools.ADDCLIP");
+  ASSERT_NE(nullptr, row);
+  EXPECT_EQ(kFirst, row->command);
+  EXPECT_EQ(7u, row->reserved >> 16);
+  EXPECT_STREQ(L"Add Clip", reinterpret_cast<const wchar_t*>(row->displayName));
+  ASSERT_EQ(S_OK, KeyMap_RegisterCommand(L"TOOLS.addclip", kSecond, 0, nullptr));
+  EXPECT_EQ(builtIn + 1, global->size()) << "registered again, the name keeps one row";
+  EXPECT_EQ(kSecond, KeyMap_FindCommandByName(*global, L"Tools.AddClip")->command);
+  for (size_t i = 1; i < global->size(); ++i)
+    EXPECT_LE(lstrcmpiW((*global)[i - 1]->name, (*global)[i]->name), 0) << "out of order at " << i;
+  // A context whose list is made after the registration has it too.
+  const auto* trimmer = KeyMap_GetCommandList(L"Trimmer");
+  ASSERT_NE(nullptr, trimmer);
+  EXPECT_NE(nullptr, KeyMap_FindCommandByName(*trimmer, L"Tools.AddClip"));
+
+  struct Refused {
+    const wchar_t* name;
+    uint16_t command;
+    HRESULT result;
+  } const refused[] = {{KeyMap_BuiltInContexts()[QZKEYCTX_GLOBAL].commands[0].name, kFirst,
+                        HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)},
+                       {L"", kFirst, E_INVALIDARG},
+                       {nullptr, kFirst, E_INVALIDARG},
+                       {L"Tools.Nothing", 0, E_INVALIDARG}};
+  for (const Refused& r : refused)
+    EXPECT_EQ(r.result, KeyMap_RegisterCommand(r.name, r.command, 0, L"")) << (r.name ? r.name : L"(null)");
+  EXPECT_EQ(builtIn + 1, global->size());
+
+  const KeyBinding bound{VK_F11, 0, FHK_CTRL, kSecond};
+  ASSERT_EQ(S_OK, KeyMap_ApplyOverrides(KeyMap_BuiltInList(QZKEYCTX_GLOBAL), &bound, 1));
+  ASSERT_EQ(S_OK, KeyMap_SaveAllContexts(QZKEYSAVE_CHANGES));
+  EXPECT_NE(std::string::npos, ReadFile(L"keyboard.ini").find("Tools.AddClip=Ctrl+F11"));
+  ASSERT_EQ(S_OK, Load());
+  const auto* reloaded = KeyMap_GetCommandList(L"Global");
+  ASSERT_NE(nullptr, reloaded);
+  EXPECT_EQ(nullptr, KeyMap_FindCommandByName(*reloaded, L"Tools.AddClip"));
+}
+
 }  // namespace

@@ -8,8 +8,9 @@
 // at 1 s (their offsets from the earliest time code), the one without a time
 // code is left out and named once in a box; Ctrl+Z takes the whole layout
 // back in one step. Then Lay Out Tracks by Date/Time the same way, from the
-// recorders' clocks, which put Cam2's recording first. Read from the
-// projects the program saves.
+// recorders' clocks, which put Cam2's recording first; and both again from
+// the frame's Tools > Multicamera, which lays out what Project Media has
+// selected. Read from the projects the program saves.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -52,15 +53,22 @@ const MulticamRecording kMulticamRecordings[] = {
 
 // Each layout command and where it puts the first three recordings (the
 // fourth has neither time and is left out by both).
+// The media menu's item is the pool's command; Tools > Multicamera's is
+// chosen by its letter from the frame's menu bar.
 struct MulticamLayoutCase {
   const char* name;
-  UINT command;
+  UINT command;     // the media menu's, or 0 for the Tools menu's
+  WORD toolsLetter;  // Tools > Multicamera's item, when `command` is 0
   int64_t offsets[3];
 };
 
-const MulticamLayoutCase kMulticamLayoutCases[] = {
-    {"by time code", kMulticamJourneyLayoutByTimecode, {0, 3 * kSecond, kSecond}},
-    {"by date and time", kMulticamJourneyLayoutByDateTime, {2 * kSecond, 4 * kSecond, 0}},
+const std::vector<MulticamLayoutCase> kMulticamPoolMenuCases = {
+    {"by time code", kMulticamJourneyLayoutByTimecode, 0, {0, 3 * kSecond, kSecond}},
+    {"by date and time", kMulticamJourneyLayoutByDateTime, 0, {2 * kSecond, 4 * kSecond, 0}},
+};
+const std::vector<MulticamLayoutCase> kMulticamToolsMenuCases = {
+    {"Tools > Multicamera by time code", 0, 'T', {0, 3 * kSecond, kSecond}},
+    {"Tools > Multicamera by date and time", 0, 'D', {2 * kSecond, 4 * kSecond, 0}},
 };
 
 void MulticamPut32(std::vector<uint8_t>* out, uint32_t v) {
@@ -135,8 +143,10 @@ std::string MulticamDescribe(const ProjectSeen& seen) {
   return text;
 }
 
-TEST(MulticamLayoutJourney, ByTimeCodeEachTapeGetsATrackWithItsRecordingsAtTheirOffsets) {
-  const std::wstring work = WorkFolder(L"multicam layout");
+// The four recordings opened and selected, each case's layout checked in
+// what the program saves and taken back by Ctrl+Z.
+void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t* folder) {
+  const std::wstring work = WorkFolder(folder);
   std::wstring arguments;
   std::vector<std::wstring> paths;
   for (const MulticamRecording& r : kMulticamRecordings) {
@@ -170,10 +180,19 @@ TEST(MulticamLayoutJourney, ByTimeCodeEachTapeGetsATrackWithItsRecordingsAtTheir
       << "Shift+End selects the four; " << program.Failure();
   HWND pool = PoolWindowOf(list);
   ASSERT_NE(pool, nullptr);
-  for (const MulticamLayoutCase& c : kMulticamLayoutCases) {
+  for (const MulticamLayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int boxesBefore = offsetBoxes;
-    PostMessageW(pool, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
+    if (c.command) {
+      PostMessageW(pool, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
+    } else {
+      ASSERT_TRUE(program.WaitUntil([&] {
+        program.PressKeys({VK_MENU, 'T'});
+        return program.WaitUntil([] { return PopupMenuUp(); }, 2000);
+      })) << "Alt+T opened no Tools menu; " << program.Failure();
+      program.PressKeysHere({'M'});
+      program.PressKeysHere({c.toolsLetter});
+    }
     ASSERT_TRUE(program.WaitUntil([&] { return offsetBoxes > boxesBefore; })) << "no box names the recording left out";
     const std::wstring laid = work + L"laid out.tav";
     ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(laid))) << program.Failure();
@@ -204,6 +223,15 @@ TEST(MulticamLayoutJourney, ByTimeCodeEachTapeGetsATrackWithItsRecordingsAtTheir
   }
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(MulticamLayoutJourney, ByTimeCodeEachTapeGetsATrackWithItsRecordingsAtTheirOffsets) {
+  LayOutEachCase(kMulticamPoolMenuCases, L"multicam layout");
+}
+
+// The frame's Tools > Multicamera lays out what Project Media has selected.
+TEST(MulticamLayoutJourney, ToolsMulticameraLaysOutTheMediaSelectedInProjectMedia) {
+  LayOutEachCase(kMulticamToolsMenuCases, L"multicam layout tools");
 }
 
 }  // namespace
