@@ -157,6 +157,9 @@ void CQzAXVideoPreview2::ShutdownWorker() {
   PreviewWait_AnsweringSentMessages(thread_);
   CloseHandle(thread_);
   thread_ = nullptr;
+  EnterCriticalSection(&queueLock_);
+  workerEnded_ = false;  // commands wait in the queue for a next worker again
+  LeaveCriticalSection(&queueLock_);
 }
 
 HRESULT CQzAXVideoPreview2::Initialize(HWND window, PreviewInitParams* params, IQzPreviewClock* clock) {
@@ -278,7 +281,10 @@ void CQzAXVideoPreview2::WorkerLoop() {
     if (!found) WaitForSingleObject(queueEvent_, INFINITE);
     PreviewCommand command{};
     found = TakeCommand(&command);
-    if (command.type == kCmdQuit) break;
+    if (command.type == kCmdQuit) {
+      CompleteWait(command);
+      break;
+    }
     if (command.type >= kCmdFollowTimeline && command.type <= kCmdHold) Execute(command);
   }
 }
@@ -319,19 +325,19 @@ void CQzAXVideoPreview2::Execute(const PreviewCommand& c) {
     case kCmdIdleMedia:
       SetState(c.type);
       EmptyPresentation();
-      SetEvent(doneEvent_);
+      CompleteWait(c);
       break;
     case kCmdStopTimeline:
     case kCmdStopMedia:
       SetState(c.type);
       EmptyPresentation();
-      SetEvent(doneEvent_);
+      CompleteWait(c);
       EndFallBehindWarning();
       Post(WM_VIDEOPREVIEW_PLAYSTATE, 0, 0);
       break;
     case kCmdHold:
       EmptyPresentation();
-      SetEvent(doneEvent_);
+      CompleteWait(c);
       break;
     default:
       break;
@@ -354,6 +360,25 @@ void CQzAXVideoPreview2::RemoveQueued(int32_t type) {
   LeaveCriticalSection(&queueLock_);
 }
 
+void CQzAXVideoPreview2::CompleteWait(const PreviewCommand& command) {
+  EnterCriticalSection(&queueLock_);
+  if (command.type == kCmdQuit) {
+    workerEnded_ = true;
+    doneTicket_ = lastTicket_;
+  } else if (command.ticket && static_cast<int32_t>(command.ticket - doneTicket_) > 0) {
+    doneTicket_ = command.ticket;
+  }
+  LeaveCriticalSection(&queueLock_);
+  SetEvent(doneEvent_);
+}
+
+bool CQzAXVideoPreview2::TicketDone(uint32_t ticket) {
+  EnterCriticalSection(&queueLock_);
+  const bool done = static_cast<int32_t>(doneTicket_ - ticket) >= 0;
+  LeaveCriticalSection(&queueLock_);
+  return done;
+}
+
 HRESULT CQzAXVideoPreview2::Queue(const PreviewCommand& command, bool wait) {
   if (state_.load() == kCmdHold && command.type != kCmdQuit) {
     if (command.type == kCmdIdleTimeline || command.type == kCmdIdleMedia || command.type == kCmdResumed)
@@ -369,19 +394,34 @@ HRESULT CQzAXVideoPreview2::Queue(const PreviewCommand& command, bool wait) {
     parked_ = Command(FollowToPark());
     state_.store(kCmdHold);
   }
-  if (wait) ResetEvent(doneEvent_);
+  PreviewCommand queued = command;
   EnterCriticalSection(&queueLock_);
+  if (workerEnded_ && command.type != kCmdQuit) {
+    // Asked while the worker's end is waited for (a message answered meanwhile): nothing runs it.
+    LeaveCriticalSection(&queueLock_);
+    return S_OK;
+  }
+  if (wait && thread_) {
+    // Numbered, so that a done cannot be lost to another wait: each waiter
+    // looks for its own number, however the waits nest.
+    if (++lastTicket_ == 0) ++lastTicket_;
+    queued.ticket = lastTicket_;
+  }
   if (command.type == kCmdQuit)
-    queue_.push_front(command);
+    queue_.push_front(queued);
   else
-    queue_.push_back(command);
+    queue_.push_back(queued);
   LeaveCriticalSection(&queueLock_);
   SetEvent(queueEvent_);
   SetEvent(wakeEvent_);
   if (IsPlay(command.type)) ResetEvent(wakeEvent_);
-  if (wait && thread_) {
+  if (queued.ticket) {
     SetEvent(hurryEvent_);
-    PreviewWait_AnsweringSentMessages(doneEvent_);
+    while (!TicketDone(queued.ticket))
+      if (PreviewWait_AnsweringSentMessages(doneEvent_) != WAIT_OBJECT_0) break;
+    // A wait this one ran inside of (its message answered here) may have had
+    // its done taken by this wait: it looks again.
+    SetEvent(doneEvent_);
     ResetEvent(hurryEvent_);
   }
   return S_OK;

@@ -40,7 +40,7 @@ enum PreviewCommandType : int32_t {
 
 struct PreviewCommand {
   int32_t type;
-  int32_t reserved;
+  uint32_t ticket;  // a waited command's number, which its waiter looks for among the done ones (0: nobody waits)
   int64_t a;  // a time, or a range start
   int64_t b;  // a range length
   double rate;
@@ -144,6 +144,10 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   int32_t FollowToPark();
   void SetState(int32_t type);
   HRESULT Queue(const PreviewCommand& command, bool wait);
+  // The worker has run the waited command (or ended): its waiter, and any
+  // that waits inside that waiter's wait, looks again.
+  void CompleteWait(const PreviewCommand& command);
+  bool TicketDone(uint32_t ticket);
   void RemoveQueued(int32_t type);
   void EmptyPresentation();
   void Post(UINT message, WPARAM wParam, LPARAM lParam);
@@ -198,6 +202,12 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   CRITICAL_SECTION queueLock_;
   std::deque<PreviewCommand> queue_;
   int32_t taken_ = kCmdNone;  // under queueLock_: the command the worker took last
+  // Under queueLock_: the last waited command's number, the last one run, and
+  // whether the worker has taken its quit while its end is waited for (the
+  // waits of the commands it left count as done; later commands are not queued).
+  uint32_t lastTicket_ = 0;
+  uint32_t doneTicket_ = 0;
+  bool workerEnded_ = false;
   int32_t initialised_ = 0;
   std::atomic<int32_t> sourceMode_{1};
 

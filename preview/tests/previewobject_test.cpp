@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -315,6 +317,69 @@ TEST_F(PreviewObjectTest, WaitsOnTheWorkerAnswerMessagesOtherThreadsSend) {
   EXPECT_EQ(answered.load(), 2) << "the wait for the worker's end did not answer the message";
   EXPECT_EQ(unanswered.load(), 0) << "the wait for the worker's end held the sender";
   CloseHandle(sending);
+}
+
+// The GUI thread's handler of a message another thread sends, run inside
+// the wait of a stop the worker has just done, asks for an idle and waits for
+// it: each wait ends once its own command is done, so the stop's wait ends
+// too (the idle's wait once wiped the stop's done, and the stop waited for ever).
+std::function<LRESULT(UINT)> g_nestedHandler;
+LRESULT CALLBACK NestingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (g_nestedHandler) {
+    const LRESULT handled = g_nestedHandler(m);
+    if (handled) return handled;
+  }
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+TEST_F(PreviewObjectTest, AWaitInsideAnotherWaitLosesNeitherDone) {
+  constexpr UINT kAsk = WM_APP + 8;
+  HANDLE handling = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE sendNow = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(handling && sendNow);
+  std::atomic<bool> stopReturned{false};
+  HRESULT nested = E_PENDING;
+  g_nestedHandler = [&](UINT message) -> LRESULT {
+    if (message != kAsk) return 0;
+    SetEvent(handling);
+    // The worker has done the stop once it tells that following stopped.
+    MSG told;
+    while (!PeekMessageW(&told, window_, WM_VIDEOPREVIEW_PLAYSTATE, WM_VIDEOPREVIEW_PLAYSTATE, PM_REMOVE))
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_POSTMESSAGE);
+    nested = preview_->IdleTimeline();
+    return 1;
+  };
+  const LONG_PTR plain = SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NestingProc));
+  // The sender: its message comes while the stop is waited for.
+  std::thread sender([&] {
+    WaitForSingleObject(sendNow, INFINITE);
+    SendMessageW(window_, kAsk, 0, 0);
+    // A lost done leaves the stop's wait for ever: the run ends with the reason.
+    const DWORD start = GetTickCount();
+    while (!stopReturned.load() && GetTickCount() - start < kGuardMs) Sleep(5);
+    if (!stopReturned.load()) {
+      std::fprintf(stderr, "the stop's wait never ended: its done was lost to the idle's wait\n");
+      std::fflush(stderr);
+      TerminateProcess(GetCurrentProcess(), 1);
+    }
+  });
+  // The worker holds the frame it gets until the message is being handled,
+  // so that the stop comes behind it and is done during the handling.
+  source_.whileGetting = [&] {
+    SetEvent(sendNow);
+    WaitForSingleObject(handling, kGuardMs);
+  };
+  Pump();  // no earlier word of the worker's stands for the stop's
+  ASSERT_EQ(preview_->ShowTimelineFrame(2 * kFrame), S_OK);
+  EXPECT_EQ(preview_->StopTimeline(), S_OK);
+  stopReturned = true;
+  sender.join();
+  source_.whileGetting = nullptr;
+  EXPECT_EQ(nested, S_OK) << "the idle was not asked inside the stop's wait";
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, plain);
+  g_nestedHandler = nullptr;
+  CloseHandle(handling);
+  CloseHandle(sendNow);
 }
 
 TEST_F(PreviewObjectTest, AnswersOnlyItsOwnInterface) {

@@ -23,6 +23,7 @@ const wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kPumpSliceMs = 20;
 constexpr DWORD kBoxAnswerAgainMs = 3000;  // a box still up this long after its answer is answered again
 constexpr DWORD kRelaunchDelayMs = 500;
+constexpr int kLaunchTries = 3;
 // How long a start waits for a program an earlier journey left to end.
 constexpr DWORD kLeftoverWaitMs = 30000;
 
@@ -411,13 +412,22 @@ RunningProgram::~RunningProgram() {
   OleUninitialize();
 }
 
-HANDLE RunningProgram::Launch(const std::wstring& arguments) {
-  std::wstring line = L"\"" + ProgramPath() + L"\" " + arguments;
-  STARTUPINFOW si{sizeof(si)};
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-  CloseHandle(pi.hThread);
-  return pi.hProcess;
+HANDLE RunningProgram::Launch(const std::wstring& arguments, std::string* refused) {
+  const std::wstring line = L"\"" + ProgramPath() + L"\" " + arguments;
+  std::string errors;
+  for (int attempt = 0; attempt < kLaunchTries; ++attempt) {
+    if (attempt > 0) Sleep(kRelaunchDelayMs);
+    std::wstring command = line;  // the call may write into its command line
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      CloseHandle(pi.hThread);
+      return pi.hProcess;
+    }
+    errors += (errors.empty() ? "" : ", ") + std::to_string(GetLastError());
+  }
+  if (refused) *refused = "the process was refused " + std::to_string(kLaunchTries) + " times (errors " + errors + ")";
+  return nullptr;
 }
 
 namespace {
@@ -483,16 +493,9 @@ void RunningProgram::EndLeftoverPrograms() {
 bool RunningProgram::Start(const std::wstring& arguments) {
   EndLeftoverPrograms();
   const std::wstring line = L"-NOLOGO -NOTIFYWINDOW:" + Hex(listener_) + L" " + arguments;
-  process_ = Launch(line);
-  if (!process_) {
-    // Wine now and then refuses a process start while the one before is
-    // still being torn down; the program itself has not run yet.
-    const DWORD error = GetLastError();
-    Sleep(kRelaunchDelayMs);
-    process_ = Launch(line);
-    if (!process_) failure_ = "the program did not start (error " + std::to_string(error) + ", then " +
-                              std::to_string(GetLastError()) + ")";
-  }
+  std::string refused;
+  process_ = Launch(line, &refused);
+  if (!process_) failure_ = "the program did not start: " + refused;
   Own(process_);
   return process_ != nullptr;
 }
@@ -669,11 +672,16 @@ DWORD RunningProgram::Close() {
 }
 
 DWORD RunningProgram::HandOver(const std::wstring& arguments) {
-  HANDLE second = Launch(arguments);
-  if (!second) return 0xDEAD;
+  failure_.clear();
+  std::string refused;
+  HANDLE second = Launch(arguments, &refused);
+  if (!second) {
+    failure_ = "the second instance did not start: " + refused;
+    std::fprintf(stderr, "hand-over of %s: %s\n", Narrow(arguments).c_str(), failure_.c_str());
+    return 0xDEAD;
+  }
   others_.push_back(second);
   Own(second);
-  failure_.clear();
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(second, 0) != WAIT_OBJECT_0) {
     // A box the second instance shows is answered as the journey answers boxes.
@@ -696,7 +704,10 @@ DWORD RunningProgram::HandOver(const std::wstring& arguments) {
   }
   DWORD code = 0xDEAD;
   GetExitCodeProcess(second, &code);
-  if (code != 0) failure_ = "the second instance ended with exit code " + std::to_string(code);
+  if (code != 0) {
+    failure_ = "the second instance ended with exit code " + std::to_string(code);
+    std::fprintf(stderr, "hand-over of %s: %s\n", Narrow(arguments).c_str(), failure_.c_str());
+  }
   return code;
 }
 

@@ -171,7 +171,12 @@ class RunningProgram {
   // that do not end by themselves.
   void EndLeftoverPrograms();
   void Pump();
-  HANDLE Launch(const std::wstring& arguments);
+  // A process of the program with the arguments. Wine now and then refuses a
+  // start (the new process ends before any code of the program's ran, while
+  // another is torn down on a loaded machine): it is tried again, since
+  // nothing of the program ran. Null when every try was refused: `refused`
+  // then says so with the system's errors.
+  HANDLE Launch(const std::wstring& arguments, std::string* refused = nullptr);
   void DragWith(HWND window, POINT from, POINT to, DWORD down, DWORD up);
 
   HWND listener_ = nullptr;

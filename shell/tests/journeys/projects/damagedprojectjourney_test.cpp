@@ -114,8 +114,8 @@ void OpenWithTheWarningAndSaveAs(const std::wstring& damaged, const std::wstring
   const std::wstring name = damaged.substr(damaged.find_last_of(L'\\') + 1);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(name, 0) == 0; }))
       << Narrow(WindowText(program.Frame()));
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + DamagedProjectJourneyQuoted(after) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u);
+  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + DamagedProjectJourneyQuoted(after) + L" -EXIT"), 0u) << program.Failure();
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
 // What the program saved opens, without a repair.

@@ -196,8 +196,9 @@ TEST(ScriptLanguagesJourney, AFailingScriptShowsItsLineInTheErrorBoxAndChangesNo
     program.ClickBoxButton(box, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
     program.AllowBoxes(false);
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept)), 0u);
-    ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+    // Saved once the handed-over line and its save have run.
+    ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(kept)), program);
+    ASSERT_TRUE(FileExists(kept));
     const ProjectSeen after = ReadProject(kept);
     EXPECT_EQ(after.trackCount, before.trackCount);
     EXPECT_EQ(after.events.size(), before.events.size());

@@ -199,9 +199,18 @@ void ForceResampleByKey(const std::wstring& laidOut, const std::wstring& saved) 
   SetForegroundWindow(program.Frame());
   ASSERT_TRUE(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; })) << "a window lies over the event";
   program.Click(strip, body);
-  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, VK_SHIFT, VK_F12})) << program.Failure();
-  DeleteFileW(saved.c_str());
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ResampleQuoted(saved))) << program.Failure();
+  program.PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+  // The switch is an edit, which runs no job (no "Idle" follows it): the
+  // project the program saves shows it once the key's command has run.
+  bool forced = false;
+  const DWORD start = GetTickCount();
+  while (!forced && GetTickCount() - start < kStepTimeoutMs) {
+    DeleteFileW(saved.c_str());
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ResampleQuoted(saved))) << program.Failure();
+    const std::vector<uint32_t> switches = SavedSwitches(saved);
+    forced = switches.size() > kKeyedEvent && (switches[kKeyedEvent] & kForceResampleBit) != 0;
+  }
+  EXPECT_TRUE(forced) << "the key did not force the clicked event to resample";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
