@@ -267,6 +267,18 @@ HWND OpenChainWindow(RunningProgram& program) {
   return chainWindow;
 }
 
+// The user clicks the chain window's FX Automation button; the chooser it opens.
+void ClickFxAutomation(RunningProgram& program, HWND chainWindow, HWND* chooser) {
+  HWND automation = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (automation = FindControl(chainWindow, kFxIdAutomation)) != nullptr; }))
+      << "the chain window has no FX Automation button";
+  RECT box{};
+  GetClientRect(automation, &box);
+  program.Click(automation, POINT{box.right / 2, box.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return (*chooser = program.FindOwnWindow(kAutomationChooserTitle)) != nullptr; }))
+      << "FX Automation opened no chooser" << program.Failure();
+}
+
 // The program started on `made` with the test gain chosen, and the track's
 // chain window open on it: its strip and the entry's rectangle, to drop on.
 void StartOnChainStrip(RunningProgram& program, const std::wstring& made, HWND* strip, RECT* entry) {
@@ -494,14 +506,8 @@ TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheR
     HWND chainWindow = OpenChainWindow(program);
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
-    HWND automation = FindControl(chainWindow, kFxIdAutomation);
-    ASSERT_NE(automation, nullptr) << "the chain window has no FX Automation button";
-    RECT box{};
-    GetClientRect(automation, &box);
-    program.Click(automation, POINT{box.right / 2, box.bottom / 2});
     HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kAutomationChooserTitle)) != nullptr; }))
-        << "FX Automation opened no chooser" << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ClickFxAutomation(program, chainWindow, &chooser));
     HWND list = GetDlgItem(chooser, kFxAutoIdList);
     ASSERT_NE(list, nullptr);
     int item = -1;
@@ -950,15 +956,8 @@ TEST(FxAutomationHelpJourney, F1AndTheCaptionsHelpButtonInTheChooserNameItsTopic
   ASSERT_NE(bar, nullptr);
   HWND chainWindow = OpenChainWindow(program);
   ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-  HWND automation = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (automation = FindControl(chainWindow, kFxIdAutomation)) != nullptr; }))
-      << "the chain window has no FX Automation button";
-  RECT box{};
-  GetClientRect(automation, &box);
-  program.Click(automation, POINT{box.right / 2, box.bottom / 2});
   HWND chooser = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kAutomationChooserTitle)) != nullptr; }))
-      << "FX Automation opened no chooser" << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(ClickFxAutomation(program, chainWindow, &chooser));
   EXPECT_NE(GetWindowLongPtrW(chooser, GWL_EXSTYLE) & WS_EX_CONTEXTHELP, 0) << "the caption has no help button";
   const std::wstring topic = L"Help topic 99103";
   EXPECT_NE(WindowText(bar).rfind(topic, 0), 0u) << "the topic is named before F1";
