@@ -48,6 +48,7 @@ constexpr int kMaxTabs = 33;
 constexpr uint32_t kChangeFxEnvelopes = 0x800 | 0x1000000;
 constexpr uint32_t kChangeBusEnvelopes = 0x2000;
 constexpr UINT kMsgShown = WM_APP + 0x53;
+constexpr DWORD kHelpTopic = 99103;
 const IID kFxAutomationChooserIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 const IID kFxAutomationChooserIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
 
@@ -265,6 +266,21 @@ bool MayClear(Window* w, const Param& param) {
   return answer == IDYES;
 }
 
+// F1 or the caption's help button anywhere in the chooser: the main frame
+// shows the chooser's topic for the control asked about.
+void ShowHelp(HWND dialog, const HELPINFO* asked) {
+  HWND frame = ToolWindows_GetMainFrame();
+  if (!frame) return;
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.hItemHandle = asked && asked->hItemHandle ? asked->hItemHandle : dialog;
+  info.iCtrlId = info.hItemHandle ? GetDlgCtrlID(static_cast<HWND>(info.hItemHandle)) : 0;
+  info.dwContextId = kHelpTopic;
+  GetCursorPos(&info.MousePos);
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void SetCheck(Window* w, int row, bool on) {
   PlugIn& p = w->model->plugIns[static_cast<size_t>(w->current)];
   if (row < 0 || row >= static_cast<int>(p.params.size())) return;
@@ -384,6 +400,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       POINT centre{client.right / 2, client.bottom / 2};
       ClientToScreen(frame, &centre);
       MoveWindow(dialog, centre.x - size[0] / 2, centre.y - size[1] / 2, size[0], size[1], FALSE);
+      // The caption's help button.
+      SetWindowLongPtrW(dialog, GWL_EXSTYLE, GetWindowLongPtrW(dialog, GWL_EXSTYLE) | WS_EX_CONTEXTHELP);
+      SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       MakeChildren(w, w->firstTab);
       PostMessageW(dialog, kMsgShown, 0, 0);
       return FALSE;
@@ -396,6 +415,14 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{300, 200};
+      return TRUE;
+    case WM_HELP:
+      ShowHelp(dialog, reinterpret_cast<const HELPINFO*>(lp));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      // The caption's help button shows the chooser's topic at once.
+      if ((wp & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
+      ShowHelp(dialog, nullptr);
       return TRUE;
     case WM_COMMAND:
       if (!w) return FALSE;

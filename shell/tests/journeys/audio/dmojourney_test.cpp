@@ -19,7 +19,8 @@
 //   track's chain window replaces the chain (one undo step); the render is
 //   `vol 0.5`.
 // - Helped: the keys on the chain window's entry menu show each item's help
-//   in the frame's status bar.
+//   in the frame's status bar; F1 and the caption's help button in the FX
+//   Automation chooser name the chooser's topic there.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,6 +58,7 @@
 #include "shell/app/programstate.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -263,6 +265,18 @@ HWND OpenChainWindow(RunningProgram& program) {
         kChooserShownMs);
   });
   return chainWindow;
+}
+
+// The user clicks the chain window's FX Automation button; the chooser it opens.
+void ClickFxAutomation(RunningProgram& program, HWND chainWindow, HWND* chooser) {
+  HWND automation = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (automation = FindControl(chainWindow, kFxIdAutomation)) != nullptr; }))
+      << "the chain window has no FX Automation button";
+  RECT box{};
+  GetClientRect(automation, &box);
+  program.Click(automation, POINT{box.right / 2, box.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return (*chooser = program.FindOwnWindow(kAutomationChooserTitle)) != nullptr; }))
+      << "FX Automation opened no chooser" << program.Failure();
 }
 
 // The program started on `made` with the test gain chosen, and the track's
@@ -492,14 +506,8 @@ TEST(DmoJourney, TheGainTickedInTheAutomationChooserGetsAnEnvelopeThatDrivesTheR
     HWND chainWindow = OpenChainWindow(program);
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
-    HWND automation = FindControl(chainWindow, kFxIdAutomation);
-    ASSERT_NE(automation, nullptr) << "the chain window has no FX Automation button";
-    RECT box{};
-    GetClientRect(automation, &box);
-    program.Click(automation, POINT{box.right / 2, box.bottom / 2});
     HWND chooser = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kAutomationChooserTitle)) != nullptr; }))
-        << "FX Automation opened no chooser" << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ClickFxAutomation(program, chainWindow, &chooser));
     HWND list = GetDlgItem(chooser, kFxAutoIdList);
     ASSERT_NE(list, nullptr);
     int item = -1;
@@ -932,6 +940,48 @@ int ChooserPackageItem(RunningProgram& program, HWND list, const wchar_t* packag
   });
   return item;
 }
+
+// The chain window's FX Automation button opens the chooser; F1 there (the
+// keys on its OK button) and its caption's help button name the chooser's
+// topic in the frame's status bar, and the chooser stays open for the
+// choice; Cancel then changes nothing.
+TEST(FxAutomationHelpJourney, F1AndTheCaptionsHelpButtonInTheChooserNameItsTopic) {
+  const KeyTreeSnapshot settings(L"");  // the chooser's stored size put back as it came
+  const std::wstring work = WorkFolder(L"fx automation help");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
+  HWND bar = program.FindChild(L"QzStatusBar");
+  ASSERT_NE(bar, nullptr);
+  HWND chainWindow = OpenChainWindow(program);
+  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+  HWND chooser = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickFxAutomation(program, chainWindow, &chooser));
+  EXPECT_NE(GetWindowLongPtrW(chooser, GWL_EXSTYLE) & WS_EX_CONTEXTHELP, 0) << "the caption has no help button";
+  const std::wstring topic = L"Help topic 99103";
+  EXPECT_NE(WindowText(bar).rfind(topic, 0), 0u) << "the topic is named before F1";
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND focus = program.FocusWindow();
+    return focus && GetDlgCtrlID(focus) == kFxAutoIdOk && GetAncestor(focus, GA_ROOT) == chooser;
+  })) << "the chooser's OK button has not the keyboard";
+  TapKeys({VK_F1});
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(topic, 0) == 0; }))
+      << "after F1 the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
+  ASSERT_TRUE(IsWindow(chooser)) << "F1 closed the chooser";
+  // The bar emptied as a menu's close empties it, then what the caption's help button sends.
+  PostMessageW(program.Frame(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return WindowText(bar).empty(); })) << Narrow(WindowText(bar));
+  PostMessageW(chooser, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(topic, 0) == 0; }))
+      << "after the caption's help the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
+  ASSERT_TRUE(IsWindow(chooser)) << "the caption's help closed the chooser";
+  program.ClickBoxButton(chooser, kFxAutoIdCancel);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
+  program.AllowBoxes(false);  // the exit's question about the changes is answered No
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 
 TEST(ChooserAudioPackageJourney, APackageLoadedInTheChooserGoesOnTheTrackAndSaveAsStoresTheChain) {
   const KeyTreeSnapshot settings(L"");
