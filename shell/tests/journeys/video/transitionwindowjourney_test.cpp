@@ -309,11 +309,20 @@ std::string EdgeWindowOverlapState(RunningProgram& program, HWND strip, int64_t 
          ", first transition '" + Narrow(StoredText(kEdgeWindowStandardFirstMetric)) + "'";
 }
 
-// The program on the project with the edit cursor at the cut, the view
-// zoomed in round it, and Insert.Transition1 (numeric /) typed: a plain
-// crossfade makes the first event end inside the second.
-void CrossfadeAtTheCut(RunningProgram& program, const std::wstring& saved, HWND* stripOut,
-                       EdgeWindowOverlap* overlapOut) {
+// The FX button centre of the video row's event `item` (0 the first), false
+// while the strip shows none.
+bool EdgeWindowButtonCentre(RunningProgram& program, HWND strip, int item, LONG* x) {
+  RECT r{item, 0, 0, 0};
+  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &r)) return false;
+  *x = (r.left + r.right) / 2;
+  return true;
+}
+
+// The program on the project with the edit cursor at the cut and the view
+// zoomed in round it; `first` and `second` the two events' FX button
+// centres once the zoom has settled.
+void ZoomedAtTheCut(RunningProgram& program, const std::wstring& saved, HWND* stripOut, int64_t* cutOut,
+                    LONG* firstOut, LONG* secondOut) {
   ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
@@ -346,24 +355,34 @@ void CrossfadeAtTheCut(RunningProgram& program, const std::wstring& saved, HWND*
   int64_t back = -1;
   ASSERT_STEP(program.WaitUntil([&] { return (back = EdgeWindowPreviewCursor(program)) == cut; }), program)
       << "the cursor did not go back to the cut at " << cut << " but stands at " << back;
-  // The FX buttons sit at the events' ends, the clips two seconds each: the
-  // pixels of a second are half the distance between the two buttons.
-  auto centreOf = [&](int item, LONG* x) {
-    RECT r{item, 0, 0, 0};
-    if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &r)) return false;
-    *x = (r.left + r.right) / 2;
-    return true;
-  };
   LONG first = 0, second = 0;
   ASSERT_STEP(program.WaitUntil([&] {
                 LONG a = 0, b = 0;
-                const bool both = centreOf(0, &a) && centreOf(1, &b) && b > a;
+                const bool both = EdgeWindowButtonCentre(program, strip, 0, &a) &&
+                                  EdgeWindowButtonCentre(program, strip, 1, &b) && b > a;
                 if (both && a == first && b == second) return true;  // the zoom has settled
                 first = a, second = b;
                 return false;
               }),
               program)
       << "the events show no FX buttons";
+  *cutOut = cut;
+  *firstOut = first;
+  *secondOut = second;
+}
+
+// The program on the project with the edit cursor at the cut, the view
+// zoomed in round it, and Insert.Transition1 (numeric /) typed: a plain
+// crossfade makes the first event end inside the second.
+void CrossfadeAtTheCut(RunningProgram& program, const std::wstring& saved, HWND* stripOut,
+                       EdgeWindowOverlap* overlapOut) {
+  int64_t cut = 0;
+  LONG first = 0, second = 0;
+  ASSERT_NO_FATAL_FAILURE(ZoomedAtTheCut(program, saved, stripOut, &cut, &first, &second));
+  HWND strip = *stripOut;
+  auto centreOf = [&](int item, LONG* x) { return EdgeWindowButtonCentre(program, strip, item, x); };
+  // The FX buttons sit at the events' ends, the clips two seconds each: the
+  // pixels of a second are half the distance between the two buttons.
   EdgeWindowOverlap& overlap = *overlapOut;
   overlap.secondPixels = (second - first) / kEdgeWindowClipSeconds;
   // A plain crossfade at the cut: the first event now ends inside the second.
@@ -516,6 +535,75 @@ TEST(TransitionWindowJourney, AWipeDroppedInsideTheCrossfadeReplacesItInTheRende
               left, right);
   EXPECT_GE(left, kSideMinPsnr) << "the left of the wiped frame is not the second clip";
   EXPECT_GE(right, kSideMinPsnr) << "the right of the wiped frame is not the first clip";
+}
+
+// The recent transitions as the program stores them at its end, from its
+// defaults, once a transition that is in none of them has been used: it
+// leads, the defaults move down a place, the last falls off.
+struct EdgeWindowRecentCase {
+  const wchar_t* metric;
+  const wchar_t* id;
+};
+constexpr EdgeWindowRecentCase kEdgeWindowRecentAfterWipe[] = {
+    {L"11239", kEdgeWindowWipeId},                             // "MRU Transition 1"
+    {L"11240", L"{b520e402-3dee-11d3-afd4-00c04f6b807e}"},     // the default first
+    {L"11241", L"{f611a8e3-d63c-11d2-8305-00c04f68f454}"},     // the default second
+    {L"11242", L"{f611a8e7-d63c-11d2-8305-00c04f68f454}"},     // the default third
+    {L"11243", L""},  // the default fourth, the null id, is the fifth's own default: nothing stored (the fifth fell off)
+};
+
+void ExpectEdgeWindowRecentAfterWipe(const char* when) {
+  for (const EdgeWindowRecentCase& c : kEdgeWindowRecentAfterWipe)
+    EXPECT_EQ(StoredText(c.metric), c.id) << "metric " << Narrow(c.metric) << " " << when;
+}
+
+// A wipe dragged out of the plug-in explorer onto the cut between the two
+// touching events (within the 4 pixels that count as the cut) makes them
+// overlap and gives the second event the wipe on its fade-in edge: the
+// saved project holds the wipe and the first event ends inside the second
+// (the second cannot start before its media). The wipe, no standard
+// transition, now leads the recent transitions, stored, and still there
+// after the program has been started again.
+TEST(TransitionWindowJourney, AWipeDroppedOnACutMakesTheOverlapAndLeadsTheRecentTransitions) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const EdgeWindowSettings settings;
+  ASSERT_TRUE(FileExists(settings.folder + L"\\wipe.ofx"));
+  DeleteStored(kEdgeWindowStandardSecondMetric);  // the wipe no standard transition: it may enter the list
+  for (const EdgeWindowRecentCase& c : kEdgeWindowRecentAfterWipe) DeleteStored(c.metric);
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeEdgeProject(WorkFolder(L"TransitionCutDrop"), &saved));
+  {
+    RunningProgram program;
+    HWND strip = nullptr;
+    int64_t cut = 0;
+    LONG first = 0, second = 0;
+    ASSERT_NO_FATAL_FAILURE(ZoomedAtTheCut(program, saved, &strip, &cut, &first, &second));
+    RECT row{0, 0, 0, 0};
+    ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &row));
+    const POINT atCut{first + kEdgeWindowButtonInset, (row.top + row.bottom) / 2};
+    IDataObject* wipe = EffectDrag(kEdgeWindowWipeId, L"Soft Wipe", kVideoFxKindTransition);
+    ASSERT_NE(wipe, nullptr);
+    EXPECT_EQ(program.DropData(strip, atCut, wipe), S_OK) << "the cut refused the wipe: " << program.Failure();
+    wipe->Release();
+    ASSERT_TRUE(EdgeWindowSavedWithWipe(program, saved)) << "the cut took no wipe: " << program.Failure();
+    // The first event now ends past the cut, inside the second, whose end
+    // stays where it was (its FX button with it).
+    LONG firstAfter = first, secondAfter = 0;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      return EdgeWindowButtonCentre(program, strip, 0, &firstAfter) && firstAfter > first;
+    })) << "the drop made no overlap at the cut: the first event's FX button stays at x " << firstAfter;
+    ASSERT_TRUE(EdgeWindowButtonCentre(program, strip, 1, &secondAfter));
+    EXPECT_EQ(secondAfter, second) << "the second event's end moved";
+    std::printf("cut at %lld, x %ld; the first event's end from x %ld to %ld\n", static_cast<long long>(cut),
+                atCut.x, first + kEdgeWindowButtonInset, firstAfter + kEdgeWindowButtonInset);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ExpectEdgeWindowRecentAfterWipe("after the program ended");
+  RunningProgram again;
+  ASSERT_STEP(again.Start(L"") && again.WaitForStatus(L"Init Complete") && again.WaitForStatus(L"Idle"), again);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  ExpectEdgeWindowRecentAfterWipe("after the program was started again");
 }
 
 }  // namespace
