@@ -12,12 +12,15 @@
 namespace {
 
 constexpr wchar_t kRunAgainVariable[] = L"TAVRO_RUN_FAILED_AGAIN";
+// GoogleTest's report of the first run: the new process writes none over it,
+// so the report keeps every case the first run ran (and their times).
+constexpr wchar_t kReportVariable[] = L"GTEST_OUTPUT";
 // More failed cases than this are not a missed window but a broken build or
 // machine: they are not run again.
 constexpr size_t kMostCasesRunAgain = 4;
 // The arguments that chose the first run's cases and their order.
 constexpr const wchar_t* kDroppedArguments[] = {L"--gtest_filter=", L"--gtest_shuffle", L"--gtest_random_seed=",
-                                                L"--gtest_repeat="};
+                                                L"--gtest_repeat=", L"--gtest_output="};
 
 std::vector<std::string> FailedCases(const ::testing::UnitTest& unit) {
   std::vector<std::string> failed;
@@ -34,13 +37,22 @@ std::vector<std::string> FailedCases(const ::testing::UnitTest& unit) {
 
 bool StartsWith(const std::wstring& text, const wchar_t* start) { return text.rfind(start, 0) == 0; }
 
+// Quoted as CommandLineToArgvW reads it back: backslashes before a quote
+// (or before the closing quote) are doubled, a quote is escaped.
 std::wstring Quoted(const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
   std::wstring quoted = L"\"";
+  size_t backslashes = 0;
   for (wchar_t c : argument) {
-    if (c == L'"') quoted += L'\\';
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
     quoted += c;
   }
+  quoted.append(2 * backslashes, L'\\');
   return quoted + L"\"";
 }
 
@@ -114,6 +126,7 @@ int TavroTest_RunFailedCasesAgain(int status) {
   if (cases.empty() || cases.size() > kMostCasesRunAgain) return status;
   // The new process runs its cases once: its own failures stand.
   SetEnvironmentVariableW(kRunAgainVariable, nullptr);
+  SetEnvironmentVariableW(kReportVariable, nullptr);
   printf("[ AGAIN    ] %zu failed case%s run once more in a new process:", cases.size(), cases.size() == 1 ? "" : "s");
   for (const std::string& c : cases) printf(" %s", c.c_str());
   printf("\n");

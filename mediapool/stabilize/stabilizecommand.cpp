@@ -93,16 +93,19 @@ StabilizeSettings Defaults() {
 }
 
 // Analyses the first video stream of `created` into new stabilization data
-// (the caller's to store or free): QZ_E_CANCELLED when the user cancelled.
+// (the caller's to store or free): QZ_E_CANCELLED when the user cancelled, the job's failure when it never ran.
 // The analysis reads the sub-clip alone and runs without the project's lock.
 HRESULT Analyse(QZMEDIA* created, const StabilizeSettings& settings, HWND owner, StabilizeMediaData_ProDAD** result) {
   *result = nullptr;
   Stabilization_ProDADMercalliAnalyzer analyzer;
   HRESULT hr = analyzer.Begin(FirstVideo(created), settings);
   if (FAILED(hr)) return hr;
-  if (StabilizeJob_RunAndWait(&analyzer, owner) == kStabilizeJobCancelled) {
+  HRESULT ran = S_OK;
+  const int outcome = StabilizeJob_RunAndWait(&analyzer, owner, &ran);
+  if (outcome != kStabilizeJobSucceeded) {
+    // Cancelled, or the analysis never ran (the job manager took no job): nothing to finish.
     analyzer.Release();
-    return QZ_E_CANCELLED;
+    return outcome == kStabilizeJobCancelled ? QZ_E_CANCELLED : FAILED(ran) ? ran : E_FAIL;
   }
   hr = analyzer.Finish();
   StabilizeMediaData_ProDAD* data = SUCCEEDED(hr) ? StabilizeMediaData_ProDAD::Create() : nullptr;

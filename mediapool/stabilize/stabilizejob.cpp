@@ -159,7 +159,7 @@ int StabilizeJob_GetTitle(StabilizeJob*, wchar_t* buffer, int size) {
   return lstrlenW(buffer);
 }
 
-int StabilizeJob_RunAndWait(Stabilization_Analyzer* analyzer, HWND owner) {
+int StabilizeJob_RunAndWait(Stabilization_Analyzer* analyzer, HWND owner, HRESULT* result) {
   StabilizeJob job{};
   job.analyzer = analyzer;
   job.startTick = job.lastValueTick = GetTickCount();
@@ -174,6 +174,7 @@ int StabilizeJob_RunAndWait(Stabilization_Analyzer* analyzer, HWND owner) {
     job.result = queued;
   }
   StabilizeJob_HideProgress(&job);
+  if (result) *result = job.result;
   if (job.result == QZ_E_CANCELLED) return kStabilizeJobCancelled;
   return SUCCEEDED(job.result) ? kStabilizeJobSucceeded : kStabilizeJobFailed;
 }

@@ -41,9 +41,10 @@ HRESULT StabilizeJob_Run(StabilizeJob* job, int query);
 // The job's title; the characters written.
 int StabilizeJob_GetTitle(StabilizeJob* job, wchar_t* buffer, int size);
 // Queues the job, shows its progress window over `owner` and waits until it
-// ended: 0 succeeded, 1 cancelled, 2 failed. Without a job manager the work
-// runs at once on this thread.
-int StabilizeJob_RunAndWait(Stabilization_Analyzer* analyzer, HWND owner);
+// ended: 0 succeeded, 1 cancelled, 2 failed (`result`, when given, takes the
+// job's own code: the work's, or the job manager's refusal). Without a job
+// manager the work runs at once on this thread.
+int StabilizeJob_RunAndWait(Stabilization_Analyzer* analyzer, HWND owner, HRESULT* result = nullptr);
 // Shows the job's progress window over `owner` (the job's start tick set
 // first); hiding takes it down. The window follows the job's value on a timer
 // and its Cancel button sets the job's cancelled flag.

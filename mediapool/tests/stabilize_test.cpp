@@ -92,6 +92,7 @@ struct PumpingJobs final : IModelJobs {
   }
   BOOL IsCancelled() override { return InterlockedCompareExchange(&cancelled, 0, 0); }
   HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
+    if (FAILED(refused)) return refused;
     jobs.push_back({work, done, context});
     ++queued;
     return S_OK;
@@ -104,6 +105,7 @@ struct PumpingJobs final : IModelJobs {
   std::vector<Job> jobs;
   int queued = 0;
   volatile LONG cancelled = 0;  // the job manager's cancel (Escape while it waits)
+  HRESULT refused = S_OK;       // a failure: the manager takes no job (it is stopping)
   std::function<void()> onTick;
 };
 
@@ -330,6 +332,23 @@ TEST_F(StabilizePoolTest, TheJobManagersCancelStopsTheAnalysisBetweenFrames) {
   EXPECT_EQ(event->activeTake->media, clip);
   EXPECT_EQ(project->mediaList.GetCount(), media);
   EXPECT_EQ(UndoSteps(), steps);
+}
+
+// A job manager that takes no analysis (it is stopping): nothing was
+// analysed, so nothing is stabilized, the failure is the command's and the
+// box names the clip.
+TEST_F(StabilizePoolTest, AnAnalysisTheJobManagerRefusesStabilizesNothing) {
+  const int steps = UndoSteps();
+  const int media = project->mediaList.GetCount();
+  jobs.refused = E_ABORT;
+  EXPECT_EQ(Stabilize({[](HWND d) { DialogDriver::Click(d, IDOK); }}), E_ABORT);
+  EXPECT_EQ(jobs.queued, 0);
+  EXPECT_EQ(event->activeTake->media, clip) << "the event plays a sub-clip nothing analysed";
+  EXPECT_FALSE(clip->HasStabilization());
+  EXPECT_EQ(project->mediaList.GetCount(), media);
+  EXPECT_EQ(UndoSteps(), steps);
+  ASSERT_EQ(asked.size(), 1u) << "one box names what could not be stabilized";
+  EXPECT_NE(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
 }
 
 TEST_F(StabilizePoolTest, CtrlHeldOrCancelledDialogChangesNothing) {
