@@ -487,13 +487,15 @@ TEST_F(KeyframeLaneTest, TheRightButtonsMenuSetsTheInterpolationDeletesAddsAndEx
 }
 
 TEST_F(KeyframeLaneTest, APlainClickOnARowIsTheTimelinesAShiftClickAddsAKeyframe) {
-  const std::string before = Stored();
   const int steps = UndoSteps();
   Click(X(5 * kSecond + kSecond / 2), LaneY());
   EXPECT_EQ(Plugin()->keys.size(), 3u);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_NEAR(static_cast<double>(ctx->cursor), 5.5 * kSecond, static_cast<double>(PixelTime(1)))
       << "the timeline took the click: its cursor moved there";
+  // The timeline's click selects the event's track; the Shift-click's step
+  // taken back leaves the project as that click left it.
+  const std::string before = Stored();
   {
     ScopedModifiers shift(true, false);
     Click(X(5 * kSecond + kSecond / 2), LaneY(), MK_SHIFT);
