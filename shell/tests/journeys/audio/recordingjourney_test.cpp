@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,25 +175,55 @@ int Median(std::vector<int> values) {
 // stands as high as the others), and once the take ends the event drawn from
 // the recorded file's own peaks looks the same where it was drawn during the
 // recording; the saved project plays the recorded file.
+// The stored preferences of a take recorded from the test signal (the
+// caller keeps a StoreSnapshot), its project made (an audio track added
+// with its key, Ctrl+Q, and saved, Ctrl+S, then given the test signal and
+// the work folder to record into), the program started on it and the
+// track armed with a click.
+::testing::AssertionResult StartArmedOnTheTestSignal(const std::wstring& work, const std::wstring& empty,
+                                                     const std::wstring& armed,
+                                                     std::unique_ptr<RunningProgram>* started, TrackViewArm* track) {
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  if (::testing::AssertionResult made = MakeTestSignalProject(work, empty, armed); !made) return made;
+  // Made once the project is: the program is watched from its own start on.
+  *started = std::make_unique<RunningProgram>();
+  RunningProgram& program = **started;
+  if (!program.Start(Quoted(armed))) return ::testing::AssertionFailure() << "start: " << program.Failure();
+  if (!program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << "no Idle: " << program.Failure();
+  if (::testing::AssertionResult found = WaitForArmButton(program, track); !found)
+    return found << " (no arm button)";
+  program.Click(track->view, track->arm);
+  return ::testing::AssertionSuccess();
+}
+
+// Escape ends the take; the Recorded Files dialog that follows is closed with OK.
+::testing::AssertionResult EndTheTakeAtItsDialog(RunningProgram& program) {
+  program.PressKeys({VK_ESCAPE});
+  HWND dialog = nullptr;
+  if (!program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }))
+    return ::testing::AssertionFailure() << "no Recorded Files dialog: " << program.Failure();
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  // The dialog is the box waited on here: it may take a moment to go.
+  program.AllowBoxes(true);
+  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
+  program.AllowBoxes(false);
+  if (!closed) return ::testing::AssertionFailure() << "the Recorded Files dialog stays";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   const std::wstring work = WorkFolder(L"record waveform");
   const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
   StoreSnapshot snapshot;
-  StoreNumber(L"10480", 1);  // the silent clocked output
-  StoreText(L"10481", L"Silent output (clocked)");
-  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  // An audio track added with its key (Ctrl+Q) and saved (Ctrl+S), then
-  // given the test signal and the work folder to record into.
-  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  std::unique_ptr<RunningProgram> started;
   TrackViewArm track;
-  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+  ASSERT_TRUE(StartArmedOnTheTestSignal(work, empty, armed, &started, &track));
+  RunningProgram& program = *started;
   HWND view = track.view;
   const RECT& client = track.client;
-  program.Click(view, track.arm);
   // The pointer leaves the header, whose tips would cover the event area.
   POINT away{client.right - 20, client.bottom - 20};
   ClientToScreen(view, &away);
@@ -218,16 +249,7 @@ TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   EXPECT_GT(height, 2) << "no waveform in the event being recorded";
   for (size_t i = 0; i < recording.size(); ++i)
     EXPECT_NEAR(recording[i], height, 2) << "column " << columns[i] << ": the tone's peaks are steady";
-  program.PressKeys({VK_ESCAPE});
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-              program);
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  // The dialog is the box waited on here: it may take a moment to go.
-  program.AllowBoxes(true);
-  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
-  program.AllowBoxes(false);
-  ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+  ASSERT_TRUE(EndTheTakeAtItsDialog(program));
   // Drawn from the file's own peaks, the same columns stand exactly as high
   // as while they were recorded, except where the finished event's label
   // and badges cover the top of its lanes (never higher).
@@ -553,28 +575,14 @@ TEST(RecordingJourney, TheFinishedTakesPeakFileHoldsEachBlocksLowestAndHighestSa
   const std::wstring work = WorkFolder(L"record peak file");
   const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
   StoreSnapshot snapshot;
-  StoreNumber(L"10480", 1);  // the silent clocked output
-  StoreText(L"10481", L"Silent output (clocked)");
-  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  std::unique_ptr<RunningProgram> started;
   TrackViewArm track;
-  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
-  program.Click(track.view, track.arm);
+  ASSERT_TRUE(StartArmedOnTheTestSignal(work, empty, armed, &started, &track));
+  RunningProgram& program = *started;
   program.PressKeys({VK_CONTROL, 'R'});
   ASSERT_STEP(program.WaitUntil([&] { return LargestTakeFileBytes(work) > kPeakTakeBytes; }), program)
       << "the take's file did not grow";
-  program.PressKeys({VK_ESCAPE});
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-              program);
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  program.AllowBoxes(true);
-  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
-  program.AllowBoxes(false);
-  ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+  ASSERT_TRUE(EndTheTakeAtItsDialog(program));
   EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   const ProjectSeen project = ReadProject(armed);
