@@ -309,6 +309,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(engine.mixFormatTag), PREF_INT, 10110},
     {nullptr, PREF_AT(engine.mixBitDepth), PREF_INT, 10111},
     {L"Dim Mixer Output", PREF_AT(engine.dimMixerOutput), PREF_BOOL, 10690},
+    {L"Dim Attenuation", PREF_AT(engine.dimAttenuation), PREF_INT, kPrefMetricDimAttenuation},
     {L"Max level of Bus indirection", PREF_AT(engine.maxBusIndirection), PREF_INT, kPrefMetricMaxBusIndirection},
     {L"Allow Bus to Bus Assignments", PREF_AT(engine.allowBusToBus), PREF_BOOL, kPrefMetricAllowBusToBus},
     {nullptr, PREF_AT(engine.automationControlsEnabled), PREF_BOOL, 10796},

@@ -65,6 +65,9 @@ constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // metric names them.
 constexpr int32_t kPrefMetricMaxBusIndirection = 11368;
 constexpr int32_t kPrefMetricAllowBusToBus = 11369;
+// How far Dim lowers the hardware buses while playing (dB), where no other
+// metric names it.
+constexpr int32_t kPrefMetricDimAttenuation = 11307;
 // 11370 is the Event Pan/Crop window's workspace record in the settings
 // store (motion/pancropwindow), not a row of the block.
 // How far playback goes on past the project's end, and the shortest length

@@ -23,6 +23,7 @@ constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
 // The rows a group's header strip keeps free above and below its marks.
 constexpr int32_t kGroupMarkStripMargins = 4;
 constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
+constexpr double kMostDimAttenuationDb = 96;  // Dim at most silences a 16-bit output
 constexpr double kMaxI64 = 9.2e18;  // a round bound that converts to int64_t exactly
 // The highest driver model kind the engine knows (13, a model never chosen here).
 constexpr int32_t kDriverModelKindLast = 13;
@@ -267,6 +268,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10110, AT(engine.mixFormatTag), kRuleI32, 1, 3},
     {nullptr, 10111, AT(engine.mixBitDepth), kRuleI32, 8, 64},
     {L"Dim Mixer Output", 10690, AT(engine.dimMixerOutput), kRuleI32, 0, 1},
+    {L"Dim Attenuation", kPrefMetricDimAttenuation, AT(engine.dimAttenuation), kRuleI32, 0, kMostDimAttenuationDb},
     {L"Max level of Bus indirection", kPrefMetricMaxBusIndirection, AT(engine.maxBusIndirection), kRuleI32, 1, 32},
     {L"Allow Bus to Bus Assignments", kPrefMetricAllowBusToBus, AT(engine.allowBusToBus), kRuleI32, 0, 1},
     {nullptr, 10796, AT(engine.automationControlsEnabled), kRuleI32, 0, 1},

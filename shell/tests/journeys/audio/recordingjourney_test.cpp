@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,25 +175,55 @@ int Median(std::vector<int> values) {
 // stands as high as the others), and once the take ends the event drawn from
 // the recorded file's own peaks looks the same where it was drawn during the
 // recording; the saved project plays the recorded file.
+// The stored preferences of a take recorded from the test signal (the
+// caller keeps a StoreSnapshot), its project made (an audio track added
+// with its key, Ctrl+Q, and saved, Ctrl+S, then given the test signal and
+// the work folder to record into), the program started on it and the
+// track armed with a click.
+::testing::AssertionResult StartArmedOnTheTestSignal(const std::wstring& work, const std::wstring& empty,
+                                                     const std::wstring& armed,
+                                                     std::unique_ptr<RunningProgram>* started, TrackViewArm* track) {
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  if (::testing::AssertionResult made = MakeTestSignalProject(work, empty, armed); !made) return made;
+  // Made once the project is: the program is watched from its own start on.
+  *started = std::make_unique<RunningProgram>();
+  RunningProgram& program = **started;
+  if (!program.Start(Quoted(armed))) return ::testing::AssertionFailure() << "start: " << program.Failure();
+  if (!program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << "no Idle: " << program.Failure();
+  if (::testing::AssertionResult found = WaitForArmButton(program, track); !found)
+    return found << " (no arm button)";
+  program.Click(track->view, track->arm);
+  return ::testing::AssertionSuccess();
+}
+
+// Escape ends the take; the Recorded Files dialog that follows is closed with OK.
+::testing::AssertionResult EndTheTakeAtItsDialog(RunningProgram& program) {
+  program.PressKeys({VK_ESCAPE});
+  HWND dialog = nullptr;
+  if (!program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }))
+    return ::testing::AssertionFailure() << "no Recorded Files dialog: " << program.Failure();
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  // The dialog is the box waited on here: it may take a moment to go.
+  program.AllowBoxes(true);
+  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
+  program.AllowBoxes(false);
+  if (!closed) return ::testing::AssertionFailure() << "the Recorded Files dialog stays";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   const std::wstring work = WorkFolder(L"record waveform");
   const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
   StoreSnapshot snapshot;
-  StoreNumber(L"10480", 1);  // the silent clocked output
-  StoreText(L"10481", L"Silent output (clocked)");
-  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  // An audio track added with its key (Ctrl+Q) and saved (Ctrl+S), then
-  // given the test signal and the work folder to record into.
-  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  std::unique_ptr<RunningProgram> started;
   TrackViewArm track;
-  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
+  ASSERT_TRUE(StartArmedOnTheTestSignal(work, empty, armed, &started, &track));
+  RunningProgram& program = *started;
   HWND view = track.view;
   const RECT& client = track.client;
-  program.Click(view, track.arm);
   // The pointer leaves the header, whose tips would cover the event area.
   POINT away{client.right - 20, client.bottom - 20};
   ClientToScreen(view, &away);
@@ -218,16 +249,7 @@ TEST(RecordingJourney, TheTakeBeingRecordedShowsItsGrowingWaveform) {
   EXPECT_GT(height, 2) << "no waveform in the event being recorded";
   for (size_t i = 0; i < recording.size(); ++i)
     EXPECT_NEAR(recording[i], height, 2) << "column " << columns[i] << ": the tone's peaks are steady";
-  program.PressKeys({VK_ESCAPE});
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-              program);
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  // The dialog is the box waited on here: it may take a moment to go.
-  program.AllowBoxes(true);
-  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
-  program.AllowBoxes(false);
-  ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+  ASSERT_TRUE(EndTheTakeAtItsDialog(program));
   // Drawn from the file's own peaks, the same columns stand exactly as high
   // as while they were recorded, except where the finished event's label
   // and badges cover the top of its lanes (never higher).
@@ -516,6 +538,104 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
           << "channel " << channel;
     DeleteFileW(decoded.c_str());
   }
+}
+
+
+// The take's peaks, as the finished take's peak file (".qzk", beside the
+// recorded file) keeps them so the program need not scan the file again:
+// a 64-byte header ("QZPK", version 1, its size, the recorded file's DOS
+// stamp in local time, 16 bits a value, the file's channels, 512 frames a
+// block, its frames, the stamp in UTC, zeros), then for every whole block of
+// 512 frames each channel's lowest and highest sample as signed 16-bit
+// values. The peer is sox's reading of the recorded file.
+constexpr int64_t kPeakTakeBytes = 600000;   // the take's size before Escape: well over a hundred blocks
+constexpr size_t kPeakHeaderBytes = 64;
+constexpr int64_t kPeakBlockFrames = 512;
+constexpr int kPeakTolerance = 2;           // of 32,768: the sample type's rounding to 16 bits
+
+uint32_t LittleEndian32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+
+// The DOS date and time (date in the high word) of a file's last write,
+// local or UTC.
+uint32_t DosStampOf(const std::wstring& path, bool local) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  FILETIME when = data.ftLastWriteTime;
+  if (local && !FileTimeToLocalFileTime(&data.ftLastWriteTime, &when)) return 0;
+  WORD date = 0, time = 0;
+  if (!FileTimeToDosDateTime(&when, &date, &time)) return 0;
+  return (uint32_t(date) << 16) | time;
+}
+
+TEST(RecordingJourney, TheFinishedTakesPeakFileHoldsEachBlocksLowestAndHighestSample) {
+  const std::wstring work = WorkFolder(L"record peak file");
+  const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+  StoreSnapshot snapshot;
+  std::unique_ptr<RunningProgram> started;
+  TrackViewArm track;
+  ASSERT_TRUE(StartArmedOnTheTestSignal(work, empty, armed, &started, &track));
+  RunningProgram& program = *started;
+  program.PressKeys({VK_CONTROL, 'R'});
+  ASSERT_STEP(program.WaitUntil([&] { return LargestTakeFileBytes(work) > kPeakTakeBytes; }), program)
+      << "the take's file did not grow";
+  ASSERT_TRUE(EndTheTakeAtItsDialog(program));
+  EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(armed);
+  ASSERT_TRUE(SUCCEEDED(project.opened));
+  ASSERT_EQ(project.events.size(), 1u);
+  const std::wstring& file = project.events[0].mediaPath;
+  ASSERT_GT(file.size(), 4u);
+  const std::wstring peakPath = file.substr(0, file.size() - 4) + L".qzk";
+  const std::vector<uint8_t> peaks = RecordedFileBytes(peakPath);
+  ASSERT_GE(peaks.size(), kPeakHeaderBytes) << "no peak file beside " << Narrow(file);
+  const ContainerSeen container = ContainerOf(file);
+  ASSERT_GT(container.blockAlign, 0);
+  const uint64_t frames = container.dataBytes / container.blockAlign;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(peaks.data()), 4), "QZPK");
+  EXPECT_EQ(LittleEndian32(peaks, 4), 1u) << "version";
+  EXPECT_EQ(LittleEndian32(peaks, 8), kPeakHeaderBytes) << "header size";
+  EXPECT_EQ(LittleEndian32(peaks, 12), DosStampOf(file, true)) << "the recorded file's local stamp";
+  EXPECT_EQ(LittleEndian32(peaks, 16), 16u) << "bits a value";
+  EXPECT_EQ(LittleEndian32(peaks, 20), container.channels);
+  EXPECT_EQ(LittleEndian32(peaks, 24), uint32_t(kPeakBlockFrames));
+  uint64_t framesStored = 0;
+  std::memcpy(&framesStored, &peaks[28], 8);
+  EXPECT_EQ(framesStored, frames) << "the recorded file's frames";
+  EXPECT_EQ(LittleEndian32(peaks, 36), DosStampOf(file, false)) << "the recorded file's UTC stamp";
+  EXPECT_TRUE(std::all_of(peaks.begin() + 40, peaks.begin() + kPeakHeaderBytes, [](uint8_t b) { return b == 0; }));
+  const int channels = container.channels;
+  const int64_t blocks = int64_t(frames) / kPeakBlockFrames;
+  ASSERT_GT(blocks, 100) << "a take of over a hundred blocks";
+  ASSERT_EQ(peaks.size(), kPeakHeaderBytes + size_t(blocks) * channels * 4) << "whole blocks only";
+  const std::wstring decoded = work + L"sox.f32";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(file), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(decoded)},
+                           work),
+            0u);
+  const Sound theirs = ReadRawFloats(decoded, container.rate, channels);
+  DeleteFileW(decoded.c_str());
+  ASSERT_EQ(uint64_t(theirs.Frames()), frames);
+  auto sixteen = [](float v) { return int(std::lround(std::clamp(v * 32768.0f, -32768.0f, 32767.0f))); };
+  int wrong = 0;
+  for (int64_t block = 0; block < blocks && wrong < 5; ++block)
+    for (int channel = 0; channel < channels; ++channel) {
+      int low = 32767, high = -32768;
+      for (int64_t f = block * kPeakBlockFrames; f < (block + 1) * kPeakBlockFrames; ++f) {
+        const int v = sixteen(theirs.samples[size_t(f * channels + channel)]);
+        low = std::min(low, v), high = std::max(high, v);
+      }
+      const size_t at = kPeakHeaderBytes + size_t((block * channels + channel) * 4);
+      int16_t stored[2];
+      std::memcpy(stored, &peaks[at], 4);
+      const bool right = std::abs(stored[0] - low) <= kPeakTolerance && std::abs(stored[1] - high) <= kPeakTolerance;
+      wrong += !right;
+      EXPECT_TRUE(right) << "block " << block << " channel " << channel << ": stored " << stored[0] << ".."
+                         << stored[1] << ", sox reads " << low << ".." << high;
+    }
 }
 
 }  // namespace
