@@ -35,6 +35,32 @@ RECT DefaultWidthScreenRect(HWND window) {
   return r;
 }
 
+// The frame's window as wide as its monitor's work area (a maximised frame
+// overlaps it by its borders).
+bool DefaultWidthFrameSpansWorkArea(HWND frame) {
+  MONITORINFO monitor{sizeof(monitor)};
+  if (!GetMonitorInfoW(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+  const RECT shown = DefaultWidthScreenRect(frame);
+  return shown.left <= monitor.rcWork.left && shown.right >= monitor.rcWork.right;
+}
+
+// At least the master's and the preview's faders, each in a column inside
+// the frame's client at its right edge.
+bool DefaultWidthColumnsAtTheRight(HWND frameWindow, const std::vector<HWND>& faders) {
+  if (faders.size() < kDefaultWidthStrips) return false;
+  RECT frame{};
+  GetClientRect(frameWindow, &frame);
+  MapWindowPoints(frameWindow, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+  for (HWND fader : faders) {
+    HWND column = GetParent(GetParent(fader));
+    if (!column) return false;
+    const RECT shown = DefaultWidthScreenRect(column);
+    if (shown.left < frame.left || shown.right > frame.right || frame.right - shown.right > kDefaultWidthRightEdgeSlack)
+      return false;
+  }
+  return true;
+}
+
 TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPreviewStripsWhole) {
   const StoreSnapshot snapshot;  // the master mode and the preview fader's switch are stored
   StoreNumber(kDefaultWidthStoredMasterMode, kDefaultWidthStereo);  // a stereo master, whatever ran before
@@ -43,25 +69,24 @@ TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPrev
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   // The frame at its full size first: the program opens it as an earlier run
   // left it, and the default layout's column is measured on the whole frame.
+  // The maximised style can show before the frame has its new size: wait
+  // for the frame to span its monitor's work area.
   PostMessageW(program.Frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return IsZoomed(program.Frame()) != FALSE; }))
+  ASSERT_TRUE(program.WaitUntil(
+      [&] { return IsZoomed(program.Frame()) != FALSE && DefaultWidthFrameSpansWorkArea(program.Frame()); }))
       << "the frame was not maximised; " << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthPreviewFader, 0);
   PostMessageW(program.Frame(), WM_COMMAND, kDefaultWidthLoadDefault, 0);
-  // The layout is applied when the mixer's column stands at the right of the
-  // frame (a layout an earlier run left may show the mixer elsewhere first).
+  // The layout is applied when every fader's column stands at the right of
+  // the frame (a layout an earlier run left may show the mixer elsewhere
+  // first, and a busy program may still show the old column's faders once
+  // the new column's have come): looked at again once their count settles.
+  std::vector<HWND> faders;
   ASSERT_TRUE(program.WaitUntil([&] {
-    const std::vector<HWND> now = MixerFaders(program);
-    if (now.size() < kDefaultWidthStrips) return false;
-    HWND column = GetParent(GetParent(now.front()));
-    RECT frame{};
-    GetClientRect(program.Frame(), &frame);
-    MapWindowPoints(program.Frame(), nullptr, reinterpret_cast<POINT*>(&frame), 2);
-    return column && frame.right - DefaultWidthScreenRect(column).right <= kDefaultWidthRightEdgeSlack;
+    faders = SettledMixerFaders(program, kDefaultWidthSettleMs);
+    return DefaultWidthColumnsAtTheRight(program.Frame(), faders);
   })) << "the default layout shows no mixer with the master's and the preview's faders at the right; "
       << program.Failure();
-  const std::vector<HWND> faders = SettledMixerFaders(program, kDefaultWidthSettleMs);
-  ASSERT_GE(faders.size(), kDefaultWidthStrips);
   HWND pane = GetParent(faders.front());
   ASSERT_NE(pane, nullptr);
   RECT client{};
@@ -83,8 +108,9 @@ TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPrev
   const LONG faderInset = rects.front().left - client.left;
   const LONG lastStripRight = rects[lastStrip].left - faderInset + kDefaultWidthMasterStrip;
   const RECT column = DefaultWidthScreenRect(GetParent(pane));
-  std::printf("mixer column %ld..%ld, pane %ld..%ld, the master's strip ends at %ld\n", column.left, column.right,
-              client.left, client.right, lastStripRight);
+  const RECT frame = DefaultWidthScreenRect(program.Frame());
+  std::printf("frame %ld..%ld, mixer column %ld..%ld, pane %ld..%ld, the master's strip ends at %ld\n", frame.left,
+              frame.right, column.left, column.right, client.left, client.right, lastStripRight);
   EXPECT_LE(lastStripRight, client.right) << "the master's strip is cut at the mixer's right edge";
   EXPECT_LT(column.right - column.left, lastStripRight - client.left + kDefaultWidthBusStrip)
       << "the mixer's column is wider than its strips need";
