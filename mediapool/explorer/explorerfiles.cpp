@@ -428,17 +428,15 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   // media.
   // The same file under its new name: every take that played the old name
   // plays the new one, keeping its range (a take on the old name would be
-  // offline, the file gone), and the old name leaves the project's list.
+  // offline, the file gone).
   if (media && project) {
     QZMEDIA* renamed = nullptr;
     if (SUCCEEDED(project->mediaList.FindOrCreate(r->newPath, nullptr, &renamed, 0, nullptr, 0)) && renamed &&
         renamed != media) {
-      const HRESULT replaced = Project_ReplaceMediaInTakes(project, media, renamed);
-      project->mediaList.ReleaseEntry(renamed);
-      if (replaced == S_OK) {
-        project->mediaList.RemoveByPath(r->oldPath);
-        Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
-      }
+      // The lookup's use of the new record stands for the list's use of the
+      // old one, which goes back (the old record leaves once nothing holds it).
+      if (Project_ReplaceMediaInTakes(project, media, renamed) == S_OK) Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
+      project->mediaList.Release(media, TRUE, nullptr, FALSE);
     }
   }
   return kRenameDone;
