@@ -15,6 +15,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzfileexthidden.h"
+#include "kernel/ui/qzmsgboxcheck.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediaopen.h"
@@ -33,7 +34,7 @@ const wchar_t* const kProgramExtensions[] = {L".cda", L".tav", L".kx", L".cdz", 
                                              L".edl", L".tav_archive", L".lnk", L".cdp", L".aaf"};
 constexpr wchar_t kShortcut[] = L".lnk";
 constexpr UINT IDS_CHANGE_EXTENSION = 18094, IDS_RENAME = 18095, IDS_NAME_EXISTS = 18096, IDS_CANNOT_RENAME = 18097;
-constexpr UINT IDS_PATH_TOO_LONG = 18098, IDS_DELETE_IN_USE = 1830;
+constexpr UINT IDS_PATH_TOO_LONG = 18098, IDS_DELETE_IN_USE = 1830, IDS_CONFIRM_DELETE_IN_USE = 17390;
 constexpr UINT IDS_STILL = 17268, IDS_AUDIO = 17414, IDS_VIDEO = 17415, IDS_UNKNOWN_STREAM = 17370;
 constexpr UINT IDS_NO_ATTRIBUTES = 17359, IDS_PROGRESSIVE = 17855, IDS_INTERLACED = 17856, IDS_VIDEO_LINE = 16527;
 constexpr uint32_t kStatusStart = 8, kStatusDone = 2048;
@@ -41,7 +42,6 @@ constexpr uint32_t kRefreshDeleted = 0x60;
 constexpr int kInfoChars = 259;
 
 QZPROJECT* g_project = nullptr;
-bool g_confirmDeleteInUse = true;
 
 std::wstring ExplorerFilesText(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
@@ -343,8 +343,6 @@ HRESULT Explorer_EditSourceProject(HWND owner, const wchar_t* path) {
 }
 
 void Explorer_SetProject(QZPROJECT* project) { g_project = project; }
-bool Explorer_ConfirmsDeletingMediaInUse() { return g_confirmDeleteInUse; }
-void Explorer_SetConfirmDeletingMediaInUse(bool on) { g_confirmDeleteInUse = on; }
 
 int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensions) {
   if (!r) return kRenameRefused;
@@ -428,10 +426,16 @@ int Explorer_RenameFile(RenameRequest* r, BOOL discardSideList, BOOL showExtensi
   // the audio proxies are stamped with the source's last write, which the
   // rename keeps, and the linked-project record names the project, not the
   // media.
+  // The same file under its new name: every take that played the old name
+  // plays the new one, keeping its range (a take on the old name would be
+  // offline, the file gone).
   if (media && project) {
     QZMEDIA* renamed = nullptr;
-    if (SUCCEEDED(project->mediaList.FindOrCreate(r->newPath, nullptr, &renamed, 0, nullptr, 0)) && renamed) {
-      Project_ReplaceMediaInEvents(project, media, renamed, nullptr);
+    if (SUCCEEDED(project->mediaList.FindOrCreate(r->newPath, nullptr, &renamed, 0, nullptr, 0)) && renamed &&
+        renamed != media) {
+      // The lookup's use of the new record stands for the list's use of the
+      // old one, which goes back (the old record leaves once nothing holds it).
+      if (Project_ReplaceMediaInTakes(project, media, renamed) == S_OK) Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
       project->mediaList.Release(media, TRUE, nullptr, FALSE);
     }
   }
@@ -464,7 +468,10 @@ int Explorer_ConfirmDelete(const std::vector<std::wstring>& paths, const std::ve
       },
       &c);
   if (c.found.empty()) return kDeleteGoAhead;
-  if (g_confirmDeleteInUse) {
+  // The General page's "confirm deleting media files that are still in use",
+  // which the question's check box turns off (kept with the preferences).
+  int32_t& confirm = g_appPrefs.general.confirmDeleteMediaInUse;
+  if (confirm) {
     std::wstring details;
     for (QZMEDIA* m : c.found) {
       wchar_t name[MAX_PATH] = {};
@@ -475,8 +482,13 @@ int Explorer_ConfirmDelete(const std::vector<std::wstring>& paths, const std::ve
     const std::wstring text =
         ExplorerFilesText(IDS_DELETE_IN_USE, L"Some of the files you are deleting are in use. Delete them and set them offline?") +
         L"\r\n\r\n" + details;
-    if (QzErrorHandler_ShowText(owner, L"Delete", text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-      return kDeleteCancelled;
+    const std::wstring checkText =
+        ExplorerFilesText(IDS_CONFIRM_DELETE_IN_USE, L"Confirm the deletion of media files that are still in use");
+    BOOL checked = TRUE;
+    const int answer =
+        QzMsgBox_CustomCheck(owner, L"Delete", text.c_str(), MB_YESNO | MB_ICONEXCLAMATION, checkText.c_str(), &checked);
+    if (answer != 0) confirm = checked ? 1 : 0;
+    if (answer != IDYES) return kDeleteCancelled;
   }
   TransportClient_Suspend();
   QZPROJECT* project = g_project ? g_project : App_CurrentProject;

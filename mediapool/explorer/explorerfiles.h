@@ -60,13 +60,11 @@ enum : int { kRenameRefused = 2, kRenameDone = 3 };
 int Explorer_RenameFile(RenameRequest* request, BOOL discardSideList, BOOL showExtensions);
 
 // Before files are deleted: the media of the program held open among them
-// (all media below a folder) are named in a question; Yes lets them go
-// offline first. 1 go ahead, 3 cancelled.
+// (all media below a folder) are named in a question, asked while the
+// preference to confirm it is on (the question's check box keeps it or turns
+// it off); Yes lets them go offline first. 1 go ahead, 3 cancelled.
 enum : int { kDeleteGoAhead = 1, kDeleteCancelled = 3 };
 int Explorer_ConfirmDelete(const std::vector<std::wstring>& paths, const std::vector<bool>& folders, HWND owner);
 
-// Whether the question about media in use is asked (the check box of the question turns it off).
-bool Explorer_ConfirmsDeletingMediaInUse();
-void Explorer_SetConfirmDeletingMediaInUse(bool on);
 // The project whose media a rename replaces and a delete check looks at.
 void Explorer_SetProject(QZPROJECT* project);
