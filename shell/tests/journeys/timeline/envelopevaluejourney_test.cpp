@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -38,6 +39,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -95,14 +97,32 @@ ValueJourneyPoints ValueJourneyRead(const std::wstring& path) {
   return seen;
 }
 
+std::string ValueJourneyWindowName(HWND window) {
+  if (!window) return "none";
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return Narrow(name) + " \"" + Narrow(WindowText(window)) + "\"";
+}
+
+// Where the keys of a save that was not written went.
+std::string ValueJourneyKeysWent(RunningProgram& program) {
+  const GUITHREADINFO info = FrameThreadInfo(program);
+  return "; focus " + ValueJourneyWindowName(info.hwndFocus) + ", active " + ValueJourneyWindowName(info.hwndActive) +
+         ", capture " + ValueJourneyWindowName(info.hwndCapture) + ", foreground " +
+         ValueJourneyWindowName(GetForegroundWindow()) + ", menu mode " +
+         std::to_string((info.flags & GUI_INMENUMODE) != 0) + ", frame \"" + Narrow(WindowText(program.Frame())) + "\"";
+}
+
 bool ValueJourneySave(RunningProgram& program, const std::wstring& saved, ValueJourneyPoints* seen) {
   const ULONGLONG before = ValueJourneyWriteTime(saved);
   program.PressKeys({VK_CONTROL, 'S'});
-  return program.WaitUntil([&] {
+  const bool written = program.WaitUntil([&] {
     if (ValueJourneyWriteTime(saved) == before) return false;
     *seen = ValueJourneyRead(saved);
     return SUCCEEDED(seen->opened);
   });
+  if (!written) ADD_FAILURE() << "Ctrl+S wrote no project" << ValueJourneyKeysWent(program);
+  return written;
 }
 
 // The user rests the pointer down the column until the tooltip of the line
@@ -421,12 +441,26 @@ TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinni
   EXPECT_EQ(seen.times, keptTimes) << "the thinning did not keep the points the stored gap keeps";
   ASSERT_FALSE(seen.curves.empty());
   EXPECT_EQ(seen.curves[0], kCurveSmooth) << "the thinned segment is not smooth";
-  if (seen.values.size() == keptTimes.size())
+  if (seen.values.size() == keptTimes.size()) {
     for (size_t i = 1; i < keptTimes.size(); ++i)
       EXPECT_FLOAT_EQ(seen.values[i], flipped[static_cast<size_t>(kRampFineSteps) + i - 1]) << "kept point " << i;
+  }
 
-  // Ctrl+Z: the thinning was one step; the points come back.
+  // Ctrl+Z: the thinning was one step; the points come back. The undo runs
+  // as a job behind the busy overlay, which lets no key through, and the
+  // "Idle" heard after Ctrl+Z may be the save job's, still on its way: the
+  // save is typed once the toolbar's Redo list offers the step taken back
+  // (the keys typed then find the overlay, if it is still up, and wait).
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
+  std::vector<std::wstring> redoable;
+  VALUE_JOURNEY_STEP(program.WaitUntil([&] {
+    HWND redo = OpenUndoHistoryList(program, CMD_EDIT_REDO);
+    if (!redo) return false;
+    redoable = UndoHistoryLines(redo);
+    CloseUndoHistoryList(program, redo);
+    return !redoable.empty();
+  }), program) << "Redo's list offers nothing after Ctrl+Z";
+  ASSERT_EQ(redoable.size(), 1u) << "Ctrl+Z did not take back one step";
   ASSERT_TRUE(ValueJourneySave(program, saved, &seen)) << program.Failure();
   EXPECT_EQ(seen.values, flipped) << "Ctrl+Z did not bring the thinned points back";
 
