@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "model/core/track.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
