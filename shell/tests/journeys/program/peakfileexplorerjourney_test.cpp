@@ -37,6 +37,7 @@ bool PeakExplorerExists(const std::wstring& path) { return GetFileAttributesW(pa
 TEST(PeakFileExplorerJourney, ThePeakFileOfASoundOpenedFromTheExplorerIsListedAtOnce) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot putBack;
+  const KeyTreeSnapshot kept(L"");  // the open dialog's recent folders too
   DeleteStored(kPeakExplorerRefreshMetric);
   const std::wstring work = WorkFolder(L"PeakFileExplorer");
   const std::wstring tone = work + L"tone.wav";
