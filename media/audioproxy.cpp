@@ -311,6 +311,7 @@ void ProxyDone(void* context, HRESULT result) {
   job->audio->Release();
   MediaStream* stream = Media_StreamAtSlot(job->media, job->slot);
   if (SUCCEEDED(result) && stream) result = AudioProxy_Attach(job->project, stream, job->proxyPath, FALSE);
+  if (SUCCEEDED(result) && stream) MediaJobs_TellWritten(job->proxyPath);
   if (stream) {
     ModifyLockScope lock(job->project);
     if (result == QZ_E_CANCELLED) stream->flags |= AUDIOPROXY_F_CANCELLED;

@@ -4,6 +4,7 @@
 
 namespace {
 QzService<IMediaJobs> g_jobs;  // none: the work runs at once on the caller's thread
+QzService<IMediaWrittenFiles> g_writtenFiles;  // none: nobody is told
 }  // namespace
 
 void MediaServices_SetJobs(IMediaJobs* service) { g_jobs.Install(service); }
@@ -21,3 +22,9 @@ void MediaJobs_SetValue(int percent) {
 }
 
 BOOL MediaJobs_IsCancelled() { return g_jobs ? g_jobs->IsCurrentCancelled() : FALSE; }
+
+void MediaServices_SetWrittenFiles(IMediaWrittenFiles* service) { g_writtenFiles.Install(service); }
+
+void MediaJobs_TellWritten(const wchar_t* path) {
+  if (g_writtenFiles && path && path[0]) g_writtenFiles->FileWritten(path);
+}

@@ -33,3 +33,16 @@ HRESULT MediaJobs_Queue(MediaJobWork work, MediaJobDone done, MediaJobTitle titl
 void MediaJobs_SetValue(int percent);
 // FALSE while a job runs on the calling thread without a service.
 BOOL MediaJobs_IsCancelled();
+
+// Who is told of a file a job's end wrote (a peak file, an audio proxy), on
+// the GUI thread. The shell's Explorer reads the folder again; without one
+// nobody is told.
+struct IMediaWrittenFiles {
+  virtual void FileWritten(const wchar_t* path) = 0;
+
+ protected:
+  ~IMediaWrittenFiles() = default;
+};
+
+void MediaServices_SetWrittenFiles(IMediaWrittenFiles* service);
+void MediaJobs_TellWritten(const wchar_t* path);

@@ -133,6 +133,9 @@ void PeakJobDone(void* context, HRESULT result) {
     peak->DetachData();
     peak->Release();
     peak = nullptr;
+  } else if (result != QZ_S_PEAKFILENOTWRITTEN) {
+    wchar_t written[MAX_PATH] = {};
+    if (SUCCEEDED(peak->GetPeakFilePath(written, MAX_PATH))) MediaJobs_TellWritten(written);
   }
   // Only a job its stream still waits for touches the stream and gives the media's use back.
   if (job->linked) {

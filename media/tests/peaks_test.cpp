@@ -383,4 +383,43 @@ TEST_F(PeaksTest, NoPeaksWhenTheSettingIsNegative) {
   EXPECT_EQ(media->FindStream(kMediaStreamAudio)->peakReader, nullptr);
 }
 
+// Who hears of the files the peak jobs wrote.
+struct ToldFiles final : IMediaWrittenFiles {
+  void FileWritten(const wchar_t* path) override { told.push_back(path); }
+  std::vector<std::wstring> told;
+};
+
+TEST_F(PeaksTest, OnlyAJobThatWroteItsPeakFileTellsOfIt) {
+  struct Case {
+    const char* what;
+    BOOL cancelled;
+    bool told;
+  } const cases[] = {{"built", FALSE, true}, {"cancelled", TRUE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToldFiles files;
+    MediaServices_SetWrittenFiles(&files);
+    HeldJobs jobs;
+    MediaServices_SetJobs(&jobs);
+    WriteWav(path, Tone(30000, 2, 11), 2);
+    DeleteFileW(peakPath.c_str());
+    QZMEDIA* media = Open();
+    ASSERT_NE(media, nullptr);
+    media->EnsureAudioPeaks();
+    ASSERT_EQ(jobs.jobs.size(), 1u);
+    EXPECT_TRUE(files.told.empty()) << "told before the job ran";
+    jobs.cancelled = c.cancelled;
+    jobs.RunAll();
+    MediaServices_SetWrittenFiles(nullptr);
+    MediaServices_SetJobs(nullptr);
+    if (c.told) {
+      ASSERT_EQ(files.told.size(), 1u);
+      EXPECT_EQ(_wcsicmp(files.told[0].c_str(), peakPath.c_str()), 0);
+    } else {
+      EXPECT_TRUE(files.told.empty());
+    }
+    MediaList_GetGlobal()->Clear();
+  }
+}
+
 }  // namespace

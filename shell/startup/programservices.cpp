@@ -150,6 +150,7 @@
 #include "audio/trackfxautomation.h"
 #include "audio/engine/peakstreamreader.h"
 #include "audio/engine/streamrelease.h"
+#include "media/mediajobs.h"
 #include "media/mediapeaks.h"
 #include "media/mediastreamopen.h"
 #include "audio/transportmeters.h"
@@ -372,6 +373,13 @@ class RecordedFolderExplorer final : public IRecordedFolderNotice {
   void FolderWritten(const wchar_t* folder) override { Explorer_NotifyFileWritten(folder, FALSE); }
 };
 RecordedFolderExplorer g_recordedFolderExplorer;
+
+// A peak file or audio proxy a media job wrote shows in the Explorer's folder.
+class MediaFilesExplorer final : public IMediaWrittenFiles {
+ public:
+  void FileWritten(const wchar_t* path) override { Explorer_NotifyFileWritten(path, FALSE); }
+};
+MediaFilesExplorer g_mediaFilesExplorer;
 }  // namespace
 
 // Transport, audio engine, host mixer, MIDI and control surfaces.
@@ -470,6 +478,7 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetMidiTrackPorts(MidiTrackPorts_ModelService());
   ModelServices_SetJobs(JobManager_ModelService());
   MediaServices_SetJobs(JobManager_MediaService());
+  MediaServices_SetWrittenFiles(&g_mediaFilesExplorer);
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
@@ -521,6 +530,7 @@ void ProgramServices_UninstallTimelineServices() {
   PreviewDrop_InstallFallback(nullptr);
   ModelServices_SetVideoCache(nullptr);
   MediaServices_SetJobs(nullptr);
+  MediaServices_SetWrittenFiles(nullptr);
   ModelServices_SetJobs(nullptr);
   ModelServices_SetMidiTrackPorts(nullptr);
   ModelServices_SetRecordArm(nullptr);
