@@ -71,19 +71,22 @@ TEST_F(WheelNudgeTest, TurnsMoveTheSelectedEventByPixelsOrFramesAndTheCursorWith
       {"Alt: a frame a notch", -kNotch, true, TrackView_Round(ctx->frameDuration)},
   };
   for (const Case& c : cases) {
-    const int64_t before = a->start;
+    const int64_t before = EventOf(0, 0)->start;
     Turn(c.delta, c.alt);
-    EXPECT_EQ(a->start - before, c.moved) << c.name;
-    EXPECT_EQ(a->length, kSecond) << c.name;
+    // A nudge joining the previous one's undo step undoes that step first,
+    // which puts a fresh copy of the event on the track: read it again.
+    const QZEVENT* moved = EventOf(0, 0);
+    EXPECT_EQ(moved->start - before, c.moved) << c.name;
+    EXPECT_EQ(moved->length, kSecond) << c.name;
     EXPECT_EQ(ctx->cursor, cursor) << c.name << ": the cursor stays while events are selected";
   }
 
   // Nothing selected: the cursor moves instead.
   TrackView_ClearSelectionAndRepaint(ctx);
   Pump();
-  const int64_t start = a->start;
+  const int64_t start = EventOf(0, 0)->start;
   Turn(-3 * kNotch);
-  EXPECT_EQ(a->start, start);
+  EXPECT_EQ(EventOf(0, 0)->start, start);
   // (The cursor steps to the pixels' times as the arrow keys move it.)
   EXPECT_NEAR(static_cast<double>(ctx->cursor - cursor), static_cast<double>(PixelTime(3)),
               static_cast<double>(PixelTime(1)));
