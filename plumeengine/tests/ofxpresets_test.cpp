@@ -491,18 +491,24 @@ class PlumeInstancePresetTest : public ::testing::Test {
     RemoveFolder(folder_);
     CoUninitialize();
   }
+  // An instance of the test plug-ins' invert, or null.
+  static std::unique_ptr<CVideoPluginInstancePlume> MakeInvert() {
+    const VideoPlugInDescriptor* descriptor =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+    if (descriptor == nullptr) return nullptr;
+    HRESULT hr = E_FAIL;
+    std::unique_ptr<CVideoPluginInstancePlume> instance(
+        static_cast<CVideoPluginInstancePlume*>(descriptor->CreateInstance(&hr)));
+    if (FAILED(hr)) instance.reset();
+    return instance;
+  }
   CPlumePlugInManager* manager_ = nullptr;
   std::wstring folder_;
 };
 
 TEST_F(PlumeInstancePresetTest, TheDefaultEntryThenThePresetFiles) {
-  const VideoPlugInDescriptor* descriptor =
-      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  ASSERT_NE(descriptor, nullptr);
-  HRESULT hr = E_FAIL;
-  std::unique_ptr<CVideoPluginInstancePlume> instance(
-      static_cast<CVideoPluginInstancePlume*>(descriptor->CreateInstance(&hr)));
-  ASSERT_EQ(hr, S_OK);
+  std::unique_ptr<CVideoPluginInstancePlume> instance = MakeInvert();
+  ASSERT_NE(instance, nullptr);
   CPlumePlugIn* plugin = instance->GetPlumePlugIn();
   CPlumePresetList* list = plugin->PresetList();
   ASSERT_NE(list, nullptr);
@@ -544,13 +550,8 @@ TEST_F(PlumeInstancePresetTest, TheDefaultEntryThenThePresetFiles) {
 // default entry and the presets beside the module are refused whatever the
 // case of the name typed, and neither file nor list changes.
 TEST_F(PlumeInstancePresetTest, ThePlugInsOwnPresetsAreRefused) {
-  const VideoPlugInDescriptor* descriptor =
-      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  ASSERT_NE(descriptor, nullptr);
-  HRESULT hr = E_FAIL;
-  std::unique_ptr<CVideoPluginInstancePlume> instance(
-      static_cast<CVideoPluginInstancePlume*>(descriptor->CreateInstance(&hr)));
-  ASSERT_EQ(hr, S_OK);
+  std::unique_ptr<CVideoPluginInstancePlume> instance = MakeInvert();
+  ASSERT_NE(instance, nullptr);
   const std::wstring own = folder_ + L"own\\";
   const std::wstring user = folder_ + L"user\\";
   ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
