@@ -28,7 +28,6 @@
 #include <cwchar>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "effectsui/videofx/videofxwindow.h"
@@ -40,6 +39,7 @@
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -132,28 +132,19 @@ POINT FxPresetMiddle(HWND w) {
   return POINT{r.right / 2, r.bottom / 2};
 }
 
-// The test plug-ins the program is built with.
-std::wstring FxPresetBuiltPlugIns() {
-  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-  return programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-}
-
 // The folder where the program looks for OpenFX plug-ins, and the journey's
 // preset file (named `name` in the user's folder) gone before and after.
 struct FxPresetSetting {
-  explicit FxPresetSetting(std::wstring folder = FxPresetBuiltPlugIns(), const wchar_t* name = kFxPresetName)
-      : plugIns(std::move(folder)) {
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  explicit FxPresetSetting(const std::wstring& folder = TestOfxPlugIns::BuiltFolder(),
+                           const wchar_t* name = kFxPresetName)
+      : named(TestOfxPlugIns::Elsewhere{folder}) {
     wchar_t documents[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
       presetFile = std::wstring(documents) + kFxPresetUserFolder + name + L".xml";
     DeleteFileW(presetFile.c_str());
   }
-  ~FxPresetSetting() {
-    DeleteFileW(presetFile.c_str());
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
-  }
-  std::wstring plugIns;
+  ~FxPresetSetting() { DeleteFileW(presetFile.c_str()); }
+  TestOfxPlugIns named;
   std::wstring presetFile;
 };
 
@@ -264,7 +255,7 @@ double FxPresetFileMix(const std::wstring& path) {
 TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsValuesBack) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const FxPresetSetting setting;
-  ASSERT_TRUE(FileExists(setting.plugIns + L"\\invert.ofx"));
+  ASSERT_TRUE(setting.named.Holds(L"invert.ofx"));
   ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
   const StoreSnapshot settings;  // the window layout the program keeps at its exit
   const std::wstring ramp = MediaFolder() + L"ramp.png";
@@ -359,7 +350,7 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   const std::wstring plugIns = work + L"OFX";
   const std::wstring ownFolder = work + L"Presets\\net.tavro.test.invert\\Filter\\";
   ASSERT_TRUE(CreateDirectoryW(plugIns.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(CopyFileW((FxPresetBuiltPlugIns() + L"\\invert.ofx").c_str(), (plugIns + L"\\invert.ofx").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((TestOfxPlugIns::BuiltFolder() + L"\\invert.ofx").c_str(), (plugIns + L"\\invert.ofx").c_str(), FALSE));
   const int made = SHCreateDirectoryExW(nullptr, ownFolder.c_str(), nullptr);
   ASSERT_TRUE(made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS) << made;
   const std::wstring ownFile = ownFolder + kFxPresetOwnName + L".xml";
