@@ -59,6 +59,18 @@ void ClearShownBy(CVideoPluginInstance** shownBy, CVideoPluginInstance* instance
   InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(shownBy), nullptr, instance);
 }
 
+// The default entry and the files beside the module are the plug-in's own:
+// the effect windows tell the user such a preset is neither saved over nor
+// deleted (the name search ignores case, as the plug-in's does).
+bool NamesPlugInPreset(CPlumePlugIn* plugin, const wchar_t* name) {
+  if (wcscmp(name, kPlumeDefaultPresetName) == 0) return true;
+  CPlumePresetList* list = plugin->PresetList();
+  if (list == nullptr) return false;
+  list->Rescan();
+  const CPlumePreset* preset = list->Find(name);
+  return preset != nullptr && preset->plugin_preset != 0;
+}
+
 }  // namespace
 
 HRESULT PlumeInstance_IdString(const CPlumePlugIn* plugin, wchar_t* buffer, int size) {
@@ -297,13 +309,15 @@ HRESULT CVideoPluginInstancePlume::LoadPreset(const wchar_t* name) {
 
 HRESULT CVideoPluginInstancePlume::SavePreset(const wchar_t* name) {
   if (plugin_ == nullptr) return E_UNEXPECTED;
-  if (name == nullptr || wcscmp(name, kPlumeDefaultPresetName) == 0) return E_FAIL;
+  if (name == nullptr) return E_POINTER;
+  if (NamesPlugInPreset(plugin_, name)) return E_ACCESSDENIED;
   return plugin_->SavePreset(name);
 }
 
 HRESULT CVideoPluginInstancePlume::DeletePreset(const wchar_t* name) {
   if (plugin_ == nullptr) return E_UNEXPECTED;
-  if (name == nullptr || wcscmp(name, kPlumeDefaultPresetName) == 0) return E_FAIL;
+  if (name == nullptr) return E_POINTER;
+  if (NamesPlugInPreset(plugin_, name)) return E_ACCESSDENIED;
   return plugin_->DeletePreset(name);
 }
 

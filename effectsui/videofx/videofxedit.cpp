@@ -168,6 +168,7 @@ void SavePreset(VideoFxRecord* v) {
   }
   v->skipPresetRefresh = false;
   if (hr == S_OK) VideoFxView_RefreshPresets(v, name, TRUE);
+  else if (FAILED(hr)) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, name, 0);  // the file not written
 }
 
 void DeletePreset(VideoFxRecord* v) {

@@ -491,18 +491,24 @@ class PlumeInstancePresetTest : public ::testing::Test {
     RemoveFolder(folder_);
     CoUninitialize();
   }
+  // An instance of the test plug-ins' invert, or null.
+  static std::unique_ptr<CVideoPluginInstancePlume> MakeInvert() {
+    const VideoPlugInDescriptor* descriptor =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+    if (descriptor == nullptr) return nullptr;
+    HRESULT hr = E_FAIL;
+    std::unique_ptr<CVideoPluginInstancePlume> instance(
+        static_cast<CVideoPluginInstancePlume*>(descriptor->CreateInstance(&hr)));
+    if (FAILED(hr)) instance.reset();
+    return instance;
+  }
   CPlumePlugInManager* manager_ = nullptr;
   std::wstring folder_;
 };
 
 TEST_F(PlumeInstancePresetTest, TheDefaultEntryThenThePresetFiles) {
-  const VideoPlugInDescriptor* descriptor =
-      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  ASSERT_NE(descriptor, nullptr);
-  HRESULT hr = E_FAIL;
-  std::unique_ptr<CVideoPluginInstancePlume> instance(
-      static_cast<CVideoPluginInstancePlume*>(descriptor->CreateInstance(&hr)));
-  ASSERT_EQ(hr, S_OK);
+  std::unique_ptr<CVideoPluginInstancePlume> instance = MakeInvert();
+  ASSERT_NE(instance, nullptr);
   CPlumePlugIn* plugin = instance->GetPlumePlugIn();
   CPlumePresetList* list = plugin->PresetList();
   ASSERT_NE(list, nullptr);
@@ -517,7 +523,7 @@ TEST_F(PlumeInstancePresetTest, TheDefaultEntryThenThePresetFiles) {
   EXPECT_EQ(instance->GetPresetName(0, name, 260), S_OK);
   EXPECT_STREQ(name, kPlumeDefaultPresetName);
   EXPECT_TRUE(instance->IsPluginPreset(0));
-  EXPECT_EQ(instance->SavePreset(kPlumeDefaultPresetName), E_FAIL);
+  EXPECT_EQ(instance->SavePreset(kPlumeDefaultPresetName), E_ACCESSDENIED);
   plugin->FindParameter(L"mix")->SetDouble(0.25);
   ASSERT_EQ(instance->SavePreset(L"Quarter"), S_OK);
   EXPECT_EQ(instance->GetPresetCount(), 2);
@@ -538,6 +544,39 @@ TEST_F(PlumeInstancePresetTest, TheDefaultEntryThenThePresetFiles) {
   EXPECT_EQ(instance->DeletePreset(L"Quarter"), S_OK);
   EXPECT_EQ(instance->GetPresetCount(), 1);
   EXPECT_EQ(instance->LoadPreset(L"Quarter"), E_FAIL);
+}
+
+// The windows tell a refusal (E_ACCESSDENIED) apart from a failure: the
+// default entry and the presets beside the module are refused whatever the
+// case of the name typed, and neither file nor list changes.
+TEST_F(PlumeInstancePresetTest, ThePlugInsOwnPresetsAreRefused) {
+  std::unique_ptr<CVideoPluginInstancePlume> instance = MakeInvert();
+  ASSERT_NE(instance, nullptr);
+  const std::wstring own = folder_ + L"own\\";
+  const std::wstring user = folder_ + L"user\\";
+  ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
+  const std::string warm = "<OfxPreset><OfxParamTypeDouble name=\"mix\"><OfxParamValue>0.5</OfxParamValue>"
+                           "</OfxParamTypeDouble></OfxPreset>";
+  WriteAll(own + L"Warm.xml", warm);
+  instance->GetPlumePlugIn()->PresetList()->SetFolders(own.c_str(), user.c_str());
+  const wchar_t* const refused[] = {kPlumeDefaultPresetName, L"Warm", L"wARM"};
+  for (const wchar_t* name : refused) {
+    EXPECT_EQ(instance->SavePreset(name), E_ACCESSDENIED) << testing::PrintToString(std::wstring(name));
+    EXPECT_EQ(instance->DeletePreset(name), E_ACCESSDENIED) << testing::PrintToString(std::wstring(name));
+  }
+  EXPECT_EQ(ReadAll(own + L"Warm.xml"), warm);
+  EXPECT_EQ(GetFileAttributesW(user.c_str()), INVALID_FILE_ATTRIBUTES) << "a refused save made the user folder";
+  EXPECT_EQ(instance->GetPresetCount(), 2);
+  EXPECT_TRUE(instance->IsPluginPreset(1));
+  ASSERT_EQ(instance->LoadPreset(L"Warm"), S_OK);  // the plug-in's preset still applies
+  double mix = 0;
+  instance->GetPlumePlugIn()->FindParameter(L"mix")->GetDouble(&mix);
+  EXPECT_EQ(mix, 0.5);
+  EXPECT_EQ(instance->SavePreset(L"Warmer"), S_OK);  // a name of its own is the user's
+  EXPECT_NE(GetFileAttributesW((user + L"Warmer.xml").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(instance->DeletePreset(L"Warmer"), S_OK);
+  RemoveFolder(own);
+  RemoveFolder(user);
 }
 
 }  // namespace

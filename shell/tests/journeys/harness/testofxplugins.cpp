@@ -11,10 +11,17 @@ constexpr wchar_t kTestOfxFolderFromProgram[] = L"..\\plumeengine\\OFX Video Plu
 constexpr wchar_t kOfxPathVariable[] = L"OFX_PLUGIN_PATH";
 }  // namespace
 
-TestOfxPlugIns::TestOfxPlugIns(const std::wstring& subfolder) {
+std::wstring TestOfxPlugIns::BuiltFolder() {
   const std::wstring program = ProgramPath();
-  folder_ = program.substr(0, program.find_last_of(L'\\') + 1) + kTestOfxFolderFromProgram;
+  return program.substr(0, program.find_last_of(L'\\') + 1) + kTestOfxFolderFromProgram;
+}
+
+TestOfxPlugIns::TestOfxPlugIns(const std::wstring& subfolder) : folder_(BuiltFolder()) {
   if (!subfolder.empty()) folder_ += L"\\" + subfolder;
+  SetEnvironmentVariableW(kOfxPathVariable, folder_.c_str());
+}
+
+TestOfxPlugIns::TestOfxPlugIns(const Elsewhere& other) : folder_(other.folder) {
   SetEnvironmentVariableW(kOfxPathVariable, folder_.c_str());
 }
 

@@ -12,6 +12,14 @@ class TestOfxPlugIns {
   // `subfolder`: empty for every test plug-in, or a folder of theirs
   // ("Generators") to name only those in it.
   explicit TestOfxPlugIns(const std::wstring& subfolder = L"");
+  // A folder of the journey's own (copies of some of them, with files
+  // beside) named in place of theirs.
+  struct Elsewhere {
+    std::wstring folder;
+  };
+  explicit TestOfxPlugIns(const Elsewhere& other);
+  // The folder the test plug-ins are built in.
+  static std::wstring BuiltFolder();
   ~TestOfxPlugIns();
   TestOfxPlugIns(const TestOfxPlugIns&) = delete;
   TestOfxPlugIns& operator=(const TestOfxPlugIns&) = delete;

@@ -10,6 +10,14 @@
 // the page and in the preview. Delete with the name in the box removes the
 // file and the name from the list; Edit > Undo takes the preset's load back
 // (one step); the project is closed without saving.
+//
+// The plug-in's own presets, in the Presets folder beside its module: a copy
+// of the invert with such a preset lists it after "(Default)", and choosing it
+// shows its mix in the preview. Save under its name (typed in another case)
+// and Delete with its name in the box each show the box that says the preset
+// is part of the plug-in; its file stays as it was and no user preset is made.
+// A save whose file cannot be made (a folder has its name) shows the error
+// box naming the preset, and the list stays as it was.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,6 +39,7 @@
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -44,6 +53,16 @@ constexpr wchar_t kFxPresetWindowLabel[] = L"Video Event FX";
 constexpr wchar_t kFxPresetShowsInvert[] = L"Video Event FX: Invert";
 constexpr wchar_t kFxPresetInvertId[] = L"{Plume:net.tavro.test.invert}";
 constexpr wchar_t kFxPresetName[] = L"Journey Quarter";
+constexpr wchar_t kFxPresetOwnName[] = L"Journey Half";     // the plug-in's preset
+constexpr wchar_t kFxPresetOwnTyped[] = L"journey HALF";   // its name in another case
+constexpr double kFxPresetOwnMix = 0.5;
+constexpr char kFxPresetOwnFile[] =
+    "<?xml version=\"1.0\"?>\n\n<OfxPreset>\n    <OfxPlugin>net.tavro.test.invert</OfxPlugin>\n"
+    "    <OfxParamTypeDouble name=\"mix\">\n        <OfxParamValue>0.500000</OfxParamValue>\n"
+    "    </OfxParamTypeDouble>\n</OfxPreset>";
+constexpr wchar_t kFxPresetBlockedName[] = L"Journey Blocked";  // a folder holds its file's name
+constexpr wchar_t kFxPresetRefusedSave[] = L"cannot be saved or replaced";
+constexpr wchar_t kFxPresetRefusedDelete[] = L"cannot be deleted";
 constexpr wchar_t kFxPresetDefaultName[] = L"(Default)";
 constexpr wchar_t kFxPresetUserFolder[] = L"\\OFX Presets\\net.tavro.test.invert\\Filter\\";
 constexpr double kFxPresetSavedMix = 0.25, kFxPresetOtherMix = 0.75, kFxPresetDefaultMix = 1.0;
@@ -113,54 +132,44 @@ POINT FxPresetMiddle(HWND w) {
   return POINT{r.right / 2, r.bottom / 2};
 }
 
-// The test plug-ins where the program looks for OpenFX plug-ins, and the
-// journey's preset file gone before and after.
+// The folder where the program looks for OpenFX plug-ins, and the journey's
+// preset file (named `name` in the user's folder) gone before and after.
 struct FxPresetSetting {
-  FxPresetSetting() {
-    const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
-    plugIns = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins";
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  explicit FxPresetSetting(const std::wstring& folder = TestOfxPlugIns::BuiltFolder(),
+                           const wchar_t* name = kFxPresetName)
+      : named(TestOfxPlugIns::Elsewhere{folder}) {
     wchar_t documents[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
-      presetFile = std::wstring(documents) + kFxPresetUserFolder + kFxPresetName + L".xml";
+      presetFile = std::wstring(documents) + kFxPresetUserFolder + name + L".xml";
     DeleteFileW(presetFile.c_str());
   }
-  ~FxPresetSetting() {
-    DeleteFileW(presetFile.c_str());
-    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
-  }
-  std::wstring plugIns;
+  ~FxPresetSetting() { DeleteFileW(presetFile.c_str()); }
+  TestOfxPlugIns named;
   std::wstring presetFile;
 };
 
-// The value of the "mix" parameter the preset file keeps; -1 without one.
-double FxPresetFileMix(const std::wstring& path) {
-  std::string file;
-  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), in)) > 0;) file.append(chunk, n);
-    fclose(in);
-  }
-  const size_t param = file.find("<OfxParamTypeDouble name=\"mix\">");
-  if (param == std::string::npos) return -1.0;
-  const std::string open = "<OfxParamValue>";
-  const size_t value = file.find(open, param);
-  return value == std::string::npos ? -1.0 : std::atof(file.c_str() + value + open.size());
+// What the preview shows at a mix: the blend of ffmpeg's decode.
+std::function<bool()> FxPresetShows(RunningProgram& program, const PictureCells& decoded, double mix) {
+  return [&program, &decoded, mix] {
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
+    return !now.empty() &&
+           CellsPsnr(FxPresetInner(now), FxPresetInner(FxPresetBlend(decoded, mix))) > kFxPresetMatchAboveDb;
+  };
 }
 
-TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsValuesBack) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const FxPresetSetting setting;
-  ASSERT_TRUE(FileExists(setting.plugIns + L"\\invert.ofx"));
-  ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
-  const StoreSnapshot settings;  // the window layout the program keeps at its exit
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
-  const PictureCells decoded =
-      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPreset"));
-  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+// The Video Event FX window on the invert, with its preset row.
+struct FxPresetWindowSeen {
+  HWND fx = nullptr;
+  HWND presets = nullptr;     // the preset box
+  HWND presetEdit = nullptr;  // its text
+  HWND save = nullptr;
+  HWND remove = nullptr;
+  HWND floating = nullptr;    // the window the page lies on
+};
 
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+// The ramp shown as ffmpeg decodes it, the invert dropped on its event and
+// the event's FX button clicked: the window that opens on the invert.
+void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
@@ -170,14 +179,6 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   }), program);
   EXPECT_GT(CellsPsnr(FxPresetInner(plain), FxPresetInner(decoded)), kFxPresetMatchAboveDb)
       << "the preview does not show the ramp as ffmpeg decodes it";
-  // What the preview shows at a mix: the blend of ffmpeg's decode.
-  auto shows = [&](double mix) {
-    return [&program, &decoded, mix] {
-      const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
-      return !now.empty() &&
-             CellsPsnr(FxPresetInner(now), FxPresetInner(FxPresetBlend(decoded, mix))) > kFxPresetMatchAboveDb;
-    };
-  };
 
   HWND strip = program.FindChild(kFxPresetStripClass);
   ASSERT_NE(strip, nullptr);
@@ -189,32 +190,91 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_NE(invert, nullptr);
   EXPECT_EQ(program.DropData(strip, body, invert), S_OK) << program.Failure();
   invert->Release();
-  ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "the dropped invert shows no negative";
+  ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetDefaultMix)), program)
+      << "the dropped invert shows no negative";
 
   SetForegroundWindow(program.Frame());
   program.Click(strip, centre);
   ASSERT_STEP(program.WaitUntil([&] { return FxPresetText(FxPresetWindow(program)) == kFxPresetShowsInvert; }), program)
       << "the event's FX button opened no window on its invert";
-  const HWND fx = FxPresetWindow(program);
-  const HWND presets = FxPresetControlOf(fx, kVfxIdPresets);
-  const HWND save = FxPresetControlOf(fx, kVfxIdSavePreset);
-  const HWND remove = FxPresetControlOf(fx, kVfxIdDeletePreset);
-  ASSERT_TRUE(FxPresetControlOf(fx, kVfxIdFirstParam) && presets && save && remove) << "the window shows no mix row or preset row";
-  const HWND presetEdit = FindWindowExW(presets, nullptr, L"Edit", nullptr);
-  ASSERT_NE(presetEdit, nullptr);
-  const HWND floating = GetAncestor(fx, GA_ROOT);
+  seen->fx = FxPresetWindow(program);
+  seen->presets = FxPresetControlOf(seen->fx, kVfxIdPresets);
+  seen->save = FxPresetControlOf(seen->fx, kVfxIdSavePreset);
+  seen->remove = FxPresetControlOf(seen->fx, kVfxIdDeletePreset);
+  ASSERT_TRUE(FxPresetControlOf(seen->fx, kVfxIdFirstParam) && seen->presets && seen->save && seen->remove)
+      << "the window shows no mix row or preset row";
+  seen->presetEdit = FindWindowExW(seen->presets, nullptr, L"Edit", nullptr);
+  ASSERT_NE(seen->presetEdit, nullptr);
+  seen->floating = GetAncestor(seen->fx, GA_ROOT);
+}
+
+// A box of the window clicked until it has the keyboard (the window comes
+// to the front first, which a click given while it comes may miss).
+bool FxPresetClickInto(RunningProgram& program, HWND floating, const std::function<HWND()>& box) {
+  return program.WaitUntil([&] {
+    SetForegroundWindow(floating);
+    program.Click(box(), FxPresetMiddle(box()));
+    return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
+  });
+}
+
+// A folder where a user preset's file would go, so that the file cannot be
+// written; gone before and after.
+struct FxPresetBlockedFile {
+  explicit FxPresetBlockedFile(const std::wstring& userPreset) {
+    const std::wstring folder = userPreset.substr(0, userPreset.find_last_of(L'\\') + 1);
+    path = folder + kFxPresetBlockedName + L".xml";
+    RemoveDirectoryW(path.c_str());
+    SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+  }
+  ~FxPresetBlockedFile() { RemoveDirectoryW(path.c_str()); }
+  std::wstring path;
+};
+
+// The text of a file, or empty.
+std::string FxPresetFileText(const std::wstring& path) {
+  std::string file;
+  if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), in)) > 0;) file.append(chunk, n);
+    fclose(in);
+  }
+  return file;
+}
+
+// The value of the "mix" parameter the preset file keeps; -1 without one.
+double FxPresetFileMix(const std::wstring& path) {
+  const std::string file = FxPresetFileText(path);
+  const size_t param = file.find("<OfxParamTypeDouble name=\"mix\">");
+  if (param == std::string::npos) return -1.0;
+  const std::string open = "<OfxParamValue>";
+  const size_t value = file.find(open, param);
+  return value == std::string::npos ? -1.0 : std::atof(file.c_str() + value + open.size());
+}
+
+TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsValuesBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const FxPresetSetting setting;
+  ASSERT_TRUE(setting.named.Holds(L"invert.ofx"));
+  ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
+  const StoreSnapshot settings;  // the window layout the program keeps at its exit
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const PictureCells decoded =
+      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPreset"));
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  FxPresetWindowSeen seen;
+  OpenInvertFxWindow(program, decoded, &seen);
+  if (testing::Test::HasFatalFailure()) return;
+  auto shows = [&](double mix) { return FxPresetShows(program, decoded, mix); };
+  const HWND fx = seen.fx, presets = seen.presets, save = seen.save, remove = seen.remove;
+  const HWND presetEdit = seen.presetEdit, floating = seen.floating;
 
   // The mix row's value box (the page makes its rows again as the plug-in's values change).
   auto mixEdit = [&] { return FxPresetControlOf(fx, kVfxIdFirstParam); };
-  // A box of the window clicked until it has the keyboard (the window comes
-  // to the front first, which a click given while it comes may miss).
-  auto clickInto = [&](const std::function<HWND()>& box) {
-    return program.WaitUntil([&] {
-      SetForegroundWindow(floating);
-      program.Click(box(), FxPresetMiddle(box()));
-      return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
-    });
-  };
+  auto clickInto = [&](const std::function<HWND()>& box) { return FxPresetClickInto(program, floating, box); };
   // A value typed into the mix row (Enter applies it). The page may make
   // its rows again just after the click (a save or a load it still follows),
   // taking the keys' box away: then the row is clicked and typed into again.
@@ -276,6 +336,93 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
   ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "Undo did not take the preset's load back";
   ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDeleted) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // A copy of the invert with a preset of its own beside it.
+  const std::wstring work = WorkFolder(L"VideoFxOwnPreset");
+  const std::wstring plugIns = work + L"OFX";
+  const std::wstring ownFolder = work + L"Presets\\net.tavro.test.invert\\Filter\\";
+  ASSERT_TRUE(CreateDirectoryW(plugIns.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(CopyFileW((TestOfxPlugIns::BuiltFolder() + L"\\invert.ofx").c_str(), (plugIns + L"\\invert.ofx").c_str(), FALSE));
+  const int made = SHCreateDirectoryExW(nullptr, ownFolder.c_str(), nullptr);
+  ASSERT_TRUE(made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS) << made;
+  const std::wstring ownFile = ownFolder + kFxPresetOwnName + L".xml";
+  if (FILE* out = _wfopen(ownFile.c_str(), L"wb")) {
+    fputs(kFxPresetOwnFile, out);
+    fclose(out);
+  }
+  ASSERT_EQ(FxPresetFileText(ownFile), kFxPresetOwnFile);
+  const FxPresetSetting setting(plugIns, kFxPresetOwnTyped);  // a user preset the refusal must not make
+  ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
+  const StoreSnapshot settings;
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const PictureCells decoded = DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, work);
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  const FxPresetBlockedFile blocked(setting.presetFile);
+  ASSERT_NE(GetFileAttributesW(blocked.path.c_str()), INVALID_FILE_ATTRIBUTES);
+  std::vector<std::wstring> boxes;  // the boxes the preset row shows, answered OK
+  program.AnswerBoxes([&boxes](const std::wstring& text) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  FxPresetWindowSeen seen;
+  OpenInvertFxWindow(program, decoded, &seen);
+  if (testing::Test::HasFatalFailure()) return;
+  auto presetBox = [&] { return seen.presetEdit; };
+  auto listed = [&] { return SendMessageW(seen.presets, CB_GETCOUNT, 0, 0); };
+  ASSERT_EQ(listed(), 2) << "the list shows the default and the plug-in's preset";
+  wchar_t second[kFxPresetTextChars] = {};
+  SendMessageW(seen.presets, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
+  EXPECT_STREQ(second, kFxPresetOwnName);
+
+  // Down in the preset box (past "(Default)" when nothing is chosen yet):
+  // the plug-in's preset, its mix in the preview.
+  ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
+  for (int step = 0; step < 2 && FxPresetControlText(seen.presetEdit) != kFxPresetOwnName; ++step) {
+    const std::wstring before = FxPresetControlText(seen.presetEdit);
+    TapKeys({VK_DOWN});
+    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) != before; }), program)
+        << "Down chose nothing in the preset box";
+  }
+  ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix)), program)
+      << "the plug-in's preset did not bring its mix";
+  EXPECT_EQ(FxPresetControlText(seen.presetEdit), kFxPresetOwnName);
+
+  // Save and Delete under its name each tell the user and change nothing;
+  // so does a save whose file cannot be written (its box names the preset).
+  struct Refused {
+    const wchar_t* typed;
+    HWND button;
+    const wchar_t* says;
+  };
+  const Refused cases[] = {{kFxPresetOwnTyped, seen.save, kFxPresetRefusedSave},
+                           {kFxPresetOwnName, seen.remove, kFxPresetRefusedDelete},
+                           {kFxPresetBlockedName, seen.save, kFxPresetBlockedName}};
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+    ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
+    TypeOverField(c.typed);
+    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == c.typed; }), program);
+    const size_t before = boxes.size();
+    program.Click(c.button, FxPresetMiddle(c.button));
+    ASSERT_STEP(program.WaitUntil([&] { return boxes.size() > before; }), program) << "no box told the failure";
+    EXPECT_NE(boxes.back().find(c.says), std::wstring::npos) << testing::PrintToString(boxes.back());
+    EXPECT_NE(boxes.back().find(c.typed), std::wstring::npos) << testing::PrintToString(boxes.back());
+    EXPECT_EQ(FxPresetFileText(ownFile), kFxPresetOwnFile) << "the plug-in's preset file changed";
+    EXPECT_FALSE(FileExists(setting.presetFile)) << "a user preset was made under the plug-in's name";
+    EXPECT_EQ(listed(), 2);
+  }
+  EXPECT_TRUE(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix))) << "the refusals changed the picture";
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
