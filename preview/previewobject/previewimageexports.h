@@ -8,19 +8,22 @@
 
 #include <cstdint>
 
+// In the program's export table.
+#define QZ_PROGRAM_EXPORT __attribute__((dllexport))
+
 extern "C" {
 // JPEG (or any still the system decodes) as a packed 32-bit bottom-up DIB in
 // global memory: the header, then the pixels. The caller frees it with GlobalFree.
-__declspec(dllexport) BITMAPINFOHEADER* QzLoadDiskJpegDib(const wchar_t* path);
-__declspec(dllexport) HRESULT QzLoadDiskJpegDibEx(const wchar_t* path, BITMAPINFOHEADER** header, void* loadInfo);
+QZ_PROGRAM_EXPORT BITMAPINFOHEADER* QzLoadDiskJpegDib(const wchar_t* path);
+QZ_PROGRAM_EXPORT HRESULT QzLoadDiskJpegDibEx(const wchar_t* path, BITMAPINFOHEADER** header, void* loadInfo);
 // From a resource of type RT_RCDATA (or "JPEG") of the module `language` (null: the program).
-__declspec(dllexport) BITMAPINFOHEADER* QzLoadResourceJpegDib(HMODULE language, const wchar_t* name);
-__declspec(dllexport) HRESULT QzLoadResourceJpegDibEx(HMODULE language, const wchar_t* name, BITMAPINFOHEADER** header);
+QZ_PROGRAM_EXPORT BITMAPINFOHEADER* QzLoadResourceJpegDib(HMODULE language, const wchar_t* name);
+QZ_PROGRAM_EXPORT HRESULT QzLoadResourceJpegDibEx(HMODULE language, const wchar_t* name, BITMAPINFOHEADER** header);
 }
 
 // The byte order of an EXIF block's TIFF header. Its members and constants
 // are defined in the program (previewimageexports.cpp), which exports them.
-class __declspec(dllexport) CQzExifMetaDataHelper {
+class QZ_PROGRAM_EXPORT CQzExifMetaDataHelper {
  public:
   static const uint16_t JPEG_MARKER_SOI;           // bytes FF D8
   static const uint16_t JPEG_MARKER_APP0;          // bytes FF E0
