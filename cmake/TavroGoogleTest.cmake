@@ -10,9 +10,10 @@ foreach(t gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 # The test programs' entry (cmake/testmain.cpp): GoogleTest's, and first the
-# seed of a shuffled run, so that a failure's order can be run again.
+# seed of a shuffled run, so that a failure's order can be run again; and the
+# names the program under test exports (cmake/testprogramexports.h).
 add_library(tavro_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/testmain.cpp ${CMAKE_CURRENT_LIST_DIR}/testcrashreport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/testrunagain.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/testrunagain.cpp ${CMAKE_CURRENT_LIST_DIR}/testprogramexports.cpp)
 target_link_libraries(tavro_test_main PUBLIC tavro_options gtest)
 if(TAVRO_PRECOMPILED_HEADERS)
   tavro_pch_owner(tavro_test_pch LIBS gmock gtest HEADERS ${TAVRO_COMMON_HEADERS} ${TAVRO_TEST_HEADERS})

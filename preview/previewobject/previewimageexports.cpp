@@ -33,6 +33,38 @@ HRESULT PackDib(const QzWicStill& still, BITMAPINFOHEADER** out) {
 
 }  // namespace
 
+const uint16_t CQzExifMetaDataHelper::JPEG_MARKER_SOI = 0xD8FF;
+const uint16_t CQzExifMetaDataHelper::JPEG_MARKER_APP0 = 0xE0FF;
+const uint16_t CQzExifMetaDataHelper::JPEG_MARKER_APP1 = 0xE1FF;
+const uint16_t CQzExifMetaDataHelper::JPEG_MARKER_APP2 = 0xE2FF;
+const uint16_t CQzExifMetaDataHelper::TIFF_BYTEORDERING_LITTLE = 0x4949;
+const uint16_t CQzExifMetaDataHelper::TIFF_BYTEORDERING_BIG = 0x4D4D;
+const uint16_t CQzExifMetaDataHelper::TIFF_ARBITRARY_MARKER = 0x002A;
+
+CQzExifMetaDataHelper::CQzExifMetaDataHelper(bool bigEndian) : bigEndian_(bigEndian ? 1 : 0) {}
+CQzExifMetaDataHelper::CQzExifMetaDataHelper(const CQzExifMetaDataHelper& other) = default;
+CQzExifMetaDataHelper& CQzExifMetaDataHelper::operator=(const CQzExifMetaDataHelper& other) = default;
+CQzExifMetaDataHelper::~CQzExifMetaDataHelper() = default;
+
+void CQzExifMetaDataHelper::SetByteOrder(const uint8_t* tiffHeader) {
+  bigEndian_ = tiffHeader[0] == 'M' && tiffHeader[1] == 'M';
+}
+bool CQzExifMetaDataHelper::BigEndian() const { return bigEndian_ != 0; }
+
+uint32_t CQzExifMetaDataHelper::ConvertWord(const uint8_t* p) const {
+  return bigEndian_ ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+}
+uint32_t CQzExifMetaDataHelper::ConvertDWord(const uint8_t* p) const {
+  return bigEndian_ ? (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]
+                    : p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t CQzExifMetaDataHelper::ConvertWord(uint16_t v) const { return bigEndian_ ? SwapWord(v) : v; }
+uint32_t CQzExifMetaDataHelper::ConvertDWord(uint32_t v) const { return bigEndian_ ? SwapDWord(v) : v; }
+uint16_t CQzExifMetaDataHelper::SwapWord(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+uint32_t CQzExifMetaDataHelper::SwapDWord(uint32_t v) {
+  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
 HRESULT QzLoadDiskJpegDibEx(const wchar_t* path, BITMAPINFOHEADER** header, void* loadInfo) {
   (void)loadInfo;
   if (!header) return E_POINTER;

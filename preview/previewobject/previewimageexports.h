@@ -1,5 +1,6 @@
-// The preview's small image services for other modules: JPEG loaders that
-// return packed DIBs, the EXIF helper's byte-order members, and the list of
+// The preview's small image services for other modules, in the program's
+// export table (the program calls none of them): JPEG loaders that return
+// packed DIBs, the EXIF helper's byte-order members; and the list of
 // display devices the preferences offer (by their text).
 #pragma once
 
@@ -7,45 +8,48 @@
 
 #include <cstdint>
 
+// In the program's export table.
+#define QZ_PROGRAM_EXPORT __attribute__((dllexport))
+
+extern "C" {
 // JPEG (or any still the system decodes) as a packed 32-bit bottom-up DIB in
 // global memory: the header, then the pixels. The caller frees it with GlobalFree.
-BITMAPINFOHEADER* QzLoadDiskJpegDib(const wchar_t* path);
-HRESULT QzLoadDiskJpegDibEx(const wchar_t* path, BITMAPINFOHEADER** header, void* loadInfo);
+QZ_PROGRAM_EXPORT BITMAPINFOHEADER* QzLoadDiskJpegDib(const wchar_t* path);
+QZ_PROGRAM_EXPORT HRESULT QzLoadDiskJpegDibEx(const wchar_t* path, BITMAPINFOHEADER** header, void* loadInfo);
 // From a resource of type RT_RCDATA (or "JPEG") of the module `language` (null: the program).
-BITMAPINFOHEADER* QzLoadResourceJpegDib(HMODULE language, const wchar_t* name);
-HRESULT QzLoadResourceJpegDibEx(HMODULE language, const wchar_t* name, BITMAPINFOHEADER** header);
+QZ_PROGRAM_EXPORT BITMAPINFOHEADER* QzLoadResourceJpegDib(HMODULE language, const wchar_t* name);
+QZ_PROGRAM_EXPORT HRESULT QzLoadResourceJpegDibEx(HMODULE language, const wchar_t* name, BITMAPINFOHEADER** header);
+}
 
-// The byte order of an EXIF block's TIFF header.
-class CQzExifMetaDataHelper {
+// The byte order of an EXIF block's TIFF header. Its members and constants
+// are defined in the program (previewimageexports.cpp), which exports them.
+class QZ_PROGRAM_EXPORT CQzExifMetaDataHelper {
  public:
-  static constexpr uint16_t JPEG_MARKER_SOI = 0xD8FF;
-  static constexpr uint16_t JPEG_MARKER_APP0 = 0xE0FF;
-  static constexpr uint16_t JPEG_MARKER_APP1 = 0xE1FF;
-  static constexpr uint16_t JPEG_MARKER_APP2 = 0xE2FF;
-  static constexpr uint16_t TIFF_BYTEORDERING_LITTLE = 0x4949;
-  static constexpr uint16_t TIFF_BYTEORDERING_BIG = 0x4D4D;
-  static constexpr uint16_t TIFF_ARBITRARY_MARKER = 0x002A;
+  static const uint16_t JPEG_MARKER_SOI;           // bytes FF D8
+  static const uint16_t JPEG_MARKER_APP0;          // bytes FF E0
+  static const uint16_t JPEG_MARKER_APP1;          // bytes FF E1
+  static const uint16_t JPEG_MARKER_APP2;          // bytes FF E2
+  static const uint16_t TIFF_BYTEORDERING_LITTLE;  // "II"
+  static const uint16_t TIFF_BYTEORDERING_BIG;     // "MM"
+  static const uint16_t TIFF_ARBITRARY_MARKER;     // 42
 
-  explicit CQzExifMetaDataHelper(bool bigEndian = false) : bigEndian_(bigEndian ? 1 : 0) {}
-  CQzExifMetaDataHelper(const CQzExifMetaDataHelper& other) = default;
-  CQzExifMetaDataHelper& operator=(const CQzExifMetaDataHelper& other) = default;
-  virtual ~CQzExifMetaDataHelper() = default;
+  explicit CQzExifMetaDataHelper(bool bigEndian = false);
+  CQzExifMetaDataHelper(const CQzExifMetaDataHelper& other);
+  CQzExifMetaDataHelper& operator=(const CQzExifMetaDataHelper& other);
+  virtual ~CQzExifMetaDataHelper();
 
   // From the TIFF header's first two bytes ("MM" big-endian).
-  void SetByteOrder(const uint8_t* tiffHeader) { bigEndian_ = tiffHeader[0] == 'M' && tiffHeader[1] == 'M'; }
-  bool BigEndian() const { return bigEndian_ != 0; }
+  void SetByteOrder(const uint8_t* tiffHeader);
+  bool BigEndian() const;
 
-  uint32_t ConvertWord(const uint8_t* p) const { return bigEndian_ ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8); }
-  uint32_t ConvertDWord(const uint8_t* p) const {
-    return bigEndian_ ? (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]
-                      : p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-  }
-  uint16_t ConvertWord(uint16_t v) const { return bigEndian_ ? SwapWord(v) : v; }
-  uint32_t ConvertDWord(uint32_t v) const { return bigEndian_ ? SwapDWord(v) : v; }
-  static uint16_t SwapWord(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
-  static uint32_t SwapDWord(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-  }
+  // The value at `p` in the block's byte order (of a word, the low 16 bits).
+  uint32_t ConvertWord(const uint8_t* p) const;
+  uint32_t ConvertDWord(const uint8_t* p) const;
+  // A value byte-reversed for a big-endian block, else as it is.
+  uint16_t ConvertWord(uint16_t v) const;
+  uint32_t ConvertDWord(uint32_t v) const;
+  static uint16_t SwapWord(uint16_t v);
+  static uint32_t SwapDWord(uint32_t v);
 
  private:
   int32_t bigEndian_;

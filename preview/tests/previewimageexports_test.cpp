@@ -1,9 +1,13 @@
-// The EXIF helper's byte order, the display device list and the JPEG loaders.
+// The EXIF helper's byte order, the display device list and the JPEG loaders;
+// the loaders and the helper's members in the program's export table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "cmake/testprogramexports.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "preview/previewobject/previewimageexports.h"
 
@@ -30,6 +34,24 @@ TEST(ExifByteOrder, WordsAndDoubleWordsFollowTheTiffHeader) {
   const uint8_t soi[2] = {0xFF, 0xD8};
   EXPECT_EQ(little.ConvertWord(soi), CQzExifMetaDataHelper::JPEG_MARKER_SOI);
   EXPECT_EQ(little.ConvertWord(ii), CQzExifMetaDataHelper::TIFF_BYTEORDERING_LITTLE);
+}
+
+// Modules that link against the program find the four loaders by their own
+// names and the helper's members and constants by their C++ names.
+TEST(ProgramImageExports, TheProgramExportsTheLoadersAndTheExifHelper) {
+  std::vector<std::string> names;
+  if (!TestProgram_ExportedNames(&names)) GTEST_SKIP() << "no program beside the tests";
+  for (const char* name :
+       {"QzLoadDiskJpegDib", "QzLoadDiskJpegDibEx", "QzLoadResourceJpegDib", "QzLoadResourceJpegDibEx",
+        "_ZNK21CQzExifMetaDataHelper11ConvertWordEPKh", "_ZNK21CQzExifMetaDataHelper11ConvertWordEt",
+        "_ZNK21CQzExifMetaDataHelper12ConvertDWordEPKh", "_ZNK21CQzExifMetaDataHelper12ConvertDWordEj",
+        "_ZN21CQzExifMetaDataHelper8SwapWordEt", "_ZN21CQzExifMetaDataHelper9SwapDWordEj",
+        "_ZN21CQzExifMetaDataHelperC1ERKS_", "_ZN21CQzExifMetaDataHelperaSERKS_", "_ZN21CQzExifMetaDataHelperD0Ev",
+        "_ZN21CQzExifMetaDataHelper15JPEG_MARKER_SOIE", "_ZN21CQzExifMetaDataHelper16JPEG_MARKER_APP0E",
+        "_ZN21CQzExifMetaDataHelper16JPEG_MARKER_APP1E", "_ZN21CQzExifMetaDataHelper16JPEG_MARKER_APP2E",
+        "_ZN21CQzExifMetaDataHelper24TIFF_BYTEORDERING_LITTLEE", "_ZN21CQzExifMetaDataHelper21TIFF_BYTEORDERING_BIGE",
+        "_ZN21CQzExifMetaDataHelper21TIFF_ARBITRARY_MARKERE"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " among " << names.size();
 }
 
 TEST(DisplayEnum, SecondaryDevicesAreNumberedAndTheRememberedOneFound) {
