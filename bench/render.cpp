@@ -5,8 +5,10 @@
 // request to the closed file) and how far the progress window's time
 // estimate (render/renderestimate.h: the pace since the first progress) is
 // from the job's real length at every report after the first 10%, and at the
-// box's updates; beside it the elapsed time over the fraction done, and the
-// two clips' paces with the error of an estimate that knew the first's.
+// box's updates; beside it the same rule weighing the frames by the render's
+// cost profile (render/rendercost.h, built as the render job builds it, its
+// time printed), the elapsed time over the fraction done, and the two clips'
+// paces with the error of an estimate that knew the first's.
 // With --serial the video engine runs no render threads, so every frame is
 // rendered on the writer's thread one after another (the way to compare
 // against asking the render threads for frames ahead).
@@ -47,6 +49,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "render/rendercore.h"
+#include "render/rendercost.h"
 #include "render/renderestimate.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/startup/programservices.h"
@@ -74,6 +77,9 @@ void Report(void* context, int percent) {
   p->reports.emplace_back(Now(p->start), percent / 100.0);
 }
 BOOL NotCancelled(void*) { return FALSE; }
+
+// The parts of the render each clip alone plays (the cross-fade in the middle).
+constexpr double kFirstClipFrom = 0.05, kFirstClipTo = 0.45, kSecondClipFrom = 0.55;
 
 }  // namespace
 
@@ -138,6 +144,10 @@ int main(int argc, char** argv) {
   QueryPerformanceCounter(&queued);
   RenderRequest* request = new RenderRequest{};
   hr = Render_BuildRequest(project, &target, request);
+  LARGE_INTEGER profiled{};
+  QueryPerformanceCounter(&profiled);
+  const RenderCostProfile costs = RenderCost_RequestProfile(request);
+  const double profileSeconds = Now(profiled);
   if (hr == S_OK) hr = Render_CreateStreams(project, request);
   QueryPerformanceCounter(&progress.start);
   if (hr == S_OK) hr = Render_RunWriter(request, reporter);
@@ -151,24 +161,39 @@ int main(int argc, char** argv) {
   // The progress boxes' estimate (render/renderestimate.h) had it seen every
   // report, and at the boxes' updates (the last report before each); beside
   // it the elapsed time over the fraction done at every report.
-  double worst = 0, at10 = 0, worstUpdates = 0, worstPlain = 0;
+  double worst = 0, at10 = 0, worstUpdates = 0, worstPlain = 0, worstWeighed = 0, worstWeighedUpdates = 0;
   constexpr double kTicks = 1e7, kBoxUpdateSeconds = kRenderDialogUpdateMs / 1000.0;
   auto errorOf = [total](int64_t estimate) { return std::fabs(double(estimate) / kTicks - total) / total; };
-  RenderEstimate everyReport, atUpdates;
+  RenderEstimate everyReport, atUpdates, weighedReports, weighedUpdates;
   for (const auto& [elapsed, fraction] : progress.reports) {
-    const double error = errorOf(RenderEstimate_Total(&everyReport, int64_t(elapsed * kTicks), fraction));
+    const int64_t at = int64_t(elapsed * kTicks);
+    const double error = errorOf(RenderEstimate_Total(&everyReport, at, fraction));
+    const double weighed = errorOf(RenderEstimate_Total(&weighedReports, at, fraction, &costs));
     if (fraction < 0.10 || fraction >= 1.0) continue;
     if (at10 == 0) at10 = error;
     worst = std::max(worst, error);
+    worstWeighed = std::max(worstWeighed, weighed);
     worstPlain = std::max(worstPlain, std::fabs(elapsed / fraction - total) / total);
   }
   size_t seen = 0;  // the reports before the update
   for (double update = kBoxUpdateSeconds; update < total; update += kBoxUpdateSeconds) {
     while (seen < progress.reports.size() && progress.reports[seen].first <= update) ++seen;
     const double fraction = seen ? progress.reports[seen - 1].second : 0.0;
-    const double error = errorOf(RenderEstimate_Total(&atUpdates, int64_t(update * kTicks), fraction));
-    if (fraction >= 0.10 && fraction < 1.0) worstUpdates = std::max(worstUpdates, error);
+    const int64_t at = int64_t(update * kTicks);
+    const double error = errorOf(RenderEstimate_Total(&atUpdates, at, fraction));
+    const double weighed = errorOf(RenderEstimate_Total(&weighedUpdates, at, fraction, &costs));
+    if (fraction >= 0.10 && fraction < 1.0) {
+      worstUpdates = std::max(worstUpdates, error);
+      worstWeighedUpdates = std::max(worstWeighedUpdates, weighed);
+    }
   }
+  const double secondClipCost = RenderCost_DoneAt(&costs, 1.0) - RenderCost_DoneAt(&costs, kSecondClipFrom);
+  const double firstClipCost = RenderCost_DoneAt(&costs, kFirstClipTo) - RenderCost_DoneAt(&costs, kFirstClipFrom);
+  printf("weighed by the cost profile (%zu points, %.1f ms to build; the second clip's frames %.2f times the first's): "
+         "estimate error after 10%%: worst %.1f%% (the frames alike %.1f%%), at the box's updates worst %.1f%% (%.1f%%)\n",
+         costs.points.size(), profileSeconds * 1000,
+         firstClipCost > 0 ? secondClipCost / (1.0 - kSecondClipFrom) / (firstClipCost / (kFirstClipTo - kFirstClipFrom)) : 0.0,
+         worstWeighed * 100, worst * 100, worstWeighedUpdates * 100, worstUpdates * 100);
   // The two clips' paces (seconds a whole render at each, from the reports
   // between 5% and 45%, and between 55% and the end), and the error after 10%
   // of a rule that knew the first clip's pace exactly and left the start-up
@@ -178,9 +203,8 @@ int main(int argc, char** argv) {
       if (f >= fraction - 1e-9) return elapsed;
     return progress.reports.empty() ? 0.0 : progress.reports.back().first;
   };
-  constexpr double kFirstFrom = 0.05, kFirstTo = 0.45, kSecondFrom = 0.55;
-  const double paceFirst = (reachedAt(kFirstTo) - reachedAt(kFirstFrom)) / (kFirstTo - kFirstFrom);
-  const double paceSecond = (reachedAt(1.0) - reachedAt(kSecondFrom)) / (1.0 - kSecondFrom);
+  const double paceFirst = (reachedAt(kFirstClipTo) - reachedAt(kFirstClipFrom)) / (kFirstClipTo - kFirstClipFrom);
+  const double paceSecond = (reachedAt(1.0) - reachedAt(kSecondClipFrom)) / (1.0 - kSecondClipFrom);
   const double startUp = progress.reports.empty() ? 0 : progress.reports.front().first;
   printf("paces a whole render: first clip %.2f s, second %.2f s (%.2f times); from the first clip's pace exactly %.1f%% off\n",
          paceFirst, paceSecond, paceFirst > 0 ? paceSecond / paceFirst : 0.0, std::fabs(startUp + paceFirst - total) / total * 100);

@@ -5,8 +5,13 @@
 // first progress the box sees (the sources opened, the writer started, the
 // first frames rendered ahead) is not taken as a share of every frame: the
 // rest goes at the pace of the progress since then. Before a second
-// progress is seen, the elapsed time over the fraction done.
+// progress is seen, the elapsed time over the fraction done. Given the
+// render's cost profile (render/rendercost.h), the pace is of the cost done
+// rather than of the frames, so frames still to come that cost more (or
+// less) than those done weigh as much more (or less) in the time left.
 #include <cstdint>
+
+struct RenderCostProfile;
 
 // Below this fraction done the estimate is the elapsed time over it.
 constexpr double kRenderEstimateFloor = 0.04;
@@ -20,5 +25,7 @@ struct RenderEstimate {
 
 // The whole render's estimated time (in the elapsed time's units) at
 // `elapsed` with `fraction` of it done (0 to 1); the elapsed time once all
-// is done.
-int64_t RenderEstimate_Total(RenderEstimate* estimate, int64_t elapsed, double fraction);
+// is done. `costs` weighs the fractions (null: every frame alike); it may
+// arrive or go at any update, the fractions seen are kept either way.
+int64_t RenderEstimate_Total(RenderEstimate* estimate, int64_t elapsed, double fraction,
+                             const RenderCostProfile* costs = nullptr);

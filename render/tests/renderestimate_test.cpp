@@ -1,6 +1,9 @@
 // The progress boxes' time estimate on renders of a start-up and then a
-// steady pace, seen as a box sees them: whole percents at its updates.
+// steady pace, and on renders of two clips whose frames do not cost alike
+// with the render's cost profile, seen as a box sees them: whole percents at
+// its updates.
 #include "render/renderestimate.h"
+#include "render/rendercost.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,70 @@ TEST(RenderEstimate, BeforeAPaceIsSeen) {
   // Never less than the time already taken; the time taken once all is done.
   EXPECT_EQ(RenderEstimate_Total(&fresh, 5000, 0.25), 5000);
   EXPECT_EQ(RenderEstimate_Total(&fresh, 6000, 1.0), 6000);
+}
+
+// A ten-minute render of two clips, each half the frames: a start-up, then the first
+// clip's frames at one cost and the second's at `second` times it. The box
+// sees whole percents of the frames every 950 ms; its estimate is given a
+// profile whose second half costs `modelled` times the first (0: none).
+struct TwoClipCase {
+  const char* name;
+  double second, modelled;
+  double tolerance;  // of the worst error after a tenth, past its first update there
+};
+
+double WorstTwoClipError(const TwoClipCase& c) {
+  constexpr double kStartUp = 0.13, kFirstClipSeconds = 300.0, kUpdateEvery = 0.95;
+  const double total = kStartUp + kFirstClipSeconds * (1.0 + c.second);
+  RenderCostProfile profile;
+  profile.points = {{0.0, 0.0}, {0.5, 1.0 / (1.0 + c.modelled)}, {1.0, 1.0}};
+  RenderEstimate estimate;
+  double worst = 0.0;
+  bool first = true;
+  for (double t = kUpdateEvery; t < total; t += kUpdateEvery) {
+    const double rendered = std::max(0.0, t - kStartUp) / kFirstClipSeconds;  // in first clips' times
+    const double done = rendered <= 1.0 ? rendered / 2.0 : 0.5 + (rendered - 1.0) / c.second / 2.0;
+    const double percent = std::floor(done * 100.0) / 100.0;
+    const int64_t elapsed = int64_t(t * kEstimateTicksPerSecond);
+    const double estimated =
+        double(RenderEstimate_Total(&estimate, elapsed, percent, c.modelled > 0 ? &profile : nullptr)) /
+        kEstimateTicksPerSecond;
+    if (percent < kEstimateFromFraction) continue;
+    if (first) {
+      first = false;
+      continue;
+    }
+    worst = std::max(worst, std::fabs(estimated - total) / total);
+  }
+  return worst;
+}
+
+TEST(RenderEstimate, WeighsTheFramesToComeByTheirCost) {
+  const TwoClipCase cases[] = {
+      {"the second clip's frames 1.6 times the first's, modelled exactly", 1.6, 1.6, 0.01},
+      {"the second 1.6 times, modelled 1.45 times", 1.6, 1.45, 0.07},
+      {"the first clip the costly one, 0.62 and modelled 0.69", 0.62, 0.69, 0.055},
+  };
+  for (const TwoClipCase& c : cases) {
+    EXPECT_LE(WorstTwoClipError(c), c.tolerance) << c.name;
+    // Counting the frames alike no pace of the part done foresees the change.
+    EXPECT_GT(WorstTwoClipError({c.name, c.second, 0.0, 0.0}), 0.2) << c.name << ", frames alike";
+  }
+}
+
+TEST(RenderEstimate, ACostProfileLeavesTheFirstRulesAsTheyAre) {
+  RenderCostProfile profile;
+  profile.points = {{0.0, 0.0}, {0.5, 0.2}, {1.0, 1.0}};
+  RenderEstimate underFloor, weighed;
+  EXPECT_EQ(RenderEstimate_Total(&underFloor, 100, 0.02, &profile), int64_t(100 / kRenderEstimateFloor));
+  EXPECT_EQ(RenderEstimate_Total(&weighed, 500, 0.25, &profile), 2000) << "the first fraction past the floor";
+  EXPECT_EQ(RenderEstimate_Total(&weighed, 6000, 1.0, &profile), 6000);
+  // A profile that arrives late weighs the fractions already seen.
+  RenderEstimate late;
+  RenderEstimate_Total(&late, 1000, 0.10);
+  RenderEstimate_Total(&late, 3000, 0.30);
+  // 0.04 of the cost at 10%, 0.12 at 30%: 2000 for 0.08, 0.96 to go from the first.
+  EXPECT_EQ(RenderEstimate_Total(&late, 3100, 0.30, &profile), 1000 + 24000);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/render/renderdialogdone.h"
 #include "shell/files/render/renderjobwindow.h"
+#include "render/rendercost.h"
 #include "shell/files/timetext.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzsummary.h"
@@ -60,7 +61,20 @@ struct RenderJobData {
   FileJobText* file;      // a job asked for by text, or null
   RenderJobWindow* window;  // its progress window while both live, or null
   bool counted;             // among the renders in progress (App_RenderStarted)
+  RenderCostProfile* costs;  // what its frames cost along its range, once its request is built; or null
 };
+
+// The request's cost profile for the window's estimate; null when there is
+// no video to weigh (or no memory: the estimate counts frames alike).
+RenderCostProfile* CostsOf(const RenderRequest* request) {
+  RenderCostProfile profile = RenderCost_RequestProfile(request);
+  return profile.points.empty() ? nullptr : new (std::nothrow) RenderCostProfile{std::move(profile)};
+}
+
+// The window weighs one pass's frames: a job of several passes counts them alike.
+void GiveCosts(RenderJobData* data) {
+  if (data->window) data->window->UseCosts(data->passes <= 1 ? data->costs : nullptr);
+}
 
 // A render is counted from its queueing to its end (on the GUI thread, or its
 // clean-up when the job goes without one: discarded, or left at the stop).
@@ -102,7 +116,9 @@ LRESULT WindowCallback(JobManager*, Job* job, int code) {
     if (RenderJobWindow* before = RenderJobWindow::Shown()) DestroyWindow(before->Window());  // one at a time
     // A render whose caller takes the file on ends without the completed state.
     RenderJobWindow::Open(job, &SubjectOf, &data->window, data->finished == nullptr, data->passes);
+    GiveCosts(data);
   } else if (code == JOB_WINDOW_TICK) {
+    GiveCosts(data);  // a job asked for by text has its request only once it is set up
     if (data->window) data->window->Update();
   } else if (code == JOB_WINDOW_END) {
     if (data->window) data->window->JobEnded();
@@ -122,6 +138,8 @@ void CleanUpJob(Job* job) {
   UncountRender(data, job->result);
   if (data->window) data->window->JobEnded();  // the window never keeps a job that is gone
   FreeFileJob(data);
+  delete data->costs;
+  data->costs = nullptr;
   if (data->request) {
     Render_FreeRequest(data->request);
     delete data->request;
@@ -203,6 +221,7 @@ HRESULT SetUpFileJob(Job* job, RenderJobData* data) {
   }
   data->request = request;
   data->passes = request->passCount;
+  data->costs = CostsOf(request);
   lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
   return S_OK;
 }
@@ -322,13 +341,12 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
   RenderJobData* data = Job_Data<RenderJobData>(job);
   *data = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
                         GetTickCount(), 0, request->passCount, finished, context};
+  data->costs = CostsOf(request);
   CountRender(data);
   hr = JobManager_Queue(job);
   if (FAILED(hr)) {
-    UncountRender(data, hr);
-    Render_FreeRequest(request);
-    delete request;
-    Job_Free(job);
+    job->result = hr;
+    Job_Free(job);  // its clean-up frees the request and ends the count
     return hr;
   }
   if (!wait) return S_OK;

@@ -165,6 +165,10 @@ INT_PTR RenderJobWindow::Handle(UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+void RenderJobWindow::UseCosts(const RenderCostProfile* costs) {
+  if (costs && costs_.points.empty()) costs_ = *costs;
+}
+
 void RenderJobWindow::Update() {
   if (!job_) return;
   if (job_->flags & JOB_F_CANCELLED) {
@@ -185,7 +189,9 @@ void RenderJobWindow::Update() {
   const double all = std::max<double>(1.0, double(jobs));
   const double overall = std::min(1.0, (double(jobsDone) * 100.0 + percent) / (all * 100.0));
   const int64_t elapsed = int64_t(doneTime) * 10000 + (busy ? int64_t(now - started) * 10000 : 0);
-  const int64_t total = RenderEstimate_Total(&estimate_, elapsed, overall);
+  // Other jobs' frames are not in this job's profile.
+  const RenderCostProfile* costs = jobs <= 1 && !costs_.points.empty() ? &costs_ : nullptr;
+  const int64_t total = RenderEstimate_Total(&estimate_, elapsed, overall, costs);
   SetDlgItemTextW(window_, kRenderDialogElapsed, RenderJobWindowTimeText(elapsed).c_str());
   SetDlgItemTextW(window_, kRenderDialogRemaining, RenderJobWindowTimeText(std::max<int64_t>(0, total - elapsed)).c_str());
   SendMessageW(GetDlgItem(window_, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "render/rendercost.h"
 #include "render/renderestimate.h"
 #include "ui/dialogskinhook.h"
 
@@ -33,6 +34,10 @@ class RenderJobWindow {
 
   HWND Window() const { return window_; }
   bool IsCompleted() const { return completed_; }
+  // What the job's frames cost along its range, once its request is built
+  // (kept from the first call that gives one): the time left weighs the
+  // frames not yet rendered by it while this job is the only one running.
+  void UseCosts(const RenderCostProfile* costs);
   // The job manager's timer: the bars, the times and the title.
   void Update();
   // The render is done: the completed state for the file at `path`.
@@ -60,6 +65,7 @@ class RenderJobWindow {
   HWND previousModeless_ = nullptr;  // the program's modeless dialog before this window took the keys
   wchar_t outputPath_[MAX_PATH] = L"";
   RenderEstimate estimate_;  // the progress seen and when
+  RenderCostProfile costs_;  // empty until the job gives one
   DWORD lastUpdate_ = 0;
   bool updatedOnce_ = false;
 };

@@ -19,6 +19,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/render/estimatereadings.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -30,15 +31,6 @@ constexpr const char* kMpeg2CancelClipSeconds = "100";
 constexpr DWORD kMpeg2CancelWaitMs = 60000;
 // The bar's position at which the window's times are read and the render cancelled.
 constexpr LRESULT kMpeg2CancelAtPercent = 10;
-
-// Seconds of the window's "H:MM:SS" time; -1 when it is not one.
-int Mpeg2CancelSeconds(const std::wstring& text) {
-  unsigned hours = 0, minutes = 0, seconds = 0;
-  wchar_t rest = 0;
-  if (swscanf(text.c_str(), L"%u:%2u:%2u%lc", &hours, &minutes, &seconds, &rest) != 3 || minutes > 59 || seconds > 59)
-    return -1;
-  return int(hours * 3600 + minutes * 60 + seconds);
-}
 
 std::vector<char> Mpeg2CancelBytes(const std::wstring& path) {
   std::ifstream in(UnixPath(path), std::ios::binary);
@@ -73,7 +65,7 @@ void Mpeg2CancelHalfWay(RunningProgram& program, const std::wstring& target) {
   // The time left follows the rate so far: what is left of the bar at the
   // pace of the part done, within a factor of three either way (the window
   // weighs the recent pace in, and shows whole seconds).
-  const int elapsed = Mpeg2CancelSeconds(elapsedText), left = Mpeg2CancelSeconds(leftText);
+  const int elapsed = EstimateSeconds(elapsedText), left = EstimateSeconds(leftText);
   ASSERT_GE(elapsed, 0) << Narrow(elapsedText);
   ASSERT_GE(left, 0) << Narrow(leftText);
   const double done = double(position) / 100.0;

@@ -14,14 +14,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "shell/files/render/renderasdialog.h"
-#include "shell/files/render/renderprogressdialog.h"
-#include "shell/jobs/donebar.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/render/estimatereadings.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -38,35 +36,6 @@ constexpr LRESULT kEstimateFromPercent = 10;
 // A start-up this long tells the pace since the first progress from the
 // elapsed time over the fraction done at a reading past a tenth.
 constexpr int kEstimateSlowStartSeconds = 3;
-
-// Seconds of the window's "H:MM:SS" time; -1 when it is not one.
-int EstimateSeconds(const std::wstring& text) {
-  unsigned hours = 0, minutes = 0, seconds = 0;
-  wchar_t rest = 0;
-  if (swscanf(text.c_str(), L"%u:%2u:%2u%lc", &hours, &minutes, &seconds, &rest) != 3 || minutes > 59 || seconds > 59)
-    return -1;
-  return int(hours * 3600 + minutes * 60 + seconds);
-}
-
-// One update of the window: its bar and its whole seconds, which stand for
-// any time from them to the next second.
-struct EstimateReading {
-  LRESULT position;
-  int elapsed, left;
-};
-
-// The whole render's time the window's readings allow, from the first
-// progress `first` and the latest percent `last` (each as first seen): the
-// time at the first progress plus the rest at the pace between them.
-struct EstimateBounds {
-  double low, high;
-};
-EstimateBounds EstimatePaceTotal(const EstimateReading& first, const EstimateReading& last) {
-  const double p1 = double(first.position) / 100.0, p = double(last.position) / 100.0;
-  const double k = (1.0 - p1) / (p - p1);  // at least 1: the start weighs 1 - k
-  // total = e1 (1 - k) + e k, e1 in [E1, E1 + 1) and e in [E, E + 1).
-  return {(first.elapsed + 1.0) * (1.0 - k) + last.elapsed * k, first.elapsed * (1.0 - k) + (last.elapsed + 1.0) * k};
-}
 
 TEST(RenderEstimateJourney, TimeLeftGoesAtThePaceSinceTheFirstProgressNotCountingTheStartUp) {
   const StoreSnapshot store;  // Render As keeps its choices
@@ -96,32 +65,8 @@ TEST(RenderEstimateJourney, TimeLeftGoesAtThePaceSinceTheFirstProgressNotCountin
                                         }),
             "");
 
-  // Each update of the window as it shows it (read twice over, so no update
-  // falls between its parts), until the file is there.
   std::vector<EstimateReading> readings;
-  ASSERT_TRUE(program.WaitUntil(
-      [&] {
-        if (FileExists(rendered) && !FileExists(rendered + L".rendering~")) return true;
-        HWND box = program.OpenBox();
-        if (!box || box == dialog || WindowText(box) != L"Render As" || !GetDlgItem(box, IDCANCEL) ||
-            WindowText(GetDlgItem(box, IDCANCEL)) != L"Cancel")
-          return false;
-        auto read = [box] {
-          return EstimateReading{SendMessageW(GetDlgItem(box, kRenderDialogDoneBar), DONEBAR_GETPOS, 0, 0),
-                                 EstimateSeconds(WindowText(GetDlgItem(box, kRenderDialogElapsed))),
-                                 EstimateSeconds(WindowText(GetDlgItem(box, kRenderDialogRemaining)))};
-        };
-        const EstimateReading r = read(), again = read();
-        if (r.elapsed < 0 || r.left < 0 || r.position != again.position || r.elapsed != again.elapsed ||
-            r.left != again.left)
-          return false;
-        if (readings.empty() || readings.back().position != r.position || readings.back().elapsed != r.elapsed ||
-            readings.back().left != r.left)
-          readings.push_back(r);
-        return false;
-      },
-      kEstimateWaitMs))
-      << program.Failure();
+  ASSERT_TRUE(ReadTheProgressWindow(program, rendered, dialog, kEstimateWaitMs, &readings)) << program.Failure();
   ASSERT_EQ(WaitForTheDialogsRender(program, rendered, dialog), "");
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -131,9 +76,7 @@ TEST(RenderEstimateJourney, TimeLeftGoesAtThePaceSinceTheFirstProgressNotCountin
   DeleteFileW(clip.c_str());
   EXPECT_NEAR(probed.frames, kEstimateSelectedFrames, 1) << "the selection alone is rendered: " << probed.Describe();
 
-  std::string seenText;  // what a failure has to tell
-  for (const EstimateReading& r : readings)
-    seenText += " " + std::to_string(r.position) + "%:" + std::to_string(r.elapsed) + "+" + std::to_string(r.left);
+  const std::string seenText = DescribeReadings(readings);  // what a failure has to tell
   // The first progress the window showed: the start-up before it.
   const auto first = std::find_if(readings.begin(), readings.end(), [](const EstimateReading& r) { return r.position > 0; });
   ASSERT_NE(first, readings.end()) << readings.size() << " readings, none with progress";
