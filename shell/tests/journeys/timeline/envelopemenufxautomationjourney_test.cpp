@@ -67,10 +67,17 @@ void MakeProject(const std::wstring& work, const std::wstring& saved, bool withG
   ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, saved, how));
 }
 
-// Opens the first track's envelope menu; false when no place down the list gave it.
-bool OpenEnvelopeMenu(RunningProgram& program, HWND strip) {
+// The program started on the project, with the first track's envelope menu
+// open, as a right click on its header and the menu's letter open it.
+void OpenEnvelopeMenu(RunningProgram& program, const std::wstring& saved) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(kStripClass);
+  ASSERT_NE(strip, nullptr);
   int y = kFirstRowY;
-  return ChooseFromTrackMenu(program, strip, kHeaderX, kEnvelopeMenuKey, [] { return OpenMenuCount() >= 2; }, &y);
+  ASSERT_TRUE(ChooseFromTrackMenu(program, strip, kHeaderX, kEnvelopeMenuKey, [] { return OpenMenuCount() >= 2; }, &y))
+      << "no track menu with the envelope menu found down the track list";
 }
 
 TEST(EnvelopeMenuFxAutomationJourney, TheEnvelopeMenuOpensTheFxAutomationChooserOfATrackWithAutomatableEffects) {
@@ -82,13 +89,7 @@ TEST(EnvelopeMenuFxAutomationJourney, TheEnvelopeMenuOpensTheFxAutomationChooser
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, saved, true));
 
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND strip = program.FindChild(kStripClass);
-  ASSERT_NE(strip, nullptr);
-
-  ASSERT_TRUE(OpenEnvelopeMenu(program, strip)) << "no track menu with the envelope menu found down the track list";
+  ASSERT_NO_FATAL_FAILURE(OpenEnvelopeMenu(program, saved));
   TapKeys({kFxAutomationKey});
   HWND chooser = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kChooserTitle)) != nullptr; }))
@@ -111,13 +112,7 @@ TEST(EnvelopeMenuFxAutomationJourney, ATrackWithoutEffectsOffersNoFxAutomationIt
   ASSERT_NO_FATAL_FAILURE(MakeProject(work, saved, false));
 
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND strip = program.FindChild(kStripClass);
-  ASSERT_NE(strip, nullptr);
-
-  ASSERT_TRUE(OpenEnvelopeMenu(program, strip)) << "no track menu with the envelope menu found down the track list";
+  ASSERT_NO_FATAL_FAILURE(OpenEnvelopeMenu(program, saved));
   ASSERT_FALSE(HasVolumeEnvelope(ReadProject(saved)));
   TapKeys({kFxAutomationKey, kVolumeKey});
   ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); })) << "the menu stayed open" << program.Failure();
