@@ -23,6 +23,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/surroundpanmode.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
@@ -34,6 +35,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/envelopes/envelopetoggles.h"
+#include "timeline/envelopes/fxautomationmenu.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/headers/trackcompositingmode.h"
@@ -81,6 +83,7 @@ enum : UINT {
   IDS_ENV_FX_SEND_MORE = 16517,
   IDS_ENV_COMPOSITE_LEVEL = 46958,
   IDS_ENV_FADE_TO_COLOUR = 46959,
+  IDS_FX_AUTOMATION_CHOOSER = 18082,
   IDS_OUTPUT_MASTER = 17645,
   IDS_OUTPUT_BUS = 16754,
   IDS_INPUT_MONITOR = 17722,
@@ -176,10 +179,19 @@ bool MasterInSurround(const QZPROJECT* project) {
   return props && props->masterBusMode == kMasterModeSurround;
 }
 
-// Removes the bus and effect-send items an earlier showing left.
+// Removes the bus and effect-send items an earlier showing left, and its
+// effect-automation item with the separator before it.
 void RemoveSendItems(HMENU menu) {
   for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
     const UINT id = GetMenuItemID(menu, i);
+    if (id == kCmdFxAutomationChooser) {
+      DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      if (i > 0 && (GetMenuState(menu, static_cast<UINT>(i - 1), MF_BYPOSITION) & MF_SEPARATOR)) {
+        DeleteMenu(menu, static_cast<UINT>(i - 1), MF_BYPOSITION);
+        --i;
+      }
+      continue;
+    }
     if (InRange(id, kCmdEnvelopeFxSendFirst, kCmdEnvelopeFxSendLast) ||
         InRange(id, kCmdEnvelopeBusFirst, kCmdEnvelopeBusLast))
       DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
@@ -653,6 +665,12 @@ HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMEN
     AppendMenuW(menu, MF_STRING | (i == 0 ? MF_MENUBARBREAK : 0), kCmdEnvelopeFxSendFirst + static_cast<UINT>(i),
                 text);
     TrackHeaderMenusCheck(menu, kCmdEnvelopeFxSendFirst + i, Track_HasEnvelopeForAll(project, track, kKeyFxSendFirst + i) != 0);
+  }
+  // The chooser of the effect parameters to automate, while the track's
+  // effects have parameters that can be.
+  if (track && Track_FXSupportsAutomation(track)) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kCmdFxAutomationChooser, TrackHeaderMenusText(IDS_FX_AUTOMATION_CHOOSER));
   }
   return menu;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
@@ -43,10 +44,11 @@ constexpr WPARAM kKeyShiftBit = 0x20000;
 constexpr WPARAM kKeyCtrlBit = 0x40000;
 constexpr WPARAM kKeyAltBit = 0x80000;
 
-// Two digits typed within this time name one track (the key delay of the
-// timeline's keys).
-constexpr DWORD kDigitChordMs = 750;
 constexpr int kNoDigit = -1;
+
+// Two digits typed within the two-key chord's time-out (the Editing
+// preference the marker bar's digits wait by too) name one track.
+DWORD DigitChordMs() { return static_cast<DWORD>(std::max<int32_t>(g_appPrefs.editing.keyChordTimeoutMs, 1)); }
 
 QzService<ITrackListKeyClock> g_clock;  // none: the tick count
 
@@ -142,7 +144,7 @@ void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend) {
   if (!ctx || digit < 0 || digit > 9) return;
   const DWORD now = Now();
   int number;
-  if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && now - g_chord.at <= kDigitChordMs) {
+  if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && now - g_chord.at <= DigitChordMs()) {
     // The second digit of a number: the first one's track had the focus meanwhile.
     number = g_chord.digit * 10 + digit;
     g_chord = DigitChord{nullptr, kNoDigit, 0};

@@ -42,8 +42,6 @@ constexpr uint32_t kSelectedBit = 0x1;
 constexpr int kScrollToCursorMode = 15;
 constexpr uint32_t kRefreshMarkerSelection = 0x400000;
 constexpr int kTooltipChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
-// The two-key chord's time-out: the factory value of metric 10738, which the
-// preference block does not carry yet.
 constexpr uint32_t kDigitAloneZero = kMarkerDigitAloneZero;
 
 _qzmarker* g_hovered = nullptr;

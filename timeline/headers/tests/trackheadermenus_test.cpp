@@ -19,7 +19,9 @@
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
 #include "model/tests/servicefakes.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/trackfx.h"
 #include "model/services/audioengine.h"
 #include "persistence/undocommands.h"
 #include "model/services/trackmotion.h"
@@ -494,6 +496,47 @@ TEST_F(TrackHeaderMenusTest, FadeColourDialogShowsEachColourLiveAndCancelGivesTh
   }
   UnhookWindowsHookEx(g_dialogHook);
   g_onDialog = nullptr;
+}
+
+// A track whose effects can be automated ends its envelope menu with the
+// automation chooser after a separator, once however often the menu is
+// updated; a track without effects has no such item.
+TEST_F(TrackHeaderMenusTest, TheEnvelopeMenuEndsWithTheAutomationChooserOfAutomatableEffects) {
+  const CLSID automated = {0x7c1000b2, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_EQ(QzPlugIn_RegisterClass(automated, L"Automated", 2), S_OK);
+  Counts(1, 2);
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  graph->Init();
+  ASSERT_EQ(graph->AddByClassId(automated, L"Automated", -1), S_OK);
+  ASSERT_EQ(Track_SetAudioFxGraph(Track(0), graph), S_OK);
+  graph->Release();  // the track keeps it
+  struct Case {
+    const char* name;
+    QZTRACK* track;
+    int choosers;
+  };
+  const Case cases[] = {{"with effects", Track(0), 1}, {"an audio track without", Track(2), 0}};
+  for (const Case& c : cases) {
+    HMENU menu = TrackHeader_CreateEnvelopeMenu(ctx, c.track, FALSE);
+    ASSERT_NE(menu, nullptr);
+    TrackHeader_UpdateEnvelopeMenu(ctx, c.track, menu, FALSE);
+    const int items = GetMenuItemCount(menu);
+    int choosers = 0;
+    for (int i = 0; i < items; ++i) choosers += GetMenuItemID(menu, i) == CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION;
+    EXPECT_EQ(choosers, c.choosers) << c.name;
+    EXPECT_EQ(items, 3 + 2 + 1 + 2 * c.choosers) << c.name << ": the items of an update before are left";
+    if (c.choosers) {
+      EXPECT_EQ(GetMenuItemID(menu, items - 1), static_cast<UINT>(CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION)) << c.name;
+      EXPECT_NE(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR, 0u) << c.name;
+      wchar_t text[64];
+      GetMenuStringW(menu, CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION, text, 64, MF_BYCOMMAND);
+      EXPECT_STREQ(text, L"F&X Automation...");
+    }
+    DestroyMenu(menu);
+  }
+  Track_SetAudioFxGraph(Track(0), nullptr);
+  QzPlugIn_UnregisterClass(automated);
 }
 
 TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {

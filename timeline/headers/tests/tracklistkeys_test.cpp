@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/automation/automation.h"
 #include "model/core/track.h"
 #include "timeline/headers/tests/tracklistfixture.h"
@@ -85,6 +86,32 @@ TEST_F(TrackListKeysTest, DigitsFocusTheTrackOfTheirNumber) {
   Type(VK_DOWN);
   Type('2');
   EXPECT_EQ(ctx->focusTrack, 1);
+}
+
+// The second digit waits as long as the Editing preference's two-key chord
+// time-out says, not a time of the list's own.
+TEST_F(TrackListKeysTest, TheSecondDigitWaitsByTheStoredChordTimeOut) {
+  struct Case {
+    int32_t timeoutMs;
+    DWORD after;
+    int focus;  // after '1' then '2'
+  };
+  const Case cases[] = {
+      {3000, 2500, 11},  // within a long time-out: track 12
+      {3000, 3001, 1},   // past it: track 2
+      {200, 150, 11},
+      {200, 500, 1},
+  };
+  const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
+  for (const Case& c : cases) {
+    g_appPrefs.editing.keyChordTimeoutMs = c.timeoutMs;
+    g_now += 100000;
+    Type('1');
+    g_now += c.after;
+    Type('2');
+    EXPECT_EQ(ctx->focusTrack, c.focus) << "time-out " << c.timeoutMs << " ms, second digit after " << c.after;
+  }
+  g_appPrefs.editing.keyChordTimeoutMs = saved;
 }
 
 TEST_F(TrackListKeysTest, PagesMoveByTheTracksThatFitAndShiftExtendsFromTheAnchor) {

@@ -15,6 +15,7 @@
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/audioproperties.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/savedmixer.h"
