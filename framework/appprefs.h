@@ -141,6 +141,8 @@ struct AppPrefs {
   int32_t outputFilterSettings[3] = {};
   wchar_t lastOpenProject[260] = {};         // "Last open project"
   wchar_t keyMapFile[260] = {};              // metric 10752: the active key map file ("keyboard.ini" when empty)
+  uint32_t keyMapSaveMode = 0;               // metric 10750: how the key maps are written (QZKEYSAVE_*)
+  wchar_t keyMapFolder[260] = {};            // metric 10751: the key map folder (the program's own when empty)
 
   // Audio track FX chains.
   int32_t resetFpuParanoia = 1;              // "fResetFPUParanoia" (metric 10542)

@@ -21,6 +21,8 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(startup.runningMarker), PREF_BOOL | PREF_F_ALWAYS | PREF_F_NOT_IN_LOOP, kPrefMetricRunningMarker},
     {L"Last open project", PREF_AT(lastOpenProject), PREF_TEXT, 10006},
     {nullptr, PREF_AT(keyMapFile), PREF_TEXT, 10752},
+    {nullptr, PREF_AT(keyMapSaveMode), PREF_UINT, 10750},
+    {nullptr, PREF_AT(keyMapFolder), PREF_TEXT, 10751},
     {L"Temporary files folder", PREF_AT(startup.tempFolder), PREF_TEXT, 10061},
     {L"Projects Folder Path", PREF_AT(startup.projectsFolder), PREF_TEXT, 10869},
     {L"Sound Editor", PREF_AT(startup.soundEditor), PREF_TEXT, 11191},

@@ -57,6 +57,7 @@ const PrefRangeRule kRules[] = {
     {L"Min Splash Time (ms)", 10059, AT(startup.minSplashTimeMs), kRuleU32, 0, 60000},
     {L"Open previous project on startup", 10004, AT(startup.openPreviousProject), kRuleI32, 0, 1},
     {L"Open sound editor in direct mode", 11192, AT(startup.soundEditorDirect), kRuleI32, 0, 1},
+    {nullptr, 10750, AT(keyMapSaveMode), kRuleU32, 0, 2},
     {L"Maximum Recent Files in Menu", 10070, AT(startup.maxRecentFiles), kRuleU32, 1, 9},
     {L"Skin ID (0 to 9)", 10136, AT(startup.skinId), kRuleU32, 0, 9},
     {L"Enable AutoSave", 10486, AT(startup.enableAutoSave), kRuleI32, 0, 1},

@@ -219,10 +219,16 @@ bool WindowEditsText(HWND window) {
   return EditsText(&look);
 }
 
+// The folder the preference names, or the program's own in the user's
+// application data; made when it is not there yet.
 std::wstring KeyMapFolder() {
-  wchar_t appData[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || !appData[0]) return L"";
-  const std::wstring folder = std::wstring(appData) + kKeyMapFolder;
+  std::wstring folder = g_appPrefs.keyMapFolder;
+  if (folder.empty()) {
+    wchar_t appData[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || !appData[0])
+      return L"";
+    folder = std::wstring(appData) + kKeyMapFolder;
+  }
   SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   return folder;
 }
@@ -254,6 +260,7 @@ HRESULT FrameKeys_Load(FrameContext* context) {
   KeyMapSettings settings;
   settings.folder = folder.c_str();
   settings.fileName = g_appPrefs.keyMapFile;  // "keyboard.ini" when empty
+  settings.saveMode = static_cast<int>(g_appPrefs.keyMapSaveMode);
   settings.noWindow = App_HasFlag(APPF_NO_WINDOW);
   const HRESULT hr = KeyMap_LoadAll(settings);
   KeyMap_SetFrame(context->frame, &g_trackViewKeys, nullptr);

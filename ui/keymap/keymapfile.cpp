@@ -32,6 +32,13 @@ std::vector<RegisteredCommand*>& Registered() {
   return commands;
 }
 
+// Every registry alive: a command registered joins the lists each has made,
+// a private copy of the key map's as well as the application's.
+std::vector<KeyMapRegistry*>& LiveRegistries() {
+  static std::vector<KeyMapRegistry*> registries;
+  return registries;
+}
+
 bool IsSeparator(wchar_t c) { return c == L',' || c == L':' || c == L';'; }
 
 std::wstring Trim(const std::wstring& s) {
@@ -228,7 +235,7 @@ HRESULT KeyMap_RegisterCommand(const wchar_t* name, uint16_t command, uint16_t v
   entry->row = KeyCommandDesc{entry->name.c_str(), command, 0, static_cast<uint32_t>(value) << 16,
                               reinterpret_cast<UINT_PTR>(entry->display.c_str())};
   list.push_back(entry);
-  global.MergeRegistered(&entry->row);
+  for (KeyMapRegistry* registry : LiveRegistries()) registry->MergeRegistered(&entry->row);
   return S_OK;
 }
 
@@ -251,8 +258,12 @@ const KeyCommandDesc* KeyMap_FindCommandByName(const std::vector<const KeyComman
 
 // ---- registry ----
 
-KeyMapRegistry::KeyMapRegistry() : fileName_(kDefaultFile) {}
-KeyMapRegistry::~KeyMapRegistry() { Clear(false); }
+KeyMapRegistry::KeyMapRegistry() : fileName_(kDefaultFile) { LiveRegistries().push_back(this); }
+KeyMapRegistry::~KeyMapRegistry() {
+  Clear(false);
+  auto& live = LiveRegistries();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
 
 void KeyMapRegistry::SetFolder(const wchar_t* folder) {
   folder_ = folder ? folder : L"";

@@ -31,7 +31,7 @@ bool KeyMap_ParseKey(const wchar_t* text, KeyBinding* binding, const wchar_t** e
 bool KeyMap_ParseValue(const wchar_t* value, uint16_t command, uint16_t flags, std::vector<KeyBinding>* out);
 
 // Commands registered at run time (scripts register them by name); merged into
-// every command list, the lists already made included. A name registered again
+// every command list of every registry, the lists already made included. A name registered again
 // takes the new command; a built-in name, an empty name or command 0 fail.
 HRESULT KeyMap_RegisterCommand(const wchar_t* name, uint16_t command, uint16_t value, const wchar_t* displayText);
 void KeyMap_FreeRegisteredCommands();
@@ -71,7 +71,7 @@ class KeyMapRegistry {
   bool LastLoadFoundDamage() const { return damaged_; }
   // True when a context's own command table has a row of that name (without case).
   bool IsBuiltInName(const wchar_t* name) const;
-  // Puts a registered command's row into every merged list made so far.
+  // Puts a registered command's row into every merged list this registry made so far.
   void MergeRegistered(const KeyCommandDesc* row);
 
  private:

@@ -452,12 +452,18 @@ TEST_F(KeyMapFixture, RegisteredContextsLoadAndLeave) {
 
 // A command a script registers joins the command lists already made (sorted,
 // found by name without case), takes a new command when registered again,
-// is saved by its name, and is gone once the key maps load again.
+// joins a private copy's lists made before it too, is saved by its name, and
+// is gone once the key maps load again.
 TEST_F(KeyMapFixture, RegisteredCommandsJoinTheMadeListsAndLastUntilTheNextLoad) {
   constexpr uint16_t kFirst = 0xFE01, kSecond = 0xFE02;
   ASSERT_EQ(S_OK, Load());
   const auto* global = KeyMap_GetCommandList(L"Global");
   ASSERT_NE(nullptr, global);
+  const wchar_t* const copied[] = {L"Global"};
+  KeyMapRegistry copy;
+  ASSERT_EQ(S_OK, copy.CopyContexts(KeyMap_GlobalRegistry(), copied, 1));
+  const auto* copyList = copy.GetCommandList(copy.FindContext(L"Global")->commands);
+  ASSERT_NE(nullptr, copyList);
   const size_t builtIn = global->size();
   ASSERT_EQ(S_OK, KeyMap_RegisterCommand(L"Tools.AddClip", kFirst, 7, L"Add Clip"));
   const KeyCommandDesc* row = KeyMap_FindCommandByName(*global, L"tools.ADDCLIP");
@@ -474,6 +480,10 @@ TEST_F(KeyMapFixture, RegisteredCommandsJoinTheMadeListsAndLastUntilTheNextLoad)
   const auto* trimmer = KeyMap_GetCommandList(L"Trimmer");
   ASSERT_NE(nullptr, trimmer);
   EXPECT_NE(nullptr, KeyMap_FindCommandByName(*trimmer, L"Tools.AddClip"));
+  const KeyCommandDesc* copyRow = KeyMap_FindCommandByName(*copyList, L"Tools.AddClip");
+  ASSERT_NE(nullptr, copyRow) << "a copy's list made before the registration";
+  EXPECT_EQ(kSecond, copyRow->command);
+  EXPECT_EQ(global->size(), copyList->size());
 
   struct Refused {
     const wchar_t* name;
