@@ -18,6 +18,7 @@
 #include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
 #include "media/stabilizedata.h"
+#include "media/subclipmedia.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "mediapool/stabilize/stabilizedialog.h"
 #include "mediapool/stabilize/stabilizejob.h"
@@ -134,6 +135,21 @@ HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, Sta
   return hr;
 }
 
+// Under the project's lock: a sub-clip whose analysis failed leaves the
+// project and its bin again, so that no empty sub-clip stays in Project Media
+// beside the media stabilized in the same step.
+HRESULT DropSubclip(QZPROJECT* project, QZMEDIA* created) {
+  if (project->mediaList.GetRefCount(created) > 1) return S_FALSE;  // an event plays it already
+  const int32_t id = created->id;
+  HRESULT hr = UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
+  if (SUCCEEDED(hr)) hr = UndoRecordMedia(project, kUndoKindMediaRemoved, created);
+  if (FAILED(hr)) return hr;
+  Media_ReleaseSubclipSource(created, &project->mediaList);
+  hr = project->mediaList.ReleaseEntry(created);
+  if (SUCCEEDED(hr)) MediaBins_RemoveMedia(project, id);
+  return hr;
+}
+
 // One media: its sub-clip made under the lock, analysed without it (the
 // preview, autosave and the GUI read the project meanwhile) while both
 // records are held, then applied under it. S_OK when the media was
@@ -155,9 +171,13 @@ HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const Stabi
   HRESULT hr = Analyse(created, settings, owner, &data);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hold.reset();
-  if (FAILED(hr)) return hr;
-  hr = ApplyAnalysis(project, media, created, data, settings);
-  if (FAILED(hr)) return hr;
+  // A cancel takes the whole step back; a failure takes back this media's sub-clip.
+  if (hr == QZ_E_CANCELLED) return hr;
+  if (SUCCEEDED(hr)) hr = ApplyAnalysis(project, media, created, data, settings);
+  if (FAILED(hr)) {
+    DropSubclip(project, created);
+    return hr;
+  }
   UndoMarkModified(project);
   return S_OK;
 }

@@ -92,7 +92,7 @@ struct PumpingJobs final : IModelJobs {
   }
   BOOL IsCancelled() override { return InterlockedCompareExchange(&cancelled, 0, 0); }
   HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
-    if (FAILED(refused)) return refused;
+    if (FAILED(refused) && queued >= refuseAfter) return refused;
     jobs.push_back({work, done, context});
     ++queued;
     return S_OK;
@@ -106,6 +106,7 @@ struct PumpingJobs final : IModelJobs {
   int queued = 0;
   volatile LONG cancelled = 0;  // the job manager's cancel (Escape while it waits)
   HRESULT refused = S_OK;       // a failure: the manager takes no job (it is stopping)
+  int refuseAfter = 0;          // ... once it has taken this many
   std::function<void()> onTick;
 };
 
@@ -349,6 +350,30 @@ TEST_F(StabilizePoolTest, AnAnalysisTheJobManagerRefusesStabilizesNothing) {
   EXPECT_EQ(UndoSteps(), steps);
   ASSERT_EQ(asked.size(), 1u) << "one box names what could not be stabilized";
   EXPECT_NE(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
+}
+
+// Two clips, the second's analysis refused: the first is stabilized, the
+// box names the second, and the second's sub-clip (made for an analysis that
+// never ran) leaves Project Media and its bin again.
+TEST_F(StabilizePoolTest, AFailedClipAmongSeveralLeavesNoSubclipBehind) {
+  QZMEDIA* other = Import(FixturePath(L"interlaced.avi"));
+  ASSERT_NE(other, nullptr);
+  const int media = project->mediaList.GetCount();
+  jobs.refused = E_ABORT;
+  jobs.refuseAfter = 1;
+  DialogDriver driver({[](HWND d) { DialogDriver::Click(d, IDOK); }});
+  EXPECT_EQ(MediaPool_StabilizeMedia(project, nullptr, {clip, other}, false), S_OK);
+  ASSERT_NE(event->activeTake->media, clip);
+  EXPECT_TRUE(event->activeTake->media->HasStabilization());
+  EXPECT_EQ(project->mediaList.GetCount(), media + 1) << "one sub-clip: the stabilized clip's";
+  project->mediaList.ForEach(
+      [](QZMEDIA* m, void*) {
+        EXPECT_FALSE((m->flags & QZMEDIA_F_SUBCLIP) && !m->HasStabilization()) << "an empty sub-clip stayed";
+      },
+      nullptr);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"interlaced"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
+  EXPECT_EQ(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
 }
 
 TEST_F(StabilizePoolTest, CtrlHeldOrCancelledDialogChangesNothing) {

@@ -27,6 +27,7 @@
 #include "model/services/undorecordkinds.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolwindow.h"
+#include "shell/dispatch/commanddispatch.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/app/framecontext.h"
@@ -413,16 +414,16 @@ HRESULT Multicam_ExpandMulticamTrack(QZPROJECT* project, BOOL keepUnusedTakes, B
 
 HRESULT MulticamCommand_Expand(CommandCall*) {
   QZPROJECT* project = App_CurrentProject;
-  if (!project) return 1;
+  if (!project) return kCommandNothingDone;
   const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const int answer = App_AskQuestion(Frame_GetWindow(), IDS_MULTICAM_KEEP_UNUSED, MB_YESNOCANCEL | MB_ICONQUESTION);
-  if (answer == IDCANCEL) return 1;
+  if (answer == IDCANCEL) return kCommandNothingDone;
   return Multicam_ExpandMulticamTrack(project, answer == IDYES, ctrl);
 }
 
 HRESULT MulticamCommand_Create(CommandCall*) {
   QZPROJECT* project = App_CurrentProject;
-  if (!project) return 1;
+  if (!project) return kCommandNothingDone;
   const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   return Multicam_CreateMulticamTrack(project, ctrl);
 }
@@ -462,7 +463,7 @@ BOOL MulticamCommand_CanLayOut() {
 
 HRESULT MulticamCommand_LayOut(CommandCall* call) {
   MediaPoolWindow* pool = MediaPool_Current();
-  if (!pool || !call) return 1;
+  if (!pool || !call) return kCommandNothingDone;
   const UINT poolCommand = call->id == CMD_TOOLS_LAY_OUT_TRACKS_BY_MEDIA ? kMulticamLayoutByTimecode : kMulticamLayoutByDateTime;
   return Multicam_LayoutTracks(pool, poolCommand);
 }

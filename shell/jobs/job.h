@@ -37,6 +37,7 @@ enum : uint32_t {
   JOB_F_MODAL = 0x10,        // waited for by modal waiters; the worker waits for its completion
   JOB_F_SUBJECTPATH = 0x20,  // a 260-character subject path follows the header
   JOB_F_QUIET = 0x40,        // bookkeeping of the program's own: closing never asks about it
+  JOB_F_WORKWHOLE = 0x80,    // set by the procedure once its work has ended whole: a cancel now stops nothing
 };
 
 // Job states.

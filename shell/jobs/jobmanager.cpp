@@ -262,8 +262,14 @@ void RunOne(JobManagerData& m, Job* job) {
   JobLock lock;
   // Under the lock that ends the job: a cancel given once the work has
   // returned is either this job's (a success becomes a cancel) or finds it
-  // no longer running; it never stays behind to cancel the next job.
-  if (InterlockedExchange(&m.cancelFlag, 0) && ran && SUCCEEDED(result)) result = QZ_E_CANCELLED;
+  // no longer running; it never stays behind to cancel the next job. Work
+  // that ended whole (a render's finished file) stays a success.
+  if (InterlockedExchange(&m.cancelFlag, 0) && ran && SUCCEEDED(result)) {
+    if (job->flags & JOB_F_WORKWHOLE)
+      InterlockedAnd(&job->flags, ~static_cast<LONG>(JOB_F_CANCELLED));
+    else
+      result = QZ_E_CANCELLED;
+  }
   job->result = result;
   if (FAILED(result)) HoldBatch(m, job->batch);
   if (result == QZ_S_MEDIAMISSING || (job->flags & JOB_F_MODAL)) {
@@ -598,7 +604,7 @@ Job* JobManager_CancelCurrent() {
   // idle (Escape or a WM_CANCELMODE pumped while waiting) would cancel the
   // next job before it starts.
   Job* running = g_manager->running;
-  if (running) {
+  if (running && !(running->flags & JOB_F_WORKWHOLE)) {
     g_manager->cancelFlag = 1;
     InterlockedOr(&running->flags, JOB_F_CANCELLED);
   }
@@ -614,8 +620,9 @@ BOOL JobManager_CancelJob(Job* job) {
     // GUI thread. Once its work has ended for good (not between two passes)
     // there is nothing left to cancel: a render's file is already whole, and
     // a cancel now would only report it as cancelled.
-    const bool workEnded = std::find(m.awaitingGui.begin(), m.awaitingGui.end(), job) != m.awaitingGui.end() &&
-                           job->result != QZ_S_MEDIAMISSING;
+    const bool workEnded = (job->flags & JOB_F_WORKWHOLE) ||
+                           (std::find(m.awaitingGui.begin(), m.awaitingGui.end(), job) != m.awaitingGui.end() &&
+                            job->result != QZ_S_MEDIAMISSING);
     if (workEnded) return FALSE;
     m.cancelFlag = 1;
     InterlockedOr(&job->flags, JOB_F_CANCELLED);

@@ -47,6 +47,8 @@ struct TestJob {
   HANDLE started;          // set when the work begins
   bool pollCancel;         // the work runs until the job is cancelled
   bool cancelAtEnd;        // its first GUI phase presses the job's own Cancel
+  bool cancelAfterWork;    // a Cancel comes once the work has ended, before the worker ends the job
+  bool markWhole;          // the work says it ended whole before that Cancel
   int runs;
 };
 
@@ -65,6 +67,11 @@ HRESULT TestProcedure(Job* job, int phase) {
     while (t->pollCancel && !(job->flags & JOB_F_CANCELLED) && !JobManager_IsCancelled()) Sleep(1);
     --g_log->inside;
     if (t->workResult == QZ_S_MEDIAMISSING && t->runs > 1) return S_OK;
+    if (t->cancelAfterWork) {
+      if (t->markWhole) InterlockedOr(&job->flags, static_cast<LONG>(JOB_F_WORKWHOLE));
+      JobManager_CancelCurrent();
+      return t->workResult;
+    }
     // A procedure that sees its cancelled bit answers the cancel.
     if (job->flags & JOB_F_CANCELLED) return QZ_E_CANCELLED;
     return t->workResult;
@@ -519,6 +526,36 @@ TEST_F(JobManagerTest, AJobsOwnCancelAfterItsWorkEndedCancelsNothing) {
     WaitDone();
     EXPECT_EQ(log.cancelsAtEnd, std::vector<BOOL>{c.cancelled});
     EXPECT_EQ(log.ran, c.ran);
+    EXPECT_EQ(JobManager_GetExitCode(), c.exitCode);
+    EXPECT_FALSE(JobManager_IsCancelled()) << "a cancel stayed behind";
+  }
+  EXPECT_EQ(boxes, 0);
+}
+
+// A Cancel that comes after the work has returned but before the worker ends
+// the job: work that ended whole (a render's last pass wrote its file) stays a
+// success; other work that returned a success is cancelled.
+TEST_F(JobManagerTest, ACancelJustAfterTheWorkEndsCancelsOnlyWorkNotWhole) {
+  struct Case {
+    const char* name;
+    bool markWhole;
+    HRESULT ended;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"work that ended whole", true, S_OK, 0},
+      {"work that did not say so", false, QZ_E_CANCELLED, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.completionResults.clear();
+    TestJob* job = Make(1);
+    job->cancelAfterWork = true;
+    job->markWhole = c.markWhole;
+    Queue(job);
+    WaitDone();
+    ASSERT_EQ(log.completionResults.size(), 1u);
+    EXPECT_EQ(log.completionResults[0], c.ended);
     EXPECT_EQ(JobManager_GetExitCode(), c.exitCode);
     EXPECT_FALSE(JobManager_IsCancelled()) << "a cancel stayed behind";
   }

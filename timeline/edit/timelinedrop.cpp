@@ -152,6 +152,14 @@ bool PlacesAnyOf(const DropPlan* plan, const QZMEDIA* media) {
   return false;
 }
 
+// Whether the plan entered the file's media into the project's list (and so
+// took the entry use the list keeps for it).
+bool EnteredByPlan(const DropPlan* plan, const QZMEDIA* media) {
+  for (int i = 0; i < plan->count; ++i)
+    if (plan->items[i].media == media && plan->items[i].addedToList) return true;
+  return false;
+}
+
 }  // namespace
 
 // The strip window's OLE drop target.
@@ -530,8 +538,11 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
       break;
     }
     UndoRecordTrack(project, track, kUndoKindEventList, 0);
-    // One record per file: undoing it gives back the one entry use the plan took.
-    if (recordedMedia != item.media) UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
+    // One record per file the plan entered into the list: undoing it gives
+    // back the one entry use the plan took. A file the list held already
+    // took none, and keeps the use it had.
+    if (recordedMedia != item.media && EnteredByPlan(plan, item.media))
+      UndoRecordMedia(project, kUndoKindMediaAdded, item.media);
     recordedMedia = item.media;
     QZEVENT*& shared = takeEvents[item.streamType == kMediaStreamVideo ? 1 : 0];
     QZEVENT* event = plan->layoutMode == kDropAsTakes ? shared : nullptr;

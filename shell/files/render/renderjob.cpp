@@ -243,7 +243,10 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
     if (progress) progress->Release();
     lstrcpynW(Job_SubjectPath(job), data->request->outputPath, kJobSubjectPathLength);
     if (FAILED(hr)) return hr;
-    return Render_NextPass(data->request) ? QZ_S_MEDIAMISSING : S_OK;
+    if (Render_NextPass(data->request)) return QZ_S_MEDIAMISSING;
+    // The last pass wrote its file whole: a Cancel pressed from now on has nothing to stop.
+    InterlockedOr(&job->flags, static_cast<LONG>(JOB_F_WORKWHOLE));
+    return S_OK;
   }
   // Between passes, or after a job asked for by text was set up: the job goes on.
   if (job->result == QZ_S_MEDIAMISSING && !(job->flags & JOB_F_CANCELLED)) {

@@ -819,3 +819,32 @@ TEST(AddMediaWithoutTimeline, AnswersOne) {
 }
 
 }  // namespace
+
+// A file Project Media lists already, added and undone again and again (onto
+// the focus track, and appended on fresh tracks as a multicamera layout
+// does): each undo gives back the event's use only, so the record keeps the
+// list's own use and stays in the project.
+TEST_F(AddMediaTest, AListedFileAddedAndUndoneRepeatedlyStaysInTheProject) {
+  MakeTimeline({QZTRACK_AUDIO});
+  QZMEDIA* listed = nullptr;
+  ASSERT_EQ(Media_AddFileToList(wav.c_str(), project, &listed), S_OK);
+  const int uses = project->mediaList.GetRefCount(listed);
+  ASSERT_GT(uses, 0);
+  const struct {
+    const char* name;
+    int32_t attached;
+  } cases[] = {{"onto the focus track", 0}, {"appended on fresh tracks", kAddMediaAppend}};
+  constexpr int kRounds = 3;
+  for (const auto& c : cases) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      ASSERT_EQ(Add(wav, -1, c.attached), S_OK);
+      EXPECT_EQ(project->mediaList.GetRefCount(listed), uses + 1) << "the event's use";
+      UndoAndRefresh();
+      QZMEDIA* still = nullptr;
+      ASSERT_EQ(project->mediaList.FindByPath(wav.c_str(), &still), S_OK) << "the undo took the file out of the project";
+      EXPECT_EQ(still, listed);
+      EXPECT_EQ(project->mediaList.GetRefCount(listed), uses);
+    }
+  }
+}

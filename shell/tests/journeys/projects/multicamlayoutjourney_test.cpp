@@ -144,7 +144,8 @@ std::string MulticamDescribe(const ProjectSeen& seen) {
 }
 
 // The four recordings opened and selected, each case's layout checked in
-// what the program saves and taken back by Ctrl+Z.
+// what the program saves and taken back by Ctrl+Z, after which Project Media
+// still shows the four.
 void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t* folder) {
   const std::wstring work = WorkFolder(folder);
   std::wstring arguments;
@@ -220,6 +221,9 @@ void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t*
     ASSERT_TRUE(SUCCEEDED(back.opened));
     EXPECT_EQ(back.trackCount, before.trackCount) << MulticamDescribe(back);
     EXPECT_EQ(back.events.size(), before.events.size()) << MulticamDescribe(back);
+    // Each undo gives the recordings' uses back, not the project's hold on them.
+    EXPECT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 4; }))
+        << "after Ctrl+Z Project Media shows " << ListView_GetItemCount(list) << " of the four recordings";
   }
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
