@@ -5,12 +5,14 @@
 // scroll of the timeline stops its following the play, and the take key 2
 // is pressed. The switch is where the user's edit cursor stands, not where
 // the play has got to: the saved project's first event keeps camera A up to
-// the cursor's frame and shows camera B from there.
+// the cursor's frame and shows camera B from there. Stopped, a take key
+// gives the time selection its camera instead.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,14 +129,15 @@ ULONGLONG MulticamPlayWriteTime(const std::wstring& path) {
   return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-TEST(MulticamPlayJourney, ATakeKeyWhileThePlayIsNotFollowedSwitchesAtTheCursor) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"MulticamPlay");
+// The two clips made by ffmpeg, opened and saved by tavro.exe, the first
+// event given the second clip as its second camera: `*saved`.
+void MakeTwoCameraProject(const std::wstring& work, std::wstring* saved) {
   const std::wstring cameraA = work + L"camera_a.dv", cameraB = work + L"camera_b.dv";
   MakeCamera(cameraA, false, work);
   MakeCamera(cameraB, true, work);
   ASSERT_TRUE(FileExists(cameraA) && FileExists(cameraB)) << "ffmpeg made no clips";
-  const std::wstring made = work + L"made.tav", saved = work + L"cameras.tav";
+  const std::wstring made = work + L"made.tav";
+  *saved = work + L"cameras.tav";
   {
     RunningProgram maker;
     ASSERT_TRUE(maker.Start(MulticamPlayQuoted(cameraA) + L" " + MulticamPlayQuoted(cameraB) + L" -SAVEAS:" +
@@ -143,39 +146,69 @@ TEST(MulticamPlayJourney, ATakeKeyWhileThePlayIsNotFollowedSwitchesAtTheCursor) 
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
-  ASSERT_NO_FATAL_FAILURE(GiveTheFirstEventTwoCameras(made, saved));
-  const int64_t firstEnd = int64_t(kCameraSeconds) * kMulticamSecond;
+  ASSERT_NO_FATAL_FAILURE(GiveTheFirstEventTwoCameras(made, *saved));
+}
 
-  RunningProgram program;
+// The project opened in multicamera editing mode, and a click on the
+// timeline's events a little way in: the cursor goes there and the timeline
+// takes the keys (clicks left of the events, on the track headers, move it
+// not: the next click goes further right). `*cursor` is where it went.
+void OpenAndPlaceTheCursor(RunningProgram& program, const std::wstring& saved, HWND* timeline, int64_t* cursor) {
   ASSERT_TRUE(program.Start(MulticamPlayQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, 0), 0);
-  HWND timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
-  ASSERT_NE(timeline, nullptr);
-  // A click on the timeline's events a little way in: the cursor goes there
-  // and the timeline takes the keys (clicks left of the events, on the track
-  // headers, move it not: the next click goes further right).
+  *timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
+  ASSERT_NE(*timeline, nullptr);
   RECT r{};
-  GetClientRect(timeline, &r);
+  GetClientRect(*timeline, &r);
   PlaySeen seen;
   for (int step = kFirstClickStep; step < kClickSteps; ++step) {
-    program.Click(timeline, POINT{r.right * step / kClickSteps, r.bottom / 2});
+    program.Click(*timeline, POINT{r.right * step / kClickSteps, r.bottom / 2});
     if (program.WaitUntil([&] {
           seen = LookAtPlay(program);
           return seen.ok && seen.cursor > 0;
         }, kClickSettleMs))
       break;
   }
+  const int64_t firstEnd = int64_t(kCameraSeconds) * kMulticamSecond;
   ASSERT_TRUE(seen.cursor > 0 && seen.cursor < firstEnd - kMulticamSecond)
       << "the clicks put the cursor at " << seen.cursor << "; " << program.Failure();
-  const int64_t cursor = seen.cursor;
+  *cursor = seen.cursor;
+}
+
+// Ctrl+S (after the keys before it), and the saved first event's pieces once `expected` holds for them.
+std::vector<Piece> SaveAndWaitForPieces(RunningProgram& program, const std::wstring& saved,
+                                        const std::function<bool(const std::vector<Piece>&)>& expected) {
+  const int64_t firstEnd = int64_t(kCameraSeconds) * kMulticamSecond;
+  const ULONGLONG before = MulticamPlayWriteTime(saved);
+  program.PressKeys({VK_CONTROL, 'S'});
+  EXPECT_TRUE(program.WaitUntil([&] { return MulticamPlayWriteTime(saved) != before; })) << "not saved";
+  std::vector<Piece> pieces;
+  program.WaitUntil([&] {
+    pieces = SavedPieces(saved, firstEnd);
+    return expected(pieces);
+  }, kSavedReadMs);
+  return pieces;
+}
+
+TEST(MulticamPlayJourney, ATakeKeyWhileThePlayIsNotFollowedSwitchesAtTheCursor) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeTwoCameraProject(WorkFolder(L"MulticamPlay"), &saved));
+  RunningProgram program;
+  HWND timeline = nullptr;
+  int64_t cursor = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenAndPlaceTheCursor(program, saved, &timeline, &cursor));
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  PlaySeen seen;
   ASSERT_STEP(program.WaitUntil([&] {
     seen = LookAtPlay(program);
     return seen.playing && seen.position >= cursor + kPlayedPast;
   }), program) << "the project does not play: at " << seen.position;
   // Shift+wheel scrolls the timeline sideways, which stops its following the play.
+  RECT r{};
+  GetClientRect(timeline, &r);
   POINT inside{r.right / 2, r.bottom / 2};
   ClientToScreen(timeline, &inside);
   PostMessageW(timeline, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-kWheelNotch)),
@@ -185,20 +218,46 @@ TEST(MulticamPlayJourney, ATakeKeyWhileThePlayIsNotFollowedSwitchesAtTheCursor) 
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_STOP, 0), 0);
   ASSERT_STEP(program.WaitUntil([&] { return !LookAtPlay(program).playing; }), program) << "the play did not stop";
 
-  const ULONGLONG before = MulticamPlayWriteTime(saved);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
-  ASSERT_STEP(program.WaitUntil([&] { return MulticamPlayWriteTime(saved) != before; }), program) << "not saved";
   // The cursor's frame at the project's rate, as the switch quantizes it.
   const int64_t frame = int64_t(double(cursor) * kNtscRate / kMulticamSecond + 1e-6);
   const int64_t switchAt = int64_t(double(frame) * kMulticamSecond / kNtscRate + 0.5);
-  std::vector<Piece> pieces;
-  EXPECT_TRUE(program.WaitUntil([&] {
-    pieces = SavedPieces(saved, firstEnd);
-    return pieces.size() == 2 && pieces[0] == Piece{0, 0} && pieces[1].take == 1 &&
-           std::llabs(pieces[1].start - switchAt) <= kFrameTolerance;
-  }, kSavedReadMs))
+  const auto switched = [&](const std::vector<Piece>& p) {
+    return p.size() == 2 && p[0] == Piece{0, 0} && p[1].take == 1 && std::llabs(p[1].start - switchAt) <= kFrameTolerance;
+  };
+  const std::vector<Piece> pieces = SaveAndWaitForPieces(program, saved, switched);
+  EXPECT_TRUE(switched(pieces))
       << "the cursor was at " << cursor << " (frame start " << switchAt << "); the saved first event is "
       << Describe(pieces);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Stopped, with a time selection from the cursor to the project's end, the
+// take key 2 gives the selection's part of the multicamera event the second
+// camera (the event cut at the selection's start); the key 1 on the same
+// selection gives it the first camera back, and the two pieces, one camera
+// again, are joined into the one event they were.
+TEST(MulticamPlayJourney, ATakeKeyWhileStoppedGivesTheTimeSelectionTheCameraAndJoinsItBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  std::wstring saved;
+  ASSERT_NO_FATAL_FAILURE(MakeTwoCameraProject(WorkFolder(L"MulticamSelection"), &saved));
+  RunningProgram program;
+  HWND timeline = nullptr;
+  int64_t cursor = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenAndPlaceTheCursor(program, saved, &timeline, &cursor));
+  program.PressKeys({VK_SHIFT, VK_END});
+
+  program.PressKeys({'2'});
+  std::vector<Piece> pieces = SaveAndWaitForPieces(program, saved, [&](const std::vector<Piece>& p) {
+    return p == std::vector<Piece>{{0, 0}, {cursor, 1}};
+  });
+  EXPECT_EQ(pieces, (std::vector<Piece>{{0, 0}, {cursor, 1}}))
+      << "the selection began at " << cursor << "; the saved first event is " << Describe(pieces);
+
+  program.PressKeys({'1'});
+  pieces = SaveAndWaitForPieces(program, saved, [](const std::vector<Piece>& p) {
+    return p == std::vector<Piece>{{0, 0}};
+  });
+  EXPECT_EQ(pieces, (std::vector<Piece>{{0, 0}})) << "the first camera given back left " << Describe(pieces);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
