@@ -81,8 +81,9 @@ std::vector<PointSeen> VolumeOf(const ProjectSeen& seen, size_t track) {
   return track < seen.tracks.size() ? seen.tracks[track].volumePoints : std::vector<PointSeen>{};
 }
 
-// The tone's project saved by tavro.exe, made two tracks (see MakeTwoTracks).
-void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool secondHasPoints) {
+// The tone's project saved by tavro.exe, made two tracks (see MakeTwoTracks)
+// and read back into `*before`.
+void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool secondHasPoints, ProjectSeen* before) {
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram maker;
@@ -91,6 +92,11 @@ void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool sec
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
   ASSERT_EQ(MakeTwoTracks(saved, secondHasPoints), S_OK);
+  *before = ReadProject(saved);
+  ASSERT_EQ(before->trackCount, 2);
+  ASSERT_EQ(VolumeOf(*before, 0).size(), size_t(kPointCount));
+  ASSERT_EQ(VolumeOf(*before, 1).size(), secondHasPoints ? size_t(kPointCount) : 0u)
+      << "the second track's volume points before the journey";
 }
 
 // The project opened, the event area focused and the envelope tool chosen,
@@ -129,11 +135,8 @@ TEST(EnvelopeFocusJourney, DeleteWithTheEnvelopeToolTakesThePointsOfTheTrackTheF
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"EnvelopeFocusJourney");
   const std::wstring saved = work + L"focus.tav";
-  ASSERT_NO_FATAL_FAILURE(SaveTwoTracks(work, saved, true));
-  const ProjectSeen before = ReadProject(saved);
-  ASSERT_EQ(before.trackCount, 2);
-  ASSERT_EQ(VolumeOf(before, 0).size(), size_t(kPointCount));
-  ASSERT_EQ(VolumeOf(before, 1).size(), size_t(kPointCount));
+  ProjectSeen before;
+  ASSERT_NO_FATAL_FAILURE(SaveTwoTracks(work, saved, true, &before));
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(OpenWithEnvelopeTool(program, saved));
@@ -164,11 +167,8 @@ TEST(EnvelopeFocusJourney, PointsCopiedFromOneTrackArePastedIntoANewVolumeEnvelo
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"EnvelopeFocusJourneyPaste");
   const std::wstring saved = work + L"paste.tav";
-  ASSERT_NO_FATAL_FAILURE(SaveTwoTracks(work, saved, false));
-  const ProjectSeen before = ReadProject(saved);
-  ASSERT_EQ(before.trackCount, 2);
-  ASSERT_EQ(VolumeOf(before, 0).size(), size_t(kPointCount));
-  ASSERT_TRUE(VolumeOf(before, 1).empty()) << "the second track should start without a volume envelope";
+  ProjectSeen before;
+  ASSERT_NO_FATAL_FAILURE(SaveTwoTracks(work, saved, false, &before));
 
   StoreSnapshot store;  // the pasted envelope's kind is stored as shown
   RunningProgram program;
