@@ -3,7 +3,9 @@
 // focus from the first track to the second with the track list's keys and
 // presses Delete back in the event area takes the second track's points out
 // (all but its first, which an envelope keeps) and leaves the first track's
-// as they were (the saved file read back).
+// as they were (the saved file read back). Copied with Ctrl+C, the first
+// track's points go with Ctrl+V to a second track that has no envelope yet:
+// it gets a volume envelope holding them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -51,9 +54,10 @@ HRESULT AddVolumePoints(QZTRACK* track, float base) {
   return EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, kPointCount, points);
 }
 
-// The saved one-track project made two tracks of the tone, each with its
-// volume points (the second track's values apart from the first's).
-HRESULT MakeTwoTracks(const std::wstring& path) {
+// The saved one-track project made two tracks of the tone, the first with
+// its volume points, the second with points of other values or, without
+// `secondHasPoints`, with no envelope at all.
+HRESULT MakeTwoTracks(const std::wstring& path, bool secondHasPoints) {
   QZPROJECT* project = nullptr;
   HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
   if (FAILED(hr)) return hr;
@@ -64,7 +68,7 @@ HRESULT MakeTwoTracks(const std::wstring& path) {
     EnvelopeList_Clear(&first->envelopes);
     EnvelopeList_Clear(&second->envelopes);
     hr = AddVolumePoints(first, 0.5f);
-    if (SUCCEEDED(hr)) hr = AddVolumePoints(second, 1.0f);
+    if (SUCCEEDED(hr) && secondHasPoints) hr = AddVolumePoints(second, 1.0f);
   } else if (SUCCEEDED(hr)) {
     hr = E_FAIL;
   }
@@ -77,27 +81,27 @@ std::vector<PointSeen> VolumeOf(const ProjectSeen& seen, size_t track) {
   return track < seen.tracks.size() ? seen.tracks[track].volumePoints : std::vector<PointSeen>{};
 }
 
-TEST(EnvelopeFocusJourney, DeleteWithTheEnvelopeToolTakesThePointsOfTheTrackTheFocusMovedTo) {
-  const std::wstring media = MediaFolder();
-  if (media.empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"EnvelopeFocusJourney");
+// The tone's project saved by tavro.exe, made two tracks (see MakeTwoTracks)
+// and read back into `*before`.
+void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool secondHasPoints, ProjectSeen* before) {
   const std::wstring tone = work + L"tone.wav";
-  ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  const std::wstring saved = work + L"focus.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(EnvelopeFocusQuoted(tone) + L" -SAVEAS:" + EnvelopeFocusQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
-  ASSERT_EQ(MakeTwoTracks(saved), S_OK);
-  const ProjectSeen before = ReadProject(saved);
-  ASSERT_EQ(before.trackCount, 2);
-  ASSERT_EQ(VolumeOf(before, 0).size(), size_t(kPointCount));
-  ASSERT_EQ(VolumeOf(before, 1).size(), size_t(kPointCount));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(EnvelopeFocusQuoted(tone) + L" -SAVEAS:" + EnvelopeFocusQuoted(saved) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+  ASSERT_EQ(MakeTwoTracks(saved, secondHasPoints), S_OK);
+  *before = ReadProject(saved);
+  ASSERT_EQ(before->trackCount, 2);
+  ASSERT_EQ(VolumeOf(*before, 0).size(), size_t(kPointCount));
+  ASSERT_EQ(VolumeOf(*before, 1).size(), secondHasPoints ? size_t(kPointCount) : 0u)
+      << "the second track's volume points before the journey";
+}
 
-  RunningProgram program;
+// The project opened, the event area focused and the envelope tool chosen,
+// the time selection drawn from the start to the project's end.
+void OpenWithEnvelopeTool(RunningProgram& program, const std::wstring& saved) {
   ASSERT_TRUE(program.Start(EnvelopeFocusQuoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
@@ -106,8 +110,36 @@ TEST(EnvelopeFocusJourney, DeleteWithTheEnvelopeToolTakesThePointsOfTheTrackTheF
   program.PressKeys({VK_MENU, '0'});
   ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   PostMessageW(program.Frame(), WM_COMMAND, kEnvelopeFocusToolCommand, 0);
-  // The time selection from the cursor at the start to the project's end.
   program.PressKeys({VK_SHIFT, VK_END});
+}
+
+// Ctrl+S, and the project read back once the file has changed.
+ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+  const ULONGLONG written = EnvelopeFocusWriteTime(saved);
+  program.PressKeys({VK_CONTROL, 'S'});
+  ProjectSeen after;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    if (EnvelopeFocusWriteTime(saved) == written) return false;
+    after = ReadProject(saved);
+    return SUCCEEDED(after.opened);
+  })) << program.Failure();
+  return after;
+}
+
+void CloseWithoutSaving(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(EnvelopeFocusJourney, DeleteWithTheEnvelopeToolTakesThePointsOfTheTrackTheFocusMovedTo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"EnvelopeFocusJourney");
+  const std::wstring saved = work + L"focus.tav";
+  ProjectSeen before;
+  ASSERT_NO_FATAL_FAILURE(SaveTwoTracks(work, saved, true, &before));
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(OpenWithEnvelopeTool(program, saved));
   // The track list takes the keys: the first track, then the second.
   program.PressKeys({VK_TAB});
   program.PressKeys({VK_HOME});
@@ -116,15 +148,7 @@ TEST(EnvelopeFocusJourney, DeleteWithTheEnvelopeToolTakesThePointsOfTheTrackTheF
   program.PressKeys({VK_TAB});
   program.PressKeys({VK_DELETE});
 
-  const ULONGLONG written = EnvelopeFocusWriteTime(saved);
-  program.PressKeys({VK_CONTROL, 'S'});
-  ProjectSeen after;
-  ASSERT_STEP(program.WaitUntil([&] {
-                if (EnvelopeFocusWriteTime(saved) == written) return false;
-                after = ReadProject(saved);
-                return SUCCEEDED(after.opened);
-              }),
-              program);
+  const ProjectSeen after = SaveAndRead(program, saved);
   ASSERT_EQ(after.trackCount, 2) << "a key went to the track list and deleted a track";
   const std::vector<PointSeen> kept = VolumeOf(after, 0), taken = VolumeOf(after, 1);
   ASSERT_EQ(kept.size(), size_t(kPointCount)) << "the first track lost points it no longer had the focus for";
@@ -136,9 +160,43 @@ TEST(EnvelopeFocusJourney, DeleteWithTheEnvelopeToolTakesThePointsOfTheTrackTheF
   ASSERT_EQ(taken.size(), 1u) << "Delete did not take the focus track's points inside the time selection";
   EXPECT_EQ(taken[0].time, VolumeOf(before, 1)[0].time);
   EXPECT_FLOAT_EQ(taken[0].value, VolumeOf(before, 1)[0].value);
+  CloseWithoutSaving(program);
+}
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+TEST(EnvelopeFocusJourney, PointsCopiedFromOneTrackArePastedIntoANewVolumeEnvelopeOfTheFocusTrack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"EnvelopeFocusJourneyPaste");
+  const std::wstring saved = work + L"paste.tav";
+  ProjectSeen before;
+  ASSERT_NO_FATAL_FAILURE(SaveTwoTracks(work, saved, false, &before));
+
+  StoreSnapshot store;  // the pasted envelope's kind is stored as shown
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(OpenWithEnvelopeTool(program, saved));
+  // The first track focused, its points of the selection copied.
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_CONTROL, 'C'});
+  // The second track focused, the points pasted at the selection's start.
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_DOWN});
+  program.PressKeys({VK_TAB});
+  program.PressKeys({VK_CONTROL, 'V'});
+
+  const ProjectSeen after = SaveAndRead(program, saved);
+  ASSERT_EQ(after.trackCount, 2);
+  const std::vector<PointSeen> source = VolumeOf(after, 0), pasted = VolumeOf(after, 1);
+  ASSERT_EQ(source.size(), size_t(kPointCount)) << "the copy changed the first track's points";
+  // The new envelope may hold its own first point at the start; the copied
+  // points follow it at their times with their values.
+  ASSERT_GE(pasted.size(), size_t(kPointCount)) << "Ctrl+V gave the focus track no volume points";
+  const size_t first = pasted.size() - kPointCount;
+  for (int i = 0; i < kPointCount; ++i) {
+    EXPECT_EQ(pasted[first + i].time, VolumeOf(before, 0)[i].time) << "point " << i;
+    EXPECT_FLOAT_EQ(pasted[first + i].value, VolumeOf(before, 0)[i].value) << "point " << i;
+  }
+  CloseWithoutSaving(program);
 }
 
 }  // namespace
