@@ -63,6 +63,14 @@ void HideVideo() {
   TrimmerOutput_PopSource(FALSE);
 }
 
+// How long the video stream plays: a still image's stream (no frame rate; a
+// generated medium's length is its generator's) has no length of its own and
+// lasts the length a new still event takes in the project.
+int64_t VideoPlayLength(const QZMEDIA* media, const MediaStream* video, const QZPROJECT* project) {
+  const bool still = video->hasVideoFormat && video->frameRate <= 0 && !(media->flags & QZMEDIA_F_GENERATED);
+  return still ? Project_GetDefaultEventLength(project) : video->length;
+}
+
 WAVEFORMATEX ClockFormat() {
   WAVEFORMATEX format = {};
   format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -96,20 +104,22 @@ HRESULT TransportClient_PlayPreview(const TransportPreviewRequest* request, int3
   if (!Usable(media, audio)) audio = nullptr;
   if (!Usable(media, video)) video = nullptr;
   if (!audio && !video) return kTransportNotDone;
+  QZPROJECT* project = App_CurrentProject;
   int64_t start = rangeStart < 0 ? 0 : rangeStart;
+  IQzReadVideoStream* videoReader = nullptr;
+  // The reader opened tells whether the video is a still.
+  if (video && FAILED(MediaStream_GetVideoStream(video, &videoReader))) return kTransportNotDone;
+  const int64_t videoLength = video ? VideoPlayLength(media, video, project) : 0;
   // From the media pool the entry says how far to play.
   int64_t length = mediaPoolEntry ? mediaPoolEntry->length : rangeLength;
-  if (length < 0) length = (audio ? audio->length : video->length) - start;
-  IQzReadVideoStream* videoReader = nullptr;
-  if (video && FAILED(MediaStream_GetVideoStream(video, &videoReader))) return kTransportNotDone;
+  if (length < 0) length = (audio ? audio->length : videoLength) - start;
   if (video) {
-    int64_t last = video->length;
+    int64_t last = videoLength;
     if (audio && audio->length < last) last = audio->length;
     if (start + length > last) length = last - start;
   }
   if (length < 0) length = 0;
 
-  QZPROJECT* project = App_CurrentProject;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   context->previewOwner = ownerView;
   context->project = project;

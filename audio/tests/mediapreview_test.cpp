@@ -234,12 +234,20 @@ TEST_F(MediaPreviewTest, StartsAndLengthsOutsideTheMediaAreBroughtInside) {
     const char* name;
     int64_t start, length, videoLength;  // samples; -1 none
     int64_t firstHeard, framesHeard;
+    bool still = false;  // the video a still picture: its stream has no length of its own
   } cases[] = {
       {"negative start plays from 0", -4800, 9600, -1, 0, 9600},
       {"negative length plays to the end of the audio", kStreamFrames - 6000, -1, -1, kStreamFrames - 6000, 6000},
       {"a shorter video stream ends it", 1000, -1, 10000, 1000, 9000},
       {"a length past the video's end stops at it", 0, 30000, 12000, 0, 12000},
+      {"a still lasts the new still length", 1000, -1, 0, 1000, kRate / 2 - 1000, true},
   };
+  // A new still event lasts half a second here (whole frames at the usual rates).
+  struct KeptStillLength {
+    int64_t kept = g_appPrefs.defaultEventLength;
+    ~KeptStillLength() { g_appPrefs.defaultEventLength = kept; }
+  } keptStillLength;
+  g_appPrefs.defaultEventLength = SamplesToTime(kRate / 2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     {
@@ -250,6 +258,7 @@ TEST_F(MediaPreviewTest, StartsAndLengthsOutsideTheMediaAreBroughtInside) {
     }
     ClearSeen();
     FakeMedia fake(c.videoLength < 0 ? -1 : SamplesToTime(c.videoLength));
+    if (c.still) fake.video->hasVideoFormat = 1;  // and no frame rate
     const TransportPreviewRequest request = {fake.media, 0, -1};
     ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, c.start < 0 ? -1 : SamplesToTime(c.start),
                                                 c.length < 0 ? -1 : SamplesToTime(c.length), -1, -1, FALSE, 1.0,

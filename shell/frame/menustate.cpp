@@ -97,15 +97,17 @@ void UpdateFileMenu(HMENU popup, QZPROJECT* project) {
   const int64_t length = project ? Project_GetLength(project) : 0;
   const bool untitled = !project || Project_IsUntitled(project);
   const bool recording = TransportClient_IsRecording() != FALSE;
+  // Render in Real Time: grayed in a surround project and while anything
+  // plays, previews or records; checked while it renders (and not startable
+  // again meanwhile).
+  const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
+  Enable(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
+  Check(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, rendering);
   if (g_appPrefs.editing.legacyPathBehavior) {
     Enable(popup, CMD_FILE_PROPERTIES, !recording);
     Enable(popup, CMD_FILE_RENDER_AS, tracks > 0);
     DeleteMenu(popup, CMD_FILE_MAKE_MOVIE, MF_BYCOMMAND);
     DeleteMenu(popup, CMD_FILE_UPLOAD, MF_BYCOMMAND);
-    // Checked while it renders (and not startable again meanwhile).
-    const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
-    Enable(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
-    Check(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, rendering);
     return;
   }
   const bool renderable = tracks > 0 && length != 0;

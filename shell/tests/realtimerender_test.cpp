@@ -82,9 +82,21 @@ class RealTimeRenderTest : public FrameTransportFixture {
     }
     return nullptr;
   }
-  UINT ItemState() {
+  UINT ItemStateNow() {
     HMENU tools = OpenTools();
     return tools ? GetMenuState(tools, CMD_TOOLS_RENDER_IN_REAL_TIME, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED) : UINT(-1);
+  }
+  // The item's state, the same whichever path behaviour shapes the menu
+  // (each leaves other items in or out of it).
+  UINT ItemState() {
+    const int32_t kept = g_appPrefs.editing.legacyPathBehavior;
+    g_appPrefs.editing.legacyPathBehavior = 1;
+    const UINT legacy = ItemStateNow();
+    g_appPrefs.editing.legacyPathBehavior = 0;
+    const UINT current = ItemStateNow();
+    g_appPrefs.editing.legacyPathBehavior = kept;
+    EXPECT_EQ(legacy, current) << "the item with the legacy path behaviour and without";
+    return legacy;
   }
   // What the engine mixes for the project's first `frames` frames, in the file's sample type.
   // The project's mix as a render to a file makes it: its reads wait for

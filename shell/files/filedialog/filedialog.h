@@ -47,7 +47,7 @@ enum : UINT {
   IDS_CAPTION_DIALOG_TITLE = 11052,  // "Import Closed Captioning"
   IDS_CAPTION_FILE_FILTER = 18211,
   IDS_REAL_TIME_RENDER_TITLE = 157,  // "Render in Real Time"
-  IDS_WAVE_FILE_FILTER = 45352,      // "Wave File (*.wav)|*.wav|"
+  IDS_WAVE_FILE_FILTER = 45352,      // "Wave File(*.wav)|*.wav|"
   IDS_MATCH_MEDIA_DIALOG_TITLE = 1592,  // "Match Media Video Settings"
   IDS_RUN_SCRIPT_DIALOG_TITLE = 45353,  // "Run Script"
   IDS_AAF_DIALOG_TITLE = 18313,         // "Import AAF"

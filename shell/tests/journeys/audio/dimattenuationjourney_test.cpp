@@ -15,11 +15,9 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "prefs/table/prefstable.h"
-#include "shell/tests/journeys/harness/projectmaker.h"
-#include "shell/tests/journeys/harness/pulsesink.h"
+#include "shell/tests/journeys/harness/sinktoneproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
@@ -33,15 +31,8 @@ constexpr int kToneSeconds = 20;
 constexpr int64_t kSettled = kPulseSinkRate / 4;  // the device's start left out of the measure
 constexpr int64_t kMeasured = kPulseSinkRate / 2;
 constexpr double kLevelSpread = 1.0;  // dB between the level heard and the one expected
-constexpr float kSilence = 1.0f / 65536;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-int64_t FirstSoundFrame(const Sound& sound) {
-  for (size_t i = 0; i < sound.samples.size(); ++i)
-    if (std::fabs(sound.samples[i]) > kSilence) return int64_t(i) / sound.channels;
-  return -1;
-}
 
 struct Case {
   const char* name;
@@ -50,25 +41,16 @@ struct Case {
 };
 
 TEST(DimAttenuationJourney, DimLowersThePlayByTheStoredAttenuation) {
-  if (!PulseSink_ToolsInstalled())
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  const std::string socket = PulseSink_NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::string whyNot = SinkTone_WhyNotHere();
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   const std::wstring work = WorkFolder(L"dim attenuation journey");
-  PulseSink sink(socket, work);
-  ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
-
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_EQ(MakeSoxTone(tone, kPulseSinkRate, kToneSeconds, int(kToneHz), work), 0u);
-  const Sound peer = ReadWave(tone);
-  ASSERT_GT(peer.Frames(), kMeasured);
-
   StoreSnapshot snapshot;
-  StoreNumber(L"10115", kPulseSinkRate);       // new projects at the sink's rate
-  StoreNumber(L"10480", kPulseWaveModelKind);  // the system's wave devices ...
-  StoreText(L"10525", kPulseSinkTitle);        // ... the sink among them
-  const std::wstring project = work + L"dim.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
+  SinkToneProject made;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeSinkToneProject(work, {int(kToneHz), kToneSeconds, long(kPulseSinkRate), L"dim.tav"}, &made));
+  PulseSink& sink = *made.sink;
+  const Sound& peer = made.peer;
+  const std::wstring& project = made.project;
   const std::wstring attenuation = std::to_wstring(kPrefMetricDimAttenuation);
 
   const Case cases[] = {{"12 dB stored", 12, 12.0}, {"none stored", -1, 20.0}};

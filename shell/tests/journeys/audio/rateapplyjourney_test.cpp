@@ -18,11 +18,9 @@
 #include <string>
 
 #include "shell/tests/journeys/harness/projectaudiopage.h"
-#include "shell/tests/journeys/harness/projectmaker.h"
-#include "shell/tests/journeys/harness/pulsesink.h"
+#include "shell/tests/journeys/harness/sinktoneproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -48,12 +46,6 @@ constexpr float kSilence = 1.0f / 65536;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-int64_t FirstSoundFrame(const Sound& sound) {
-  for (size_t i = 0; i < sound.samples.size(); ++i)
-    if (std::fabs(sound.samples[i]) > kSilence) return int64_t(i) / sound.channels;
-  return -1;
-}
-
 // The tone's rising crossings a second over the time it sounds: runs of
 // silence (a gap where the device's buffer ran dry on a loaded machine) are
 // not counted as time.
@@ -75,25 +67,15 @@ double RisingCrossingsPerSecond(const Sound& sound, int channel, int64_t from, i
 }
 
 TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen) {
-  if (!PulseSink_ToolsInstalled())
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  const std::string socket = PulseSink_NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::string whyNot = SinkTone_WhyNotHere();
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   const std::wstring work = WorkFolder(L"rate apply journey");
-  PulseSink sink(socket, work);
-  ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
-
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_EQ(MakeSoxTone(tone, kPulseSinkRate, kToneSeconds, int(kToneHz), work), 0u);
-  const Sound peer = ReadWave(tone);
-  ASSERT_GT(peer.Frames(), kMeasured);
-
   StoreSnapshot snapshot;
-  StoreNumber(L"10115", kProjectRate);          // new projects at 44.1 kHz
-  StoreNumber(L"10480", kPulseWaveModelKind);  // the system's wave devices ...
-  StoreText(L"10525", kPulseSinkTitle);        // ... the sink among them
-  const std::wstring project = work + L"rate.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
+  SinkToneProject made;
+  ASSERT_NO_FATAL_FAILURE(MakeSinkToneProject(work, {int(kToneHz), kToneSeconds, kProjectRate, L"rate.tav"}, &made));
+  PulseSink& sink = *made.sink;
+  const Sound& peer = made.peer;
+  const std::wstring& project = made.project;
 
   const std::wstring capture = work + L"sink.f32";
   DeleteFileW(capture.c_str());

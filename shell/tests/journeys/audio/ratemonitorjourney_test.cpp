@@ -22,11 +22,9 @@
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/monitoredtrack.h"
 #include "shell/tests/journeys/harness/projectaudiopage.h"
-#include "shell/tests/journeys/harness/projectmaker.h"
-#include "shell/tests/journeys/harness/pulsesink.h"
+#include "shell/tests/journeys/harness/sinktoneproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -83,26 +81,16 @@ double RateMonitorHeardLevelDb(const Sound& sound, int channel, int64_t from, in
 }
 
 TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns) {
-  if (!PulseSink_ToolsInstalled())
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  const std::string socket = PulseSink_NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::string whyNot = SinkTone_WhyNotHere();
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   const std::wstring work = WorkFolder(L"rate monitor journey");
-  PulseSink sink(socket, work);
-  ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start: " << sink.StartFailure();
-
-  const std::wstring tone = work + L"tone.wav";
-  ASSERT_EQ(MakeSoxTone(tone, kPulseSinkRate, kToneSeconds, int(kToneHz), work), 0u);
-  const Sound peer = ReadWave(tone);
-  ASSERT_GT(peer.Frames(), kMeasured);
-
   StoreSnapshot snapshot;
-  StoreNumber(L"10115", kProjectRate);          // new projects at 44.1 kHz
-  StoreNumber(L"10480", kPulseWaveModelKind);  // the system's wave devices ...
-  StoreText(L"10525", kPulseSinkTitle);        // ... the sink among them
   StoreNumber(L"10604", 1);                    // "Do not prompt for Record Files Path"
-  const std::wstring project = work + L"monitor.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
+  SinkToneProject made;
+  ASSERT_NO_FATAL_FAILURE(MakeSinkToneProject(work, {int(kToneHz), kToneSeconds, kProjectRate, L"monitor.tav"}, &made));
+  PulseSink& sink = *made.sink;
+  const Sound& peer = made.peer;
+  const std::wstring& project = made.project;
   ASSERT_NO_FATAL_FAILURE(AddMonitoredInputTrack(project, project, work));
 
   const std::wstring capture = work + L"sink.f32";

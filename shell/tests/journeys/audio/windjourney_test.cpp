@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/journeys/harness/pulsesink.h"
+#include "shell/tests/journeys/harness/sinktoneproject.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -61,12 +61,6 @@ int SilentRuns(const Sound& sound, int64_t from, int64_t to, int64_t shortest) {
   return runs;
 }
 
-int64_t FirstSoundFrame(const Sound& sound) {
-  for (size_t i = 0; i < sound.samples.size(); ++i)
-    if (std::fabs(sound.samples[i]) > kSilence) return int64_t(i) / sound.channels;
-  return -1;
-}
-
 double RmsDb(const Sound& sound, int channel, int64_t from, int64_t to) {
   double sum = 0;
   for (int64_t f = from; f < to; ++f) {
@@ -77,12 +71,10 @@ double RmsDb(const Sound& sound, int channel, int64_t from, int64_t to) {
 }
 
 TEST(WindJourney, TwiceNormalSpeedTakesOutWhatLiesAboveTheOutputsHalfRateAsSoxDoes) {
-  if (!PulseSink_ToolsInstalled())
-    GTEST_SKIP() << "PulseAudio's server and tools are not installed (packages pulseaudio, pulseaudio-utils)";
-  const std::string socket = PulseSink_NamedSocket();
-  if (socket.empty()) GTEST_SKIP() << "PULSE_SERVER names no socket of the journeys' own (their ctest entry sets it)";
+  const std::string whyNot = SinkTone_WhyNotHere();
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   const std::wstring work = WorkFolder(L"wind journey");
-  PulseSink sink(socket, work);
+  PulseSink sink(PulseSink_NamedSocket(), work);
   ASSERT_TRUE(sink.Started()) << "the journey's PulseAudio server did not start";
 
   // The tones and sox's view of them at twice speed: the file at half its rate.

@@ -6,15 +6,21 @@
 
 namespace journey {
 
-::testing::AssertionResult ChooseRenderInRealTime(RunningProgram& program, const std::wstring& file) {
+HWND OpenRenderInRealTimeFileDialog(RunningProgram& program) {
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_IN_REAL_TIME, 0);
   HWND dialog = nullptr;
-  if (!program.WaitUntil([&] {
-        dialog = program.OpenBox();
-        return dialog && FileNameBox(dialog);
-      }))
-    return ::testing::AssertionFailure() << "Render in Real Time showed no file dialog";
+  return program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && FileNameBox(dialog);
+  })
+             ? dialog
+             : nullptr;
+}
+
+::testing::AssertionResult ChooseRenderInRealTime(RunningProgram& program, const std::wstring& file) {
+  HWND dialog = OpenRenderInRealTimeFileDialog(program);
+  if (!dialog) return ::testing::AssertionFailure() << "Render in Real Time showed no file dialog";
   return TypeIntoOpenDialog(program, dialog, file);
 }
 

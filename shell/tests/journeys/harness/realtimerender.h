@@ -13,6 +13,10 @@
 
 namespace journey {
 
+// The user chooses Tools > Render in Real Time: the file dialog it shows
+// (boxes stay allowed), or null when none came.
+HWND OpenRenderInRealTimeFileDialog(RunningProgram& program);
+
 // The user chooses Tools > Render in Real Time and types `file` into the
 // dialog that asks for it. Boxes stay allowed afterwards (the render's
 // progress dialog is one). Fails when no file dialog came or the typed name

@@ -3,6 +3,8 @@
 // its own monitor for its own media): the preview's picture comes to match
 // ffmpeg's decode of the clip after its first colour has passed, not the
 // empty timeline's black; the Stop button brings the timeline's picture back.
+// A still picture played the same way shows until Stop: its stream has no
+// length of its own, and the preview lasts the stored new still length.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,6 +19,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 
@@ -35,6 +38,7 @@ constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
 constexpr int kLaterFrame = 100;  // 4 s in, well past the change
 constexpr double kSameDb = 30.0, kDifferentDb = 20.0;
 constexpr int32_t kTimelineOutput = 0, kTrimmerOutput = 1;
+constexpr int64_t kStillPreviewLength = 600000000;  // a minute, in 100-ns units
 
 using Cells = PictureCells;
 
@@ -70,6 +74,33 @@ void ClickToolbarButton(RunningProgram& program, HWND toolbar, int command) {
   program.Click(toolbar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
+// The program started with the Video Preview and Project Media open, `file`
+// dropped into Project Media and chosen there: the pool's toolbar.
+HWND StartWithPooledFile(RunningProgram& program, const std::wstring& file) {
+  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
+  if (!program.FindChild(kPreviewClass)) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_PREVIEW, 0), 0);
+    program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; });
+  }
+  if (!program.FindChild(kPreviewClass)) return nullptr;
+  HWND list = PoolList(program);
+  if (!list) {
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_PROJECT_MEDIA, 0), 0);
+    program.WaitUntil([&] { return (list = PoolList(program)) != nullptr; });
+  }
+  if (!list) return nullptr;
+  RECT area{};
+  GetClientRect(list, &area);
+  if (program.DropFiles(list, {area.right / 2, area.bottom / 2}, {file}) != S_OK ||
+      !program.WaitUntil([&] { return ListView_GetItemCount(list) == 1; }))
+    return nullptr;
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  if (!program.AskRect(list, LVM_GETITEMRECT, 0, &item)) return nullptr;
+  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  if (!program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; })) return nullptr;
+  return FindWindowExW(PoolWindowOf(list), nullptr, TOOLBARCLASSNAMEW, nullptr);
+}
+
 TEST(PoolPreviewJourney, ProjectMediaPlayShowsTheClipMovingInTheVideoPreview) {
   const std::wstring work = WorkFolder(L"poolpreview");
   const std::wstring clip = work + L"\\twocolours.mp4";
@@ -83,32 +114,8 @@ TEST(PoolPreviewJourney, ProjectMediaPlayShowsTheClipMovingInTheVideoPreview) {
   ASSERT_FALSE(clipCells.empty()) << "ffmpeg did not decode the clip";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
-  if (!program.FindChild(kPreviewClass)) {
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_PREVIEW, 0), 0);
-    program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; });
-  }
-  ASSERT_NE(program.FindChild(kPreviewClass), nullptr) << "View > Video Preview opened no window";
-
-  HWND list = PoolList(program);
-  if (!list) {
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_PROJECT_MEDIA, 0), 0);
-    program.WaitUntil([&] { return (list = PoolList(program)) != nullptr; });
-  }
-  ASSERT_NE(list, nullptr) << "no Project Media window; " << program.Failure();
-  RECT area{};
-  GetClientRect(list, &area);
-  ASSERT_EQ(program.DropFiles(list, {area.right / 2, area.bottom / 2}, {clip}), S_OK) << program.Failure();
-  ASSERT_STEP(program.WaitUntil([&] { return ListView_GetItemCount(list) == 1; }), program);
-  RECT item{LVIR_LABEL, 0, 0, 0};
-  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
-  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }), program);
-  HWND pool = PoolWindowOf(list);
-  HWND toolbar = FindWindowExW(pool, nullptr, TOOLBARCLASSNAMEW, nullptr);
-  ASSERT_NE(toolbar, nullptr) << "the Project Media window has no toolbar";
+  HWND toolbar = StartWithPooledFile(program, clip);
+  ASSERT_NE(toolbar, nullptr) << "no Video Preview, or the clip is not chosen in Project Media; " << program.Failure();
 
   // Before the preview the window shows the empty timeline, not the clip.
   Seen seen = Look(program, clipCells);
@@ -132,6 +139,40 @@ TEST(PoolPreviewJourney, ProjectMediaPlayShowsTheClipMovingInTheVideoPreview) {
     seen = Look(program, clipCells);
     return seen.ok && seen.activeOutput == kTimelineOutput && seen.mediaSources == 0 &&
            seen.againstTimeline >= kSameDb;
+  })) << "after Stop: " << seen.Describe() << "; " << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(PoolPreviewJourney, AStillPicturePlayedFromProjectMediaShowsUntilStop) {
+  const std::wstring work = WorkFolder(L"poolpreview still");
+  const std::wstring still = work + L"\\still.png";
+  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                      "color=c=0xC04020:s=320x240:d=1", "-frames:v", "1", UnixPath(still)},
+                           work),
+            0u);
+  const Cells stillCells = DecodedFrameCells(still, 0, kClipWidth, kClipHeight, work);
+  ASSERT_FALSE(stillCells.empty()) << "ffmpeg did not decode the picture";
+  StoreSnapshot snapshot;
+  StoreTime(L"11303", kStillPreviewLength);  // a new still lasts a minute: the preview plays that long
+
+  RunningProgram program;
+  HWND toolbar = StartWithPooledFile(program, still);
+  ASSERT_NE(toolbar, nullptr) << "no Video Preview, or the picture is not chosen in Project Media; " << program.Failure();
+  ClickToolbarButton(program, toolbar, kPoolCmdStartPreview);
+  Seen seen;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    seen = Look(program, stillCells);
+    return seen.ok && seen.activeOutput == kTrimmerOutput && seen.againstClip >= kSameDb;
+  })) << "while the picture plays: " << seen.Describe() << "; " << program.Failure();
+  // Still playing when the user stops it: the picture has a length to play.
+  EXPECT_NE(SendMessageW(toolbar, TB_ISBUTTONPRESSED, kPoolCmdStartPreview, 0), 0) << "the preview ended by itself";
+  seen = Look(program, stillCells);
+  EXPECT_EQ(seen.activeOutput, kTrimmerOutput) << "before Stop: " << seen.Describe();
+  ClickToolbarButton(program, toolbar, kPoolCmdStopPreview);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    seen = Look(program, stillCells);
+    return seen.ok && seen.activeOutput == kTimelineOutput && seen.mediaSources == 0;
   })) << "after Stop: " << seen.Describe() << "; " << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
