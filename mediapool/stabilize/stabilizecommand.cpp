@@ -18,6 +18,7 @@
 #include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
 #include "media/stabilizedata.h"
+#include "media/subclipmedia.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "mediapool/stabilize/stabilizedialog.h"
 #include "mediapool/stabilize/stabilizejob.h"
@@ -134,10 +135,24 @@ HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, Sta
   return hr;
 }
 
+// Under the project's lock: the sub-clip made for a media whose analysis
+// failed leaves the project and its bin again, so that Project Media keeps
+// no empty stabilized copy when other media of the command were stabilized.
+// Recorded in the open step: its undo brings back what it took.
+void DropUnanalysed(QZPROJECT* project, QZMEDIA* created) {
+  if (project->mediaList.GetRefCount(created) > 0) return;  // something took it meanwhile
+  const int32_t id = created->id;
+  UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
+  UndoRecordMedia(project, kUndoKindMediaRemoved, created);
+  Media_ReleaseSubclipSource(created, &project->mediaList);
+  if (SUCCEEDED(project->mediaList.ReleaseEntry(created))) MediaBins_RemoveMedia(project, id);
+}
+
 // One media: its sub-clip made under the lock, analysed without it (the
 // preview, autosave and the GUI read the project meanwhile) while both
 // records are held, then applied under it. S_OK when the media was
-// stabilized, S_FALSE when it has no video to stabilize, else the failure.
+// stabilized, S_FALSE when it has no video to stabilize, else the failure
+// (the sub-clip then leaves the project again).
 HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const StabilizeSettings& settings) {
   QZMEDIA* created = nullptr;
   std::unique_ptr<MediaHold> hold;
@@ -155,9 +170,11 @@ HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const Stabi
   HRESULT hr = Analyse(created, settings, owner, &data);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hold.reset();
-  if (FAILED(hr)) return hr;
-  hr = ApplyAnalysis(project, media, created, data, settings);
-  if (FAILED(hr)) return hr;
+  if (SUCCEEDED(hr)) hr = ApplyAnalysis(project, media, created, data, settings);
+  if (FAILED(hr)) {
+    if (hr != QZ_E_CANCELLED) DropUnanalysed(project, created);  // a cancel takes the whole step back
+    return hr;
+  }
   UndoMarkModified(project);
   return S_OK;
 }
