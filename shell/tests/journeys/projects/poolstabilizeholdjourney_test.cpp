@@ -1,9 +1,9 @@
 // Stabilize Media from the Project Media window keeps what it analyses and
 // names what it could not stabilize:
-// - while the analysis runs, the user right-clicks the clip and takes the
-//   media menu's Remove: a box names the clip as being stabilized, the clip
-//   stays, and once the analysis ends the saved project's event plays the
-//   stabilized sub-clip;
+// - while the analysis runs (started from the media menu or from the
+//   timeline's event), the user takes the media menu's Remove: a box names
+//   the clip as being stabilized, the clip stays, and once the analysis ends
+//   the saved project's event plays the stabilized sub-clip;
 // - a still picture, or a clip too small to analyse, chosen with a clip:
 //   the clip is stabilized, the box at the end names the other and why it
 //   was left, and no sub-clip of it stays in Project Media.
@@ -95,51 +95,77 @@ const EventSeen* HoldVideoEvent(const ProjectSeen& seen, const std::wstring& fil
   return nullptr;
 }
 
+// The timeline's Stabilize of the clip's event, as its command comes to the
+// frame, after the pool's Select Timeline Events chose the event (both are
+// posted to windows of the GUI thread, so they run in this order); then the
+// dialog's Apply. The progress window of the analysis, or null.
+HWND HoldApplyFromTimeline(RunningProgram& program, HWND list) {
+  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EVENT_STABILIZE, 0), 0);
+  HWND dialog = nullptr;
+  if (!program.WaitUntil([&] { return (dialog = HoldDialog(program)) != nullptr; })) return nullptr;
+  program.ClickBoxButton(dialog, IDOK);
+  HWND progress = nullptr;
+  program.WaitUntil([&] { return (progress = program.FindOwnWindow(kHoldProgressTitle)) != nullptr; });
+  return progress;
+}
+
+// Where the user stabilizes the clip from.
+struct HoldStartCase {
+  const char* name;
+  bool fromTimeline;
+};
+constexpr HoldStartCase kHoldStartCases[] = {{"media menu", false}, {"timeline event", true}};
+
 TEST(PoolStabilizeHoldJourney, MediaRemovedWhileItIsAnalysedStaysAndTheBoxSaysWhy) {
-  const std::wstring work = WorkFolder(L"PoolStabilizeHold");
-  const std::wstring clip = work + L"held clip.mp4", saved = work + L"held.tav";
-  // Long enough that the menu is up before the analysis ends (checked below).
-  ASSERT_TRUE(HoldMakeClip(work, clip, 60, "640x480"));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(HoldQuoted(clip), saved));
+  for (const HoldStartCase& c : kHoldStartCases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(L"PoolStabilizeHold");
+    const std::wstring clip = work + L"held clip.mp4", saved = work + L"held.tav";
+    // Long enough that the menu is up before the analysis ends (checked below).
+    ASSERT_TRUE(HoldMakeClip(work, clip, 60, "640x480"));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(HoldQuoted(clip), saved));
 
-  RunningProgram program;
-  HWND list = nullptr;
-  ASSERT_TRUE(HoldStart(program, saved, 1, &list));
-  POINT item{};
-  ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &item); }));
-  program.Click(list, item);
-  program.AllowBoxes(true);
-  HWND progress = HoldApply(program, list, item);
-  ASSERT_NE(progress, nullptr) << "Apply showed no progress of the analysis; " << program.Failure();
+    RunningProgram program;
+    HWND list = nullptr;
+    ASSERT_TRUE(HoldStart(program, saved, 1, &list));
+    POINT item{};
+    ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &item); }));
+    program.Click(list, item);
+    ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetSelectedCount(list) == 1; })) << program.Failure();
+    program.AllowBoxes(true);
+    HWND progress = c.fromTimeline ? HoldApplyFromTimeline(program, list) : HoldApply(program, list, item);
+    ASSERT_NE(progress, nullptr) << "Apply showed no progress of the analysis; " << program.Failure();
 
-  // The media menu's Remove, as its command comes to Project Media, while
-  // the analysis runs (the clip is still selected); its box comes up inside
-  // the analysis's wait, so the progress window still shows while it does.
-  PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdRemoveSelected, 0), 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (box = HoldBoxSaying(program, L"being stabilized")) != nullptr; }))
-      << "Remove showed no box during the analysis; " << program.Failure();
-  ASSERT_TRUE(IsWindow(progress)) << "the analysis ended before the Remove: the clip is too short here";
-  const std::wstring text = program.BoxText(box);
-  EXPECT_NE(text.find(HoldFileName(clip)), std::wstring::npos) << "the box names no clip: " << Narrow(text);
-  program.ClickBoxButton(box, IDOK);
+    // The media menu's Remove, as its command comes to Project Media, while
+    // the analysis runs (the clip is still selected); its box comes up inside
+    // the analysis's wait, so the progress window still shows while it does.
+    PostMessageW(PoolWindowOf(list), WM_COMMAND, MAKEWPARAM(kPoolCmdRemoveSelected, 0), 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (box = HoldBoxSaying(program, L"being stabilized")) != nullptr; }))
+        << "Remove showed no box during the analysis; " << program.Failure();
+    ASSERT_TRUE(IsWindow(progress)) << "the analysis ended before the Remove: the clip is too short here";
+    const std::wstring text = program.BoxText(box);
+    EXPECT_NE(text.find(HoldFileName(clip)), std::wstring::npos) << "the box names no clip: " << Narrow(text);
+    program.ClickBoxButton(box, IDOK);
 
-  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); }, kHoldAnalysisMs))
-      << "the analysis never ended; " << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox() && ListView_GetItemCount(list) == 2; }, kHoldAnalysisMs))
-      << "Project Media does not show the clip and its stabilized sub-clip ("
-      << ListView_GetItemCount(list) << " media); "
-      << Narrow(program.OpenBox() ? program.BoxText(program.OpenBox()) : L"") << program.Failure();
-  EXPECT_GE(HoldRowOf(program, list, clip), 0) << "the clip left Project Media";
-  program.AllowBoxes(false);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); }, kHoldAnalysisMs))
+        << "the analysis never ended; " << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox() && ListView_GetItemCount(list) == 2; },
+                                  kHoldAnalysisMs))
+        << "Project Media does not show the clip and its stabilized sub-clip (" << ListView_GetItemCount(list)
+        << " media); " << Narrow(program.OpenBox() ? program.BoxText(program.OpenBox()) : L"") << program.Failure();
+    EXPECT_GE(HoldRowOf(program, list, clip), 0) << "the clip left Project Media";
+    program.AllowBoxes(false);
 
-  const ProjectSeen seen = SavedWithKeys(program, saved);
-  ASSERT_TRUE(SUCCEEDED(seen.opened)) << std::hex << seen.opened;
-  const EventSeen* event = HoldVideoEvent(seen, clip);
-  ASSERT_NE(event, nullptr) << "the clip's event was removed";
-  EXPECT_TRUE(event->stabilized) << "the event plays " << Narrow(event->mediaPath);
-  EXPECT_NE(event->mediaPath, clip) << "the event still plays the clip itself";
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    const ProjectSeen seen = SavedWithKeys(program, saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << std::hex << seen.opened;
+    const EventSeen* event = HoldVideoEvent(seen, clip);
+    ASSERT_NE(event, nullptr) << "the clip's event was removed";
+    EXPECT_TRUE(event->stabilized) << "the event plays " << Narrow(event->mediaPath);
+    EXPECT_NE(event->mediaPath, clip) << "the event still plays the clip itself";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 // A media chosen beside a clip that cannot be stabilized: how it is made
