@@ -19,7 +19,6 @@
 #include "mediapool/mediabins.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
-#include "mediapool/stabilize/stabilizecommand.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -28,6 +27,7 @@
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/analysishold.h"
 #include "model/edit/mediaops.h"
 #include "model/services/fxwindows.h"
 #include "model/lifecycle/eventfree.h"
@@ -120,7 +120,7 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
   std::wstring held;
   remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
                                  [&](QZMEDIA* m) {
-                                   if (!MediaPool_IsBeingStabilized(m)) return false;
+                                   if (!Media_IsHeldForAnalysis(m)) return false;
                                    wchar_t name[kMediaPathChars] = {};
                                    m->GetDisplayName(name, kMediaPathChars);
                                    held += std::wstring(L"\n") + name;

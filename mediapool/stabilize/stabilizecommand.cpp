@@ -24,6 +24,7 @@
 #include "mediapool/stabilize/stabilizejob.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
+#include "model/edit/analysishold.h"
 #include "model/edit/mediaops.h"
 #include "model/edit/takeedit.h"
 #include "model/services/mediabins.h"
@@ -42,36 +43,6 @@ constexpr int32_t kDefaultProfile = kStabilizeGeneralMedium;
 
 constexpr UINT IDS_STABILIZE_FAILED = 46601, IDS_STABILIZE_NO_MOTION = 46603;
 std::atomic<int> g_running{0};  // stabilizations under way, program-wide
-// The media a running analysis reads (the chosen media and its sub-clip),
-// each holding one use of its project's entry so that nothing frees it while
-// the analysis runs. Touched on the GUI thread only.
-std::vector<const QZMEDIA*> g_held;
-
-// One use of the project's entry for each media while the analysis reads it.
-class MediaHold {
- public:
-  MediaHold(QZPROJECT* project, std::initializer_list<QZMEDIA*> media) : project_(project) {
-    for (QZMEDIA* m : media)
-      if (m && project_->mediaList.AddUse(m, FALSE) >= 0) {
-        held_.push_back(m);
-        g_held.push_back(m);
-      }
-  }
-  // Under the project's lock: the uses go back.
-  ~MediaHold() {
-    for (QZMEDIA* m : held_) {
-      project_->mediaList.Release(m);
-      g_held.erase(std::find(g_held.begin(), g_held.end(), m));
-    }
-  }
-  MediaHold(const MediaHold&) = delete;
-  MediaHold& operator=(const MediaHold&) = delete;
-
- private:
-  QZPROJECT* project_;
-  std::vector<QZMEDIA*> held_;
-};
-
 MediaStream* FirstVideo(const QZMEDIA* media) { return media ? media->FindStream(kMediaStreamVideo) : nullptr; }
 
 // The settings a stabilized sub-clip was analysed with.
@@ -135,11 +106,12 @@ HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, Sta
   return hr;
 }
 
-// Under the project's lock: a sub-clip whose analysis failed leaves the
-// project and its bin again, so that no empty sub-clip stays in Project Media
-// beside the media stabilized in the same step.
-HRESULT DropSubclip(QZPROJECT* project, QZMEDIA* created) {
-  if (project->mediaList.GetRefCount(created) > 1) return S_FALSE;  // an event plays it already
+// Under the project's lock: the sub-clip made for a media whose analysis
+// failed leaves the project and its bin again, so that Project Media keeps
+// no empty stabilized copy when other media of the command were stabilized.
+// Recorded in the open step: its undo brings back what it took.
+HRESULT DropUnanalysed(QZPROJECT* project, QZMEDIA* created) {
+  if (project->mediaList.GetRefCount(created) > 0) return S_FALSE;  // something took it meanwhile
   const int32_t id = created->id;
   HRESULT hr = UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
   if (SUCCEEDED(hr)) hr = UndoRecordMedia(project, kUndoKindMediaRemoved, created);
@@ -153,10 +125,11 @@ HRESULT DropSubclip(QZPROJECT* project, QZMEDIA* created) {
 // One media: its sub-clip made under the lock, analysed without it (the
 // preview, autosave and the GUI read the project meanwhile) while both
 // records are held, then applied under it. S_OK when the media was
-// stabilized, S_FALSE when it has no video to stabilize, else the failure.
+// stabilized, S_FALSE when it has no video to stabilize, else the failure
+// (the sub-clip then leaves the project again).
 HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const StabilizeSettings& settings) {
   QZMEDIA* created = nullptr;
-  std::unique_ptr<MediaHold> hold;
+  std::unique_ptr<MediaAnalysisHold> hold;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     const MediaStream* video = FirstVideo(media);
@@ -165,17 +138,15 @@ HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const Stabi
     if (SUCCEEDED(hr)) hr = MediaPool_CreateStabilizedMedia(media, 0, video->length, &created, project, &settings);
     if (FAILED(hr)) return hr;
     if (!created) return E_FAIL;
-    hold = std::make_unique<MediaHold>(project, std::initializer_list<QZMEDIA*>{media, created});
+    hold = std::make_unique<MediaAnalysisHold>(project, std::initializer_list<QZMEDIA*>{media, created});
   }
   StabilizeMediaData_ProDAD* data = nullptr;
   HRESULT hr = Analyse(created, settings, owner, &data);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hold.reset();
-  // A cancel takes the whole step back; a failure takes back this media's sub-clip.
-  if (hr == QZ_E_CANCELLED) return hr;
   if (SUCCEEDED(hr)) hr = ApplyAnalysis(project, media, created, data, settings);
   if (FAILED(hr)) {
-    DropSubclip(project, created);
+    if (hr != QZ_E_CANCELLED) DropUnanalysed(project, created);  // a cancel takes the whole step back
     return hr;
   }
   UndoMarkModified(project);
@@ -362,10 +333,6 @@ struct FullStabilizeDialog final : IStabilizeDialog {
 FullStabilizeDialog g_fullDialog;
 
 }  // namespace
-
-bool MediaPool_IsBeingStabilized(const QZMEDIA* media) {
-  return media && std::find(g_held.begin(), g_held.end(), media) != g_held.end();
-}
 
 bool Media_CanStabilize(const QZMEDIA* media) {
   if (!media || (media->flags & QZMEDIA_F_OFFLINE)) return false;

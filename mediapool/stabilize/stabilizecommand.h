@@ -30,9 +30,6 @@ HRESULT MediaPool_CreateStabilizedMedia(QZMEDIA* media, int64_t start, int64_t l
 // when nothing changed (cancelled, no video media), QZ_E_CANCELLED when an
 // analysis was cancelled.
 HRESULT MediaPool_StabilizeMedia(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& chosen, bool ctrlHeld);
-// Whether a running analysis reads the media (a chosen media or its
-// stabilized sub-clip): it is held in the project until the analysis ends.
-bool MediaPool_IsBeingStabilized(const QZMEDIA* media);
 // Whether the media can be stabilized: online, with a moving video stream.
 bool Media_CanStabilize(const QZMEDIA* media);
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -22,6 +24,7 @@
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/analysishold.h"
 #include "model/edit/mediaops.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
@@ -119,6 +122,16 @@ HRESULT Analyse(void* analysis) {
   return job.result;
 }
 
+// Whether the event is still on one of the project's tracks with the take it had.
+bool EventStillPlays(QZPROJECT* project, const QZEVENT* event, const QZTAKE* take) {
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int i = 0; track->events && i < track->events->count; ++i)
+      if (*QzList_Item<QZEVENT*>(track->events, i) == event) return event->activeTake == take;
+  }
+  return false;
+}
+
 HRESULT Remove(QZPROJECT* project, QZEVENT* event) {
   QZTAKE* take = event->activeTake;
   QZMEDIA* stabilized = take->media;
@@ -168,11 +181,14 @@ HRESULT Apply(QZPROJECT* project, QZEVENT* event, const StabilizeSettings& setti
   HRESULT hr = UndoBegin(project, kUndoOpStabilizeApply, kStepText);
   if (FAILED(hr)) return hr;
   QZMEDIA* media = nullptr;
+  std::unique_ptr<MediaAnalysisHold> hold;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     const int64_t range[2] = {start, length};
     const int32_t values[3] = {0, 0, 0};
     hr = Project_AddSubclip(project, source, range, values, nullptr, &media, TRUE, &settings);
+    // The event's media and the sub-clip stay in the project while the analysis reads them.
+    if (SUCCEEDED(hr)) hold = std::make_unique<MediaAnalysisHold>(project, std::initializer_list<QZMEDIA*>{old, media});
   }
   // The analysis reads the new sub-clip alone and runs without the project's
   // lock: the preview, still drawing the frame the stopped play left, reads
@@ -182,6 +198,9 @@ HRESULT Apply(QZPROJECT* project, QZEVENT* event, const StabilizeSettings& setti
   if (SUCCEEDED(hr)) hr = Analyse(analysis);
   {
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  hold.reset();
+  // An event deleted while its analysis ran takes no take: the step goes back whole.
+  if (SUCCEEDED(hr) && !EventStillPlays(project, event, take)) hr = QZ_E_NOTFOUND;
   if (analysis) {
     if (SUCCEEDED(hr)) {
       hr = g_analyser->Finish(analysis, media);
