@@ -15,9 +15,9 @@
 #include <string>
 
 #include "model/core/track.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
@@ -34,13 +34,6 @@ constexpr POINT kFirstHeader{8, 90};  // the video track's header, left of its n
 constexpr DWORD kSlowTypingMs = 2500;  // between the two digits: longer than the factory time-out of a second
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-void MakeClipProject(const std::wstring& clip, const std::wstring& saved) {
-  RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
-  ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
-  ASSERT_EQ(maker.WaitForExit(), 0u);
-}
 
 TEST(TrackDigitChordJourney, TheSecondDigitOfATrackNumberWaitsByTheStoredTimeOut) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -61,7 +54,7 @@ TEST(TrackDigitChordJourney, TheSecondDigitOfATrackNumberWaitsByTheStoredTimeOut
     StoreNumber(kOpenLastProject, 0);
     StoreNumber(kChordTimeOut, c.timeOutMs);
     const std::wstring saved = work + L"digits" + std::to_wstring(c.timeOutMs) + L".tav";
-    ASSERT_NO_FATAL_FAILURE(MakeClipProject(clip, saved));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), saved));
     const ProjectSeen made = ReadProject(saved);
     ASSERT_EQ(made.trackCount, 2);
     ASSERT_EQ(made.tracks[0].type, QZTRACK_VIDEO);
