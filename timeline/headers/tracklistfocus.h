@@ -38,8 +38,9 @@ LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, L
 // Focuses the track of a typed digit: 1 to 9, 0 for track 10; a digit typed
 // quickly after another names the track first x 10 + second.
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend);
-// The clock that times two-digit track numbers (milliseconds): the tick
-// count unless a replacement is installed (tests); null takes it back.
+// The clock that times two-digit track numbers (milliseconds): the time the
+// key message being handled was typed, unless a replacement is installed
+// (tests); null takes it back.
 struct ITrackListKeyClock {
   virtual DWORD Now() = 0;
 

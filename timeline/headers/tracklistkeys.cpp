@@ -50,11 +50,15 @@ constexpr int kNoDigit = -1;
 // preference the marker bar's digits wait by too) name one track.
 DWORD DigitChordMs() { return static_cast<DWORD>(std::max<int32_t>(g_appPrefs.editing.keyChordTimeoutMs, 1)); }
 
-QzService<ITrackListKeyClock> g_clock;  // none: the tick count
+QzService<ITrackListKeyClock> g_clock;  // none: when the key being handled was typed
 
+// A digit's time is when it was typed, not when the list handles it: keys
+// typed while the window thread was busy (a slow listener of the program's
+// notifications, a long redraw) reach the list together, however far apart
+// the user typed them.
 DWORD Now() {
   ITrackListKeyClock* clock = g_clock.Installed();
-  return clock ? clock->Now() : GetTickCount();
+  return clock ? clock->Now() : static_cast<DWORD>(GetMessageTime());
 }
 
 // The pending first digit of a track number.
