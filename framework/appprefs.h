@@ -102,6 +102,11 @@ struct AppPrefs {
       L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000"};
   uint32_t trackDefaultsChoice = 0;          // the last ticks of "Set Default Track Properties"
 
+  // Standard controls drawn in the program's colours while its colour scheme runs.
+  int32_t skinDialogs = 0;                   // "Skin Dialogs for Tavro Colors", metric 11108
+  int32_t skinToolbars = 0;                  // "Skin Toolbars for Tavro Colors", metric 11100
+  int32_t skinTooltips = 0;                  // "Skin Tooltips for Tavro Colors", metric 11109
+
   // Events.
   int32_t loopDefault = 1;                   // metric 10452, bit 0
   int32_t audioQuickFadeOn = 1;              // metric 10251

@@ -18,6 +18,7 @@
 #include "prefs/pages/prefspage.h"
 #include "prefs/prefchanges.h"
 #include "prefs/validate/appprefsvalidate.h"
+#include "skins/wskynlook.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "video/frames/renderservices.h"
@@ -102,6 +103,11 @@ void Preferences_PushToKernel(const AppPrefs& prefs) {
   QzVideoKeyframe_SetDefaultKeyframeType(prefs.defaultVideoFxKeyframeType);
   // The "Open in Audio Editor" button's tooltip names the kind of editor the validation found.
   CommandButtons_SetAudioEditorKind(prefs.startup.audioEditorKind);
+  // The standard controls of dialogs, toolbars and tooltips made from now on take the program's colours.
+  CQzWSkynLook* look = WSkyn_SkinLook();
+  look->SetSwitch(QZSKIN_DIALOGS, prefs.skinDialogs);
+  look->SetSwitch(QZSKIN_TOOLBARS, prefs.skinToolbars);
+  look->SetSwitch(QZSKIN_TOOLTIPS, prefs.skinTooltips);
 }
 
 void Preferences_Apply(AppPrefs* next, AppPrefs* live) {

@@ -29,6 +29,8 @@ void CQzWSkynLook::ReleaseBrushes() {
 }
 
 BOOL CQzWSkynLook::IsOn(QZSKINSWITCH which) {
+  // Skinning is on while the program's colour scheme runs.
+  if (which == QZSKIN_ON && Skin_IsSchemeOn()) return TRUE;
   return which >= 0 && which < kSwitchCount ? switches_[which] : FALSE;
 }
 

@@ -152,6 +152,9 @@ const PrefRow kRows[] = {
     {L"New Bus Centre Level", PREF_AT(busCentreDefault), PREF_FLOAT, 10643},
     {nullptr, PREF_AT(busSurroundMask), PREF_HEX, 10645},
     // The editing switches of the commands and menus.
+    {L"Skin Dialogs for Tavro Colors", PREF_AT(skinDialogs), PREF_BOOL, 11108},
+    {L"Skin Toolbars for Tavro Colors", PREF_AT(skinToolbars), PREF_BOOL, 11100},
+    {L"Skin Tooltips for Tavro Colors", PREF_AT(skinTooltips), PREF_BOOL, 11109},
     {L"Legacy Raz Path Behavior", PREF_AT(editing.legacyPathBehavior), PREF_BOOL, 11110},
     {nullptr, PREF_AT(editing.enableSnapping), PREF_BOOL, 10192},
     {nullptr, PREF_AT(editing.snapToGrid), PREF_BOOL, 10062},
