@@ -39,15 +39,6 @@ constexpr wchar_t kWebPageFirstPage[] = L"Movie Information";  // the wizard she
 
 std::wstring WebPageQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-HWND WebPageCurrentPageWith(RunningProgram& program, HWND sheet, int id) {
-  HWND page = nullptr;
-  program.WaitUntil([&] {
-    page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return page && GetDlgItem(page, id) && IsWindowVisible(sheet);
-  });
-  return page && GetDlgItem(page, id) ? page : nullptr;
-}
-
 // The folder tavro.exe lies in, where the viewer templates and the banner are installed.
 std::wstring WebPageProgramFolder() {
   const std::wstring program = ProgramPath();
@@ -63,12 +54,12 @@ HWND WebPageUpToRender(RunningProgram& program, const std::wstring& movie, HWND*
   HWND sheet = nullptr;
   if (!program.WaitUntil([&] { return (sheet = program.FindOwnWindow(kWebPageFirstPage)) != nullptr; })) return nullptr;
   *sheetOut = sheet;
-  HWND page = WebPageCurrentPageWith(program, sheet, IDC_INFO_TITLE);
+  HWND page = WizardPageWith(program, sheet, IDC_INFO_TITLE);
   if (!page) return nullptr;
   SetDlgItemTextW(page, IDC_INFO_TITLE, kWebPageTitle);
   SetDlgItemTextW(page, IDC_INFO_ARTIST, kWebPageArtist);
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-  page = WebPageCurrentPageWith(program, sheet, IDC_RENDER_FORMAT);
+  page = WizardPageWith(program, sheet, IDC_RENDER_FORMAT);
   if (!page) return nullptr;
   std::string seen;
   if (!ChooseItem(page, IDC_RENDER_FORMAT, kWebPageFormat, &seen) ||
