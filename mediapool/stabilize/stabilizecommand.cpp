@@ -18,6 +18,7 @@
 #include "media/mediarecord.h"
 #include "media/readers/metamediapath.h"
 #include "media/stabilizedata.h"
+#include "media/subclipmedia.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "mediapool/stabilize/stabilizedialog.h"
 #include "mediapool/stabilize/stabilizejob.h"
@@ -134,6 +135,15 @@ HRESULT ApplyAnalysis(QZPROJECT* project, QZMEDIA* source, QZMEDIA* created, Sta
   return hr;
 }
 
+// Under the project's lock: a sub-clip made for an analysis that failed goes
+// from its bin and the pool (the command's undo step records the pool as it
+// was before it was made).
+void ForgetSubclip(QZPROJECT* project, QZMEDIA* created) {
+  const int32_t id = created->id;
+  Media_ReleaseSubclipSource(created, &project->mediaList);
+  if (SUCCEEDED(project->mediaList.ReleaseEntry(created))) MediaBins_RemoveMedia(project, id);
+}
+
 // One media: its sub-clip made under the lock, analysed without it (the
 // preview, autosave and the GUI read the project meanwhile) while both
 // records are held, then applied under it. S_OK when the media was
@@ -155,7 +165,12 @@ HRESULT StabilizeOne(QZPROJECT* project, HWND owner, QZMEDIA* media, const Stabi
   HRESULT hr = Analyse(created, settings, owner, &data);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hold.reset();
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    // Nothing plays the sub-clip yet: a failed analysis leaves none behind
+    // in the pool or its bin, whatever the other media of the command do.
+    if (hr != QZ_E_CANCELLED) ForgetSubclip(project, created);
+    return hr;
+  }
   hr = ApplyAnalysis(project, media, created, data, settings);
   if (FAILED(hr)) return hr;
   UndoMarkModified(project);

@@ -93,6 +93,7 @@ struct PumpingJobs final : IModelJobs {
   BOOL IsCancelled() override { return InterlockedCompareExchange(&cancelled, 0, 0); }
   HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
     if (FAILED(refused)) return refused;
+    if (refuseAfter >= 0 && queued >= refuseAfter) return E_ABORT;
     jobs.push_back({work, done, context});
     ++queued;
     return S_OK;
@@ -106,6 +107,7 @@ struct PumpingJobs final : IModelJobs {
   int queued = 0;
   volatile LONG cancelled = 0;  // the job manager's cancel (Escape while it waits)
   HRESULT refused = S_OK;       // a failure: the manager takes no job (it is stopping)
+  int refuseAfter = -1;         // the manager takes this many jobs, then refuses the rest
   std::function<void()> onTick;
 };
 
@@ -349,6 +351,26 @@ TEST_F(StabilizePoolTest, AnAnalysisTheJobManagerRefusesStabilizesNothing) {
   EXPECT_EQ(UndoSteps(), steps);
   ASSERT_EQ(asked.size(), 1u) << "one box names what could not be stabilized";
   EXPECT_NE(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
+}
+
+// Two media stabilized at once, the second's analysis refused: the first is
+// stabilized, the second's sub-clip does not stay in the pool, and the box
+// names the second.
+TEST_F(StabilizePoolTest, AFailedMediaAmongSeveralLeavesNoSubclipAndIsNamed) {
+  QZMEDIA* second = Import(FixturePath(L"interlaced.avi"));
+  ASSERT_NE(second, nullptr);
+  const int steps = UndoSteps();
+  const int media = project->mediaList.GetCount();
+  jobs.refuseAfter = 1;
+  DialogDriver driver({[](HWND d) { DialogDriver::Click(d, IDOK); }});
+  EXPECT_EQ(MediaPool_StabilizeMedia(project, nullptr, {clip, second}, false), S_OK);
+  ASSERT_NE(event->activeTake->media, clip);
+  EXPECT_TRUE(event->activeTake->media->HasStabilization());
+  EXPECT_EQ(project->mediaList.GetCount(), media + 1) << "the refused media's sub-clip stayed in the pool";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"interlaced"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
+  EXPECT_EQ(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
 }
 
 TEST_F(StabilizePoolTest, CtrlHeldOrCancelledDialogChangesNothing) {
