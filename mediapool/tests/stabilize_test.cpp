@@ -358,6 +358,7 @@ TEST_F(StabilizePoolTest, AnAnalysisTheJobManagerRefusesStabilizesNothing) {
 TEST_F(StabilizePoolTest, AFailedClipAmongSeveralLeavesNoSubclipBehind) {
   QZMEDIA* other = Import(FixturePath(L"interlaced.avi"));
   ASSERT_NE(other, nullptr);
+  const int steps = UndoSteps();
   const int media = project->mediaList.GetCount();
   jobs.refused = E_ABORT;
   jobs.refuseAfter = 1;
@@ -371,6 +372,7 @@ TEST_F(StabilizePoolTest, AFailedClipAmongSeveralLeavesNoSubclipBehind) {
         EXPECT_FALSE((m->flags & QZMEDIA_F_SUBCLIP) && !m->HasStabilization()) << "an empty sub-clip stayed";
       },
       nullptr);
+  EXPECT_EQ(UndoSteps(), steps + 1) << "the sub-clip's removal is in the command's one undo step";
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"interlaced"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
   EXPECT_EQ(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());

@@ -4,6 +4,7 @@
 // the user does not want replaced.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "kernel/fileio/qzsummary.h"
@@ -78,6 +79,42 @@ TEST(MovieViewerTokens, TokensAreReplacedAndTheTextAroundThemKept) {
   EXPECT_EQ(MovieViewer_Expand("<a href=\"$$MOVIEFILE$$\">", v), "<a href=\"Trip.avi\">");
   EXPECT_EQ(MovieViewer_Expand("no tokens at all", v), "no tokens at all");
   EXPECT_EQ(MovieViewer_Expand("a lone $$ sign", v), "a lone $$ sign");
+}
+
+// Templates damaged at random: a value never reaches the page unescaped, no
+// template text is written twice, and a template without a token is copied
+// as it is.
+TEST(MovieViewerTokens, DamagedTemplatesKeepTheirTextAndEscapeTheValues) {
+  constexpr unsigned kSeeds[] = {1u, 77u, 4093u, 65521u, 918273u};
+  constexpr int kMutationsPerSeed = 400;
+  const std::string base =
+      "<title>$$Title$$</title><video src=\"$$MovieFile$$\" width=\"$$Width$$\" height=\"$$Height$$\">"
+      "$$Artist$$$$Engineer$$ $$Comments$$ <p>$$Copyright$$</p> $$Unknown$$ end";
+  const char kDamage[] = "$<>&\"x";
+  MovieViewerValues marked;
+  marked.title = marked.artist = marked.engineer = marked.comments = marked.copyright = marked.movieFile = L"<V&\">";
+  MovieViewerValues empty;
+  empty.height = -75;  // the player's height written as 0, as the width
+  for (unsigned seed : kSeeds) {
+    std::mt19937 random(seed);
+    for (int m = 0; m < kMutationsPerSeed; ++m) {
+      std::string text = base;
+      const int edits = 1 + static_cast<int>(random() % 4);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = random() % text.size();
+        switch (random() % 3) {
+          case 0: text.erase(at, 1 + random() % 3); break;
+          case 1: text.insert(at, 1, kDamage[random() % (sizeof(kDamage) - 1)]); break;
+          default: text[at] = kDamage[random() % (sizeof(kDamage) - 1)]; break;
+        }
+      }
+      const std::string page = MovieViewer_Expand(text, marked);
+      EXPECT_EQ(page.find("<V&"), std::string::npos) << "seed " << seed << " mutation " << m << ": " << text;
+      EXPECT_LE(MovieViewer_Expand(text, empty).size(), text.size()) << "seed " << seed << " mutation " << m << ": " << text;
+      if (text.find("$$") == std::string::npos)
+        EXPECT_EQ(page, text) << "seed " << seed << " mutation " << m;
+    }
+  }
 }
 
 class MovieViewerPage : public ::testing::Test {

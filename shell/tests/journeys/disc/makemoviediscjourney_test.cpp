@@ -27,6 +27,7 @@
 #include "shell/tests/journeys/peers/mpeg2decpeer.h"
 #include "shell/tests/journeys/peers/mpeg2stream.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -116,16 +117,6 @@ void MakeProjectAtRate(const std::wstring& clip, const std::wstring& path, doubl
   Project_Destroy(project, TRUE, FALSE);
 }
 
-// The wizard's page now shown, once it holds the control `id`.
-HWND PageWith(RunningProgram& program, HWND sheet, int id) {
-  HWND page = nullptr;
-  program.WaitUntil([&] {
-    page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return page && GetDlgItem(page, id) && IsWindowVisible(sheet);
-  });
-  return page && GetDlgItem(page, id) ? page : nullptr;
-}
-
 // Clicks a radio button of the page and waits until it shows checked.
 bool ChooseRadio(RunningProgram& program, HWND page, int id) {
   program.ClickBoxButton(page, id);
@@ -161,15 +152,15 @@ TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
   ASSERT_TRUE(program.WaitUntil([&] { return (sheet = program.FindOwnWindow(L"Make Movie")) != nullptr; }))
       << program.Failure();
 
-  HWND page = PageWith(program, sheet, IDC_DEST_DISC);
+  HWND page = WizardPageWith(program, sheet, IDC_DEST_DISC);
   ASSERT_NE(page, nullptr) << "no destination page";
   ASSERT_TRUE(ChooseRadio(program, page, IDC_DEST_DISC));
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-  page = PageWith(program, sheet, c.discButton);
+  page = WizardPageWith(program, sheet, c.discButton);
   ASSERT_NE(page, nullptr) << "no disc page";
   ASSERT_TRUE(ChooseRadio(program, page, c.discButton));
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-  page = PageWith(program, sheet, IDC_DVD_VIDEO);
+  page = WizardPageWith(program, sheet, IDC_DVD_VIDEO);
   ASSERT_NE(page, nullptr) << "no disc stream page: " << (program.OpenBox() ? Narrow(program.BoxText(program.OpenBox())) : "");
   // The page proposes a stream of the disc's extension.
   const std::wstring proposed = WindowText(GetDlgItem(page, IDC_DVD_VIDEO));

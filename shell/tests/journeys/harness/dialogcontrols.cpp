@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -182,6 +184,15 @@ bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstr
   TapKeys(keys);
   return program.WaitUntil(
       [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+}
+
+HWND WizardPageWith(RunningProgram& program, HWND sheet, int id) {
+  HWND page = nullptr;
+  program.WaitUntil([&] {
+    page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return page && GetDlgItem(page, id) && IsWindowVisible(sheet);
+  });
+  return page && GetDlgItem(page, id) ? page : nullptr;
 }
 
 }  // namespace journey

@@ -33,6 +33,9 @@ HWND FindShownDescendant(HWND window, const wchar_t* className);
 // The program's shown properties sheet (a dialog whose title holds
 // "Properties"), or null.
 HWND FindPropertiesSheet(const RunningProgram& program);
+// The page a wizard sheet now shows, once it holds the control `id`; null
+// when no such page comes within a step's wait.
+HWND WizardPageWith(RunningProgram& program, HWND sheet, int id);
 // A properties sheet is a dialog window as an error box is: while one is
 // open (from before the command that opens it until it has closed) the
 // program's waits let dialogs be, where a wait whose first look found the

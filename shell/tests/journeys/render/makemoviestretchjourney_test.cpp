@@ -19,6 +19,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "render/makemovie/renderwizcontrols.h"
 #include "shell/tests/journeys/harness/matchedproject.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -50,15 +51,6 @@ const MakeMovieStretchCase kMakeMovieStretchCases[] = {
     // 720 x 442.5 of the 59:54 pixels between bars (ffmpeg's nearest rows: 442 from row 67).
     {"BetweenBars", false, "scale=720:442,pad=720:576:0:67"},
 };
-
-HWND MakeMovieStretchPageWith(RunningProgram& program, HWND sheet, int id) {
-  HWND page = nullptr;
-  program.WaitUntil([&] {
-    page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    return page && GetDlgItem(page, id) && IsWindowVisible(sheet);
-  });
-  return page && GetDlgItem(page, id) ? page : nullptr;
-}
 
 std::wstring MakeMovieStretchLower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
@@ -111,12 +103,12 @@ TEST_P(MakeMovieStretchJourney, TheMovieHasTheChosenPicture) {
     HWND sheet = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] { return (sheet = program.FindOwnWindow(L"Make Movie")) != nullptr; }))
         << program.Failure();
-    HWND page = MakeMovieStretchPageWith(program, sheet, IDC_DEST_HARDDISK);
+    HWND page = WizardPageWith(program, sheet, IDC_DEST_HARDDISK);
     ASSERT_NE(page, nullptr) << "no destination page";
     program.ClickBoxButton(page, IDC_DEST_HARDDISK);
     ASSERT_TRUE(program.WaitUntil([&] { return MakeMovieStretchChecked(page, IDC_DEST_HARDDISK); }));
     PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
-    page = MakeMovieStretchPageWith(program, sheet, IDC_RENDER_FORMAT);
+    page = WizardPageWith(program, sheet, IDC_RENDER_FORMAT);
     ASSERT_NE(page, nullptr) << "no render page";
     if (run == 1) {
       // The next run's page shows the choice the render took.
