@@ -138,23 +138,31 @@ RenderCostProfile RenderCost_Profile(QZPROJECT* project, int64_t start, int64_t 
   std::sort(changes.begin(), changes.end(), [](const CostChange& a, const CostChange& b) { return a.time < b.time; });
   const double output = RenderCost_OutputFrame(outputWidth, outputHeight);
   const double range = double(end - start);
-  double layers = 0.0, done = 0.0;
+  double layers = 0.0, done = 0.0, sources = 0.0;
   int64_t at = start;
-  profile.points.push_back({0.0, 0.0});
+  profile.points.push_back({0.0, 0.0, 0.0});
+  auto advance = [&](int64_t time) {
+    const double span = double(time - at), spanLayers = std::max(0.0, layers) * span;
+    done += output * span + spanLayers;
+    sources += spanLayers;
+  };
   for (size_t i = 0; i < changes.size();) {
     const int64_t time = changes[i].time;
-    done += (output + std::max(0.0, layers)) * double(time - at);
-    if (time > at) profile.points.push_back({double(time - start) / range, done});
+    advance(time);
+    if (time > at) profile.points.push_back({double(time - start) / range, done, sources});
     at = time;
     for (; i < changes.size() && changes[i].time == time; ++i) layers += changes[i].delta;
   }
-  done += (output + std::max(0.0, layers)) * double(end - at);
-  profile.points.push_back({1.0, done});
+  advance(end);
+  profile.points.push_back({1.0, done, sources});
   if (done <= 0.0) {
     profile.points.clear();  // nothing to weigh: every frame alike
     return profile;
   }
-  for (RenderCostPoint& point : profile.points) point.cost /= done;
+  for (RenderCostPoint& point : profile.points) {
+    point.cost /= done;
+    point.sources = sources > 0.0 ? point.sources / sources : point.fraction;
+  }
   return profile;
 }
 
@@ -164,16 +172,32 @@ RenderCostProfile RenderCost_RequestProfile(const RenderRequest* request) {
                             std::abs(request->header.biHeight));
 }
 
-double RenderCost_DoneAt(const RenderCostProfile* profile, double fraction) {
+namespace {
+
+// The profile's point at `fraction`, between its two points around it.
+RenderCostPoint PointAt(const RenderCostProfile* profile, double fraction) {
   fraction = std::clamp(fraction, 0.0, 1.0);
-  if (!profile || profile->points.size() < 2) return fraction;
+  if (!profile || profile->points.size() < 2) return {fraction, fraction, fraction};
   const std::vector<RenderCostPoint>& points = profile->points;
   auto after = std::upper_bound(points.begin(), points.end(), fraction,
                                 [](double f, const RenderCostPoint& point) { return f < point.fraction; });
-  if (after == points.end()) return points.back().cost;
-  if (after == points.begin()) return points.front().cost;
+  if (after == points.end()) return points.back();
+  if (after == points.begin()) return points.front();
   const RenderCostPoint& before = *(after - 1);
   const double span = after->fraction - before.fraction;
-  if (span <= 0.0) return after->cost;
-  return before.cost + (after->cost - before.cost) * (fraction - before.fraction) / span;
+  if (span <= 0.0) return *after;
+  const double share = (fraction - before.fraction) / span;
+  return {fraction, before.cost + (after->cost - before.cost) * share,
+          before.sources + (after->sources - before.sources) * share};
+}
+
+}  // namespace
+
+double RenderCost_DoneAt(const RenderCostProfile* profile, double fraction) {
+  return PointAt(profile, fraction).cost;
+}
+
+RenderCostParts RenderCost_PartsAt(const RenderCostProfile* profile, double fraction) {
+  const RenderCostPoint point = PointAt(profile, fraction);
+  return {std::clamp(fraction, 0.0, 1.0), point.sources};
 }

@@ -7,7 +7,9 @@
 // the bytes read a frame, weighed by the kind of source (a long-GOP file's
 // entropy decoding grows with its bit rate, an intra file's far less, a
 // still is decoded once, generated media is drawn). The model is relative:
-// the estimate calibrates it by the time the frames already done took.
+// the estimate calibrates it by the time the frames already done took, and
+// can weigh its two parts anew: the output frame's, the same for every
+// frame, and the sources' (render/renderestimate.h).
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +17,11 @@ struct QZPROJECT;
 struct QZEVENT;
 struct RenderRequest;
 
-// The cost done by a fraction of the range: both 0 to 1, cumulative.
+// The cost done by a fraction of the range: all 0 to 1, cumulative.
 struct RenderCostPoint {
-  double fraction;  // of the range's time
-  double cost;      // of the whole range's cost
+  double fraction;      // of the range's time
+  double cost;          // of the whole range's cost
+  double sources = 0.0;  // of the whole range's layers' cost (0 throughout: none known)
 };
 
 // The points at the range's ends and at every edge of an event inside it, in
@@ -26,6 +29,13 @@ struct RenderCostPoint {
 // costs the same.
 struct RenderCostProfile {
   std::vector<RenderCostPoint> points;
+};
+
+// The two parts of the cost done at a fraction: the frames' share (the
+// fraction itself) and the layers' share of their whole.
+struct RenderCostParts {
+  double frames;
+  double sources;
 };
 
 // A frame's cost (in the model's units, output pixels) of the output of the
@@ -45,3 +55,6 @@ RenderCostProfile RenderCost_RequestProfile(const RenderRequest* request);
 // The share of the whole cost done at `fraction` of the range; `fraction`
 // itself without a profile.
 double RenderCost_DoneAt(const RenderCostProfile* profile, double fraction);
+// The parts done at `fraction`; the sources' share is the fraction itself
+// without a profile.
+RenderCostParts RenderCost_PartsAt(const RenderCostProfile* profile, double fraction);

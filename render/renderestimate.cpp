@@ -1,8 +1,65 @@
 #include "render/renderestimate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/rendercost.h"
+
+namespace {
+
+// The layers' part is told from the frames' once this share of its spread
+// over the fractions seen is not the frames' (one minus the two parts'
+// correlation squared): within spans of one kind the two grow together.
+constexpr double kPartsApart = 5e-4;
+// And once this many fractions were seen since the first.
+constexpr size_t kFitLeast = 4;
+
+// The whole time from the fractions seen since the first, fitted to a start
+// plus a time a frame and a time a unit of the layers' cost (least squares;
+// neither time below 0); false while the fractions seen cannot tell the two
+// parts apart.
+bool LearntTotal(const RenderEstimate& e, const RenderCostProfile* costs, int64_t* total) {
+  if (e.seen.size() < kFitLeast) return false;
+  const size_t n = e.seen.size();
+  std::vector<RenderCostParts> parts(n);
+  double meanFrames = 0.0, meanSources = 0.0, meanTime = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    parts[i] = RenderCost_PartsAt(costs, e.seen[i].fraction);
+    meanFrames += parts[i].frames;
+    meanSources += parts[i].sources;
+    meanTime += double(e.seen[i].elapsed);
+  }
+  meanFrames /= double(n);
+  meanSources /= double(n);
+  meanTime /= double(n);
+  double ff = 0.0, ss = 0.0, fs = 0.0, ft = 0.0, st = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double f = parts[i].frames - meanFrames, s = parts[i].sources - meanSources;
+    const double t = double(e.seen[i].elapsed) - meanTime;
+    ff += f * f;
+    ss += s * s;
+    fs += f * s;
+    ft += f * t;
+    st += s * t;
+  }
+  const double determinant = ff * ss - fs * fs;
+  if (ff <= 0.0 || ss <= 0.0 || determinant <= kPartsApart * ff * ss) return false;
+  double perFrames = (ft * ss - st * fs) / determinant, perSources = (st * ff - ft * fs) / determinant;
+  // A part weighed below 0 weighs nothing: the other alone, fitted again.
+  if (perFrames < 0.0) {
+    perFrames = 0.0;
+    perSources = std::max(0.0, st / ss);
+  } else if (perSources < 0.0) {
+    perSources = 0.0;
+    perFrames = std::max(0.0, ft / ff);
+  }
+  const RenderCostParts last = parts.back();
+  *total = e.seen.back().elapsed +
+           int64_t(std::llround(perFrames * (1.0 - last.frames) + perSources * (1.0 - last.sources)));
+  return true;
+}
+
+}  // namespace
 
 int64_t RenderEstimate_Total(RenderEstimate* e, int64_t elapsed, double fraction, const RenderCostProfile* costs) {
   if (fraction >= 1.0) return elapsed;
@@ -15,8 +72,11 @@ int64_t RenderEstimate_Total(RenderEstimate* e, int64_t elapsed, double fraction
       e->firstFraction = fraction;
       e->elapsedAtFirst = elapsed;
     }
+    if (fraction > 0.0) e->seen.push_back({fraction, elapsed});
   }
   if (fraction < kRenderEstimateFloor) return int64_t(double(elapsed) / kRenderEstimateFloor);
+  int64_t learnt = 0;
+  if (costs && e->learnsWeights && LearntTotal(*e, costs, &learnt)) return std::max(learnt, elapsed);
   if (e->firstFraction > 0.0 && e->lastFraction > e->firstFraction) {
     const double first = RenderCost_DoneAt(costs, e->firstFraction), last = RenderCost_DoneAt(costs, e->lastFraction);
     if (last > first) {

@@ -8,8 +8,15 @@
 // progress is seen, the elapsed time over the fraction done. Given the
 // render's cost profile (render/rendercost.h), the pace is of the cost done
 // rather than of the frames, so frames still to come that cost more (or
-// less) than those done weigh as much more (or less) in the time left.
+// less) than those done weigh as much more (or less) in the time left. Once
+// the frames done tell the profile's two parts apart (spans whose layers
+// cost differently against their frames), the parts' weights are learnt
+// from them: the time at each fraction seen fitted by least squares to a
+// start, a time a frame and a time a unit of the layers' cost, so the frames
+// to come weigh what this machine takes for them now. Until then, the
+// profile's own weights.
 #include <cstdint>
+#include <vector>
 
 struct RenderCostProfile;
 
@@ -21,6 +28,12 @@ struct RenderEstimate {
   int64_t elapsedAtLast = 0;    // when lastFraction was first seen
   double firstFraction = -1.0;  // the first fraction past 0 seen
   int64_t elapsedAtFirst = 0;
+  struct Seen {
+    double fraction;
+    int64_t elapsed;  // when first seen
+  };
+  std::vector<Seen> seen;  // each fraction past 0, in the order seen
+  bool learnsWeights = true;  // false: the profile's own weights throughout
 };
 
 // The whole render's estimated time (in the elapsed time's units) at

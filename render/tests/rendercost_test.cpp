@@ -88,13 +88,22 @@ TEST_F(RenderCostProfileTest, EqualsThePlainSumOfEveryFramesLayers) {
     const RenderCostProfile profile =
         RenderCost_Profile(project_, range.firstFrame * kFrameTicks, (range.firstFrame + range.frames) * kFrameTicks,
                            kWidth, kHeight);
-    double whole = 0.0;
-    for (int i = 0; i < range.frames; ++i) whole += costs[size_t(range.firstFrame + i)];
-    double done = 0.0;
+    // The layers' part alone: each frame's cost but its output's.
+    const double output = RenderCost_OutputFrame(kWidth, kHeight);
+    double whole = 0.0, wholeLayers = 0.0;
+    for (int i = 0; i < range.frames; ++i) {
+      whole += costs[size_t(range.firstFrame + i)];
+      wholeLayers += costs[size_t(range.firstFrame + i)] - output;
+    }
+    double done = 0.0, doneLayers = 0.0;
     for (int i = 0; i < range.frames; ++i) {
       done += costs[size_t(range.firstFrame + i)];
+      doneLayers += costs[size_t(range.firstFrame + i)] - output;
       const double fraction = double(i + 1) / range.frames;
       EXPECT_NEAR(RenderCost_DoneAt(&profile, fraction), done / whole, 1e-9) << range.name << ", frame " << i;
+      const RenderCostParts parts = RenderCost_PartsAt(&profile, fraction);
+      EXPECT_NEAR(parts.sources, doneLayers / wholeLayers, 1e-9) << range.name << ", the layers' part at frame " << i;
+      EXPECT_DOUBLE_EQ(parts.frames, fraction) << range.name;
     }
     EXPECT_EQ(RenderCost_DoneAt(&profile, 0.0), 0.0) << range.name;
   }

@@ -1,7 +1,9 @@
 // The progress boxes' time estimate on renders of a start-up and then a
 // steady pace, and on renders of two clips whose frames do not cost alike
 // with the render's cost profile, seen as a box sees them: whole percents at
-// its updates.
+// its updates; and on simulated renders whose frames' true costs weigh the
+// profile's two parts otherwise than the profile does, where the weights
+// learnt from the frames done are held to the true length.
 #include "render/renderestimate.h"
 #include "render/rendercost.h"
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,137 @@ TEST(RenderEstimate, ACostProfileLeavesTheFirstRulesAsTheyAre) {
   RenderEstimate_Total(&late, 3000, 0.30);
   // 0.04 of the cost at 10%, 0.12 at 30%: 2000 for 0.08, 0.96 to go from the first.
   EXPECT_EQ(RenderEstimate_Total(&late, 3100, 0.30, &profile), 1000 + 24000);
+}
+
+// A render of spans of the range, each with its layers' cost a frame in the
+// profile's units (its output frame costing kOutputFrame), whose frames truly
+// take `perFrame` plus `perLayer` times their layers' cost (seconds). The box
+// sees whole percents every 950 ms.
+struct CostSpan {
+  double share;   // of the range's frames
+  double layers;  // the profile's layers' cost a frame
+};
+constexpr double kOutputFrame = 0.25;
+
+RenderCostProfile ProfileOf(const std::vector<CostSpan>& spans) {
+  double whole = 0.0, wholeLayers = 0.0;
+  for (const CostSpan& span : spans) {
+    whole += span.share * (kOutputFrame + span.layers);
+    wholeLayers += span.share * span.layers;
+  }
+  RenderCostProfile profile;
+  profile.points.push_back({0.0, 0.0, 0.0});
+  double fraction = 0.0, cost = 0.0, layers = 0.0;
+  for (const CostSpan& span : spans) {
+    fraction += span.share;
+    cost += span.share * (kOutputFrame + span.layers);
+    layers += span.share * span.layers;
+    profile.points.push_back({fraction, cost / whole, layers / wholeLayers});
+  }
+  return profile;
+}
+
+struct TrueCostCase {
+  const char* name;
+  std::vector<CostSpan> spans;
+  double perFrame, perLayer;  // the frames' true cost
+  double from;                // the worst error is taken from this fraction done
+  double learntTolerance;
+  double fixedAtLeast;  // the profile's own weights err at least this much there
+};
+
+// The worst error from `from` done (past the first update there) of the
+// estimate with the profile, its weights learnt or fixed.
+double WorstTrueCostError(const TrueCostCase& c, bool learns) {
+  constexpr int kFrames = 15000;  // ten minutes at 25 frames a second
+  constexpr double kStartUp = 0.5, kUpdateEvery = 0.95;
+  const RenderCostProfile profile = ProfileOf(c.spans);
+  std::vector<double> doneAt(kFrames);  // seconds when each frame is done
+  double t = kStartUp;
+  size_t span = 0;
+  double spanEnd = c.spans[0].share;
+  for (int i = 0; i < kFrames; ++i) {
+    const double at = (i + 0.5) / kFrames;
+    while (at > spanEnd && span + 1 < c.spans.size()) spanEnd += c.spans[++span].share;
+    t += (c.perFrame + c.perLayer * c.spans[span].layers) / 25.0;
+    doneAt[i] = t;
+  }
+  const double total = t;
+  RenderEstimate estimate;
+  estimate.learnsWeights = learns;
+  double worst = 0.0;
+  bool first = true;
+  int done = 0;
+  for (double now = kUpdateEvery; now < total; now += kUpdateEvery) {
+    while (done < kFrames && doneAt[done] <= now) ++done;
+    const double percent = std::floor(double(done) / kFrames * 100.0) / 100.0;
+    const double estimated =
+        double(RenderEstimate_Total(&estimate, int64_t(now * kEstimateTicksPerSecond), percent, &profile)) /
+        kEstimateTicksPerSecond;
+    if (percent < c.from) continue;
+    if (first) {
+      first = false;
+      continue;
+    }
+    worst = std::max(worst, std::fabs(estimated - total) / total);
+  }
+  return worst;
+}
+
+// Spans alternating between a clip whose layers cost `first` and one whose
+// cost `second`, `count` of each, with a cross-fade of both between each two.
+std::vector<CostSpan> Alternating(int count, double first, double second, double fade) {
+  std::vector<CostSpan> spans;
+  const double each = (1.0 - fade * (2 * count - 1)) / (2 * count);
+  for (int i = 0; i < 2 * count; ++i) {
+    if (i > 0) spans.push_back({fade, first + second});
+    spans.push_back({each, i % 2 ? second : first});
+  }
+  return spans;
+}
+
+TEST(RenderEstimate, LearnsThePartsWeightsFromTheFramesDone) {
+  const TrueCostCase cases[] = {
+      // The profile has the second clip's frames 2.2 times the first's; the
+      // machine's other work makes each frame's fixed share large, so truly 1.14.
+      {"two clips, the second's difference flattened, once it is rendering", Alternating(1, 1.0, 2.5, 0.034), 1.0,
+       0.1, 0.6, 0.03, 0.20},
+      {"cuts every tenth, the difference flattened", Alternating(5, 1.0, 2.5, 0.01), 1.0, 0.1, 0.1, 0.20, 0.20},
+      // The sources dearer than modelled: the second clip 3.6 times the
+      // first in the profile, truly 8.5 times.
+      {"two clips, the sources dearer, once the second is rendering", Alternating(1, 0.1, 1.0, 0.034), 0.02, 1.0, 0.6,
+       0.03, 0.20},
+  };
+  for (const TrueCostCase& c : cases) {
+    EXPECT_LE(WorstTrueCostError(c, true), c.learntTolerance) << c.name;
+    EXPECT_GE(WorstTrueCostError(c, false), c.fixedAtLeast) << c.name << ", the profile's weights";
+  }
+}
+
+TEST(RenderEstimate, KeepsTheProfilesWeightsWhileTheFramesDoneTellNothing) {
+  // One kind of span so far: the learnt estimate is the profile's own.
+  const TrueCostCase c{"two clips, the first rendering", Alternating(1, 1.0, 2.5, 0.034), 1.0, 0.1, 0.1, 0.0,
+                      0.0};
+  const RenderCostProfile profile = ProfileOf(c.spans);
+  RenderEstimate learnt, fixed;
+  fixed.learnsWeights = false;
+  for (int percent = 1; percent < 48; ++percent) {
+    const int64_t elapsed = 5000000 + int64_t(percent) * 3000000;
+    EXPECT_EQ(RenderEstimate_Total(&learnt, elapsed, percent / 100.0, &profile),
+              RenderEstimate_Total(&fixed, elapsed, percent / 100.0, &profile))
+        << percent << "%";
+  }
+  // A profile that knows no layers' part (all 0) is never learnt from.
+  RenderCostProfile noParts;
+  noParts.points = {{0.0, 0.0}, {0.5, 0.2}, {1.0, 1.0}};
+  RenderEstimate a, b;
+  b.learnsWeights = false;
+  for (int percent = 1; percent < 100; ++percent) {
+    const int64_t elapsed = int64_t(percent) * (percent < 50 ? 1000000 : 4000000);
+    EXPECT_EQ(RenderEstimate_Total(&a, elapsed, percent / 100.0, &noParts),
+              RenderEstimate_Total(&b, elapsed, percent / 100.0, &noParts))
+        << percent << "%";
+  }
 }
 
 }  // namespace
