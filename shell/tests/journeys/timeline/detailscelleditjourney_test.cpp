@@ -4,7 +4,9 @@
 // move the event onto a new audio track at the end; Right to the Mute cell
 // and Space mute the event; End to the Snap Offset cell and a time longer
 // than the event keep the event's length as its snap offset. Each step is
-// seen in the project saved with Ctrl+S typed into the window.
+// seen in the project saved with Ctrl+S typed into the window. On the
+// Markers view, Ctrl+K typed on the playing timeline stamps the play
+// position into the current marker row.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,19 +19,28 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/core/markers.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/edit/details/editdetailsgrid.h"
 
 namespace journey {
 namespace {
 
-// The first row's Track cell (the first column, past the row header).
-constexpr POINT kCellEditTrackCell{kGridRowHeaderWidth + 30, kGridHeaderHeight + kGridRowHeight / 2};
+// The first row's first cell (past the row header): Track of the events,
+// Position of the markers.
+constexpr POINT kCellEditFirstCell{kGridRowHeaderWidth + 30, kGridHeaderHeight + kGridRowHeight / 2};
 // Columns right of Track in the Events view's first layout up to Mute.
 constexpr int kCellEditColumnsToMute = 12;
+constexpr UINT kCellEditViewBox = 1210;
+constexpr int kCellEditTones = 3;  // the marker project's tones, one after the other
+constexpr int64_t kCellEditToneLength = 20000000;  // 2 s in 100-ns units
 
 std::wstring CellEditQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -71,6 +82,43 @@ std::string CellEditClassOf(HWND window) {
   return CellEditText(name);
 }
 
+// The click makes the first row's first cell current (a click on the cell
+// that already was current opens its editor, which Escape closes unchanged);
+// the grid then holds the keys.
+void CellEditFirstCellCurrent(RunningProgram& program, HWND grid) {
+  program.Click(grid, kCellEditFirstCell);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND focus = program.FocusWindow();
+    if (focus && IsChild(grid, focus)) program.PressKeysHere({VK_ESCAPE});
+    return focus == grid && !FindWindowExW(grid, nullptr, L"EDIT", nullptr);
+  })) << "focus in " << CellEditClassOf(program.FocusWindow()) << "; " << program.Failure();
+}
+
+// View > Edit Details on the view of that name; its grid, or null.
+HWND CellEditOpenView(RunningProgram& program, const std::wstring& view) {
+  HWND grid = OpenDetailsGrid(program);
+  HWND viewBox = grid ? FindControl(FindProgramWindow(program, L"Tavro.Class.EditDetails"), kCellEditViewBox) : nullptr;
+  if (!viewBox || !ChooseListItemWithKeys(program, viewBox, view)) return nullptr;
+  return grid;
+}
+
+// The saved project's marker positions; false until the file opens.
+bool CellEditMarkers(const std::wstring& path, std::vector<int64_t>* positions) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  positions->clear();
+  for (int i = 0; project->markers && i < project->markers->count; ++i)
+    positions->push_back((*QzList_Item<_qzmarker*>(project->markers, i))->position);
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+bool CellEditPlaying(RunningProgram& program, bool playing) {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  return SplitPreviewPicture(program.AskPreviewPicture(), &head, &shown, &engine) && (head.playing != 0) == playing;
+}
+
 TEST(DetailsCellEditJourney, TrackTypedMuteToggledAndSnapOffsetKeptWithinTheEvent) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring path = WorkFolder(L"DetailsCellEdit") + L"tone.tav";
@@ -81,22 +129,14 @@ TEST(DetailsCellEditJourney, TrackTypedMuteToggledAndSnapOffsetKeptWithinTheEven
   ASSERT_EQ(first.eventTrack, 0);
   ASSERT_FALSE(first.muted);
 
+  const StoreSnapshot kept;  // the window's stored view and layout
   RunningProgram program;
   ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = OpenDetailsGrid(program);
-  ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
-  // The click makes the Track cell current (a click on the cell that already
-  // was current opens its editor, which Escape closes unchanged).
-  program.Click(grid, kCellEditTrackCell);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    HWND focus = program.FocusWindow();
-    return focus && (focus == grid || IsChild(grid, focus));
-  })) << "focus in " << CellEditClassOf(program.FocusWindow()) << "; " << program.Failure();
-  if (program.FocusWindow() != grid) program.PressKeysHere({VK_ESCAPE});
-  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == grid; }))
-      << "focus in " << CellEditClassOf(program.FocusWindow()) << "; " << program.Failure();
+  HWND grid = CellEditOpenView(program, L"Events");
+  ASSERT_NE(grid, nullptr) << "no Edit Details window on its Events view; " << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(CellEditFirstCellCurrent(program, grid));
   ASSERT_NE(GetAncestor(grid, GA_ROOT), program.Frame()) << "the window floats: keys typed here are its own";
 
   CellEditSaved seen;
@@ -130,6 +170,56 @@ TEST(DetailsCellEditJourney, TrackTypedMuteToggledAndSnapOffsetKeptWithinTheEven
       << "no snap offset saved; box: " << CellEditText(box) << "; " << program.Failure();
   EXPECT_EQ(seen.snapOffset, seen.length) << "a snap offset longer than the event is its length";
   EXPECT_TRUE(seen.muted);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(DetailsCellEditJourney, CtrlKOnThePlayingTimelineStampsThePlayPositionIntoTheCurrentMarkerRow) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"DetailsCellEditMarker");
+  const std::wstring made = work + L"tones.tav", path = work + L"marker.tav";
+  std::wstring tones;
+  for (int i = 0; i < kCellEditTones; ++i) tones += CellEditQuoted(MediaFolder() + L"tone.wav") + L" ";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(tones, made));
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, 0, 0, 0, L"m", nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(project->markers, project->markers->count, &marker, 1), S_OK);
+    ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+
+  const StoreSnapshot kept;  // the window's stored view and layout
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND grid = CellEditOpenView(program, L"Markers");
+  ASSERT_NE(grid, nullptr) << "no Edit Details window on its Markers view; " << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(CellEditFirstCellCurrent(program, grid));
+
+  // Played from the start; Ctrl+K while it plays (a play that ended before
+  // the key came is played again, within the one step's time).
+  ASSERT_NE(FocusTimeline(program), nullptr) << "the timeline did not take the keys; " << program.Failure();
+  std::vector<int64_t> seen;
+  std::wstring box;
+  bool stamped = false;
+  const DWORD started = GetTickCount();
+  while (!stamped && GetTickCount() - started < kStepTimeoutMs) {
+    program.PressKeys({VK_HOME});
+    program.PressKeys({VK_SPACE});
+    if (!program.WaitUntil([&] { return CellEditPlaying(program, true); })) break;
+    program.PressKeys({VK_CONTROL, 'K'});
+    program.PressKeys({VK_SPACE});
+    ASSERT_TRUE(program.WaitUntil([&] { return CellEditPlaying(program, false); })) << program.Failure();
+    ASSERT_TRUE(SaveUntilHolds(program, path, false, [&] { return CellEditMarkers(path, &seen); }, &box))
+        << "box: " << CellEditText(box) << "; " << program.Failure();
+    stamped = seen.size() == 1 && seen[0] != 0;
+  }
+  ASSERT_TRUE(stamped) << "the marker stayed at 0; " << program.Failure();
+  ASSERT_TRUE(box.empty()) << CellEditText(box);
+  EXPECT_LE(seen[0], kCellEditTones * kCellEditToneLength) << "a play position within the project";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
