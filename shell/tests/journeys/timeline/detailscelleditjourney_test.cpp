@@ -6,7 +6,8 @@
 // than the event keep the event's length as its snap offset. Each step is
 // seen in the project saved with Ctrl+S typed into the window. On the
 // Markers view, Ctrl+K typed on the playing timeline stamps the play
-// position into the current marker row.
+// position into the current marker row. Clicks on the column headers sort
+// the event rows: Track again turns its order round, Start puts them back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -39,6 +40,9 @@ constexpr POINT kCellEditFirstCell{kGridRowHeaderWidth + 30, kGridHeaderHeight +
 // Columns right of Track in the Events view's first layout up to Mute.
 constexpr int kCellEditColumnsToMute = 12;
 constexpr UINT kCellEditViewBox = 1210;
+// The middles of the Track and Start headers of the Events view's first layout.
+constexpr POINT kCellEditTrackHeader{kGridRowHeaderWidth + 32, kGridHeaderHeight / 2};
+constexpr POINT kCellEditStartHeader{kGridRowHeaderWidth + 64 + 48, kGridHeaderHeight / 2};
 constexpr int kCellEditTones = 3;  // the marker project's tones, one after the other
 constexpr int64_t kCellEditToneLength = 20000000;  // 2 s in 100-ns units
 
@@ -220,6 +224,34 @@ TEST(DetailsCellEditJourney, CtrlKOnThePlayingTimelineStampsThePlayPositionIntoT
   ASSERT_TRUE(stamped) << "the marker stayed at 0; " << program.Failure();
   ASSERT_TRUE(box.empty()) << CellEditText(box);
   EXPECT_LE(seen[0], kCellEditTones * kCellEditToneLength) << "a play position within the project";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(DetailsCellEditJourney, HeaderClicksSortTheEventRows) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring path = WorkFolder(L"DetailsCellEditSort") + L"tones.tav";
+  const std::wstring tone = CellEditQuoted(MediaFolder() + L"tone.wav");
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(tone + L" " + tone, path));
+
+  const StoreSnapshot kept;  // the window's stored view and layout
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND grid = CellEditOpenView(program, L"Events");
+  ASSERT_NE(grid, nullptr) << "no Edit Details window on its Events view; " << program.Failure();
+  std::vector<std::wstring> first, seen;
+  ASSERT_TRUE(program.WaitUntil([&] { return (first = CopiedDetailsLines(grid)).size() == 3; })) << program.Failure();
+  ASSERT_NE(first[1], first[2]) << "the two events' rows differ by their times";
+  const std::vector<std::wstring> turned{first[0], first[2], first[1]};
+
+  // Sorted by Track (then start) to begin with: a click on Track turns it round.
+  program.Click(grid, kCellEditTrackHeader);
+  EXPECT_TRUE(program.WaitUntil([&] { return (seen = CopiedDetailsLines(grid)) == turned; }))
+      << "after the Track header: " << CellEditText(seen.size() > 1 ? seen[1] : L"") << "; " << program.Failure();
+  program.Click(grid, kCellEditStartHeader);
+  EXPECT_TRUE(program.WaitUntil([&] { return (seen = CopiedDetailsLines(grid)) == first; }))
+      << "after the Start header: " << CellEditText(seen.size() > 1 ? seen[1] : L"") << "; " << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
