@@ -106,6 +106,15 @@ HWND CellEditOpenView(RunningProgram& program, const std::wstring& view) {
   return grid;
 }
 
+// The program started on the project, with Edit Details open on that view.
+void CellEditStartOn(RunningProgram& program, const std::wstring& path, const std::wstring& view, HWND* grid) {
+  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  *grid = CellEditOpenView(program, view);
+  ASSERT_NE(*grid, nullptr) << "no Edit Details window on that view; " << program.Failure();
+}
+
 // The saved project's marker positions; false until the file opens.
 bool CellEditMarkers(const std::wstring& path, std::vector<int64_t>* positions) {
   QZPROJECT* project = nullptr;
@@ -135,11 +144,8 @@ TEST(DetailsCellEditJourney, TrackTypedMuteToggledAndSnapOffsetKeptWithinTheEven
 
   const StoreSnapshot kept;  // the window's stored view and layout
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = CellEditOpenView(program, L"Events");
-  ASSERT_NE(grid, nullptr) << "no Edit Details window on its Events view; " << program.Failure();
+  HWND grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CellEditStartOn(program, path, L"Events", &grid));
   ASSERT_NO_FATAL_FAILURE(CellEditFirstCellCurrent(program, grid));
   ASSERT_NE(GetAncestor(grid, GA_ROOT), program.Frame()) << "the window floats: keys typed here are its own";
 
@@ -196,11 +202,8 @@ TEST(DetailsCellEditJourney, CtrlKOnThePlayingTimelineStampsThePlayPositionIntoT
 
   const StoreSnapshot kept;  // the window's stored view and layout
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = CellEditOpenView(program, L"Markers");
-  ASSERT_NE(grid, nullptr) << "no Edit Details window on its Markers view; " << program.Failure();
+  HWND grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CellEditStartOn(program, path, L"Markers", &grid));
   ASSERT_NO_FATAL_FAILURE(CellEditFirstCellCurrent(program, grid));
 
   // Played from the start; Ctrl+K while it plays (a play that ended before
@@ -235,11 +238,8 @@ TEST(DetailsCellEditJourney, HeaderClicksSortTheEventRows) {
 
   const StoreSnapshot kept;  // the window's stored view and layout
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = CellEditOpenView(program, L"Events");
-  ASSERT_NE(grid, nullptr) << "no Edit Details window on its Events view; " << program.Failure();
+  HWND grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CellEditStartOn(program, path, L"Events", &grid));
   std::vector<std::wstring> first, seen;
   ASSERT_TRUE(program.WaitUntil([&] { return (first = CopiedDetailsLines(grid)).size() == 3; })) << program.Failure();
   ASSERT_NE(first[1], first[2]) << "the two events' rows differ by their times";
