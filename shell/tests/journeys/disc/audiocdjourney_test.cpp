@@ -35,7 +35,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +52,7 @@
 #include "persistence/projectsave.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -881,31 +881,6 @@ bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
   return SaveUntil(program, path, [&] { return SavedCdTracks(path, tracks); });
 }
 
-// The rows of the Edit Details grid as its copy puts them on the clipboard
-// (the whole grid selected by a click on its corner): the header line first.
-std::vector<std::wstring> CopiedGridLines(HWND grid) {
-  std::vector<std::wstring> lines;
-  if (!OpenClipboard(nullptr)) return lines;
-  EmptyClipboard();  // nothing of an earlier copy is read
-  CloseClipboard();
-  SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-  SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  SendMessageW(grid, WM_COPY, 0, 0);
-  if (!OpenClipboard(nullptr)) return lines;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-      std::wstringstream in(text);
-      for (std::wstring line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-      }
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return lines;
-}
-
 // Tools > Burn Disc > Lay Out Audio CD: events at 0-5, 5-8 and 10-12 s give
 // the tracks 0-8 s and 10-12 s, the ruler turns to CD time and the open
 // Edit Details window lists the two tracks; one Ctrl+Z takes the whole
@@ -933,7 +908,7 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{{0, 8 * kSecond}, {10 * kSecond, 2 * kSecond}}));
   EXPECT_EQ(ReadProject(project).timeFormat, kTimeFormatCdTime) << "the ruler shows CD time";
   std::vector<std::wstring> rows;
-  EXPECT_TRUE(program.WaitUntil([&] { return (rows = CopiedGridLines(grid)).size() == 3; }))
+  EXPECT_TRUE(program.WaitUntil([&] { return (rows = CopiedDetailsLines(grid)).size() == 3; }))
       << rows.size() << " lines in Edit Details; " << program.Failure();
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
@@ -2032,7 +2007,7 @@ TEST(AudioCdJourney, TheRulerInCdTimeNamesTheTrackAndEditDetailsCountsFromThePre
   std::string seen;
   ASSERT_TRUE(ChooseItem(details, 1210, L"Audio CD Track List", &seen)) << seen;
   std::vector<std::wstring> rows;
-  ASSERT_TRUE(program.WaitUntil([&] { return (rows = CopiedGridLines(grid)).size() == 3; }))
+  ASSERT_TRUE(program.WaitUntil([&] { return (rows = CopiedDetailsLines(grid)).size() == 3; }))
       << rows.size() << " lines in Edit Details; " << program.Failure();
   EXPECT_NE(rows[1].find(L"\t00:00:02:00"), std::wstring::npos) << Narrow(rows[1]);
   EXPECT_NE(rows[2].find(L"\t00:00:51:00"), std::wstring::npos) << Narrow(rows[2]);

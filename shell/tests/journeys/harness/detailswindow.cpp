@@ -1,5 +1,7 @@
 #include "shell/tests/journeys/harness/detailswindow.h"
 
+#include <sstream>
+
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 
@@ -24,6 +26,29 @@ HWND OpenDetailsGrid(RunningProgram& program) {
     return grid && IsWindowVisible(grid);
   });
   return shown ? grid : nullptr;
+}
+
+std::vector<std::wstring> CopiedDetailsLines(HWND grid) {
+  std::vector<std::wstring> lines;
+  if (!OpenClipboard(nullptr)) return lines;
+  EmptyClipboard();  // nothing of an earlier copy is read
+  CloseClipboard();
+  SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  SendMessageW(grid, WM_COPY, 0, 0);
+  if (!OpenClipboard(nullptr)) return lines;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      std::wstringstream in(text);
+      for (std::wstring line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+      }
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return lines;
 }
 
 HWND FocusTimeline(RunningProgram& program) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -15,6 +16,10 @@ namespace journey {
 
 // View > Edit Details: the window's grid once it shows, or null.
 HWND OpenDetailsGrid(RunningProgram& program);
+
+// The grid's rows as its copy puts them on the clipboard (the whole grid
+// selected by a click on its corner): the header line first.
+std::vector<std::wstring> CopiedDetailsLines(HWND grid);
 
 // A click low in the middle of the track view's event area; the view once
 // it holds the keys, or null.
