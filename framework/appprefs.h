@@ -244,6 +244,7 @@ struct AppPrefs {
   int32_t linearScrub = 1;                   // "Linear Scrub", metric 10586
   float audioSpeedUpperBound = 4.0f;         // "Audio playback speed upper bound"
   float audioSpeedLowerBound = -4.0f;        // "Audio playback speed lower bound"
+  int32_t previewLoopsAtProjectTempo = 0;    // "Preview loops at project tempo"
   float maxScrubSpeed = 20.0f;               // "Maximum Scrub speed"
   // Asking before a compositing mode change converts track motion.
   int32_t askMotionInto3d = 1;               // metric 10813: before converting 2-D motion to 3-D

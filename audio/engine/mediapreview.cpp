@@ -8,10 +8,13 @@
 
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/engine.h"
+#include "audio/engine/graph/eventchain.h"
 #include "audio/engine/graph/formatstages.h"
 #include "audio/engine/peakstreamreader.h"
 #include "audio/engine/graph/resampleworker.h"
+#include "framework/appprefs.h"
 #include "framework/timeformat.h"
+#include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
@@ -48,6 +51,8 @@ struct SingleStream {
   const QZPROJECT* project = nullptr;
   WAVEFORMATEX output = {};
   PreviewChainRequest preview = {};
+  EventLoopCopy* loop = nullptr;  // the media's loop in memory while loops preview at the project's tempo
+  PreviewLoopInfo loopInfo = {};
   int32_t builds = 0;
   std::vector<float> scratch;  // the render hook's block
   SingleStream() { InitializeCriticalSection(&lock); }
@@ -60,6 +65,9 @@ struct SingleStream {
     }
     delete chain;
     chain = nullptr;
+    EventLoop_Free(loop);
+    loop = nullptr;
+    loopInfo = {};
     if (pool) ConverterPool_Destroy(pool);
     pool = nullptr;
     delete reader;
@@ -91,7 +99,18 @@ struct SingleStream {
     project = owner;
     output = *format;
     builds = 0;
+    if (g_appPrefs.previewLoopsAtProjectTempo) LoadLoop(media);
     return S_OK;
+  }
+
+  // The media's beats, and its frames in memory for the loop-tempo stage;
+  // media without beat information (or too long to hold) play as they stand.
+  void LoadLoop(MediaStream* media) {
+    double tempo = 0;
+    QzLoopInfo info{};
+    if (MediaStream_GetLoopTempo(media, &tempo, &info) != S_OK || !(tempo > 0)) return;
+    if (FAILED(EventLoop_Load(stream, info.beats, tempo, &loop))) loop = nullptr;
+    loopInfo = {EventLoop_Source(loop), info.flags, info.tempo, info.beats};
   }
 };
 
@@ -209,7 +228,7 @@ HRESULT PreviewChain_SetupParams(const QZPROJECT* project, IQzReadAudioStream* s
   r.pitchFactor = 1.0;
   r.tempoFactor = 0;
   const bool loopTempo = loop && loop->record && !(preview && (preview->flags & PREVIEWREQUEST_NO_LOOP_TEMPO)) &&
-                         prefs.loopTempoPreview;
+                         g_appPrefs.previewLoopsAtProjectTempo;
   if (loopTempo) {
     const uint32_t f = loop->flags;
     const bool oneShot = (f & kLoopOneShot) || ((f & kLoopOneShotUnlessTempo) && !(f & kLoopTempoKnown));
@@ -278,7 +297,7 @@ int32_t ReadLocked(SingleStream& s, float* buffer, int64_t position, int32_t fra
   if (!s.chain || !AudioMixer_SpeedInBounds(speed) || speed == 0)
     return frames;
   ConverterRequest request;
-  PreviewChain_SetupParams(s.project, s.stream, 0, nullptr, &s.output, &s.preview, &request);
+  PreviewChain_SetupParams(s.project, s.stream, 0, &s.loopInfo, &s.output, &s.preview, &request);
   // The preview's speed plays as a pitch (speed) change of the chain.
   request.pitchFactor *= speed;
   if (request.pitchFactor > kUnityLow && request.pitchFactor < kUnityHigh) request.pitchFactor = 1.0;

@@ -35,7 +35,6 @@ struct PreviewChainPrefs {
   uint32_t stretchMethod = 2;     // the stretch-method preference
   int32_t stretchModeMethod2 = 1; // the stretch mode for method 2
   int32_t stretchModeOther = 2;   // the stretch mode for the other methods
-  int32_t loopTempoPreview = 0;   // loops preview at the project's tempo
 };
 extern PreviewChainPrefs g_previewChainPrefs;
 

@@ -598,7 +598,7 @@ TEST_F(EnginePreviewTest, AnEventStreamTakesItsPitchAndStretchFromTheEvent) {
 TEST(PreviewChainRequest, ChannelsStretchAndTempoFollowTheRequestTheEventAndThePreferences) {
   FakeAudioStream stream(kStreamFrames, kRate, 2);
   const WAVEFORMATEX format = StereoFloat();
-  const PreviewChainPrefs saved = g_previewChainPrefs;
+  const int32_t saved = g_appPrefs.previewLoopsAtProjectTempo;
   auto shifted = MakeAudioEvent(12.0, 1);
   auto method2 = MakeAudioEvent(12.0, 2);
   auto method0 = MakeAudioEvent(12.0, 0);
@@ -634,7 +634,7 @@ TEST(PreviewChainRequest, ChannelsStretchAndTempoFollowTheRequestTheEventAndTheP
   App_TimeFormat.tempo = 120.0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_previewChainPrefs.loopTempoPreview = c.loopTempoPref;
+    g_appPrefs.previewLoopsAtProjectTempo = c.loopTempoPref;
     ConverterRequest r = {};
     ASSERT_EQ(S_OK, PreviewChain_SetupParams(nullptr, &stream, 3, &c.loop, &format, &c.preview, &r));
     EXPECT_EQ(1u, r.valid);
@@ -648,7 +648,7 @@ TEST(PreviewChainRequest, ChannelsStretchAndTempoFollowTheRequestTheEventAndTheP
     EXPECT_EQ(c.carriesLoop, r.loopInformation != nullptr);
   }
   App_TimeFormat.tempo = savedTempo;
-  g_previewChainPrefs = saved;
+  g_appPrefs.previewLoopsAtProjectTempo = saved;
 }
 
 }  // namespace

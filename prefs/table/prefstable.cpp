@@ -192,6 +192,7 @@ const PrefRow kRows[] = {
     {L"Auto-execute Post Edit Ripple Command", PREF_AT(autoPostEditRippleCommand), PREF_INT, kPrefMetricPostEditRipple},
     {L"Audio playback speed upper bound", PREF_AT(audioSpeedUpperBound), PREF_FLOAT, kPrefMetricAudioSpeedUpper},
     {L"Audio playback speed lower bound", PREF_AT(audioSpeedLowerBound), PREF_FLOAT, kPrefMetricAudioSpeedLower},
+    {L"Preview loops at project tempo", PREF_AT(previewLoopsAtProjectTempo), PREF_BOOL, kPrefMetricPreviewLoopsAtProjectTempo},
     {L"Maximum Scrub speed", PREF_AT(maxScrubSpeed), PREF_FLOAT, kPrefMetricMaxScrubSpeed},
     {nullptr, PREF_AT(editing.cursorPreviewLength), PREF_TIME, 10687},
     {nullptr, PREF_AT(editing.selectionEnvelopeFades), PREF_BOOL, 11047},

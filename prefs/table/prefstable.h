@@ -74,6 +74,9 @@ constexpr int32_t kPrefMetricDimAttenuation = 11307;
 // the transport and the timeline's range have, where no other metric names them.
 constexpr int32_t kPrefMetricPlayPastEndOfProject = 11371;
 constexpr int32_t kPrefMetricMinProjectDisplayLength = 11372;
+// Media previews of loops (files with beats) at the project's tempo, where no
+// other metric names it.
+constexpr int32_t kPrefMetricPreviewLoopsAtProjectTempo = 11373;
 // The period of the automation display while the timeline runs, where no
 // other metric names it.
 constexpr int32_t kPrefMetricAutomationGuiPeriod = 11374;

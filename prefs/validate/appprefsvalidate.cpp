@@ -214,6 +214,8 @@ const PrefRangeRule kRules[] = {
     {L"Linear Scrub", 10586, AT(linearScrub), kRuleI32, 0, 1},
     {L"Allow Record Punch-in", 10753, AT(allowRecordPunchIn), kRuleI32, 0, 1},
     {L"Automation GUI update period (ms)", kPrefMetricAutomationGuiPeriod, AT(automationGuiPeriodMs), kRuleI32, 10, 10000},
+    {L"Preview loops at project tempo", kPrefMetricPreviewLoopsAtProjectTempo, AT(previewLoopsAtProjectTempo),
+     kRuleI32, 0, 1},
     {L"Play past end of project", kPrefMetricPlayPastEndOfProject, AT(playPastEndOfProject), kRuleI64, 0, kHourOfTime},
     {L"Min project display length", kPrefMetricMinProjectDisplayLength, AT(minProjectDisplayLength), kRuleI64, 0,
      kDayOfTime},
