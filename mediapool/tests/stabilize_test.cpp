@@ -34,6 +34,7 @@
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/analysishold.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/jobs.h"
@@ -92,7 +93,10 @@ struct PumpingJobs final : IModelJobs {
   }
   BOOL IsCancelled() override { return InterlockedCompareExchange(&cancelled, 0, 0); }
   HRESULT QueueModal(ModelJobWork work, ModelJobDone done, void* context) override {
-    if (FAILED(refused) && queued >= refuseAfter) return refused;
+    if (FAILED(refused) && queued >= refuseAfter) {
+      if (onRefuse) onRefuse();
+      return refused;
+    }
     jobs.push_back({work, done, context});
     ++queued;
     return S_OK;
@@ -108,6 +112,7 @@ struct PumpingJobs final : IModelJobs {
   HRESULT refused = S_OK;       // a failure: the manager takes no job (it is stopping)
   int refuseAfter = 0;          // ... once it has taken this many
   std::function<void()> onTick;
+  std::function<void()> onRefuse;  // the user's doing while the refused analysis was being queued
 };
 
 // The frames of a video stream as the reader delivers them (24 or 32 bits).
@@ -376,6 +381,43 @@ TEST_F(StabilizePoolTest, AFailedClipAmongSeveralLeavesNoSubclipBehind) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"interlaced"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
   EXPECT_EQ(asked[0].find(L"shaky"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
+}
+
+// The same, but while the second clip's analysis was under way the user put
+// its new sub-clip on the timeline: that sub-clip stays in the project with
+// the event that plays it; only a sub-clip nothing took leaves again.
+TEST_F(StabilizePoolTest, AFailedClipsSubclipAnEventTookMeanwhileStays) {
+  QZMEDIA* other = Import(FixturePath(L"interlaced.avi"));
+  ASSERT_NE(other, nullptr);
+  const int media = project->mediaList.GetCount();
+  QZMEDIA* taken = nullptr;
+  QZEVENT* dropped = nullptr;
+  jobs.refused = E_ABORT;
+  jobs.refuseAfter = 1;
+  jobs.onRefuse = [&] {
+    project->mediaList.ForEach(
+        [](QZMEDIA* m, void* found) {
+          if ((m->flags & QZMEDIA_F_SUBCLIP) && Media_IsHeldForAnalysis(m)) *static_cast<QZMEDIA**>(found) = m;
+        },
+        &taken);
+    ASSERT_NE(taken, nullptr) << "the second clip's sub-clip is held while its analysis is queued";
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    ASSERT_EQ(Track_AddEvent(&dropped, project, track, 20000000, 10000000), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 10000000;
+    ASSERT_EQ(Event_AddTake(project, dropped, taken, &pattern, TRUE, TRUE), S_OK);
+  };
+  DialogDriver driver({[](HWND d) { DialogDriver::Click(d, IDOK); }});
+  EXPECT_EQ(MediaPool_StabilizeMedia(project, nullptr, {clip, other}, false), S_OK);
+  ASSERT_NE(taken, nullptr);
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_TRUE(event->activeTake->media->HasStabilization());
+  EXPECT_EQ(project->mediaList.GetCount(), media + 2) << "both sub-clips: the stabilized one and the one the event took";
+  EXPECT_GT(project->mediaList.GetRefCount(taken), 0) << "the event's use of the sub-clip";
+  ASSERT_NE(dropped->activeTake, nullptr);
+  EXPECT_EQ(dropped->activeTake->media, taken);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"interlaced"), std::wstring::npos) << std::string(asked[0].begin(), asked[0].end());
 }
 
 TEST_F(StabilizePoolTest, CtrlHeldOrCancelledDialogChangesNothing) {

@@ -31,11 +31,8 @@ namespace pool_preview {
 #endif
 
 constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
-constexpr int kClipWidth = 320, kClipHeight = 240;
-// Blue for its first 1.5 s, then green: a still first frame never matches the later one.
-constexpr char kFirstColour[] = "color=c=0x2040C0:s=320x240:r=25:d=1.5";
-constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
-constexpr int kLaterFrame = 100;  // 4 s in, well past the change
+constexpr int kClipWidth = kTwoColourWidth, kClipHeight = kTwoColourHeight;
+constexpr int kLaterFrame = kTwoColourLaterFrame;
 constexpr double kSameDb = 30.0, kDifferentDb = 20.0;
 constexpr int32_t kTimelineOutput = 0, kTrimmerOutput = 1;
 constexpr int64_t kStillPreviewLength = 600000000;  // a minute, in 100-ns units
@@ -103,13 +100,8 @@ HWND StartWithPooledFile(RunningProgram& program, const std::wstring& file) {
 
 TEST(PoolPreviewJourney, ProjectMediaPlayShowsTheClipMovingInTheVideoPreview) {
   const std::wstring work = WorkFolder(L"poolpreview");
-  const std::wstring clip = work + L"\\twocolours.mp4";
-  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                      kFirstColour, "-f", "lavfi", "-i", kLaterColour, "-filter_complex",
-                                      "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                      UnixPath(clip)},
-                           work),
-            0u);
+  const std::wstring clip = MakeTwoColourClip(work);
+  ASSERT_FALSE(clip.empty()) << "ffmpeg did not make the clip";
   const Cells clipCells = DecodedFrameCells(clip, kLaterFrame, kClipWidth, kClipHeight, work);
   ASSERT_FALSE(clipCells.empty()) << "ffmpeg did not decode the clip";
 

@@ -74,4 +74,16 @@ PictureCells DecodedFrameCells(const std::wstring& file, int frame, int w, int h
   return CellsOfPicture(pixels, w, h);
 }
 
+std::wstring MakeTwoColourClip(const std::wstring& work) {
+  static constexpr char kFirstColour[] = "color=c=0x2040C0:s=320x240:r=25:d=1.5";
+  static constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
+  const std::wstring clip = work + L"\\twocolours.mp4";
+  const DWORD exit = RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                               "-i", kFirstColour, "-f", "lavfi", "-i", kLaterColour, "-filter_complex",
+                                               "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                               UnixPath(clip)},
+                                    work);
+  return exit == 0 ? clip : L"";
+}
+
 }  // namespace journey

@@ -39,4 +39,12 @@ double CellsPsnr(const PictureCells& a, const PictureCells& b);
 // a w x h frame).
 PictureCells DecodedFrameCells(const std::wstring& file, int frame, int w, int h, const std::wstring& work);
 
+// An H.264 clip ffmpeg makes in `work` (twocolours.mp4, kTwoColourWidth x
+// kTwoColourHeight at 25 fps): blue for its first 1.5 s, then green for 40 s,
+// so that a still first frame never matches a later one. Its path, or empty
+// when ffmpeg failed.
+constexpr int kTwoColourWidth = 320, kTwoColourHeight = 240;
+constexpr int kTwoColourLaterFrame = 100;  // 4 s in, well past the change
+std::wstring MakeTwoColourClip(const std::wstring& work);
+
 }  // namespace journey

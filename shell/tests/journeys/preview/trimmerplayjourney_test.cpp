@@ -38,11 +38,8 @@ namespace trimmer_play {
 
 constexpr wchar_t kPreviewClass[] = L"Tavro.Class.VideoPreview";
 constexpr wchar_t kTogglePlayValue[] = L"11388";  // "Use toggle play toolbar button in Trimmer"
-constexpr int kClipWidth = 320, kClipHeight = 240;
-// Blue for its first 1.5 s, then green: a still first frame never matches the later one.
-constexpr char kFirstColour[] = "color=c=0x2040C0:s=320x240:r=25:d=1.5";
-constexpr char kLaterColour[] = "color=c=0x30C060:s=320x240:r=25:d=40";
-constexpr int kFirstFrame = 0, kLaterFrame = 100;  // 4 s in, well past the change
+constexpr int kClipWidth = kTwoColourWidth, kClipHeight = kTwoColourHeight;
+constexpr int kFirstFrame = 0, kLaterFrame = kTwoColourLaterFrame;
 constexpr double kSameDb = 30.0;
 constexpr wchar_t kShowMonitorValue[] = L"11013";  // the Trimmer's "Show Video Monitor"
 constexpr DWORD kStoppedLookMs = 2500;  // longer than the first colour: a play still going would pass it
@@ -138,13 +135,8 @@ constexpr Case kCases[] = {{"the Trimmer's monitor", true}, {"the Video Preview'
 
 TEST(TrimmerPlayJourney, SpaceInTheTrimmerPlaysTheClipWhereItsVideoShowsAndTogglePlayStopsIt) {
   const std::wstring work = WorkFolder(L"trimmerplay");
-  const std::wstring clip = work + L"\\twocolours.mp4";
-  ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                      kFirstColour, "-f", "lavfi", "-i", kLaterColour, "-filter_complex",
-                                      "[0][1]concat=n=2:v=1:a=0", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                      UnixPath(clip)},
-                           work),
-            0u);
+  const std::wstring clip = MakeTwoColourClip(work);
+  ASSERT_FALSE(clip.empty()) << "ffmpeg did not make the clip";
   const PictureCells first = DecodedFrameCells(clip, kFirstFrame, kClipWidth, kClipHeight, work);
   const PictureCells later = DecodedFrameCells(clip, kLaterFrame, kClipWidth, kClipHeight, work);
   ASSERT_FALSE(first.empty() || later.empty()) << "ffmpeg did not decode the clip";

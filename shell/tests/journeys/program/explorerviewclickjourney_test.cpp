@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kViewClickFiles = 8;
 constexpr int kViewClickTries = 5;       // a click the frame takes to come forward is given again
-constexpr DWORD kViewClickWaitMs = 3000;
+constexpr DWORD kViewClickWaitMs = 3000;  // for a click's selection, before the click is given again
 constexpr int kViewClickWidth = 320;     // room for a row of a few large icons
 constexpr int kViewClickHeight = 64;     // and for a large icon, or a header and three rows
 constexpr wchar_t kViewClickDockClass[] = L"Tavro.Class.Doc";
@@ -65,7 +65,7 @@ std::string ClickRow(RunningProgram& program, HWND list, int row) {
     if (SendMessageW(list, LVM_GETEDITCONTROL, 0, 0)) program.PressKeysHere({VK_ESCAPE});
     POINT at{};
     SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
-    if (!program.WaitUntil([&] { return RowIconPoint(program, list, row, &at); }, kViewClickWaitMs)) {
+    if (!program.WaitUntil([&] { return RowIconPoint(program, list, row, &at); })) {  // laid out: no retry follows
       RECT icon{}, client{};
       icon.left = LVIR_ICON;
       program.AskRect(list, LVM_GETITEMRECT, WPARAM(row), &icon);
