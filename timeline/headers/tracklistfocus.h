@@ -36,18 +36,9 @@ int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend);
 // TrackList_OnKey alone.
 LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam);
 // Focuses the track of a typed digit: 1 to 9, 0 for track 10; a digit typed
-// quickly after another names the track first x 10 + second.
+// quickly after another (within the two-key chord time-out, by when the
+// two were typed: timeline/view/keychord.h) names the track first x 10 + second.
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend);
-// The clock that times two-digit track numbers (milliseconds): the time the
-// key message being handled was typed, unless a replacement is installed
-// (tests); null takes it back.
-struct ITrackListKeyClock {
-  virtual DWORD Now() = 0;
-
- protected:
-  ~ITrackListKeyClock() = default;
-};
-void TrackList_InstallKeyClock(ITrackListKeyClock* clock);
 // Drops a pending first digit (a new track list starts without one).
 void TrackList_ForgetDigit();
 // One step up or down of the track's first control (volume or level) or

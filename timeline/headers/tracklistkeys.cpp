@@ -18,12 +18,12 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklist.h"
+#include "timeline/view/keychord.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keydefaults.h"
 #include "ui/keymap/keytranslate.h"
-#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -45,21 +45,6 @@ constexpr WPARAM kKeyCtrlBit = 0x40000;
 constexpr WPARAM kKeyAltBit = 0x80000;
 
 constexpr int kNoDigit = -1;
-
-// Two digits typed within the two-key chord's time-out (the Editing
-// preference the marker bar's digits wait by too) name one track.
-DWORD DigitChordMs() { return static_cast<DWORD>(std::max<int32_t>(g_appPrefs.editing.keyChordTimeoutMs, 1)); }
-
-QzService<ITrackListKeyClock> g_clock;  // none: when the key being handled was typed
-
-// A digit's time is when it was typed, not when the list handles it: keys
-// typed while the window thread was busy (a slow listener of the program's
-// notifications, a long redraw) reach the list together, however far apart
-// the user typed them.
-DWORD Now() {
-  ITrackListKeyClock* clock = g_clock.Installed();
-  return clock ? clock->Now() : static_cast<DWORD>(GetMessageTime());
-}
 
 // The pending first digit of a track number.
 struct DigitChord {
@@ -142,13 +127,12 @@ LRESULT GroupCommand(TrackViewContext* ctx, UINT key) {
 
 }  // namespace
 
-void TrackList_InstallKeyClock(ITrackListKeyClock* clock) { g_clock.Install(clock); }
-
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend) {
   if (!ctx || digit < 0 || digit > 9) return;
-  const DWORD now = Now();
+  // A digit counts by when it was typed, not when the list handles it.
+  const DWORD now = TrackView_KeyTypedAt();
   int number;
-  if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && now - g_chord.at <= DigitChordMs()) {
+  if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && TrackView_WithinKeyChord(g_chord.at, now)) {
     // The second digit of a number: the first one's track had the focus meanwhile.
     number = g_chord.digit * 10 + digit;
     g_chord = DigitChord{nullptr, kNoDigit, 0};

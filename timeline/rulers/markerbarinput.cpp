@@ -17,6 +17,7 @@
 #include "framework/appprefs.h"
 #include "timeline/view/layout/trackviewcaret.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/keychord.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -462,15 +463,26 @@ int PendingDigit(const TrackViewContext* ctx) {
 // the key itself; the replay reads the keyboard anew).
 bool g_chordExtends = false;
 
+uint32_t AloneNumber(int digit) { return digit == 0 ? kDigitAloneZero : static_cast<uint32_t>(digit); }
+
 // Digits go to a marker by its number through the strip's two-key chord: a
 // first digit waits for a second (the number of the two, "1" then "2" is 12)
-// until the time-out, when the strip replays it alone (0 stands for 10).
+// until the time-out, when the strip replays it alone (0 stands for 10). The
+// time-out counts by when the digits were typed, not when the strip handles
+// them.
 LRESULT OnMarkerDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, bool shift, LPARAM keyData) {
-  const int first = PendingDigit(ctx);
+  int first = PendingDigit(ctx);
   if (first >= 0 && (ctx->pendingKey.flags & kKeyFiring)) {
-    MarkerBar_GoToMarkerNumber(ctx, pane, digit == 0 ? kDigitAloneZero : static_cast<uint32_t>(digit),
-                               g_chordExtends || shift);
+    MarkerBar_GoToMarkerNumber(ctx, pane, AloneNumber(digit), g_chordExtends || shift);
     return 1;
+  }
+  if (first >= 0 && TrackView_DelayedKeyLapsedAt(ctx, TrackView_KeyTypedAt())) {
+    // Typed after the first digit's time-out (the window thread was busy and
+    // handles both now): the first goes alone and this one begins a chord.
+    if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
+    ctx->pendingKey = {};
+    MarkerBar_GoToMarkerNumber(ctx, pane, AloneNumber(first), g_chordExtends);
+    first = -1;
   }
   if (first >= 0) {
     // The second key of the chord: the strip drops the pending first key
@@ -482,8 +494,7 @@ LRESULT OnMarkerDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, boo
   }
   g_chordExtends = shift;
   // The chord waits the stored time-out for its second digit.
-  const UINT timeout = static_cast<UINT>(std::max<int32_t>(g_appPrefs.editing.keyChordTimeoutMs, 1));
-  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, timeout);
+  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, TrackView_KeyChordTimeoutMs());
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "timeline/view/keychord.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
@@ -19,6 +20,7 @@ constexpr int kWheelUnit = 120;
 constexpr int kPageStep = 100;
 constexpr int64_t kCtrlUpWidthFactor = 58049;
 constexpr LPARAM kAutoRepeatBit = 0x40000000;
+constexpr uint32_t kNoDeadline = 0xffffffffu;  // a held key no timer replays
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -185,12 +187,21 @@ int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UI
   ctx->pendingKey.keyData = static_cast<uint32_t>(keyData);
   ctx->pendingKey.focusPane = ctx->focusPane;
   ctx->pendingKey.flags = kKeyPending;
-  ctx->pendingKey.deadline = 0xffffffffu;
+  ctx->pendingKey.deadline = kNoDeadline;
   if (delay && ctx->window) {
-    ctx->pendingKey.deadline = GetTickCount() + delay;
-    ctx->pendingKey.timerId = static_cast<uint32_t>(SetTimer(ctx->window, kTimerDelayedKey, delay, nullptr));
+    // The delay counts from when the key was typed: a key handled late (the
+    // window thread was busy) waits only what is left of it.
+    ctx->pendingKey.deadline = TrackView_KeyTypedAt() + delay;
+    const int32_t left = static_cast<int32_t>(ctx->pendingKey.deadline - GetTickCount());
+    const UINT wait = static_cast<UINT>(std::clamp<int32_t>(left, 1, static_cast<int32_t>(delay)));
+    ctx->pendingKey.timerId = static_cast<uint32_t>(SetTimer(ctx->window, kTimerDelayedKey, wait, nullptr));
   }
   return 1;
+}
+
+bool TrackView_DelayedKeyLapsedAt(const TrackViewContext* ctx, DWORD typedAt) {
+  if (!ctx || !(ctx->pendingKey.flags & kKeyPending) || ctx->pendingKey.deadline == kNoDeadline) return false;
+  return static_cast<int32_t>(typedAt - ctx->pendingKey.deadline) > 0;
 }
 
 void TrackView_OnDelayedKeyTimer(TrackViewContext* ctx) {

@@ -5,7 +5,13 @@
 #include "timeline/view/layout/trackviewtypes.h"
 
 LRESULT TrackView_OnKey(TrackViewContext* ctx, UINT message, UINT key, LPARAM keyData);
+// Holds a key to be handled `delay` ms after it was typed (the timer replays
+// it, flagged as firing), unless another key comes first; 0 when a key is
+// already held. A delay of 0 holds it until another key.
 int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UINT delay);
+// Whether the held key's delay had passed when a key typed at `typedAt` (the
+// key clock's time, timeline/view/keychord.h) was typed.
+bool TrackView_DelayedKeyLapsedAt(const TrackViewContext* ctx, DWORD typedAt);
 void TrackView_OnDelayedKeyTimer(TrackViewContext* ctx);
 void TrackView_ClearCancelledKey(TrackViewContext* ctx, UINT message);
 LRESULT TrackView_OnKeyCommand(TrackViewContext* ctx, UINT command, UINT modifiers, LPARAM keyData);

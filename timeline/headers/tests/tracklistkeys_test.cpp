@@ -13,13 +13,14 @@
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheight.h"
+#include "timeline/view/keychord.h"
 
 namespace {
 
 using namespace tracklist_test;
 
 DWORD g_now = 0;
-struct TestClock final : ITrackListKeyClock {
+struct TestClock final : ITypedKeyClock {
   DWORD Now() override { return g_now; }
 } g_testClock;
 
@@ -33,10 +34,10 @@ class TrackListKeysTest : public TrackListTest {
   void SetUp() override {
     TrackListTest::SetUp();
     g_now = 1000;
-    TrackList_InstallKeyClock(&g_testClock);
+    TrackView_InstallKeyClock(&g_testClock);
   }
   void TearDown() override {
-    TrackList_InstallKeyClock(nullptr);
+    TrackView_InstallKeyClock(nullptr);
     TrackListTest::TearDown();
   }
   void Type(UINT key, bool shift = false, bool ctrl = false) {

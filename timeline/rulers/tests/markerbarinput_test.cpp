@@ -20,6 +20,7 @@
 #include "timeline/rulers/markerbardrag.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/timeruler.h"
+#include "timeline/view/keychord.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewsettings.h"
@@ -487,6 +488,52 @@ TEST_F(MarkerBarInputTest, TheChordWaitsTheStoredTimeOut) {
   SendMessageW(window, WM_TIMER, kTimerDelayedKey, 0);  // the time-out
   Pump();
   EXPECT_EQ(ctx->cursor, 3 * kSecond);
+  g_appPrefs.editing.keyChordTimeoutMs = saved;
+}
+
+// The digits count by when they were typed: two handled one after the other
+// (the window thread was busy while the user typed them) join only when the
+// second was typed within the time-out of the first; else the first goes
+// alone and the second waits for a digit of its own.
+DWORD g_typedAt = 0;
+struct TypedAtClock final : ITypedKeyClock {
+  DWORD Now() override { return g_typedAt; }
+} g_typedAtClock;
+
+TEST_F(MarkerBarInputTest, DigitsJoinByWhenTheyWereTypedNotWhenTheyAreHandled) {
+  for (int n = 1; n <= 12; ++n) Add(n);
+  Relayout();
+  TrackView_SetFocusPane(ctx, kPaneMarkerBar);
+  struct Case {
+    int32_t timeoutMs;
+    DWORD apart;        // between the two digits' typing
+    int64_t afterBoth;  // the cursor once both are handled
+    int64_t afterTimeOut;
+  };
+  const Case cases[] = {
+      {1000, 100, 12 * kSecond, 12 * kSecond},
+      {1000, 1000, 12 * kSecond, 12 * kSecond},
+      {1000, 1001, 1 * kSecond, 2 * kSecond},  // marker 1 at once, marker 2 at the second's time-out
+      {1000, 2500, 1 * kSecond, 2 * kSecond},
+      {60000, 2500, 12 * kSecond, 12 * kSecond},
+  };
+  const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
+  TrackView_InstallKeyClock(&g_typedAtClock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time-out " << c.timeoutMs << " ms, digits " << c.apart << " ms apart");
+    g_appPrefs.editing.keyChordTimeoutMs = c.timeoutMs;
+    TrackView_SetCursorAndSelection(ctx, 7 * kSecond, 0, 0);
+    g_typedAt = GetTickCount();  // no real time passes: no timer fires meanwhile
+    Key('1');
+    g_typedAt += c.apart;
+    Key('2');
+    EXPECT_EQ(ctx->cursor, c.afterBoth);
+    SendMessageW(window, WM_TIMER, kTimerDelayedKey, 0);  // the time-out, if a digit waits
+    Pump();
+    EXPECT_EQ(ctx->cursor, c.afterTimeOut);
+    EXPECT_EQ(ctx->pendingKey.flags, 0u) << "no key is left waiting";
+  }
+  TrackView_InstallKeyClock(nullptr);
   g_appPrefs.editing.keyChordTimeoutMs = saved;
 }
 

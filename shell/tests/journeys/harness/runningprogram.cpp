@@ -846,6 +846,17 @@ std::vector<uint32_t> RunningProgram::AskFramePart(const RECT& part) {
   return {};
 }
 
+bool RunningProgram::HoldWindowThread() {
+  if (!frame_) return false;
+  RECT pixel{0, 0, 1, 1};
+  COPYDATASTRUCT ask{COPYDATA_FRAME_PICTURE, sizeof pixel, &pixel};
+  DWORD_PTR result = 0;
+  // The frame answers before it sends its notice; blocked, this side takes
+  // no sent message while it waits for that answer.
+  return SendMessageTimeoutW(frame_, WM_COPYDATA, reinterpret_cast<WPARAM>(listener_), reinterpret_cast<LPARAM>(&ask),
+                             SMTO_BLOCK, kStepTimeoutMs, &result) != 0;
+}
+
 std::vector<uint8_t> RunningProgram::AskPreviewPicture() {
   if (!frame_) return {};
   const size_t from = notices_.size();

@@ -129,6 +129,11 @@ class RunningProgram {
   // program reads it (a small part: one message carries it): 0x00RRGGBB
   // pixels, top row first; empty when the program did not answer.
   std::vector<uint32_t> AskFramePart(const RECT& part);
+  // Keeps the program's window thread busy until this side next waits: the
+  // frame is asked for a pixel of its picture, whose notice the thread then
+  // sends and waits for while this side takes none. Keys typed meanwhile
+  // queue up as for a busy program. False when the frame took no ask.
+  bool HoldWindowThread();
 
   // A window of the program's own (not a child) whose title begins with the
   // text, or null.
