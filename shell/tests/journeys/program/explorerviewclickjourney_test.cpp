@@ -16,6 +16,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -83,6 +84,7 @@ std::string ClickRow(RunningProgram& program, HWND list, int row) {
 TEST(ExplorerViewClickJourney, AClickSelectsTheFileUnderItInEveryViewSwitchedTo) {
   const std::wstring work = WorkFolder(L"explorer view click");
   for (int i = 0; i < kViewClickFiles; ++i) ASSERT_TRUE(ViewClickWrite(work + ViewClickName(i)));
+  const StoreSnapshot store;  // the Explorer keeps its view and layout at the exit
   RunningProgram program;
   VIEW_STEP(program.Start(L""), program);
   VIEW_STEP(program.WaitForStatus(L"Idle"), program);
