@@ -142,6 +142,13 @@ struct FxPresetSetting {
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
       presetFile = std::wstring(documents) + kFxPresetUserFolder + name + L".xml";
     DeleteFileW(presetFile.c_str());
+    // The user's folder is shared by every prefix of the machine: a run that
+    // stopped between the blocking folder's making and its end (below), or
+    // whose save went through once another run took the folder away, leaves
+    // a preset of that name listed; it is gone before this run too.
+    const std::wstring blocked = std::wstring(documents) + kFxPresetUserFolder + kFxPresetBlockedName + L".xml";
+    RemoveDirectoryW(blocked.c_str());
+    DeleteFileW(blocked.c_str());
   }
   ~FxPresetSetting() { DeleteFileW(presetFile.c_str()); }
   TestOfxPlugIns named;
