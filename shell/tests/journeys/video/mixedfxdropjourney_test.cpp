@@ -97,20 +97,9 @@ TEST(MixedFxDropJourney, EffectsDroppedWithATransitionAndAGeneratorFillTheEvents
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
-  int width = 0, height = 0;
-  std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] {
-    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
-  }), program);
-  const PictureCells plainCells = CellsOfPicture(plain, width, height);
-  auto shows = [&](bool inverted) {
-    return program.WaitUntil([&] {
-      int w = 0, h = 0;
-      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
-      if (now.empty()) return false;
-      return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kMixedDropInvertedBelowDb : now == plain;
-    });
-  };
+  CursorFrameWatch frame;
+  ASSERT_STEP(frame.Keep(program), program);
+  auto shows = [&](bool inverted) { return frame.Shows(program, inverted, kMixedDropInvertedBelowDb); };
   auto saved = [&] {
     const ULONGLONG before = WriteTime(made);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
