@@ -1,5 +1,6 @@
 #include "timeline/edit/effectdrop.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -106,12 +107,36 @@ void AddDetail(HRESULT code, UINT stringId, const wchar_t* fallback, const wchar
   QzErrorHandler_DetailsAddString(code, text);
 }
 
-// Adds instances of the video plug-ins to the chain, creating it when missing.
+bool IsTransition(const FxDropPlugIn* p) { return p->videoKind == kVideoPlugInKindTransition; }
+
+// Whether a dropped plug-in goes into a video effect chain: compositors and
+// generators never do, a transition goes to an edge instead.
+bool ChainEffect(const FxDropPlugIn* p) {
+  return Usable(p) && (p->flags & kFxPlugInVideo) && p->createVideo && !IsTransition(p) &&
+         p->videoKind != kVideoPlugInKindCompositor && p->videoKind != kVideoPlugInKindGenerator;
+}
+
+const FxDropPlugIn* TransitionOf(const FxDropEntry& entry) {
+  const FxDropPlugIn* p = entry.kind == kFxEntryPlugIn ? entry.plugIn : nullptr;
+  return Usable(p) && (p->flags & kFxPlugInVideo) && IsTransition(p) ? p : nullptr;
+}
+
+// The place of the drop's first transition (`count` when there is none).
+int FirstTransitionAt(const FxDropEntry* entries, int count) {
+  int at = 0;
+  while (at < count && !TransitionOf(entries[at])) ++at;
+  return at;
+}
+
+// Adds instances of the dropped effects to the chain, creating it when
+// missing, in the drop's order and as many as the chain has room for (the
+// rest are left out without a word). S_FALSE when none went in.
 HRESULT AddToChain(CVideoEffectChain** chain, void* owner, int ownerKind, const FxDropEntry* entries, int count) {
+  const size_t room = static_cast<size_t>(std::max(0, kVideoFxChainMaxEffects - VideoEffectChain_Count(*chain)));
   std::vector<CVideoPluginInstance*> made;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && made.size() < room; ++i) {
     const FxDropPlugIn* p = entries[i].kind == kFxEntryPlugIn ? entries[i].plugIn : nullptr;
-    if (!Usable(p) || !(p->flags & kFxPlugInVideo) || !p->createVideo) continue;
+    if (!ChainEffect(p)) continue;
     CVideoPluginInstance* instance = p->createVideo(p);
     if (!instance) {
       for (CVideoPluginInstance* m : made) delete m;
@@ -120,10 +145,6 @@ HRESULT AddToChain(CVideoEffectChain** chain, void* owner, int ownerKind, const 
     made.push_back(instance);
   }
   if (made.empty()) return S_FALSE;
-  if (VideoEffectChain_Count(*chain) + static_cast<int>(made.size()) > kVideoFxChainMaxEffects) {
-    for (CVideoPluginInstance* m : made) delete m;
-    return QZ_E_VIDEOFXCHAINFULL;  // the chain would not hold them all: nothing is added
-  }
   if (!*chain) *chain = new (std::nothrow) CVideoEffectChain();
   if (!*chain || !(*chain)->IsValid()) {
     delete *chain;
@@ -148,31 +169,36 @@ HRESULT DropVideoOnEvent(TrackViewContext* ctx, QZEVENT* event, const FxDropEntr
     }
   HRESULT hr = UndoBegin(project, kUndoOpVideoFxToSelected, nullptr);
   if (FAILED(hr)) return hr;
+  bool added = false;
   for (QZEVENT* e : targets) {
     hr = UndoRecordEvent(project, e, kUndoKindEventVideoFx, 0);
     if (FAILED(hr)) break;
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     hr = AddToChain(&e->video.fxChain, e, kOwnerEvent, entries, count);
     if (FAILED(hr)) break;
+    added |= hr == S_OK;
   }
-  if (SUCCEEDED(hr)) UndoMarkModified(project);
-  UndoEnd(project, FAILED(hr));
-  Project_SetChanged(project, kChangeVideoFx);
-  return hr;
+  if (SUCCEEDED(hr) && added) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr) || !added);
+  if (added) Project_SetChanged(project, kChangeVideoFx);
+  return FAILED(hr) ? hr : added ? S_OK : S_FALSE;
 }
 
+// The effects before the drop's first transition go on the track's chain
+// (the transition ends the list: it goes to an edge, not to a track).
 HRESULT DropVideoOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntry* entries, int count) {
   QZPROJECT* project = ctx->project;
+  const int taken = FirstTransitionAt(entries, count);
   HRESULT hr = UndoBegin(project, kUndoOpVideoFxToSelected, nullptr);
   if (FAILED(hr)) return hr;
   hr = UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
   if (SUCCEEDED(hr)) {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    hr = AddToChain(&track->video.fxChain, track, kOwnerTrack, entries, count);
+    hr = AddToChain(&track->video.fxChain, track, kOwnerTrack, entries, taken);
   }
-  if (SUCCEEDED(hr)) UndoMarkModified(project);
-  UndoEnd(project, FAILED(hr));
-  Project_SetChanged(project, kChangeVideoFx);
+  if (hr == S_OK) UndoMarkModified(project);
+  UndoEnd(project, hr != S_OK);
+  if (hr == S_OK) Project_SetChanged(project, kChangeVideoFx);
   return hr;
 }
 
@@ -263,7 +289,16 @@ HRESULT DropTransition(TrackViewContext* ctx, QZTRACK* track, int64_t time, cons
   return hr;
 }
 
-bool IsTransition(const FxDropPlugIn* p) { return p->videoKind == kVideoPlugInKindTransition; }
+// The transition at the drop time, when the edge there belongs to a video
+// event (wherever on the track it was let go: the inside of an overlap is
+// its transition's band or progress points); S_FALSE when none is there.
+HRESULT DropTransitionOnEdge(TrackViewContext* ctx, QZTRACK* track, int64_t time, const FxDropPlugIn* plugIn) {
+  TransitionHit edge{};
+  if (!track || track->type != QZTRACK_VIDEO || !TrackView_FindTransitionAt(ctx, track, time, &edge) || !edge.event ||
+      edge.event->type != QZTRACK_VIDEO)
+    return S_FALSE;
+  return DropTransition(ctx, track, time, plugIn);
+}
 
 // The cursor code of plug-ins over the hit.
 LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry* entries, int count,
@@ -297,7 +332,7 @@ LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents) {
   const FxDropPlugIn* p = FirstPlugIn(entries, count);
   if (!Usable(p) || !(p->flags & kFxPlugInVideo)) return 0;
-  if (p->videoKind == kVideoPlugInKindGenerator) return 0;
+  if (p->videoKind == kVideoPlugInKindGenerator || p->videoKind == kVideoPlugInKindCompositor) return 0;
   // Transitions go to an overlap of two events, never to a track.
   if (p->videoKind == kVideoPlugInKindTransition && !forEvents) return 0;
   return 1;
@@ -397,17 +432,19 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
     }
   } else if (first->flags & kFxPlugInVideo) {
     if (IsTransition(first)) {
-      // Wherever on the track it was let go (the inside of an overlap is its
-      // transition's band or progress points), the transition at the drop
-      // time takes it when it belongs to a video event.
-      TransitionHit edge{};
-      if (hit.track && hit.track->type == QZTRACK_VIDEO && TrackView_FindTransitionAt(ctx, hit.track, time, &edge) &&
-          edge.event && edge.event->type == QZTRACK_VIDEO)
-        hr = DropTransition(ctx, hit.track, time, first);
-    } else if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
+      hr = DropTransitionOnEdge(ctx, hit.track, time, first);
+    } else if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1) {
+      // The effects go on the event's chain; the first transition among
+      // them (a later one is left out) goes to the edge at the drop time.
       hr = DropVideoOnEvent(ctx, hit.event, entries, count);
-    else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1)
+      if (const int at = FirstTransitionAt(entries, count); SUCCEEDED(hr) && at < count)
+        if (const HRESULT edge = DropTransitionOnEdge(ctx, hit.event->track, time, TransitionOf(entries[at]));
+            edge != S_FALSE)
+          hr = edge;
+    } else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO &&
+               FxDrop_Classify(entries, count, false) == 1) {
       hr = DropVideoOnTrack(ctx, hit.track, entries, count);
+    }
   } else if (overEvent) {
     hr = TrackView_DropEventFx(ctx, hit.event, entries, count);
   } else if (hit.track && hit.track->type == QZTRACK_AUDIO) {

@@ -60,9 +60,11 @@ enum : UINT {
 constexpr uint32_t kFxPlugInVideo = 0x1;
 constexpr uint32_t kFxPlugInUnusable = 0x4;
 constexpr uint32_t kFxAudioTrackInsert = 0x4;
-// Video plug-in kinds that never go into an effect chain by a drop.
-constexpr int kVideoPlugInKindGenerator = 3;
+// Video plug-in kinds (the plug-in list's) that never go into an effect
+// chain by a drop: a transition goes to an event's edge.
+constexpr int kVideoPlugInKindCompositor = 3;
 constexpr int kVideoPlugInKindTransition = 5;
+constexpr int kVideoPlugInKindGenerator = 11;
 
 // What a plug-in drag carries for one plug-in.
 struct FxDropPlugIn {

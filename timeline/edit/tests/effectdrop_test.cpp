@@ -195,6 +195,71 @@ TEST_F(EffectDropTest, AVideoEffectOnASelectedEventGoesToEverySelectedEvent) {
   EXPECT_TRUE(Stored() == before);
 }
 
+// Several video plug-ins dropped at once: the chain takes the effects, in
+// order and as many as it has room for (32 at most, the rest left out
+// without a box); a transition among them never goes into a chain (the
+// first goes to the edge at the drop time when there is one, a later one is
+// left out; on a track it ends the list), nor do a generator or a
+// compositor. One undo step, or none when nothing went in.
+TEST_F(EffectDropTest, AMixedDropFillsTheChainWithItsEffectsOnlyAndOnlyAsFarAsItHoldsThem) {
+  QZEVENT* v3 = AddEvent(1, 6 * kSecond, 3 * kSecond);  // overlaps v2 in [6 s, 7 s)
+  Project_UpdateLength(project, TRUE, FALSE);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  const FxDropPlugIn effect = Video(), transition = Dissolve(), generator = Video(kVideoPlugInKindGenerator),
+                     compositor = Video(kVideoPlugInKindCompositor);
+  auto fill = [](CVideoEffectChain** chain, int count) {
+    if (!*chain) *chain = new CVideoEffectChain();
+    while ((*chain)->Count() < count) ASSERT_EQ((*chain)->InsertInstance(new FakeInstance(7)), S_OK);
+  };
+  struct Case {
+    const char* name;
+    std::vector<FxDropPlugIn> plugIns;
+    int64_t at;
+    int v1Before, v2Before, trackBefore;  // effects in the chains before the drop
+    int v1After, v2After, trackAfter;
+    int edges;  // transitions put on v2's end or v3's start
+  };
+  const Case cases[] = {
+      {"inside v1: the two effects on both selected events, the rest nowhere",
+       {effect, transition, effect, generator, compositor}, 18 * kSecond / 10, 0, 0, 0, 2, 2, 0, 0},
+      {"five effects on chains of 30 and 32: two and none", {effect, effect, effect, effect, effect},
+       18 * kSecond / 10, 30, 32, 0, 32, 32, 0, 0},
+      {"only a generator and a compositor: nothing", {generator, compositor}, 18 * kSecond / 10, 0, 0, 0, 0, 0, 0, 0},
+      {"over the overlap of v2 and v3: the effect on v2, the first transition on the edge",
+       {effect, transition, transition}, 6 * kSecond + kSecond / 2, 0, 0, 0, 0, 1, 0, 1},
+      {"the track's empty area: the effect before the transition", {effect, transition, effect}, 43 * kSecond / 10,
+       0, 0, 0, 0, 0, 1, 0},
+      {"a full track's chain", {effect}, 43 * kSecond / 10, 0, 0, 32, 0, 0, 32, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (CVideoEffectChain** chain : {&v1->video.fxChain, &v2->video.fxChain, &Track(1)->video.fxChain}) {
+      delete *chain;
+      *chain = nullptr;
+    }
+    if (k.v1Before) fill(&v1->video.fxChain, k.v1Before);
+    if (k.v2Before) fill(&v2->video.fxChain, k.v2Before);
+    if (k.trackBefore) fill(&Track(1)->video.fxChain, k.trackBefore);
+    // Over the overlap the hit event is the one drawn on top; only it takes the effect.
+    TrackView_DeselectEvent(ctx, v1);
+    if (k.at < 5 * kSecond) TrackView_AddToSelection(ctx, v1);
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    g_boxText.clear();
+    EXPECT_EQ(Drop(k.plugIns, k.at, 1, kFxDropDrop), 1);
+    EXPECT_EQ(ChainCount(v1->video.fxChain), k.v1After);
+    EXPECT_EQ(ChainCount(v2->video.fxChain) + ChainCount(v3->video.fxChain), k.v2After);
+    EXPECT_EQ(ChainCount(Track(1)->video.fxChain), k.trackAfter);
+    EXPECT_EQ(ChainCount(v2->video.fadeOutChain) + ChainCount(v3->video.fadeInChain), k.edges);
+    EXPECT_EQ(g_boxText, L"") << "the plug-ins left out are left out without a box";
+    const bool changed = k.v1After != k.v1Before || k.v2After != k.v2Before || k.trackAfter != k.trackBefore;
+    EXPECT_EQ(UndoSteps(), steps + (changed ? 1 : 0) + k.edges);
+    for (int i = 0; i < (changed ? 1 : 0) + k.edges; ++i) Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
+}
+
 // A transition plug-in goes where two video events overlap or touch: over
 // the overlap it becomes the transition at the overlap's edge (v3's start or
 // v2's end) and, that event being selected, at the same edge of every

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 
 namespace journey {
@@ -49,5 +50,30 @@ inline PictureCells CursorFrameCells(const std::vector<uint8_t>& record) {
   const std::vector<uint32_t> pixels = CursorFramePixels(record, &width, &height);
   return pixels.empty() ? PictureCells{} : CellsOfPicture(pixels, width, height);
 }
+
+// The cursor's frame as the preview first shows it, kept to tell later
+// pictures by: the same frame again, or one inverted against it.
+struct CursorFrameWatch {
+  std::vector<uint32_t> kept;
+  PictureCells keptCells;
+  // Waits until the preview shows the cursor's frame, and keeps it.
+  bool Keep(RunningProgram& program) {
+    int width = 0, height = 0;
+    if (!program.WaitUntil([&] { return !(kept = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty(); }))
+      return false;
+    keptCells = CellsOfPicture(kept, width, height);
+    return true;
+  }
+  // Waits until the preview shows the kept frame pixel for pixel (`inverted`
+  // false) or one whose cells lie below `invertedBelowDb` from its cells.
+  bool Shows(RunningProgram& program, bool inverted, double invertedBelowDb) const {
+    return program.WaitUntil([&] {
+      int w = 0, h = 0;
+      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
+      if (now.empty()) return false;
+      return inverted ? CellsPsnr(CellsOfPicture(now, w, h), keptCells) < invertedBelowDb : now == kept;
+    });
+  }
+};
 
 }  // namespace journey

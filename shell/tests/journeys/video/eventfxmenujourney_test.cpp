@@ -43,12 +43,8 @@ TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsA
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
-  int width = 0, height = 0;
-  std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] {
-    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
-  }), program);
-  const PictureCells plainCells = CellsOfPicture(plain, width, height);
+  CursorFrameWatch frame;
+  ASSERT_STEP(frame.Keep(program), program);
 
   HWND strip = program.FindChild(kEventFxMenuStripClass);
   ASSERT_NE(strip, nullptr);
@@ -62,14 +58,7 @@ TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsA
       << program.Failure();
   invert->Release();
 
-  auto shows = [&](bool inverted) {
-    return program.WaitUntil([&] {
-      int w = 0, h = 0;
-      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
-      if (now.empty()) return false;
-      return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kInvertedBelowDb : now == plain;
-    });
-  };
+  auto shows = [&](bool inverted) { return frame.Shows(program, inverted, kInvertedBelowDb); };
   ASSERT_STEP(shows(true), program) << "the invert dropped on the event did not invert the picture";
 
   // The button's menu: it hangs from the button's lower-left corner, wherever

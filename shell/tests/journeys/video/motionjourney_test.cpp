@@ -1924,11 +1924,12 @@ testing::AssertionResult SavedShowing(RunningProgram& program, const std::wstrin
   return testing::AssertionFailure() << (wantMoved ? "the move is not in the saved project" : "the saved project holds the move");
 }
 
-// A drag held in `area` from its middle to `moved`, Edit > Undo once the
-// area holds the mouse, then the button let go and Edit > Redo: the saved
-// project holds the move only after the redo.
+// A drag held in `area` from its middle to `moved`, `undo` while the area
+// holds the mouse, then the button let go and Edit > Redo: the saved project
+// holds the move only after the redo.
 void ExpectTheHeldDragUndoneAsItsOwnStep(RunningProgram& program, HWND area, const std::wstring& made,
-                                         const std::function<bool()>& movedInSaved, POINT* middle, POINT* moved) {
+                                         const std::function<bool()>& movedInSaved,
+                                         const std::function<void()>& undo, POINT* middle, POINT* moved) {
   RECT client{};
   GetClientRect(area, &client);
   *middle = POINT{client.right / 2, client.bottom / 2};
@@ -1937,8 +1938,8 @@ void ExpectTheHeldDragUndoneAsItsOwnStep(RunningProgram& program, HWND area, con
   // The menu's command once the press has reached the area (a queued press
   // would come after it).
   ASSERT_TRUE(program.WaitUntil([&] { return HoldsTheMouse(area); })) << "the press started no drag";
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
-  EXPECT_TRUE(SavedShowing(program, made, movedInSaved, false)) << "after Edit > Undo during the drag";
+  undo();
+  EXPECT_TRUE(SavedShowing(program, made, movedInSaved, false)) << "after the undo during the drag";
   program.LetGo(area, *moved);
   EXPECT_TRUE(SavedShowing(program, made, movedInSaved, false)) << "after letting go of the button";
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_REDO, 0), 0);
@@ -2077,7 +2078,10 @@ TEST(MotionJourney, AnUndoDuringAPanCropDragTakesBackTheDragAsItsOwnStep) {
   ASSERT_TRUE(Settled(program, workspace));
   const auto moved = [&] { return PanCropMoved(made, work); };
   POINT from{}, to{};
-  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldDragUndoneAsItsOwnStep(program, workspace, made, moved, &from, &to));
+  // The workspace takes no Ctrl+Z while its drag goes on: the menu's Edit >
+  // Undo, once the press has reached it (the press starts the step).
+  const auto menuUndo = [&] { PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0); };
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldDragUndoneAsItsOwnStep(program, workspace, made, moved, menuUndo, &from, &to));
   EXPECT_NE(FindInProgram(program, kPanCropMainClass), nullptr) << "the window stays open on its event";
   const size_t beforeUndo = program.Notices().size();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
@@ -2108,9 +2112,9 @@ bool TrackMotionMoved(const std::wstring& project, const std::vector<TrackMotion
   return false;
 }
 
-// The same in the Track Motion window: Edit > Undo while its view's box is
-// still dragged keeps the move as its own step (letting go would have kept
-// it; losing the mouse otherwise cancels a drag) and undoes it; Edit > Redo
+// The same in the Track Motion window: Ctrl+Z while its view's box is still
+// dragged keeps the move as its own step (letting go would have kept it;
+// losing the mouse otherwise cancels a drag) and undoes it; Edit > Redo
 // brings it back.
 TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
@@ -2136,9 +2140,18 @@ TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
     ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); })) << program.Failure();
     start = SavedPositionKeyframes(made);
   }
+  // Ctrl+Z on the view, which holds the focus since the press: the keys come
+  // after the drag's moves in the program's input, so the undo comes once the
+  // box has moved (a command posted now would come before the queued moves,
+  // and undo a drag that had not moved yet). The save waits for the undo's job.
+  const auto keysUndo = [&] {
+    const size_t from = program.Notices().size();
+    program.PressKeysHere({VK_CONTROL, 'Z'});
+    EXPECT_TRUE(program.WaitForStatus(L"Idle", from)) << "Ctrl+Z ran no undo; " << program.Failure();
+  };
   POINT from{}, to{};
   ASSERT_NO_FATAL_FAILURE(ExpectTheHeldDragUndoneAsItsOwnStep(
-      program, view, made, [&] { return TrackMotionMoved(made, start); }, &from, &to));
+      program, view, made, [&] { return TrackMotionMoved(made, start); }, keysUndo, &from, &to));
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteStored(kStoredPlacements);

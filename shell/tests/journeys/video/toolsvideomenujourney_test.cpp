@@ -141,20 +141,9 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
-  int width = 0, height = 0;
-  std::vector<uint32_t> plain;
-  ASSERT_STEP(program.WaitUntil([&] {
-    return !(plain = CursorFramePixels(program.AskPreviewPicture(), &width, &height)).empty();
-  }), program);
-  const PictureCells plainCells = CellsOfPicture(plain, width, height);
-  auto shows = [&](bool inverted) {
-    return program.WaitUntil([&] {
-      int w = 0, h = 0;
-      const std::vector<uint32_t> now = CursorFramePixels(program.AskPreviewPicture(), &w, &h);
-      if (now.empty()) return false;
-      return inverted ? CellsPsnr(CellsOfPicture(now, w, h), plainCells) < kToolsVideoInvertedBelowDb : now == plain;
-    });
-  };
+  CursorFrameWatch frame;
+  ASSERT_STEP(frame.Keep(program), program);
+  auto shows = [&](bool inverted) { return frame.Shows(program, inverted, kToolsVideoInvertedBelowDb); };
 
   // Both stills selected: the items are grayed, their keys run nothing (the
   // command alone would take the first selected event).
