@@ -59,6 +59,17 @@ bool LearntTotal(const RenderEstimate& e, const RenderCostProfile* costs, int64_
   return true;
 }
 
+// The whole time at the pace of the cost done since the first fraction past
+// 0 (every frame alike without `costs`); false before a second fraction.
+bool PaceTotal(const RenderEstimate& e, const RenderCostProfile* costs, double* total) {
+  if (e.firstFraction <= 0.0 || e.lastFraction <= e.firstFraction) return false;
+  const double first = RenderCost_DoneAt(costs, e.firstFraction), last = RenderCost_DoneAt(costs, e.lastFraction);
+  if (last <= first) return false;
+  const double pace = double(e.elapsedAtLast - e.elapsedAtFirst) / (last - first);
+  *total = double(e.elapsedAtFirst) + pace * (1.0 - first);
+  return true;
+}
+
 }  // namespace
 
 int64_t RenderEstimate_Total(RenderEstimate* e, int64_t elapsed, double fraction, const RenderCostProfile* costs) {
@@ -76,14 +87,14 @@ int64_t RenderEstimate_Total(RenderEstimate* e, int64_t elapsed, double fraction
   }
   if (fraction < kRenderEstimateFloor) return int64_t(double(elapsed) / kRenderEstimateFloor);
   int64_t learnt = 0;
-  if (costs && e->learnsWeights && LearntTotal(*e, costs, &learnt)) return std::max(learnt, elapsed);
-  if (e->firstFraction > 0.0 && e->lastFraction > e->firstFraction) {
-    const double first = RenderCost_DoneAt(costs, e->firstFraction), last = RenderCost_DoneAt(costs, e->lastFraction);
-    if (last > first) {
-      const double pace = double(e->elapsedAtLast - e->elapsedAtFirst) / (last - first);
-      const int64_t total = e->elapsedAtFirst + int64_t(pace * (1.0 - first));
-      return std::max(total, elapsed);
-    }
+  if (costs && e->weights != RenderEstimateWeights::kFixed && LearntTotal(*e, costs, &learnt)) return std::max(learnt, elapsed);
+  double weighed = 0.0, alike = 0.0;
+  if (PaceTotal(*e, costs, &weighed)) {
+    // Not yet learnt, the profile's weights are trusted halfway: the time
+    // left midway between theirs and that of the frames alike.
+    if (costs && e->weights == RenderEstimateWeights::kLearnt && PaceTotal(*e, nullptr, &alike))
+      weighed = (1.0 - kRenderEstimateUnlearntAlike) * weighed + kRenderEstimateUnlearntAlike * alike;
+    return std::max(int64_t(weighed), elapsed);
   }
   return std::max(int64_t(double(e->elapsedAtLast) / fraction), elapsed);
 }
