@@ -13,12 +13,13 @@
 // cost differently against their frames), the parts' weights are learnt
 // from them: the time at each fraction seen fitted by least squares to a
 // start, a time a frame and a time a unit of the layers' cost, so the frames
-// to come weigh what this machine takes for them now. Until then the
-// profile's weights are trusted only halfway: the time left is midway
-// between the profile's and that of the frames counted alike, since the profile's
-// share of the layers is what a quiet machine takes, and other work on the
-// processors makes every frame's share the larger (the parts' weights told
-// apart by the frames done replace it as soon as they can be).
+// to come weigh what this machine takes for them now; the learnt estimate
+// weighs in as far as the fractions seen tell the parts apart (a render of
+// two clips never wholly), the rest the estimate without it. That one
+// trusts the profile's weights halfway: its time left is midway between the
+// profile's and that of the frames counted alike, since the profile's share
+// of the layers is what a quiet machine takes, and other work on the
+// processors makes every frame's own share the larger.
 #include <cstdint>
 #include <vector>
 

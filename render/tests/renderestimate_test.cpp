@@ -172,8 +172,9 @@ TEST(RenderEstimate, ACostProfileLeavesTheFirstRulesAsTheyAre) {
 // take `perFrame` plus `perLayer` times their layers' cost (seconds). The box
 // sees whole percents every 950 ms.
 struct CostSpan {
-  double share;   // of the range's frames
-  double layers;  // the profile's layers' cost a frame
+  double share;       // of the range's frames
+  double layers;      // the profile's layers' cost a frame
+  double dearer = 0;  // seconds a frame its frames truly take beyond that
 };
 constexpr double kOutputFrame = 0.25;
 
@@ -206,7 +207,7 @@ struct TrueCostCase {
 
 // The worst error from `from` done (past the first update there) of the
 // estimate with the profile, its weights learnt or fixed.
-double WorstTrueCostError(const TrueCostCase& c, bool learns) {
+double WorstTrueCostError(const TrueCostCase& c, RenderEstimateWeights weights) {
   constexpr int kFrames = 15000;  // ten minutes at 25 frames a second
   constexpr double kStartUp = 0.5, kUpdateEvery = 0.95;
   const RenderCostProfile profile = ProfileOf(c.spans);
@@ -217,12 +218,12 @@ double WorstTrueCostError(const TrueCostCase& c, bool learns) {
   for (int i = 0; i < kFrames; ++i) {
     const double at = (i + 0.5) / kFrames;
     while (at > spanEnd && span + 1 < c.spans.size()) spanEnd += c.spans[++span].share;
-    t += (c.perFrame + c.perLayer * c.spans[span].layers) / 25.0;
+    t += (c.perFrame + c.perLayer * c.spans[span].layers + c.spans[span].dearer) / 25.0;
     doneAt[i] = t;
   }
   const double total = t;
   RenderEstimate estimate;
-  estimate.weights = learns ? RenderEstimateWeights::kLearnt : RenderEstimateWeights::kFixed;
+  estimate.weights = weights;
   double worst = 0.0;
   bool first = true;
   int done = 0;
@@ -267,9 +268,22 @@ TEST(RenderEstimate, LearnsThePartsWeightsFromTheFramesDone) {
        0.03, 0.20},
   };
   for (const TrueCostCase& c : cases) {
-    EXPECT_LE(WorstTrueCostError(c, true), c.learntTolerance) << c.name;
-    EXPECT_GE(WorstTrueCostError(c, false), c.fixedAtLeast) << c.name << ", the profile's weights";
+    EXPECT_LE(WorstTrueCostError(c, RenderEstimateWeights::kLearnt), c.learntTolerance) << c.name;
+    EXPECT_GE(WorstTrueCostError(c, RenderEstimateWeights::kFixed), c.fixedAtLeast) << c.name << ", the profile's weights";
   }
+}
+
+TEST(RenderEstimate, TrustsTheLearntWeightsAsFarAsTheFramesTellThePartsApart) {
+  // Two clips as the render bench's DV project has them on a loaded machine:
+  // the profile's 1.69 flattened to about 1.2, and the cross-fade's frames
+  // dearer than their two layers (the second source opened, the transition).
+  std::vector<CostSpan> spans = Alternating(1, 1.0, 1.69, 0.034);
+  spans[1].dearer = 2.0;
+  const TrueCostCase c{"two clips, a dear cross-fade, just after it", spans, 1.0, 0.3, 0.5, 0.0, 0.0};
+  const double halfway = WorstTrueCostError(c, RenderEstimateWeights::kLearnt);
+  const double wholly = WorstTrueCostError(c, RenderEstimateWeights::kLearntOverFixed);
+  EXPECT_LE(halfway, 0.11) << c.name;
+  EXPECT_GE(wholly, 0.20) << c.name << ", the learnt weights wholly trusted";
 }
 
 TEST(RenderEstimate, KeepsTheProfilesWeightsWhileTheFramesDoneTellNothing) {
