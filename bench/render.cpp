@@ -7,8 +7,9 @@
 // from the job's real length at every report after the first 10%, and at the
 // box's updates; beside it the same rule weighing the frames by the render's
 // cost profile (render/rendercost.h, built as the render job builds it, its
-// time printed), with its weights fixed and learnt from the frames done (the
-// window's), the elapsed time over the fraction done, and the two clips'
+// time printed), with its weights fixed, learnt from the frames done and
+// trusted halfway until then (the window's), learnt and fixed until then (the
+// rule before), the elapsed time over the fraction done, and the two clips'
 // paces with the error of an estimate that knew the first's.
 // With --serial the video engine runs no render threads, so every frame is
 // rendered on the writer's thread one after another (the way to compare
@@ -163,18 +164,24 @@ int main(int argc, char** argv) {
   // report, and at the boxes' updates (the last report before each); beside
   // it the elapsed time over the fraction done at every report.
   double worst = 0, at10 = 0, worstUpdates = 0, worstPlain = 0, worstWeighed = 0, worstWeighedUpdates = 0;
-  double worstFixed = 0, worstFixedUpdates = 0;
+  double worstFixed = 0, worstFixedUpdates = 0, worstEarlier = 0, worstEarlierUpdates = 0;
   constexpr double kTicks = 1e7, kBoxUpdateSeconds = kRenderDialogUpdateMs / 1000.0;
   auto errorOf = [total](int64_t estimate) { return std::fabs(double(estimate) / kTicks - total) / total; };
+  // Beside the window's rule, the profile's weights fixed throughout, and
+  // learnt with the profile's own until then (the rule before the halfway trust).
   RenderEstimate everyReport, atUpdates, weighedReports, weighedUpdates, fixedReports, fixedUpdates;
-  fixedReports.learnsWeights = fixedUpdates.learnsWeights = false;
+  RenderEstimate earlierReports, earlierUpdates;
+  fixedReports.weights = fixedUpdates.weights = RenderEstimateWeights::kFixed;
+  earlierReports.weights = earlierUpdates.weights = RenderEstimateWeights::kLearntOverFixed;
   for (const auto& [elapsed, fraction] : progress.reports) {
     const int64_t at = int64_t(elapsed * kTicks);
     const double error = errorOf(RenderEstimate_Total(&everyReport, at, fraction));
     const double weighed = errorOf(RenderEstimate_Total(&weighedReports, at, fraction, &costs));
     const double fixed = errorOf(RenderEstimate_Total(&fixedReports, at, fraction, &costs));
+    const double earlier = errorOf(RenderEstimate_Total(&earlierReports, at, fraction, &costs));
     if (fraction < 0.10 || fraction >= 1.0) continue;
     worstFixed = std::max(worstFixed, fixed);
+    worstEarlier = std::max(worstEarlier, earlier);
     if (at10 == 0) at10 = error;
     worst = std::max(worst, error);
     worstWeighed = std::max(worstWeighed, weighed);
@@ -188,8 +195,10 @@ int main(int argc, char** argv) {
     const double error = errorOf(RenderEstimate_Total(&atUpdates, at, fraction));
     const double weighed = errorOf(RenderEstimate_Total(&weighedUpdates, at, fraction, &costs));
     const double fixed = errorOf(RenderEstimate_Total(&fixedUpdates, at, fraction, &costs));
+    const double earlier = errorOf(RenderEstimate_Total(&earlierUpdates, at, fraction, &costs));
     if (fraction >= 0.10 && fraction < 1.0) {
       worstFixedUpdates = std::max(worstFixedUpdates, fixed);
+      worstEarlierUpdates = std::max(worstEarlierUpdates, earlier);
       worstUpdates = std::max(worstUpdates, error);
       worstWeighedUpdates = std::max(worstWeighedUpdates, weighed);
     }
@@ -197,12 +206,12 @@ int main(int argc, char** argv) {
   const double secondClipCost = RenderCost_DoneAt(&costs, 1.0) - RenderCost_DoneAt(&costs, kSecondClipFrom);
   const double firstClipCost = RenderCost_DoneAt(&costs, kFirstClipTo) - RenderCost_DoneAt(&costs, kFirstClipFrom);
   printf("weighed by the cost profile (%zu points, %.1f ms to build; the second clip's frames %.2f times the first's): "
-         "estimate error after 10%%: worst %.1f%% (weights fixed %.1f%%, the frames alike %.1f%%), "
-         "at the box's updates worst %.1f%% (%.1f%%, %.1f%%)\n",
+         "estimate error after 10%%: worst %.1f%% (weights fixed %.1f%%, the frames alike %.1f%%, "
+         "learnt over fixed %.1f%%), at the box's updates worst %.1f%% (%.1f%%, %.1f%%, %.1f%%)\n",
          costs.points.size(), profileSeconds * 1000,
          firstClipCost > 0 ? secondClipCost / (1.0 - kSecondClipFrom) / (firstClipCost / (kFirstClipTo - kFirstClipFrom)) : 0.0,
-         worstWeighed * 100, worstFixed * 100, worst * 100, worstWeighedUpdates * 100, worstFixedUpdates * 100,
-         worstUpdates * 100);
+         worstWeighed * 100, worstFixed * 100, worst * 100, worstEarlier * 100, worstWeighedUpdates * 100,
+         worstFixedUpdates * 100, worstUpdates * 100, worstEarlierUpdates * 100);
   // The two clips' paces (seconds a whole render at each, from the reports
   // between 5% and 45%, and between 55% and the end), and the error after 10%
   // of a rule that knew the first clip's pace exactly and left the start-up

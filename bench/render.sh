@@ -8,8 +8,10 @@
 # taking turns; medians of frames a second of wall time (all threads) are
 # printed with the ratio, and the progress estimate's worst error after the
 # first 10%, counting the frames alike, weighing them by the render's cost
-# profile with its weights fixed, and with its weights learnt from the frames
-# done (the progress window's estimate), in the same runs.
+# profile with its weights fixed, with its weights learnt from the frames
+# done and the profile trusted halfway until then (the progress window's
+# estimate), and learnt with the profile's own until then (the rule before),
+# in the same runs.
 # Usage: bench/render.sh [build folder]; SECONDS_LONG (60) sets the length.
 # BEFORE=PATH runs another build of bench/render.exe beside ours in each run
 # (its median is printed too, and whether its file equals ours). CASES=dv (or mjpeg)
@@ -47,7 +49,7 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
   IFS='|' read -r size templ name codec <<< "$case"
   case " ${CASES:-mjpeg dv} " in *" $name "*) ;; *) continue ;; esac
   w=${size%x*} h=${size#*x}
-  declare -a ours=() serial=() theirs=() errors=() weighed=() fixed=() earlier=()
+  declare -a ours=() serial=() theirs=() errors=() weighed=() fixed=() overfixed=() earlier=()
   fps() { awk '{for (i = 1; i <= NF; ++i) if ($i == "fps;") print $(i - 1)}'; }
   run_ours() {
     out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
@@ -57,6 +59,7 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
     errors+=("$(echo "$out" | sed -n 's/^render.*worst \([0-9.]*\)%.*/\1/p')")
     weighed+=("$(echo "$out" | sed -n 's/^weighed by.*after 10%: worst \([0-9.]*\)%.*/\1/p')")
     fixed+=("$(echo "$out" | sed -n 's/^weighed by.*(weights fixed \([0-9.]*\)%.*/\1/p')")
+    overfixed+=("$(echo "$out" | sed -n 's/^weighed by.*learnt over fixed \([0-9.]*\)%), at.*/\1/p')")
   }
   run_before() {
     out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$before" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
@@ -79,12 +82,12 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
     -of csv=p=0 "$tmp/ours_$name.avi"
   cmp "$tmp/ours_$name.avi" "$tmp/serial_$name.avi" && echo "$name: the look-ahead render equals the serial one byte for byte"
   o=$(median "${ours[@]}") s=$(median "${serial[@]}") t=$(median "${theirs[@]}") e=$(median "${errors[@]}")
-  w=$(median "${weighed[@]}") x=$(median "${fixed[@]}")
-  echo "$name $size: ours $o fps (serial $s), ffmpeg $t fps, ratio $(awk -v a="$o" -v b="$t" 'BEGIN{printf "%.2f", a/b}'); estimate worst error after 10%: $e% (runs ${errors[*]}), weighed by the cost profile with its weights fixed $x% (runs ${fixed[*]}), learnt $w% (runs ${weighed[*]})"
+  w=$(median "${weighed[@]}") x=$(median "${fixed[@]}") v=$(median "${overfixed[@]}")
+  echo "$name $size: ours $o fps (serial $s), ffmpeg $t fps, ratio $(awk -v a="$o" -v b="$t" 'BEGIN{printf "%.2f", a/b}'); estimate worst error after 10%: $e% (runs ${errors[*]}), weighed by the cost profile with its weights fixed $x% (runs ${fixed[*]}), learnt $w% (runs ${weighed[*]}), learnt over fixed $v% (runs ${overfixed[*]})"
   if [ -n "$before" ]; then
     echo "$name $size before: $(median "${earlier[@]}") fps, ratio $(awk -v a="$(median "${earlier[@]}")" -v b="$t" 'BEGIN{printf "%.2f", a/b}')"
     cmp -s "$tmp/ours_$name.avi" "$tmp/before_$name.avi" && echo "$name: the same file byte for byte as before" ||
       echo "$name: the file differs from before"
   fi
-  unset ours serial theirs errors weighed fixed earlier
+  unset ours serial theirs errors weighed fixed overfixed earlier
 done

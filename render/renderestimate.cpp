@@ -13,12 +13,18 @@ namespace {
 constexpr double kPartsApart = 5e-4;
 // And once this many fractions were seen since the first.
 constexpr size_t kFitLeast = 4;
+// The learnt weights are trusted wholly once this share of the spread is not
+// the frames' (below it in proportion, the rest the estimate without them):
+// a render of two clips reaches about 0.024 by its end, and just after the
+// second clip starts its frames tell little (that source opened, the
+// cross-fade's frames dearer than their two layers).
+constexpr double kPartsWhollyApart = 0.05;
 
 // The whole time from the fractions seen since the first, fitted to a start
 // plus a time a frame and a time a unit of the layers' cost (least squares;
-// neither time below 0); false while the fractions seen cannot tell the two
-// parts apart.
-bool LearntTotal(const RenderEstimate& e, const RenderCostProfile* costs, int64_t* total) {
+// neither time below 0), and how far it is trusted (0 to 1); false while the
+// fractions seen cannot tell the two parts apart.
+bool LearntTotal(const RenderEstimate& e, const RenderCostProfile* costs, double* total, double* trust) {
   if (e.seen.size() < kFitLeast) return false;
   const size_t n = e.seen.size();
   std::vector<RenderCostParts> parts(n);
@@ -54,8 +60,19 @@ bool LearntTotal(const RenderEstimate& e, const RenderCostProfile* costs, int64_
     perFrames = std::max(0.0, ft / ff);
   }
   const RenderCostParts last = parts.back();
-  *total = e.seen.back().elapsed +
-           int64_t(std::llround(perFrames * (1.0 - last.frames) + perSources * (1.0 - last.sources)));
+  *total = double(e.seen.back().elapsed) + perFrames * (1.0 - last.frames) + perSources * (1.0 - last.sources);
+  *trust = std::min(1.0, (determinant / (ff * ss)) / kPartsWhollyApart);
+  return true;
+}
+
+// The whole time at the pace of the cost done since the first fraction past
+// 0 (every frame alike without `costs`); false before a second fraction.
+bool PaceTotal(const RenderEstimate& e, const RenderCostProfile* costs, double* total) {
+  if (e.firstFraction <= 0.0 || e.lastFraction <= e.firstFraction) return false;
+  const double first = RenderCost_DoneAt(costs, e.firstFraction), last = RenderCost_DoneAt(costs, e.lastFraction);
+  if (last <= first) return false;
+  const double pace = double(e.elapsedAtLast - e.elapsedAtFirst) / (last - first);
+  *total = double(e.elapsedAtFirst) + pace * (1.0 - first);
   return true;
 }
 
@@ -75,15 +92,16 @@ int64_t RenderEstimate_Total(RenderEstimate* e, int64_t elapsed, double fraction
     if (fraction > 0.0) e->seen.push_back({fraction, elapsed});
   }
   if (fraction < kRenderEstimateFloor) return int64_t(double(elapsed) / kRenderEstimateFloor);
-  int64_t learnt = 0;
-  if (costs && e->learnsWeights && LearntTotal(*e, costs, &learnt)) return std::max(learnt, elapsed);
-  if (e->firstFraction > 0.0 && e->lastFraction > e->firstFraction) {
-    const double first = RenderCost_DoneAt(costs, e->firstFraction), last = RenderCost_DoneAt(costs, e->lastFraction);
-    if (last > first) {
-      const double pace = double(e->elapsedAtLast - e->elapsedAtFirst) / (last - first);
-      const int64_t total = e->elapsedAtFirst + int64_t(pace * (1.0 - first));
-      return std::max(total, elapsed);
-    }
-  }
-  return std::max(int64_t(double(e->elapsedAtLast) / fraction), elapsed);
+  double learnt = 0.0, trust = 0.0;
+  const bool learns = costs && e->weights != RenderEstimateWeights::kFixed && LearntTotal(*e, costs, &learnt, &trust);
+  if (learns && e->weights == RenderEstimateWeights::kLearntOverFixed) trust = 1.0;
+  if (learns && trust >= 1.0) return std::max(int64_t(std::llround(learnt)), elapsed);
+  double weighed = 0.0, alike = 0.0;
+  if (!PaceTotal(*e, costs, &weighed)) return std::max(int64_t(double(e->elapsedAtLast) / fraction), elapsed);
+  // Not yet learnt, the profile's weights are trusted halfway: the time
+  // left midway between theirs and that of the frames alike.
+  if (costs && e->weights == RenderEstimateWeights::kLearnt && PaceTotal(*e, nullptr, &alike))
+    weighed = (1.0 - kRenderEstimateUnlearntAlike) * weighed + kRenderEstimateUnlearntAlike * alike;
+  if (learns) weighed = trust * learnt + (1.0 - trust) * weighed;
+  return std::max(int64_t(weighed), elapsed);
 }

@@ -13,8 +13,13 @@
 // cost differently against their frames), the parts' weights are learnt
 // from them: the time at each fraction seen fitted by least squares to a
 // start, a time a frame and a time a unit of the layers' cost, so the frames
-// to come weigh what this machine takes for them now. Until then, the
-// profile's own weights.
+// to come weigh what this machine takes for them now; the learnt estimate
+// weighs in as far as the fractions seen tell the parts apart (a render of
+// two clips never wholly), the rest the estimate without it. That one
+// trusts the profile's weights halfway: its time left is midway between the
+// profile's and that of the frames counted alike, since the profile's share
+// of the layers is what a quiet machine takes, and other work on the
+// processors makes every frame's own share the larger.
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +27,17 @@ struct RenderCostProfile;
 
 // Below this fraction done the estimate is the elapsed time over it.
 constexpr double kRenderEstimateFloor = 0.04;
+
+// How a profile's two parts are weighed.
+enum class RenderEstimateWeights {
+  kLearnt,           // learnt once told apart; until then the profile's halfway to frames alike
+  kLearntOverFixed,  // learnt once told apart; until then the profile's own
+  kFixed,            // the profile's own throughout
+};
+
+// The share of the frames alike in the cost done while the parts' weights
+// are not yet learnt (RenderEstimateWeights::kLearnt).
+constexpr double kRenderEstimateUnlearntAlike = 0.5;
 
 struct RenderEstimate {
   double lastFraction = -1.0;
@@ -33,7 +49,7 @@ struct RenderEstimate {
     int64_t elapsed;  // when first seen
   };
   std::vector<Seen> seen;  // each fraction past 0, in the order seen
-  bool learnsWeights = true;  // false: the profile's own weights throughout
+  RenderEstimateWeights weights = RenderEstimateWeights::kLearnt;
 };
 
 // The whole render's estimated time (in the elapsed time's units) at

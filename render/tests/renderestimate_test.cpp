@@ -76,19 +76,21 @@ TEST(RenderEstimate, BeforeAPaceIsSeen) {
 // A ten-minute render of two clips, each half the frames: a start-up, then the first
 // clip's frames at one cost and the second's at `second` times it. The box
 // sees whole percents of the frames every 950 ms; its estimate is given a
-// profile whose second half costs `modelled` times the first (0: none).
+// profile whose second half costs `modelled` times the first (0: none),
+// weighed as `weights` says.
 struct TwoClipCase {
   const char* name;
   double second, modelled;
   double tolerance;  // of the worst error after a tenth, past its first update there
 };
 
-double WorstTwoClipError(const TwoClipCase& c) {
+double WorstTwoClipError(const TwoClipCase& c, RenderEstimateWeights weights = RenderEstimateWeights::kFixed) {
   constexpr double kStartUp = 0.13, kFirstClipSeconds = 300.0, kUpdateEvery = 0.95;
   const double total = kStartUp + kFirstClipSeconds * (1.0 + c.second);
   RenderCostProfile profile;
   profile.points = {{0.0, 0.0}, {0.5, 1.0 / (1.0 + c.modelled)}, {1.0, 1.0}};
   RenderEstimate estimate;
+  estimate.weights = weights;
   double worst = 0.0;
   bool first = true;
   for (double t = kUpdateEvery; t < total; t += kUpdateEvery) {
@@ -122,6 +124,29 @@ TEST(RenderEstimate, WeighsTheFramesToComeByTheirCost) {
   }
 }
 
+TEST(RenderEstimate, TrustsTheProfileHalfwayUntilItsWeightsAreLearnt) {
+  // The second clip's frames cost `second` times the first's; the profile says
+  // 1.69 (a quiet machine's), the machine's other work flattens the
+  // difference or not. Its own weights miss the flattened case, the frames
+  // alike the steep one; halfway stays within a fifth over the range.
+  constexpr double kModelled = 1.69;
+  const struct {
+    const char* name;
+    double second;
+    double halfwayTolerance, fixedAtLeast;  // 0: not checked
+  } cases[] = {
+      {"flattened by other work to 1.15", 1.15, 0.11, 0.20},
+      {"as modelled", 1.69, 0.14, 0.0},
+      {"steeper than modelled, 1.89", 1.89, 0.20, 0.0},
+  };
+  for (const auto& c : cases) {
+    const TwoClipCase twoClips{c.name, c.second, kModelled, 0.0};
+    EXPECT_LE(WorstTwoClipError(twoClips, RenderEstimateWeights::kLearnt), c.halfwayTolerance) << c.name;
+    if (c.fixedAtLeast > 0.0)
+      EXPECT_GE(WorstTwoClipError(twoClips), c.fixedAtLeast) << c.name << ", the profile's weights";
+  }
+}
+
 TEST(RenderEstimate, ACostProfileLeavesTheFirstRulesAsTheyAre) {
   RenderCostProfile profile;
   profile.points = {{0.0, 0.0}, {0.5, 0.2}, {1.0, 1.0}};
@@ -130,11 +155,16 @@ TEST(RenderEstimate, ACostProfileLeavesTheFirstRulesAsTheyAre) {
   EXPECT_EQ(RenderEstimate_Total(&weighed, 500, 0.25, &profile), 2000) << "the first fraction past the floor";
   EXPECT_EQ(RenderEstimate_Total(&weighed, 6000, 1.0, &profile), 6000);
   // A profile that arrives late weighs the fractions already seen.
-  RenderEstimate late;
-  RenderEstimate_Total(&late, 1000, 0.10);
-  RenderEstimate_Total(&late, 3000, 0.30);
+  RenderEstimate late, lateHalfway;
+  late.weights = RenderEstimateWeights::kFixed;
+  for (RenderEstimate* e : {&late, &lateHalfway}) {
+    RenderEstimate_Total(e, 1000, 0.10);
+    RenderEstimate_Total(e, 3000, 0.30);
+  }
   // 0.04 of the cost at 10%, 0.12 at 30%: 2000 for 0.08, 0.96 to go from the first.
   EXPECT_EQ(RenderEstimate_Total(&late, 3100, 0.30, &profile), 1000 + 24000);
+  // Not yet learnt, midway between that and the frames alike (2000 for 0.2, 0.9 to go).
+  EXPECT_EQ(RenderEstimate_Total(&lateHalfway, 3100, 0.30, &profile), 1000 + (24000 + 9000) / 2);
 }
 
 // A render of spans of the range, each with its layers' cost a frame in the
@@ -142,8 +172,9 @@ TEST(RenderEstimate, ACostProfileLeavesTheFirstRulesAsTheyAre) {
 // take `perFrame` plus `perLayer` times their layers' cost (seconds). The box
 // sees whole percents every 950 ms.
 struct CostSpan {
-  double share;   // of the range's frames
-  double layers;  // the profile's layers' cost a frame
+  double share;       // of the range's frames
+  double layers;      // the profile's layers' cost a frame
+  double dearer = 0;  // seconds a frame its frames truly take beyond that
 };
 constexpr double kOutputFrame = 0.25;
 
@@ -176,7 +207,7 @@ struct TrueCostCase {
 
 // The worst error from `from` done (past the first update there) of the
 // estimate with the profile, its weights learnt or fixed.
-double WorstTrueCostError(const TrueCostCase& c, bool learns) {
+double WorstTrueCostError(const TrueCostCase& c, RenderEstimateWeights weights) {
   constexpr int kFrames = 15000;  // ten minutes at 25 frames a second
   constexpr double kStartUp = 0.5, kUpdateEvery = 0.95;
   const RenderCostProfile profile = ProfileOf(c.spans);
@@ -187,12 +218,12 @@ double WorstTrueCostError(const TrueCostCase& c, bool learns) {
   for (int i = 0; i < kFrames; ++i) {
     const double at = (i + 0.5) / kFrames;
     while (at > spanEnd && span + 1 < c.spans.size()) spanEnd += c.spans[++span].share;
-    t += (c.perFrame + c.perLayer * c.spans[span].layers) / 25.0;
+    t += (c.perFrame + c.perLayer * c.spans[span].layers + c.spans[span].dearer) / 25.0;
     doneAt[i] = t;
   }
   const double total = t;
   RenderEstimate estimate;
-  estimate.learnsWeights = learns;
+  estimate.weights = weights;
   double worst = 0.0;
   bool first = true;
   int done = 0;
@@ -237,29 +268,56 @@ TEST(RenderEstimate, LearnsThePartsWeightsFromTheFramesDone) {
        0.03, 0.20},
   };
   for (const TrueCostCase& c : cases) {
-    EXPECT_LE(WorstTrueCostError(c, true), c.learntTolerance) << c.name;
-    EXPECT_GE(WorstTrueCostError(c, false), c.fixedAtLeast) << c.name << ", the profile's weights";
+    EXPECT_LE(WorstTrueCostError(c, RenderEstimateWeights::kLearnt), c.learntTolerance) << c.name;
+    EXPECT_GE(WorstTrueCostError(c, RenderEstimateWeights::kFixed), c.fixedAtLeast) << c.name << ", the profile's weights";
   }
 }
 
+TEST(RenderEstimate, TrustsTheLearntWeightsAsFarAsTheFramesTellThePartsApart) {
+  // Two clips as the render bench's DV project has them on a loaded machine:
+  // the profile's 1.69 flattened to about 1.2, and the cross-fade's frames
+  // dearer than their two layers (the second source opened, the transition).
+  std::vector<CostSpan> spans = Alternating(1, 1.0, 1.69, 0.034);
+  spans[1].dearer = 2.0;
+  const TrueCostCase c{"two clips, a dear cross-fade, just after it", spans, 1.0, 0.3, 0.5, 0.0, 0.0};
+  const double halfway = WorstTrueCostError(c, RenderEstimateWeights::kLearnt);
+  const double wholly = WorstTrueCostError(c, RenderEstimateWeights::kLearntOverFixed);
+  EXPECT_LE(halfway, 0.11) << c.name;
+  EXPECT_GE(wholly, 0.20) << c.name << ", the learnt weights wholly trusted";
+}
+
 TEST(RenderEstimate, KeepsTheProfilesWeightsWhileTheFramesDoneTellNothing) {
-  // One kind of span so far: the learnt estimate is the profile's own.
+  // One kind of span so far: nothing learnt. The earlier rule keeps the
+  // profile's own weights; the window's goes midway between them and the
+  // frames alike (its reference: the two estimates apart, averaged).
   const TrueCostCase c{"two clips, the first rendering", Alternating(1, 1.0, 2.5, 0.034), 1.0, 0.1, 0.1, 0.0,
                       0.0};
   const RenderCostProfile profile = ProfileOf(c.spans);
-  RenderEstimate learnt, fixed;
-  fixed.learnsWeights = false;
+  RenderEstimate learnt, learntOverFixed, fixed, alike;
+  learntOverFixed.weights = RenderEstimateWeights::kLearntOverFixed;
+  fixed.weights = RenderEstimateWeights::kFixed;
   for (int percent = 1; percent < 48; ++percent) {
     const int64_t elapsed = 5000000 + int64_t(percent) * 3000000;
-    EXPECT_EQ(RenderEstimate_Total(&learnt, elapsed, percent / 100.0, &profile),
-              RenderEstimate_Total(&fixed, elapsed, percent / 100.0, &profile))
+    const double fraction = percent / 100.0;
+    const int64_t fixedTotal = RenderEstimate_Total(&fixed, elapsed, fraction, &profile);
+    const int64_t alikeTotal = RenderEstimate_Total(&alike, elapsed, fraction);
+    EXPECT_EQ(RenderEstimate_Total(&learntOverFixed, elapsed, fraction, &profile), fixedTotal) << percent << "%";
+    const int64_t halfway = RenderEstimate_Total(&learnt, elapsed, fraction, &profile);
+    if (fraction < kRenderEstimateFloor) {
+      EXPECT_EQ(halfway, fixedTotal) << percent << "%, under the floor";
+      continue;
+    }
+    EXPECT_NEAR(double(halfway), (1.0 - kRenderEstimateUnlearntAlike) * double(fixedTotal) +
+                                     kRenderEstimateUnlearntAlike * double(alikeTotal), 1.0)
         << percent << "%";
+    EXPECT_GT(fixedTotal, alikeTotal) << percent << "%: the second clip's frames cost more";
   }
   // A profile that knows no layers' part (all 0) is never learnt from.
   RenderCostProfile noParts;
   noParts.points = {{0.0, 0.0}, {0.5, 0.2}, {1.0, 1.0}};
   RenderEstimate a, b;
-  b.learnsWeights = false;
+  a.weights = RenderEstimateWeights::kLearntOverFixed;
+  b.weights = RenderEstimateWeights::kFixed;
   for (int percent = 1; percent < 100; ++percent) {
     const int64_t elapsed = int64_t(percent) * (percent < 50 ? 1000000 : 4000000);
     EXPECT_EQ(RenderEstimate_Total(&a, elapsed, percent / 100.0, &noParts),
