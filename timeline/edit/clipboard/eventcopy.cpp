@@ -399,12 +399,10 @@ HRESULT TrackView_Cut(TrackViewContext* ctx, int takeWholeGroups, int ripple) {
 
 namespace {
 
-// The clip a paste places: what another strip or instance placed is read
-// back first. *clone gets whether the copies get generated media of their
-// own. S_FALSE when there is nothing to paste.
-HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
-  *clone = 0;
-  if (!ctx || !ctx->project) return E_POINTER;
+// The clip another window or instance placed on the Windows clipboard, read
+// into the program's list when "Always use windows clipboard" is on or the
+// strip does not own the clipboard.
+HRESULT ReadSystemClip(TrackViewContext* ctx) {
   if (ctx->window && (g_appPrefs.editing.alwaysUseWindowsClipboard || GetClipboardOwner() != ctx->window) &&
       IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
     if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
@@ -420,6 +418,17 @@ HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
       }
     }
   }
+  return S_OK;
+}
+
+// The clip a paste places: what another strip or instance placed is read
+// back first. *clone gets whether the copies get generated media of their
+// own. S_FALSE when there is nothing to paste.
+HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
+  *clone = 0;
+  if (!ctx || !ctx->project) return E_POINTER;
+  const HRESULT read = ReadSystemClip(ctx);
+  if (FAILED(read)) return read;
   if (!HasItems(g_clipboard)) return S_FALSE;
   // Own events that play generated media: shared, or each copy its own medium.
   if (!ctx->window || GetClipboardOwner() == ctx->window) {
@@ -546,6 +555,9 @@ HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing,
 
 HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
   if (!ctx || !ctx->project) return E_POINTER;
+  // The attributes come from the same clip a paste would place.
+  const HRESULT read = ReadSystemClip(ctx);
+  if (FAILED(read)) return read;
   const ClipEventItem* last[2] = {nullptr, nullptr};  // audio, video
   for (int i = 0; g_clipboard && i < g_clipboard->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(g_clipboard, i));

@@ -1,0 +1,163 @@
+// Edit > Paste Event Attributes in tavro.exe with an event on the clipboard
+// that another program holds (as another instance leaves it): the tone's
+// first event, with a half-second fast fade-in at half gain, copied with
+// Ctrl+C, then the clipboard taken over by this process with the same
+// bytes. With both events selected, the menu item gives the second event the
+// first one's fade and gain; the saved project holds them, and one Ctrl+Z
+// takes them back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/base/qzlist.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/eventedges.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
+#include "shell/tests/journeys/harness/menustate.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "timeline/view/clipboard/eventclipboard.h"
+
+namespace journey {
+namespace {
+
+#define PASTE_ATTRIBUTES_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kPasteAttributesTrackView[] = L"UlvoFerrantInc_TrackView";
+constexpr int64_t kPasteAttributesFadeIn = kSecond / 2;
+constexpr int32_t kPasteAttributesFastCurve = 2;
+constexpr float kPasteAttributesGain = 0.5f;
+
+std::wstring PasteAttributesQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The tone's project with a second event of the tone a second after the
+// first; the first has the fade and gain and is the one selected.
+void PasteAttributesMakeProject(const std::wstring& work, const std::wstring& path) {
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteAttributesQuoted(tone), made));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  QZEVENT* second = nullptr;
+  ASSERT_EQ(Track_AddEvent(&second, project, track, first->start + first->length + kSecond, first->length), S_OK);
+  QZTAKE pattern = *first->activeTake;
+  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  QZFADERECORD fade = first->fade;
+  fade.fadeIn = kPasteAttributesFadeIn;
+  fade.curves[0] = kPasteAttributesFastCurve;
+  fade.gain = kPasteAttributesGain;
+  Event_SetFadeRecord(first, &fade);
+  first->flags |= QZEVENT_F_SELECTED;
+  second->flags &= ~QZEVENT_F_SELECTED;
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+bool PasteAttributesProgramHoldsClip(RunningProgram& program) {
+  const UINT data = EventClipboard_DataFormat();
+  DWORD owner = 0;
+  HWND window = GetClipboardOwner();
+  if (window) GetWindowThreadProcessId(window, &owner);
+  return IsClipboardFormatAvailable(data) && owner == GetProcessId(program.Process());
+}
+
+// The program's event clip read out (the program renders it on demand) and
+// put back by this process, which then owns the clipboard.
+bool PasteAttributesTakeOverClipboard() {
+  std::vector<std::pair<UINT, std::vector<uint8_t>>> formats;
+  if (!OpenClipboard(nullptr)) return false;
+  for (const UINT format : {EventClipboard_DataFormat(), EventClipboard_MetaFormat()}) {
+    HANDLE block = GetClipboardData(format);
+    if (!block) continue;
+    const void* bytes = GlobalLock(block);
+    if (bytes) {
+      const auto* first = static_cast<const uint8_t*>(bytes);
+      formats.push_back({format, std::vector<uint8_t>(first, first + GlobalSize(block))});
+      GlobalUnlock(block);
+    }
+  }
+  bool put = !formats.empty() && EmptyClipboard();
+  for (const auto& [format, bytes] : formats) {
+    if (!put) break;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    put = memory != nullptr;
+    if (!put) break;
+    memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    put = SetClipboardData(format, memory) != nullptr;
+    if (!put) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return put;
+}
+
+// The second event's fade-in, its curve and gain in the saved project.
+bool PasteAttributesSecondIs(const std::wstring& path, int64_t fadeIn, int32_t curve, float gain) {
+  const ProjectSeen seen = ReadProject(path);
+  if (FAILED(seen.opened) || seen.events.size() != 2) return false;
+  const EventSeen& second = seen.events[1];
+  return second.fadeIn == fadeIn && (fadeIn == 0 || second.fadeInCurve == curve) && second.gain == gain;
+}
+
+TEST(PasteAttributesJourney, AnotherProgramsClipGivesTheSelectedEventsItsFadeAndGainAndUndoTakesThemBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PasteAttributesJourney");
+  const std::wstring project = work + L"two tones.tav";
+  ASSERT_NO_FATAL_FAILURE(PasteAttributesMakeProject(work, project));
+  const ProjectSeen before = ReadProject(project);
+  ASSERT_EQ(before.events.size(), 2u);
+  ASSERT_EQ(before.events[0].fadeIn, kPasteAttributesFadeIn);
+  ASSERT_EQ(before.events[1].fadeIn, 0);
+  const float plainGain = before.events[1].gain;
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
+  PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kPasteAttributesTrackView);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  // The first event, selected in the file, copied; then the clip is this process's.
+  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
+    if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
+    return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
+  }),
+                        program);
+  ASSERT_TRUE(PasteAttributesTakeOverClipboard()) << "the program's clip could not be read or put back";
+
+  program.PressKeys({VK_CONTROL, 'A'});
+  program.PressKeys({VK_MENU, 'E'});
+  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return InMenu(program); }), program);
+  program.PressKeysHere({'A'});
+  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return !InMenu(program); }), program);
+  EXPECT_TRUE(SaveUntilHolds(program, project, false, [&] {
+    return PasteAttributesSecondIs(project, kPasteAttributesFadeIn, kPasteAttributesFastCurve, kPasteAttributesGain);
+  })) << "the second event did not get the first one's fade and gain; " << program.Failure();
+  const ProjectSeen pasted = ReadProject(project);
+  ASSERT_EQ(pasted.events.size(), 2u);
+  EXPECT_EQ(pasted.events[0].fadeIn, kPasteAttributesFadeIn) << "the first event keeps its own";
+  EXPECT_EQ(pasted.events[1].start, before.events[1].start) << "attributes move no event";
+  EXPECT_EQ(pasted.events[1].length, before.events[1].length);
+
+  program.PressKeys({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(SaveUntilHolds(program, project, false, [&] { return PasteAttributesSecondIs(project, 0, 0, plainGain); }))
+      << "Ctrl+Z did not take the pasted attributes back; " << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
