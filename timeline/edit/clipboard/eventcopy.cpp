@@ -21,6 +21,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -525,8 +526,12 @@ void EventCopy_OfferSurround(QZPROJECT* project, const std::vector<QZEVENT*>& pl
 }
 
 HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
-  if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   if (!ctx || !ctx->project) return E_POINTER;
+  // Without the legacy path behaviour an untitled project takes no pasted
+  // events until it is saved: the paste keys end here as the menu items are
+  // greyed.
+  if (!g_appPrefs.editing.legacyPathBehavior && Project_IsUntitled(ctx->project)) return S_FALSE;
+  if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   // Nothing to paste: no question to ask. The generated-media question
   // comes before the repeat dialog.
   int32_t clone = 0;

@@ -1,10 +1,14 @@
-// Edit > Paste Event Attributes in tavro.exe with an event on the clipboard
-// that another program holds (as another instance leaves it): the tone's
-// first event, with a half-second fast fade-in at half gain, copied with
-// Ctrl+C, then the clipboard taken over by this process with the same
-// bytes. With both events selected, the menu item gives the second event the
-// first one's fade and gain; the saved project holds them, and one Ctrl+Z
-// takes them back.
+// Pastes of event clips in tavro.exe.
+// Edit > Paste Event Attributes with an event on the clipboard that another
+// program holds (as another instance leaves it): the tone's first event, with
+// a half-second fast fade-in at half gain, copied with Ctrl+C, then the
+// clipboard taken over by this process with the same bytes. With both events
+// selected, the menu item gives the second event the first one's fade and
+// gain; the saved project holds them, and one Ctrl+Z takes them back. Ctrl+V
+// of that clip then places the event, its file and fade with it.
+// Ctrl+V into a new, untitled project pastes the copied event while the
+// legacy path behaviour is on (metric 11110, the default) and nothing while
+// it is off.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,6 +31,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 
 namespace journey {
@@ -156,7 +161,89 @@ TEST(PasteAttributesJourney, AnotherProgramsClipGivesTheSelectedEventsItsFadeAnd
   program.PressKeys({VK_CONTROL, 'Z'});
   EXPECT_TRUE(SaveUntilHolds(program, project, false, [&] { return PasteAttributesSecondIs(project, 0, 0, plainGain); }))
       << "Ctrl+Z did not take the pasted attributes back; " << program.Failure();
+
+  // The same clip pasted at the end: the event comes with its file and fade.
+  program.PressKeys({VK_END});
+  program.PressKeys({VK_CONTROL, 'V'});
+  ProjectSeen three;
+  EXPECT_TRUE(SaveUntilHolds(program, project, false, [&] {
+    three = ReadProject(project);
+    return SUCCEEDED(three.opened) && three.events.size() == 3;
+  })) << "Ctrl+V placed nothing of another program's clip; " << program.Failure();
+  if (three.events.size() == 3) {
+    EXPECT_EQ(three.events[2].mediaPath, before.events[0].mediaPath);
+    EXPECT_EQ(three.events[2].fadeIn, kPasteAttributesFadeIn);
+    EXPECT_GE(three.events[2].start, before.events[1].start + before.events[1].length) << "at the cursor, the end";
+  }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehaviour) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr wchar_t kLegacyPaths[] = L"11110";
+  const StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"PasteUntitledJourney");
+  const std::wstring project = work + L"two tones.tav", saved = work + L"new project.tav";
+  ASSERT_NO_FATAL_FAILURE(PasteAttributesMakeProject(work, project));
+  const struct {
+    const char* what;
+    DWORD legacyPaths;
+    size_t events;  // in the new project
+  } cases[] = {
+      {"legacy path behaviour on: the event is pasted", 1, 1},
+      {"legacy path behaviour off: an untitled project takes no paste", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreNumber(kLegacyPaths, c.legacyPaths);
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
+    PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND strip = program.FindChild(kPasteAttributesTrackView);
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_MENU, '0'});
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
+      if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
+      return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
+    }),
+                          program);
+    const auto title = [&] {
+      wchar_t text[256] = {};
+      GetWindowTextW(program.Frame(), text, 256);
+      return std::wstring(text);
+    };
+    // File > New, its sheet taken as it opens.
+    program.AllowBoxes(true);
+    program.PressKeys({VK_CONTROL, 'N'});
+    HWND sheet = nullptr;
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return (sheet = program.OpenBox()) != nullptr; }), program)
+        << "Ctrl+N showed no New Project sheet";
+    program.PressKeysHere({VK_RETURN});
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return title().find(L"two tones") == std::wstring::npos; }), program)
+        << "no new project: " << Narrow(title());
+    PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
+    strip = program.FindChild(kPasteAttributesTrackView);
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_MENU, '0'});
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    // Ctrl+V, then a track inserted and taken back: once the undo has run,
+    // the paste has had its turn.
+    program.PressKeys({VK_CONTROL, 'V'});
+    program.PressKeys({VK_CONTROL, 'Q'});
+    PASTE_ATTRIBUTES_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+    DeleteFileW(saved.c_str());
+    PASTE_ATTRIBUTES_STEP(program.HandOverAndWait(L"-SAVEAS:" + PasteAttributesQuoted(saved)), program);
+    const ProjectSeen seen = ReadProject(saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    EXPECT_EQ(seen.events.size(), c.events);
+    EXPECT_EQ(seen.trackCount, static_cast<int>(c.events)) << "the inserted track taken back, the paste's kept";
+    if (seen.events.size() == 1) EXPECT_EQ(seen.events[0].fadeIn, kPasteAttributesFadeIn);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
