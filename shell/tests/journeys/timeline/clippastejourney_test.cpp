@@ -9,6 +9,11 @@
 // Ctrl+V into a new, untitled project pastes the copied event while the
 // legacy path behaviour is on (metric 11110, the default) and nothing while
 // it is off.
+// Ctrl+C of one of two grouped events on two tracks takes its group's other
+// member too, and Ctrl+V at the end places both copies in a new group of
+// their own, the first group unchanged; with "Defeat Group Timelock" on
+// (metric 10366) the copy is the selected event alone, in a new group of
+// its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,12 +24,14 @@
 
 #include "kernel/base/qzlist.h"
 #include "model/core/event.h"
+#include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/menustate.h"
@@ -242,6 +249,111 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehavi
     EXPECT_EQ(seen.events.size(), c.events);
     EXPECT_EQ(seen.trackCount, static_cast<int>(c.events)) << "the inserted track taken back, the paste's kept";
     if (seen.events.size() == 1) EXPECT_EQ(seen.events[0].fadeIn, kPasteAttributesFadeIn);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+}
+
+// The tone's event on the first track and again on a second audio track at
+// the same time, the two in one event group; the first is selected.
+void PasteGroupsMakeProject(const std::wstring& work, const std::wstring& path) {
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteAttributesQuoted(tone), made));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZEVENT* first = *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(project->tracks, 0))->events, 0);
+  QZTRACK* below = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&below, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) && below);
+  QZEVENT* second = nullptr;
+  ASSERT_EQ(Track_AddEvent(&second, project, below, first->start, first->length), S_OK);
+  QZTAKE pattern = *first->activeTake;
+  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  if (!Project_GetEventGroupList(project)) ASSERT_EQ(Project_CreateEventGroupList(project), S_OK);
+  QZEVENTGROUP* group = nullptr;
+  int index = 0;
+  ASSERT_EQ(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, &index), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, first), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, second), S_OK);
+  first->flags |= QZEVENT_F_SELECTED;
+  second->flags &= ~QZEVENT_F_SELECTED;
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+struct GroupedEventSeen {
+  int track;
+  bool pasted;  // a copy, after the start
+  int group;    // the index of its first group, -1 in none
+  bool operator==(const GroupedEventSeen&) const = default;
+};
+
+// The saved project's events in track then time order with their groups;
+// false until the file opens.
+bool PasteGroupsSaved(const std::wstring& path, std::vector<GroupedEventSeen>* events, int* groups) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  events->clear();
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = 0; track->events && e < track->events->count; ++e) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      int position = 0;
+      const bool grouped = Project_FindGroupOfEvent(project, &position, event) != nullptr;
+      events->push_back({t, event->start > 0, grouped ? position - 1 : -1});
+    }
+  }
+  *groups = Project_CountEventGroups(project);
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+TEST(PasteGroupsJourney, ACopiedGroupMemberBringsItsGroupAndThePasteMakesANewGroupOfTheCopies) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr wchar_t kDefeatGroupTimelock[] = L"10366";
+  const StoreSnapshot store;
+  const std::wstring work = WorkFolder(L"PasteGroupsJourney");
+  const std::wstring made = work + L"grouped.tav";
+  ASSERT_NO_FATAL_FAILURE(PasteGroupsMakeProject(work, made));
+  std::vector<GroupedEventSeen> first;
+  int groups = 0;
+  ASSERT_TRUE(PasteGroupsSaved(made, &first, &groups));
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(groups, 1);
+  const struct {
+    const char* what;
+    DWORD defeatTimelock;
+    std::vector<GroupedEventSeen> events;
+  } cases[] = {
+      {"the group kept: both members copied, a new group of the copies", 0,
+       {{0, false, 0}, {0, true, 1}, {1, false, 0}, {1, true, 1}}},
+      {"Defeat Group Timelock: the selected event alone", 1, {{0, false, 0}, {0, true, 1}, {1, false, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreNumber(kDefeatGroupTimelock, c.defeatTimelock);
+    const std::wstring project = work + L"pasted.tav";
+    ASSERT_TRUE(CopyFileW(made.c_str(), project.c_str(), FALSE));
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
+    PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND strip = program.FindChild(kPasteAttributesTrackView);
+    ASSERT_NE(strip, nullptr);
+    program.PressKeys({VK_MENU, '0'});
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
+      if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
+      return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
+    }),
+                          program);
+    program.PressKeys({VK_END});
+    program.PressKeys({VK_CONTROL, 'V'});
+    std::vector<GroupedEventSeen> seen;
+    EXPECT_TRUE(SaveUntilHolds(program, project, false, [&] {
+      return PasteGroupsSaved(project, &seen, &groups) && seen.size() == c.events.size();
+    })) << seen.size() << " events saved; " << program.Failure();
+    EXPECT_EQ(seen, c.events);
+    EXPECT_EQ(groups, 2) << "the first group and the copies' new one";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
