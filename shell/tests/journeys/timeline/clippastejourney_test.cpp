@@ -18,7 +18,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/clipboardbytes.h"
 #include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -53,27 +53,38 @@ constexpr float kPasteAttributesGain = 0.5f;
 
 std::wstring PasteAttributesQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// The tone's project with a second event of the tone a second after the
-// first; the first has the fade and gain and is the one selected.
-void PasteAttributesMakeProject(const std::wstring& work, const std::wstring& path) {
+// The tone's project made by the program and opened here, with the tone's
+// event again: `below` on a new audio track at the same time, else on the
+// same track a second after the first. The first is the one selected.
+void PasteClipOpenTwoTones(const std::wstring& work, bool below, QZPROJECT** project, QZEVENT** first,
+                           QZEVENT** second) {
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteAttributesQuoted(tone), made));
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), project, FALSE)) && *project);
+  QZTRACK* track = *QzList_Item<QZTRACK*>((*project)->tracks, 0);
+  *first = *QzList_Item<QZEVENT*>(track->events, 0);
+  if (below) {
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, *project, QZTRACK_AUDIO, -1, nullptr, FALSE)) && track);
+  }
+  const int64_t start = below ? (*first)->start : (*first)->start + (*first)->length + kSecond;
+  ASSERT_EQ(Track_AddEvent(second, *project, track, start, (*first)->length), S_OK);
+  QZTAKE pattern = *(*first)->activeTake;
+  ASSERT_EQ(Event_AddTake(*project, *second, (*first)->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  (*first)->flags |= QZEVENT_F_SELECTED;
+  (*second)->flags &= ~QZEVENT_F_SELECTED;
+}
+
+// Two tones on one track; the first has the fade and gain.
+void PasteAttributesMakeProject(const std::wstring& work, const std::wstring& path) {
   QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
-  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
-  QZEVENT* second = nullptr;
-  ASSERT_EQ(Track_AddEvent(&second, project, track, first->start + first->length + kSecond, first->length), S_OK);
-  QZTAKE pattern = *first->activeTake;
-  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  QZEVENT *first = nullptr, *second = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteClipOpenTwoTones(work, false, &project, &first, &second));
   QZFADERECORD fade = first->fade;
   fade.fadeIn = kPasteAttributesFadeIn;
   fade.curves[0] = kPasteAttributesFastCurve;
   fade.gain = kPasteAttributesGain;
   Event_SetFadeRecord(first, &fade);
-  first->flags |= QZEVENT_F_SELECTED;
-  second->flags &= ~QZEVENT_F_SELECTED;
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }
@@ -86,34 +97,32 @@ bool PasteAttributesProgramHoldsClip(RunningProgram& program) {
   return IsClipboardFormatAvailable(data) && owner == GetProcessId(program.Process());
 }
 
+// Alt+0 until the timeline's strip has the keyboard focus.
+void PasteClipFocusStrip(RunningProgram& program) {
+  HWND strip = program.FindChild(kPasteAttributesTrackView);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});
+  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+}
+
+// Starts the program on the project, the timeline's strip focused, and
+// copies its selected events with Ctrl+C until the program holds the clip.
+void PasteClipStartAndCopy(RunningProgram& program, const std::wstring& project) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
+  PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_NO_FATAL_FAILURE(PasteClipFocusStrip(program));
+  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
+    if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
+    return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
+  }),
+                        program);
+}
+
 // The program's event clip read out (the program renders it on demand) and
 // put back by this process, which then owns the clipboard.
 bool PasteAttributesTakeOverClipboard() {
-  std::vector<std::pair<UINT, std::vector<uint8_t>>> formats;
-  if (!OpenClipboard(nullptr)) return false;
-  for (const UINT format : {EventClipboard_DataFormat(), EventClipboard_MetaFormat()}) {
-    HANDLE block = GetClipboardData(format);
-    if (!block) continue;
-    const void* bytes = GlobalLock(block);
-    if (bytes) {
-      const auto* first = static_cast<const uint8_t*>(bytes);
-      formats.push_back({format, std::vector<uint8_t>(first, first + GlobalSize(block))});
-      GlobalUnlock(block);
-    }
-  }
-  bool put = !formats.empty() && EmptyClipboard();
-  for (const auto& [format, bytes] : formats) {
-    if (!put) break;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    put = memory != nullptr;
-    if (!put) break;
-    memcpy(GlobalLock(memory), bytes.data(), bytes.size());
-    GlobalUnlock(memory);
-    put = SetClipboardData(format, memory) != nullptr;
-    if (!put) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return put;
+  return PutClipboardBlocks(ClipboardBlocks({EventClipboard_DataFormat(), EventClipboard_MetaFormat()}));
 }
 
 // The second event's fade-in, its curve and gain in the saved project.
@@ -136,19 +145,8 @@ TEST(PasteAttributesJourney, AnotherProgramsClipGivesTheSelectedEventsItsFadeAnd
   const float plainGain = before.events[1].gain;
 
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
-  PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
-  HWND strip = program.FindChild(kPasteAttributesTrackView);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_MENU, '0'});
-  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
   // The first event, selected in the file, copied; then the clip is this process's.
-  PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
-    if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
-    return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
-  }),
-                        program);
+  ASSERT_NO_FATAL_FAILURE(PasteClipStartAndCopy(program, project));
   ASSERT_TRUE(PasteAttributesTakeOverClipboard()) << "the program's clip could not be read or put back";
 
   program.PressKeys({VK_CONTROL, 'A'});
@@ -204,18 +202,7 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehavi
     SCOPED_TRACE(c.what);
     StoreNumber(kLegacyPaths, c.legacyPaths);
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
-    PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = program.FindChild(kPasteAttributesTrackView);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
-      if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
-      return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
-    }),
-                          program);
+    ASSERT_NO_FATAL_FAILURE(PasteClipStartAndCopy(program, project));
     const auto title = [&] {
       wchar_t text[256] = {};
       GetWindowTextW(program.Frame(), text, 256);
@@ -233,10 +220,7 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehavi
     PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return title().find(L"two tones") == std::wstring::npos; }), program)
         << "no new project: " << Narrow(title());
     PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
-    strip = program.FindChild(kPasteAttributesTrackView);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    ASSERT_NO_FATAL_FAILURE(PasteClipFocusStrip(program));
     // Ctrl+V, then a track inserted and taken back: once the undo has run,
     // the paste has had its turn.
     program.PressKeys({VK_CONTROL, 'V'});
@@ -248,34 +232,26 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehavi
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
     EXPECT_EQ(seen.events.size(), c.events);
     EXPECT_EQ(seen.trackCount, static_cast<int>(c.events)) << "the inserted track taken back, the paste's kept";
-    if (seen.events.size() == 1) EXPECT_EQ(seen.events[0].fadeIn, kPasteAttributesFadeIn);
+    if (seen.events.size() == 1) {
+      EXPECT_EQ(seen.events[0].fadeIn, kPasteAttributesFadeIn);
+    }
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
 
-// The tone's event on the first track and again on a second audio track at
-// the same time, the two in one event group; the first is selected.
+// Two tones at the same time on two tracks, the two in one event group.
 void PasteGroupsMakeProject(const std::wstring& work, const std::wstring& path) {
-  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteAttributesQuoted(tone), made));
   QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZEVENT* first = *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(project->tracks, 0))->events, 0);
-  QZTRACK* below = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&below, project, QZTRACK_AUDIO, -1, nullptr, FALSE)) && below);
-  QZEVENT* second = nullptr;
-  ASSERT_EQ(Track_AddEvent(&second, project, below, first->start, first->length), S_OK);
-  QZTAKE pattern = *first->activeTake;
-  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
-  if (!Project_GetEventGroupList(project)) ASSERT_EQ(Project_CreateEventGroupList(project), S_OK);
+  QZEVENT *first = nullptr, *second = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PasteClipOpenTwoTones(work, true, &project, &first, &second));
+  if (!Project_GetEventGroupList(project)) {
+    ASSERT_EQ(Project_CreateEventGroupList(project), S_OK);
+  }
   QZEVENTGROUP* group = nullptr;
   int index = 0;
   ASSERT_EQ(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, &index), S_OK);
   ASSERT_EQ(EventGroup_AddEvent(project, group, first), S_OK);
   ASSERT_EQ(EventGroup_AddEvent(project, group, second), S_OK);
-  first->flags |= QZEVENT_F_SELECTED;
-  second->flags &= ~QZEVENT_F_SELECTED;
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }
@@ -334,18 +310,7 @@ TEST(PasteGroupsJourney, ACopiedGroupMemberBringsItsGroupAndThePasteMakesANewGro
     const std::wstring project = work + L"pasted.tav";
     ASSERT_TRUE(CopyFileW(made.c_str(), project.c_str(), FALSE));
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
-    PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
-    HWND strip = program.FindChild(kPasteAttributesTrackView);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_MENU, '0'});
-    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
-    PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
-      if (!PasteAttributesProgramHoldsClip(program)) program.PressKeys({VK_CONTROL, 'C'});
-      return program.WaitUntil([&] { return PasteAttributesProgramHoldsClip(program); }, kInputStepMs);
-    }),
-                          program);
+    ASSERT_NO_FATAL_FAILURE(PasteClipStartAndCopy(program, project));
     program.PressKeys({VK_END});
     program.PressKeys({VK_CONTROL, 'V'});
     std::vector<GroupedEventSeen> seen;
