@@ -6,9 +6,10 @@
 // selected, the menu item gives the second event the first one's fade and
 // gain; the saved project holds them, and one Ctrl+Z takes them back. Ctrl+V
 // of that clip then places the event, its file and fade with it.
-// Ctrl+V into a new, untitled project pastes the copied event while the
-// legacy path behaviour is on (metric 11110, the default) and nothing while
-// it is off.
+// Ctrl+V into a new, untitled project pastes the event of another program's
+// clip while the legacy path behaviour is on (metric 11110, the default) and
+// nothing while it is off; the program's own clip goes with the project that
+// File > New closes.
 // Ctrl+C of one of two grouped events on two tracks takes its group's other
 // member too, and Ctrl+V at the end places both copies in a new group of
 // their own, the first group unchanged; with "Defeat Group Timelock" on
@@ -183,7 +184,7 @@ TEST(PasteAttributesJourney, AnotherProgramsClipGivesTheSelectedEventsItsFadeAnd
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehaviour) {
+TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesAnotherProgramsClipOnlyWithTheLegacyPathBehaviour) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   constexpr wchar_t kLegacyPaths[] = L"11110";
   const StoreSnapshot store;
@@ -192,17 +193,22 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesOnlyWithTheLegacyPathBehavi
   ASSERT_NO_FATAL_FAILURE(PasteAttributesMakeProject(work, project));
   const struct {
     const char* what;
+    bool anotherProgramsClip;  // the clip taken over by this process before File > New
     DWORD legacyPaths;
     size_t events;  // in the new project
   } cases[] = {
-      {"legacy path behaviour on: the event is pasted", 1, 1},
-      {"legacy path behaviour off: an untitled project takes no paste", 0, 0},
+      {"another program's clip, legacy path behaviour on: the event is pasted", true, 1, 1},
+      {"another program's clip, legacy path behaviour off: an untitled project takes no paste", true, 0, 0},
+      {"the program's own clip goes with the project that closes", false, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StoreNumber(kLegacyPaths, c.legacyPaths);
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(PasteClipStartAndCopy(program, project));
+    if (c.anotherProgramsClip) {
+      ASSERT_TRUE(PasteAttributesTakeOverClipboard()) << "the clip could not be taken over";
+    }
     const auto title = [&] {
       wchar_t text[256] = {};
       GetWindowTextW(program.Frame(), text, 256);
