@@ -272,21 +272,13 @@ struct GroupedEventSeen {
 // The saved project's events in track then time order with their groups;
 // false until the file opens.
 bool PasteGroupsSaved(const std::wstring& path, std::vector<GroupedEventSeen>* events, int* groups) {
-  QZPROJECT* project = nullptr;
-  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
   events->clear();
-  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
-    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    for (int e = 0; track->events && e < track->events->count; ++e) {
-      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
-      int position = 0;
-      const bool grouped = Project_FindGroupOfEvent(project, &position, event) != nullptr;
-      events->push_back({t, event->start > 0, grouped ? position - 1 : -1});
-    }
-  }
-  *groups = Project_CountEventGroups(project);
-  Project_Destroy(project, TRUE, FALSE);
-  return true;
+  return VisitSavedEvents(path, [&](QZPROJECT* project, int track, const QZEVENT* event) {
+    int position = 0;
+    const bool grouped = Project_FindGroupOfEvent(project, &position, event) != nullptr;
+    events->push_back({track, event->start > 0, grouped ? position - 1 : -1});
+    *groups = Project_CountEventGroups(project);
+  });
 }
 
 TEST(PasteGroupsJourney, ACopiedGroupMemberBringsItsGroupAndThePasteMakesANewGroupOfTheCopies) {
