@@ -1,6 +1,7 @@
 #include "timeline/modelservices/timelineviewmodelservice.h"
 
 #include "timeline/busenvelopeshift.h"
+#include "timeline/edit/clipboard/eventcopy.h"
 #include "timeline/edit/envelopeview.h"
 #include "timeline/markershift.h"
 #include "timeline/timelinelength.h"
@@ -12,7 +13,12 @@ namespace {
 
 class TimelineView final : public IModelTimelineView {
  public:
-  HRESULT ReleaseClipboard(HWND timeline) override { return TimelineClipboard_Release(timeline); }
+  // A project that closes takes the events of the timeline's own clipboard
+  // with it, and the Windows clipboard the timeline owns is emptied.
+  HRESULT ReleaseClipboard(HWND timeline) override {
+    EventClipboard_ReleaseAll();
+    return TimelineClipboard_Release(timeline);
+  }
   BOOL IsInGroup(void* view, QZTRACK* track, int index, int* first, int* last) override {
     return TrackGroups_IsInGroup(view, track, index, first, last);
   }

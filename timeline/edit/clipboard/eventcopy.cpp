@@ -21,6 +21,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -399,12 +400,10 @@ HRESULT TrackView_Cut(TrackViewContext* ctx, int takeWholeGroups, int ripple) {
 
 namespace {
 
-// The clip a paste places: what another strip or instance placed is read
-// back first. *clone gets whether the copies get generated media of their
-// own. S_FALSE when there is nothing to paste.
-HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
-  *clone = 0;
-  if (!ctx || !ctx->project) return E_POINTER;
+// The clip another window or instance placed on the Windows clipboard, read
+// into the program's list when "Always use windows clipboard" is on or the
+// strip does not own the clipboard.
+HRESULT ReadSystemClip(TrackViewContext* ctx) {
   if (ctx->window && (g_appPrefs.editing.alwaysUseWindowsClipboard || GetClipboardOwner() != ctx->window) &&
       IsClipboardFormatAvailable(EventClipboard_DataFormat())) {
     if (!g_clipboard && FAILED(EventClipboard_CreateList(&g_clipboard))) return E_OUTOFMEMORY;
@@ -420,6 +419,17 @@ HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
       }
     }
   }
+  return S_OK;
+}
+
+// The clip a paste places: what another strip or instance placed is read
+// back first. *clone gets whether the copies get generated media of their
+// own. S_FALSE when there is nothing to paste.
+HRESULT ReadClip(TrackViewContext* ctx, int32_t* clone) {
+  *clone = 0;
+  if (!ctx || !ctx->project) return E_POINTER;
+  const HRESULT read = ReadSystemClip(ctx);
+  if (FAILED(read)) return read;
   if (!HasItems(g_clipboard)) return S_FALSE;
   // Own events that play generated media: shared, or each copy its own medium.
   if (!ctx->window || GetClipboardOwner() == ctx->window) {
@@ -516,8 +526,12 @@ void EventCopy_OfferSurround(QZPROJECT* project, const std::vector<QZEVENT*>& pl
 }
 
 HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
-  if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   if (!ctx || !ctx->project) return E_POINTER;
+  // Without the legacy path behaviour an untitled project takes no pasted
+  // events until it is saved: the paste keys end here as the menu items are
+  // greyed.
+  if (!g_appPrefs.editing.legacyPathBehavior && Project_IsUntitled(ctx->project)) return S_FALSE;
+  if (count >= 1) return PasteCopies(ctx, insert, count, 1, 0);
   // Nothing to paste: no question to ask. The generated-media question
   // comes before the repeat dialog.
   int32_t clone = 0;
@@ -546,6 +560,9 @@ HRESULT TrackView_PasteRepeat(TrackViewContext* ctx, int count, int evenSpacing,
 
 HRESULT TrackView_PasteEventAttributes(TrackViewContext* ctx) {
   if (!ctx || !ctx->project) return E_POINTER;
+  // The attributes come from the same clip a paste would place.
+  const HRESULT read = ReadSystemClip(ctx);
+  if (FAILED(read)) return read;
   const ClipEventItem* last[2] = {nullptr, nullptr};  // audio, video
   for (int i = 0; g_clipboard && i < g_clipboard->count; ++i) {
     const auto* item = static_cast<const ClipEventItem*>(ItemAt(g_clipboard, i));

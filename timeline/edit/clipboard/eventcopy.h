@@ -24,7 +24,8 @@ tQZLIST* EventClipboard_List();
 // is none yet; null without memory), and the place that holds it.
 tQZLIST* EventClipboard_StartFresh();
 tQZLIST* const* EventClipboard_ListHolder();
-// Frees the items (at shutdown, or when the project they came from closes).
+// Frees the items and empties the Windows clipboard this process placed them
+// on (when a project closes with "Empty Clipboard when closing projects" on).
 void EventClipboard_ReleaseAll();
 // Frees the items when they came from the project.
 void EventClipboard_ForgetProject(const QZPROJECT* project);

@@ -43,6 +43,19 @@ QZTRACK* FirstVideoTrack(QZPROJECT* project) {
   return nullptr;
 }
 
+bool VisitSavedEvents(const std::wstring& path,
+                      const std::function<void(QZPROJECT* project, int track, const QZEVENT* event)>& visit) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = 0; track->events && e < track->events->count; ++e)
+      visit(project, t, *QzList_Item<QZEVENT*>(track->events, e));
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
 ProjectSeen ReadProject(const std::wstring& path) {
   ProjectSeen seen;
   QZPROJECT* project = nullptr;

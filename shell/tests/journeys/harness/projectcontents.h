@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+struct QZEVENT;
 struct QZPROJECT;
 struct QZTRACK;
 
@@ -73,6 +75,12 @@ struct ProjectSeen {
 
 // Reads the project file as the program would (in this process).
 ProjectSeen ReadProject(const std::wstring& path);
+
+// Opens the project file here and shows `visit` every event in track then
+// time order with its track's place, the project still open; false when the
+// file does not open.
+bool VisitSavedEvents(const std::wstring& path,
+                      const std::function<void(QZPROJECT* project, int track, const QZEVENT* event)>& visit);
 
 // The first video track of an open project (null when it has none).
 QZTRACK* FirstVideoTrack(QZPROJECT* project);

@@ -22,6 +22,7 @@
 #include "persistence/projectsave.h"
 #include "model/storage/eventstream.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/clipboardbytes.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -105,18 +106,7 @@ std::vector<uint8_t> StoredEventsClip(const std::wstring& path, int64_t* length)
 
 bool PutOnClipboard(const std::vector<uint8_t>& clip) {
   const UINT format = RegisterClipboardFormatW(kStoredEventsFormat);
-  if (!format || !OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, clip.size());
-  bool put = false;
-  if (memory) {
-    memcpy(GlobalLock(memory), clip.data(), clip.size());
-    GlobalUnlock(memory);
-    put = SetClipboardData(format, memory) != nullptr;
-    if (!put) GlobalFree(memory);
-  }
-  CloseClipboard();
-  return put;
+  return format && PutClipboardBlocks({{format, clip}});
 }
 
 // Ctrl+S until the saved file holds `expected` (keys typed while the command
