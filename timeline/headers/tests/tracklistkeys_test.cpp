@@ -47,11 +47,6 @@ class TrackListKeysTest : public TrackListTest {
     ScopedModifiers mods(shift, ctrl);
     KeyToList(key);
   }
-  // The strip's chord time-out comes: a digit that waits goes alone.
-  void TimeOut() {
-    SendMessageW(window, WM_TIMER, kTimerDelayedKey, 0);
-    Pump();
-  }
   // Rows 3..5 grouped, collapsed when asked.
   void GroupRows(bool collapsed) {
     Select({3, 4, 5});
@@ -92,7 +87,7 @@ TEST_F(TrackListKeysTest, DigitsFocusTheTrackOfTheirNumber) {
   for (const Step& s : steps) {
     g_now += 10;
     Type(s.key);
-    if (s.timeOut) TimeOut();
+    if (s.timeOut) ChordTimeOut();
     EXPECT_EQ(ctx->focusTrack, s.focus) << s.name << " " << static_cast<char>(s.key);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{s.focus})) << s.name;
   }
@@ -126,7 +121,7 @@ TEST_F(TrackListKeysTest, TheSecondDigitWaitsByTheStoredChordTimeOut) {
     g_now += c.after;
     Type('2');
     EXPECT_EQ(ctx->focusTrack, c.afterBoth);
-    TimeOut();
+    ChordTimeOut();
     EXPECT_EQ(ctx->focusTrack, c.afterTimeOut);
   }
   g_appPrefs.editing.keyChordTimeoutMs = saved;
