@@ -42,6 +42,9 @@ namespace {
 constexpr int kTimeDisplayGrip = 20;
 // A dragged slider's value shows this far under the pointer.
 constexpr int kValueTipOffset = 18;
+// The list's caret: a small square inset into the focus header's number box.
+constexpr int kCaretSide = 4;
+constexpr int kCaretInset = 2;
 
 bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
 bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
@@ -191,11 +194,15 @@ void OpenDeferredModeMenu(TrackViewContext* ctx, TrackViewPane* pane, TrackListS
 
 // The rectangles the strip's item-rectangle message gives: item 2n the
 // multipurpose value box of track n, 2n + 1 its mode button.
+// Items from this one on are whole headers (track item - kHeaderItems).
+constexpr LONG kHeaderItems = 0x10000;
+
 LRESULT ItemRect(TrackViewContext* ctx, RECT* rect) {
   if (!rect || rect->left < 0) return 0;
-  const HeaderLayout* header = TrackList_HeaderAt(ctx, rect->left / 2);
+  const bool whole = rect->left >= kHeaderItems;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, whole ? rect->left - kHeaderItems : rect->left / 2);
   if (!header) return 0;
-  const RECT& item = rect->left % 2 ? header->sliderMode : header->label2;
+  const RECT& item = whole ? header->body : rect->left % 2 ? header->sliderMode : header->label2;
   if (IsRectEmpty(&item)) return 0;
   *rect = item;
   return 1;
@@ -604,12 +611,16 @@ LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPA
     case kNotifyKeyCommand:
       return TrackList_OnKeyNotify(ctx, code, wparam, lparam);
     case kNotifyCaretSize:
-      if (auto* size = reinterpret_cast<SIZE*>(lparam)) *size = SIZE{4, 4};
+      if (auto* size = reinterpret_cast<SIZE*>(lparam)) *size = SIZE{kCaretSide, kCaretSide};
       return 1;
     case kNotifyCaretPosition:
       if (auto* at = reinterpret_cast<POINT*>(lparam)) {
+        // At the focus header's number box, unless the bus header area
+        // covers the box (the header lies beneath it): no caret then.
         const HeaderLayout* header = TrackList_HeaderAt(ctx, ctx->focusTrack);
-        if (header) *at = POINT{header->numberBox.left + 2, header->numberBox.top + 2};
+        const RECT bus = TrackList_BusAreaRect(ctx);
+        const bool busCovers = !IsRectEmpty(&bus) && header && header->numberBox.bottom > bus.top;
+        if (header && !busCovers) *at = POINT{header->numberBox.left + kCaretInset, header->numberBox.top + kCaretInset};
       }
       return 1;
     case kNotifyFocusPane: {

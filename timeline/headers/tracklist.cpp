@@ -246,7 +246,6 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
   state->dragTrack = -1;
   state->dropIndex = -1;
   state->flags = kListRelayout;
-  TrackList_ForgetDigit();
   SetState(pane, state);
   TrackList_ApplySkin(ctx);
   TrackHeight_InstallRows(ctx, true);

@@ -35,12 +35,11 @@ int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend);
 // handed to the event area; a key command of the event area goes to
 // TrackList_OnKey alone.
 LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam);
-// Focuses the track of a typed digit: 1 to 9, 0 for track 10; a digit typed
-// quickly after another (within the two-key chord time-out, by when the
-// two were typed: timeline/view/keychord.h) names the track first x 10 + second.
+// Focuses the track of a typed number through the strip's two-key chord
+// (TrackView_OnTypedDigit): a first digit waits the chord time-out for a
+// second, the two naming the track first x 10 + second; a digit alone (its
+// time-out passed) is track 1 to 9, 0 track 10.
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend);
-// Drops a pending first digit (a new track list starts without one).
-void TrackList_ForgetDigit();
 // One step up or down of the track's first control (volume or level) or
 // second (pan, or a video header's multipurpose slider); selected tracks of
 // its type follow. Nothing for a track whose automation controls read the

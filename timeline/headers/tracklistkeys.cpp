@@ -18,8 +18,8 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklist.h"
-#include "timeline/view/keychord.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/trackviewinput.h"
 #include "ui/keymap/keybinding.h"
 #include "ui/keymap/keycontexts.h"
 #include "ui/keymap/keydefaults.h"
@@ -39,20 +39,13 @@ enum : UINT {
   kKeySecondControlDown = CMD_TRACK_VIEW_TRACK_PAN_LEFT, kKeySecondControlUp = CMD_TRACK_VIEW_TRACK_PAN_RIGHT,
 };
 
+// The track 0 typed alone names.
+constexpr int kDigitAloneTrack = 10;
+
 // Modifier bits of a key command handed on as the strip's key notification.
 constexpr WPARAM kKeyShiftBit = 0x20000;
 constexpr WPARAM kKeyCtrlBit = 0x40000;
 constexpr WPARAM kKeyAltBit = 0x80000;
-
-constexpr int kNoDigit = -1;
-
-// The pending first digit of a track number.
-struct DigitChord {
-  const TrackViewContext* ctx;
-  int digit;
-  DWORD at;
-};
-DigitChord g_chord = {nullptr, kNoDigit, 0};
 
 bool TrackListKeysHidden(const TrackViewContext* ctx, int index) { return TrackGroup_IsCollapsedMember(ctx->project, index); }
 
@@ -125,23 +118,19 @@ LRESULT GroupCommand(TrackViewContext* ctx, UINT key) {
   return 1;
 }
 
+// The track of a typed number ('1' then '0' is 10, '0' then '5' is 5; 0 alone
+// is track 10); a number past the end is the last track.
+void GoToTypedTrack(TrackViewContext* ctx, TrackViewPane*, int digits, bool alone, bool extend) {
+  const int number = alone && digits == 0 ? kDigitAloneTrack : digits;
+  if (TrackView_TrackCount(ctx) > 0)
+    TrackView_SetFocusTrack(ctx, std::max(number, 1) - 1, extend ? kFocusRange : kFocusSelectAlone, TRUE);
+}
+
 }  // namespace
 
 void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend) {
   if (!ctx || digit < 0 || digit > 9) return;
-  // A digit counts by when it was typed, not when the list handles it.
-  const DWORD now = TrackView_KeyTypedAt();
-  int number;
-  if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && TrackView_WithinKeyChord(g_chord.at, now)) {
-    // The second digit of a number: the first one's track had the focus meanwhile.
-    number = g_chord.digit * 10 + digit;
-    g_chord = DigitChord{nullptr, kNoDigit, 0};
-  } else {
-    number = digit == 0 ? 10 : digit;
-    g_chord = DigitChord{ctx, digit, now};
-  }
-  if (TrackView_TrackCount(ctx) > 0)
-    TrackView_SetFocusTrack(ctx, std::max(number, 1) - 1, extend ? kFocusRange : kFocusSelectAlone, TRUE);
+  TrackView_OnTypedDigit(ctx, ctx->panes[kPaneTrackList], digit, extend != FALSE, 0, GoToTypedTrack);
 }
 
 int TrackList_NudgeFocusControl(TrackViewContext* ctx, int index, BOOL second, BOOL up) {
@@ -165,13 +154,8 @@ HRESULT TrackList_RenameGroup(TrackViewContext* ctx, QZTRACK* track) {
   return TrackList_RenameInPlace(ctx, TrackView_TrackAt(ctx, header), &r, TRUE) < 0 ? E_FAIL : S_OK;
 }
 
-void TrackList_ForgetDigit() { g_chord = DigitChord{nullptr, kNoDigit, 0}; }
-
 int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend) {
   const int count = TrackView_TrackCount(ctx);
-  const bool digit = (key >= '0' && key <= '9') || (key >= kKeyFirstDigit && key <= kKeyFirstDigit + 9);
-  // Any other key ends a track number.
-  if (!digit) TrackList_ForgetDigit();
   switch (key) {
     case VK_UP: case kKeyUp: case kKeyUpExtend:
       TrackList_MoveFocus(ctx, -1, extend || key == kKeyUpExtend);

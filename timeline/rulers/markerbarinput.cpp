@@ -17,7 +17,6 @@
 #include "framework/appprefs.h"
 #include "timeline/view/layout/trackviewcaret.h"
 #include "timeline/view/layout/trackviewcursor.h"
-#include "timeline/view/keychord.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -455,47 +454,12 @@ int DigitOfKey(uint32_t key) {
   return -1;
 }
 
-int PendingDigit(const TrackViewContext* ctx) {
-  return (ctx->pendingKey.flags & kKeyPending) ? DigitOfKey(ctx->pendingKey.key) : -1;
-}
-
-// Whether Shift was held with the first digit of the chord (the strip keeps
-// the key itself; the replay reads the keyboard anew).
-bool g_chordExtends = false;
-
 uint32_t AloneNumber(int digit) { return digit == 0 ? kDigitAloneZero : static_cast<uint32_t>(digit); }
 
-// Digits go to a marker by its number through the strip's two-key chord: a
-// first digit waits for a second (the number of the two, "1" then "2" is 12)
-// until the time-out, when the strip replays it alone (0 stands for 10). The
-// time-out counts by when the digits were typed, not when the strip handles
-// them.
-LRESULT OnMarkerDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, bool shift, LPARAM keyData) {
-  int first = PendingDigit(ctx);
-  if (first >= 0 && (ctx->pendingKey.flags & kKeyFiring)) {
-    MarkerBar_GoToMarkerNumber(ctx, pane, AloneNumber(digit), g_chordExtends || shift);
-    return 1;
-  }
-  if (first >= 0 && TrackView_DelayedKeyLapsedAt(ctx, TrackView_KeyTypedAt())) {
-    // Typed after the first digit's time-out (the window thread was busy and
-    // handles both now): the first goes alone and this one begins a chord.
-    if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
-    ctx->pendingKey = {};
-    MarkerBar_GoToMarkerNumber(ctx, pane, AloneNumber(first), g_chordExtends);
-    first = -1;
-  }
-  if (first >= 0) {
-    // The second key of the chord: the strip drops the pending first key
-    // once this message is handled.
-    if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
-    MarkerBar_GoToMarkerNumber(ctx, pane, static_cast<uint32_t>(first * 10 + digit), g_chordExtends || shift);
-    ctx->pendingKey.flags = kKeyPending | kKeyCancelled;
-    return 1;
-  }
-  g_chordExtends = shift;
-  // The chord waits the stored time-out for its second digit.
-  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, TrackView_KeyChordTimeoutMs());
-  return 1;
+// Digits go to a marker by its number through the strip's two-key chord
+// ("1" then "2" is 12; a digit alone, 0 standing for 10).
+void GoToTypedMarker(TrackViewContext* ctx, TrackViewPane* pane, int digits, bool alone, bool extend) {
+  MarkerBar_GoToMarkerNumber(ctx, pane, alone ? AloneNumber(digits) : static_cast<uint32_t>(digits), extend);
 }
 
 }  // namespace
@@ -512,7 +476,7 @@ LRESULT MarkerBar_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code
       const bool shift = code == kNotifyKeyCommand ? (wparam & kKeyShiftBit) != 0 : Down(VK_SHIFT);
       const bool alt = code == kNotifyKeyCommand ? (wparam & kKeyAltBit) != 0 : Down(VK_MENU);
       const int digit = DigitOfKey(key);
-      if (digit >= 0) return OnMarkerDigit(ctx, pane, digit, shift, lparam);
+      if (digit >= 0) return TrackView_OnTypedDigit(ctx, pane, digit, shift, lparam, GoToTypedMarker);
       if (alt || (key != VK_LEFT && key != VK_RIGHT)) return 0;
       MarkerBar_MoveFocus(ctx, pane, key == VK_LEFT ? -1 : 1, shift);
       return 1;

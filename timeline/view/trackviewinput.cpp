@@ -214,6 +214,50 @@ void TrackView_OnDelayedKeyTimer(TrackViewContext* ctx) {
   ctx->pendingKey = {};
 }
 
+namespace {
+
+// The digit of the held key ('0' to '9'), or -1.
+int PendingDigit(const TrackViewContext* ctx) {
+  const UINT key = ctx->pendingKey.key;
+  return (ctx->pendingKey.flags & kKeyPending) && key >= '0' && key <= '9' ? static_cast<int>(key - '0') : -1;
+}
+
+// Whether Shift was held with the first digit of a chord (the strip holds the
+// key itself; its replay reads the keyboard anew).
+bool g_digitChordExtends = false;
+
+}  // namespace
+
+LRESULT TrackView_OnTypedDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, bool shift, LPARAM keyData,
+                               TypedNumberGoTo goTo) {
+  if (!ctx || !goTo || digit < 0 || digit > 9) return 0;
+  int first = PendingDigit(ctx);
+  if (first >= 0 && (ctx->pendingKey.flags & kKeyFiring)) {
+    // The time-out passed: the held digit goes alone.
+    goTo(ctx, pane, digit, true, g_digitChordExtends || shift);
+    return 1;
+  }
+  if (first >= 0 && TrackView_DelayedKeyLapsedAt(ctx, TrackView_KeyTypedAt())) {
+    // Typed after the first digit's time-out (the window thread was busy and
+    // handles both now): the first goes alone and this one begins a chord.
+    if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
+    ctx->pendingKey = {};
+    goTo(ctx, pane, first, true, g_digitChordExtends);
+    first = -1;
+  }
+  if (first >= 0) {
+    // The second key of the chord: the strip drops the held first key once
+    // this message is handled.
+    if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
+    goTo(ctx, pane, first * 10 + digit, false, g_digitChordExtends || shift);
+    ctx->pendingKey.flags = kKeyPending | kKeyCancelled;
+    return 1;
+  }
+  g_digitChordExtends = shift;
+  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, TrackView_KeyChordTimeoutMs());
+  return 1;
+}
+
 LRESULT TrackView_OnKeyCommand(TrackViewContext* ctx, UINT command, UINT modifiers, LPARAM keyData) {
   if (!ctx) return 0;
   if ((ctx->pendingKey.flags & kKeyPending) && !(ctx->pendingKey.flags & kKeyFiring))

@@ -13,6 +13,17 @@ int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UI
 // key clock's time, timeline/view/keychord.h) was typed.
 bool TrackView_DelayedKeyLapsedAt(const TrackViewContext* ctx, DWORD typedAt);
 void TrackView_OnDelayedKeyTimer(TrackViewContext* ctx);
+
+// Where a pane goes for a number typed as digits: `digits` is a lone digit
+// (`alone`, its time-out passed or the chord broken off) or the number of two
+// (first x 10 + second).
+using TypedNumberGoTo = void (*)(TrackViewContext* ctx, TrackViewPane* pane, int digits, bool alone, bool extend);
+// A digit typed into a pane that goes to numbers of one or two digits, through
+// the strip's two-key chord: a first digit waits the stored chord time-out for
+// a second one and is replayed alone when it passes; digits count by when they
+// were typed. Returns 1 (the digit is the pane's).
+LRESULT TrackView_OnTypedDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, bool shift, LPARAM keyData,
+                               TypedNumberGoTo goTo);
 void TrackView_ClearCancelledKey(TrackViewContext* ctx, UINT message);
 LRESULT TrackView_OnKeyCommand(TrackViewContext* ctx, UINT command, UINT modifiers, LPARAM keyData);
 int TrackView_ZoomStep(TrackViewContext* ctx, int up, int shift, int ctrl, int alt);

@@ -347,6 +347,7 @@ TEST_F(TrackListTest, ClicksAndKeysMoveTheFocusAndTheSelection) {
   for (const Step& s : steps) {
     ScopedModifiers mods(s.shift, false);
     KeyToList(s.key);
+    if (s.key >= '0' && s.key <= '9') ChordTimeOut();  // a digit alone goes at its time-out
     EXPECT_EQ(ctx->focusTrack, s.focus) << s.key;
     EXPECT_EQ(SelectedRows(), s.selected) << s.key;
   }

@@ -156,6 +156,12 @@ class TrackListTest : public MainTimelineTest {
     TrackView_SetFocusPane(ctx, kPaneTrackList);
     Key(key);
   }
+  // The strip's two-key chord time-out comes: a typed digit that waits for a
+  // second one goes alone.
+  void ChordTimeOut() {
+    SendMessageW(window, WM_TIMER, kTimerDelayedKey, 0);
+    Pump();
+  }
 
   // The stored form without the tracks' change counters: a change raises a
   // track's counter and its undo raises it again (caches keyed by it must

@@ -19,6 +19,9 @@ namespace {
 
 using namespace tracklist_test;
 
+// A chord time-out no real timer reaches while a test runs.
+constexpr int32_t kLongChordMs = 60000;
+
 DWORD g_now = 0;
 struct TestClock final : ITypedKeyClock {
   DWORD Now() override { return g_now; }
@@ -33,7 +36,7 @@ class TrackListKeysTest : public TrackListTest {
   }
   void SetUp() override {
     TrackListTest::SetUp();
-    g_now = 1000;
+    g_now = GetTickCount();
     TrackView_InstallKeyClock(&g_testClock);
   }
   void TearDown() override {
@@ -55,62 +58,71 @@ class TrackListKeysTest : public TrackListTest {
   }
 };
 
+// Digits go through the strip's two-key chord: a first digit waits (the
+// focus stays) for a second one or for the time-out, when it goes alone.
 TEST_F(TrackListKeysTest, DigitsFocusTheTrackOfTheirNumber) {
   struct Step {
     const char* name;
     UINT key;
-    DWORD after;  // milliseconds since the key before
+    bool timeOut;  // the chord's time-out comes after the key
     int focus;
   };
   const Step steps[] = {
-      {"one digit", '3', 0, 2},
-      {"0 alone is track 10", '0', 2000, 9},
-      {"1 then 2 quickly is track 12", '1', 2000, 0},
-      {"", '2', 100, 11},
-      {"a third digit starts again", '4', 100, 3},
-      {"1 then 2 slowly is track 2", '1', 2000, 0},
-      {"", '2', 2000, 1},
-      {"0 then 5 is track 5", '0', 2000, 9},
-      {"", '5', 50, 4},
-      {"a number past the end is the last track", '9', 2000, 8},
-      {"", '9', 50, 11},
+      {"one digit goes alone at its time-out", '3', true, 2},
+      {"0 alone is track 10", '0', true, 9},
+      {"1 then 2 is track 12: the 1 waits", '1', false, 9},
+      {"", '2', false, 11},
+      {"a third digit starts again", '4', true, 3},
+      {"0 then 5 is track 5", '0', false, 3},
+      {"", '5', false, 4},
+      {"a number past the end is the last track", '9', false, 4},
+      {"", '9', false, 11},
+      {"another key breaks the chord off: the 1 never goes", VK_HOME, false, 0},
+      {"", '1', false, 0},
+      {"", VK_DOWN, false, 1},
+      {"", '3', true, 2},
   };
+  const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
+  g_appPrefs.editing.keyChordTimeoutMs = kLongChordMs;  // only this test ends a chord by its time-out
   for (const Step& s : steps) {
-    g_now += s.after;
+    g_now += 10;
     Type(s.key);
+    if (s.timeOut) ChordTimeOut();
     EXPECT_EQ(ctx->focusTrack, s.focus) << s.name << " " << static_cast<char>(s.key);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{s.focus})) << s.name;
   }
-  // Another key between two digits ends the number.
-  g_now += 2000;
-  Type('1');
-  Type(VK_DOWN);
-  Type('2');
-  EXPECT_EQ(ctx->focusTrack, 1);
+  g_appPrefs.editing.keyChordTimeoutMs = saved;
 }
 
-// The second digit waits as long as the Editing preference's two-key chord
-// time-out says, not a time of the list's own.
+// The second digit joins the first as long as the Editing preference's
+// two-key chord time-out says, counted by when the digits were typed: past
+// it the first goes alone at once and the second waits in its turn.
 TEST_F(TrackListKeysTest, TheSecondDigitWaitsByTheStoredChordTimeOut) {
   struct Case {
     int32_t timeoutMs;
     DWORD after;
-    int focus;  // after '1' then '2'
+    int afterBoth;     // the focus once '1' then '2' are handled
+    int afterTimeOut;  // and once a waiting digit went alone
   };
   const Case cases[] = {
-      {3000, 2500, 11},  // within a long time-out: track 12
-      {3000, 3001, 1},   // past it: track 2
-      {200, 150, 11},
-      {200, 500, 1},
+      {3000, 2500, 11, 11},  // within a time-out: track 12
+      {3000, 3001, 0, 1},    // past it: track 1, then track 2
+      {kLongChordMs, 50000, 11, 11},
+      {kLongChordMs, kLongChordMs + 1, 0, 1},
   };
+  constexpr int kStartFocus = 5;
   const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time-out " << c.timeoutMs << " ms, second digit after " << c.after);
     g_appPrefs.editing.keyChordTimeoutMs = c.timeoutMs;
-    g_now += 100000;
+    TrackView_SetFocusTrack(ctx, kStartFocus, kFocusSelectAlone, TRUE);
+    g_now = GetTickCount();  // no real time passes: no timer fires meanwhile
     Type('1');
     g_now += c.after;
     Type('2');
-    EXPECT_EQ(ctx->focusTrack, c.focus) << "time-out " << c.timeoutMs << " ms, second digit after " << c.after;
+    EXPECT_EQ(ctx->focusTrack, c.afterBoth);
+    ChordTimeOut();
+    EXPECT_EQ(ctx->focusTrack, c.afterTimeOut);
   }
   g_appPrefs.editing.keyChordTimeoutMs = saved;
 }

@@ -583,6 +583,14 @@ HWND RunningProgram::FocusWindow() const {
   return GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gui) ? gui.hwndFocus : nullptr;
 }
 
+HWND RunningProgram::CaretWindow(RECT* caret) const {
+  if (!frame_) return nullptr;
+  GUITHREADINFO gui{sizeof(gui)};
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gui)) return nullptr;
+  if (caret) *caret = gui.rcCaret;
+  return gui.hwndCaret;
+}
+
 bool RunningProgram::WaitForStatus(const wchar_t* word, size_t from) {
   return WaitUntil([&] { return HeardStatus(word, from); });
 }

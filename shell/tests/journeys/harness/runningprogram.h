@@ -166,6 +166,9 @@ class RunningProgram {
 
   // The window of the program that has the keyboard focus, or null.
   HWND FocusWindow() const;
+  // The window that owns the program's caret (null when it has none) and
+  // the caret's rectangle in that window's client coordinates.
+  HWND CaretWindow(RECT* caret) const;
   // The child window of the frame whose class is `className`, or null.
   HWND FindChild(const wchar_t* className) const;
 
