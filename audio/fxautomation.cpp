@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/hostmixerlive.h"
+#include "framework/appprefs.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/envelopeeval.h"
@@ -26,7 +27,6 @@ constexpr int64_t kNoTime = INT64_MAX;
 constexpr int32_t kRecordSource = 2;         // the plug-in's own window as a touch source
 
 volatile LONG g_liveCallbacks = 0;
-volatile LONG g_rateLimitMs = -1;
 
 struct ParamState {
   int64_t pendingStart = 0;  // plug-in time range of the segments handed over
@@ -448,7 +448,6 @@ int32_t FxAutomation_StateCount() {
 
 LONG FxAutomation_LiveCallbackCount() { return InterlockedCompareExchange(&g_liveCallbacks, 0, 0); }
 
-void FxAutomation_SetRecordRateLimit(int32_t ms) { InterlockedExchange(&g_rateLimitMs, ms); }
 
 // The recording callback.
 
@@ -533,7 +532,8 @@ HRESULT STDMETHODCALLTYPE CQzFxAutomation_RecordingCallback::ParamsChanged(DWORD
     owner_.automation->SetValueAtCursor(type, index, kRecordSource, value, FALSE);
   }
   EnvelopeList_Invalidate(owner_.envelopes);
-  const LONG pause = InterlockedCompareExchange(&g_rateLimitMs, 0, 0);
+  // Paces a plug-in that reports continuously ("Automation record rate limiting (ms)").
+  const int32_t pause = g_appPrefs.automationRecordRateLimitMs;
   if (pause >= 0) Sleep(static_cast<DWORD>(pause));
   return S_OK;
 }

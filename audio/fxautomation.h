@@ -110,9 +110,6 @@ void FxAutomation_ReleaseAll();
 int32_t FxAutomation_StateCount();
 LONG FxAutomation_LiveCallbackCount();
 
-// The pause after each recorded change, in milliseconds; -1 (the default) for none.
-void FxAutomation_SetRecordRateLimit(int32_t ms);
-
 // The recording callback. It acts only on the GUI thread (the transport's
 // named GUI thread) and ignores calls on any other.
 class CQzFxAutomation_RecordingCallback : public IMediaParamsUICallback, private QzRefCounted {

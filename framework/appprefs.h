@@ -171,6 +171,8 @@ struct AppPrefs {
   wchar_t defaultRecordPortLabel[64] = {};   // "Default Record Port Label": the recording entry's name
   int32_t automationNonTouchReleaseMs = 1000;  // "Automation non-touch release (ms)", metric 10746
   int32_t automationReduceOnOff = 1;         // metric 10807: reduce points when automation turns off
+  int32_t automationRecordRateLimitMs = -1;  // "Automation record rate limiting (ms)": the pause after each change a
+                                             // plug-in's own window reports while it is recorded; -1 none
   float defaultSendLevel = 1.0f;             // metric 10233
   // Media ranges and keyframe rows (added with the track-list operations).
   int64_t mediaHandleLength = 0;             // handle kept on both sides of a used media range

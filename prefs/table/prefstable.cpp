@@ -231,6 +231,8 @@ const PrefRow kRows[] = {
     {L"Linear Scrub", PREF_AT(linearScrub), PREF_BOOL, 10586},
     {L"Allow Record Punch-in", PREF_AT(allowRecordPunchIn), PREF_BOOL, 10753},
     {L"Automation GUI update period (ms)", PREF_AT(automationGuiPeriodMs), PREF_INT, kPrefMetricAutomationGuiPeriod},
+    {L"Automation record rate limiting (ms)", PREF_AT(automationRecordRateLimitMs), PREF_INT,
+     kPrefMetricAutomationRecordRateLimit},
     {L"Play past end of project", PREF_AT(playPastEndOfProject), PREF_TIME, kPrefMetricPlayPastEndOfProject},
     {L"Min project display length", PREF_AT(minProjectDisplayLength), PREF_TIME, kPrefMetricMinProjectDisplayLength},
     {L"Do not prompt for Record Files Path", PREF_AT(noRecordFolderPrompt), PREF_BOOL, 10604},

@@ -80,6 +80,9 @@ constexpr int32_t kPrefMetricPreviewLoopsAtProjectTempo = 11373;
 // The period of the automation display while the timeline runs, where no
 // other metric names it.
 constexpr int32_t kPrefMetricAutomationGuiPeriod = 11374;
+// The pause after each change a plug-in's own window reports while its
+// automation records, where no other metric names it.
+constexpr int32_t kPrefMetricAutomationRecordRateLimit = 11389;
 // The time code chase's offset, full-frame switch and quarter frames to lock,
 // where no other metric names them.
 constexpr int32_t kPrefMetricTimeCodeInputOffset = 11375;
@@ -110,7 +113,7 @@ constexpr int32_t kPrefMetricGroupMarkMode = 11217;
 constexpr int32_t kPrefMetricGroupMarkHeight = 11218;
 // The header meters' switches, floors and looks, where no other metric names
 // them (11378, 11379, 11386 and 11387 are the skin's settings, 11388 the
-// Trimmer's toggle play; 11389 is not used).
+// Trimmer's toggle play, 11389 the pause after a recorded plug-in change).
 constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
 constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
 constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;

@@ -33,6 +33,7 @@ constexpr int32_t kMeterFloorDefault = 1024;
 constexpr int32_t kRamPreviewLimitMaxMB = 1 << 20;
 // A frame kept only when it took a hundred frame times to render.
 constexpr int32_t kCacheInsertionThresholdMax = 10000;
+constexpr int32_t kAutomationRecordRateLimitMostMs = 1000;  // a second's pause after each recorded change
 constexpr double kMaxSnapWidthPixels = 1000;  // wider than any event area
 constexpr int32_t kTileSideMax = 16384;       // the largest frame side
 constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
@@ -214,6 +215,8 @@ const PrefRangeRule kRules[] = {
     {L"Linear Scrub", 10586, AT(linearScrub), kRuleI32, 0, 1},
     {L"Allow Record Punch-in", 10753, AT(allowRecordPunchIn), kRuleI32, 0, 1},
     {L"Automation GUI update period (ms)", kPrefMetricAutomationGuiPeriod, AT(automationGuiPeriodMs), kRuleI32, 10, 10000},
+    {L"Automation record rate limiting (ms)", kPrefMetricAutomationRecordRateLimit, AT(automationRecordRateLimitMs),
+     kRuleI32, -1, kAutomationRecordRateLimitMostMs},
     {L"Preview loops at project tempo", kPrefMetricPreviewLoopsAtProjectTempo, AT(previewLoopsAtProjectTempo),
      kRuleI32, 0, 1},
     {L"Play past end of project", kPrefMetricPlayPastEndOfProject, AT(playPastEndOfProject), kRuleI64, 0, kHourOfTime},

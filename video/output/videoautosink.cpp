@@ -27,14 +27,13 @@ namespace {
 constexpr UINT kVideoAutoSinkStepTextId = 17209;
 constexpr uint32_t kVideoAutoSinkRefreshUiVideoFx = 0x10000;
 
-// What the automatic sink shows: the cursor time, the frame rate limit (-1
-// none) and the project (null: the current one).
+// What the automatic sink shows: the cursor time and the project (null: the
+// current one).
 struct AutoSinkView {
   int64_t cursorTime;
-  int32_t rateLimit;
   QZPROJECT* project;
 };
-AutoSinkView g_view = {0, -1, nullptr};
+AutoSinkView g_view = {0, nullptr};
 
 QZPROJECT* SinkProject() { return g_view.project ? g_view.project : App_CurrentProject; }
 
@@ -84,7 +83,6 @@ const wchar_t* VideoAutoSinkStepText() {
 }  // namespace
 
 void VideoAutoSink_SetCursorTime(int64_t time) { g_view.cursorTime = time; }
-void VideoAutoSink_SetRateLimit(int32_t milliseconds) { g_view.rateLimit = milliseconds; }
 void VideoAutoSink_SetProject(QZPROJECT* project) { g_view.project = project; }
 
 CQzVideoAutoSink* CQzVideoAutoSink::Create(CVideoPluginInstance* instance) {
@@ -188,7 +186,8 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
     UndoEnd(project, changed ? FALSE : TRUE);
   }
   hr = FAILED(saved) ? saved : S_OK;
-  if (g_view.rateLimit >= 0) Sleep(static_cast<DWORD>(g_view.rateLimit));
+  // Paces a plug-in that reports continuously ("Automation record rate limiting (ms)").
+  if (g_appPrefs.automationRecordRateLimitMs >= 0) Sleep(static_cast<DWORD>(g_appPrefs.automationRecordRateLimitMs));
   return FAILED(hr) ? hr : 0;
 }
 

@@ -74,9 +74,8 @@ class CQzVideoAutoSink final : public IDXTQzAutomationCallbackEx {
 };
 
 // Where a reported change is stored: the time of the keyframe (the effect
-// pane's cursor; 0 until set) and the pause after each report in ms
-// ("Automation record rate limiting (ms)"; -1 none).
+// pane's cursor; 0 until set). Each report is followed by the pause of
+// "Automation record rate limiting (ms)" (-1 none).
 void VideoAutoSink_SetCursorTime(int64_t time);
-void VideoAutoSink_SetRateLimit(int32_t milliseconds);
 // The project the sink edits (the current project until set).
 void VideoAutoSink_SetProject(QZPROJECT* project);

@@ -31,6 +31,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/realtimerender.h"
+#include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxtone.h"
@@ -59,19 +60,6 @@ constexpr double kRecordChannelLevelSlackDb = 0.2;
 constexpr double kRecordChannelAbsentDb = -60.0;  // the other channel's tone
 
 std::wstring RecordChannelQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The size of the largest take file in the folder (0 with none).
-int64_t RecordChannelTakeBytes(const std::wstring& folder) {
-  int64_t largest = 0;
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + L"*.wav").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  do {
-    largest = std::max(largest, (int64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return largest;
-}
 
 // The channels and rate of a take's "fmt " chunk (zero when unreadable).
 struct RecordChannelFormat {
@@ -155,10 +143,8 @@ TEST(RecordChannelJourney, ALeftOrRightInputRecordsThatChannelAloneIntoAMonoTake
     POINT away{track.client.right - 20, track.client.bottom - 20};
     ClientToScreen(track.view, &away);
     SetCursorPos(away.x, away.y);
-    program.PressKeys({VK_CONTROL, 'R'});
-    ASSERT_STEP(program.WaitUntil([&] { return RecordChannelTakeBytes(work) > kRecordChannelTakeBytes; }), program)
-        << "the take's file did not grow";
-    program.PressKeys({VK_ESCAPE});
+    ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordChannelTakeBytes));
+    ASSERT_TRUE(EndTheTake(program));
     EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
     EXPECT_EQ(SavedRecordChannelMode(armed), c.mode) << "the saved channel choice";

@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/testsignalproject.h"
@@ -28,7 +30,7 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr DWORD kRecordedDeleteTakeMs = 2000;  // how long the take records
+constexpr int64_t kRecordedDeleteTakeBytes = 200000;  // the take recorded at least this long
 constexpr DWORD kRecordedDeleteSettleMs = 1500;  // how long a box that should not come is looked for
 
 std::wstring RecordedDeleteQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -89,13 +91,9 @@ TEST(RecordedDeleteJourney, UndoAndRedoAfterTheDialogKeepToTheFilesItLeft) {
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
     program.Click(track.view, track.arm);
-    program.PressKeys({VK_CONTROL, 'R'});
-    program.WaitUntil([] { return false; }, kRecordedDeleteTakeMs);
-    program.PressKeys({VK_ESCAPE});
+    ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordedDeleteTakeBytes));
     HWND dialog = nullptr;
-    ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-                program) << "no Recorded Files dialog after the take";
-    program.AllowBoxes(true);
+    ASSERT_TRUE(EndTheTake(program, &dialog));
     std::wstring recorded;
     if (c.deleteAll) {
       HWND button = GetDlgItem(dialog, kRecordedFilesDeleteAll);

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/vocabulary/commandids.h"
@@ -36,6 +35,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -54,21 +54,6 @@ constexpr wchar_t kRecordedFolderHelpShown[] = L"Help topic 90029";
 constexpr DWORD kRecordedFolderNoDialogMs = 1500;              // how long a dialog that should not come is looked for
 
 std::wstring RecordedFolderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// The wave files in `folder` (names) and the size of the largest.
-std::vector<std::wstring> RecordedFolderWaves(const std::wstring& folder, DWORD* largest = nullptr) {
-  std::vector<std::wstring> names;
-  if (largest) *largest = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((folder + L"*.wav").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    names.push_back(found.cFileName);
-    if (largest && found.nFileSizeLow > *largest) *largest = found.nFileSizeLow;
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  return names;
-}
 
 // The Explorer's row of a file, shown with its extension or without it.
 int RecordedFolderRowOf(RunningProgram& program, HWND list, const std::wstring& name) {
@@ -117,18 +102,10 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
     program.Click(track.view, track.arm);
-    program.PressKeys({VK_CONTROL, 'R'});
-    DWORD largest = 0;
-    ASSERT_STEP(program.WaitUntil([&] {
-      RecordedFolderWaves(work, &largest);
-      return largest > kRecordedFolderTakeBytes;
-    }), program) << "the take's file did not grow";
-    program.PressKeys({VK_ESCAPE});
+    ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordedFolderTakeBytes));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(EndTheTake(program, c.dialog ? &dialog : nullptr));
     if (c.dialog) {
-      HWND dialog = nullptr;
-      ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-                  program) << "no Recorded Files dialog after the take";
-      program.AllowBoxes(true);
       // F1 there names the dialog's help topic in the status bar; the dialog stays.
       HWND bar = program.FindChild(L"QzStatusBar");
       ASSERT_NE(bar, nullptr);
@@ -137,20 +114,12 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
       EXPECT_TRUE(program.WaitUntil([&] { return WindowText(bar).rfind(kRecordedFolderHelpShown, 0) == 0; }))
           << "the status bar shows \"" << Narrow(WindowText(bar)) << "\"";
       EXPECT_TRUE(IsWindow(dialog)) << "F1 closed the dialog";
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
-      program.AllowBoxes(false);
-      ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+      ASSERT_TRUE(CloseRecordedFiles(program, dialog));
     }
     // The take's file is the largest: the armed track opens the file of its next take at once.
-    std::wstring take;
-    DWORD takeBytes = 0;
-    for (const std::wstring& name : RecordedFolderWaves(work)) {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      if (GetFileAttributesExW((work + name).c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > takeBytes)
-        take = name, takeBytes = data.nFileSizeLow;
-    }
-    ASSERT_GT(takeBytes, kRecordedFolderTakeBytes) << "the take made no file of its own";
+    const TakeFileSeen largest = LargestTakeFile(work);
+    ASSERT_GT(largest.bytes, kRecordedFolderTakeBytes) << "the take made no file of its own";
+    const std::wstring take = largest.path.substr(work.size());
     // Listed without F5: the Explorer was told.
     EXPECT_TRUE(program.WaitUntil([&] { return RecordedFolderRowOf(program, list, take) >= 0; }, 3000))
         << "the Explorer does not list the take's file " << std::string(take.begin(), take.end());
@@ -226,17 +195,9 @@ void RecordAndLookAtTheDialog(bool skinned, RecordedFolderLook* look) {
   TrackViewArm track;
   ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
   program.Click(track.view, track.arm);
-  program.PressKeys({VK_CONTROL, 'R'});
-  DWORD largest = 0;
-  ASSERT_STEP(program.WaitUntil([&] {
-    RecordedFolderWaves(work, &largest);
-    return largest > kRecordedFolderTakeBytes;
-  }), program) << "the take's file did not grow";
-  program.PressKeys({VK_ESCAPE});
+  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordedFolderTakeBytes));
   HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-              program) << "no Recorded Files dialog after the take";
-  program.AllowBoxes(true);
+  ASSERT_TRUE(EndTheTake(program, &dialog));
   look->deleteButton = RecordedFolderPlaceOf(dialog, kRecordedFilesDelete);
   look->folder = RecordedFolderPlaceOf(dialog, kRecordedFilesFolder);
   look->list = RecordedFolderPlaceOf(dialog, kRecordedFilesList);
@@ -252,9 +213,7 @@ void RecordAndLookAtTheDialog(bool skinned, RecordedFolderLook* look) {
   EXPECT_TRUE(ReadWindowUntil(program, dialog, [&](const Picture& p) {
     return CountIn(p, look->list, kRecordedFileIconBlue) == kRecordedFileIconBluePixels;
   }, &look->unselected)) << "the item without its selection shows no recorded file's icon";
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "the Recorded Files dialog stays";
-  program.AllowBoxes(false);
+  ASSERT_TRUE(CloseRecordedFiles(program, dialog));
   EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }

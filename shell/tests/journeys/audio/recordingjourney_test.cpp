@@ -30,6 +30,7 @@
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -196,21 +197,6 @@ int Median(std::vector<int> values) {
   if (::testing::AssertionResult found = WaitForArmButton(program, track); !found)
     return found << " (no arm button)";
   program.Click(track->view, track->arm);
-  return ::testing::AssertionSuccess();
-}
-
-// Escape ends the take; the Recorded Files dialog that follows is closed with OK.
-::testing::AssertionResult EndTheTakeAtItsDialog(RunningProgram& program) {
-  program.PressKeys({VK_ESCAPE});
-  HWND dialog = nullptr;
-  if (!program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }))
-    return ::testing::AssertionFailure() << "no Recorded Files dialog: " << program.Failure();
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  // The dialog is the box waited on here: it may take a moment to go.
-  program.AllowBoxes(true);
-  const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
-  program.AllowBoxes(false);
-  if (!closed) return ::testing::AssertionFailure() << "the Recorded Files dialog stays";
   return ::testing::AssertionSuccess();
 }
 
@@ -382,21 +368,6 @@ constexpr int kRecordCursorAreaLeft = 255;
 // The smallest WAV size limit the journey sets (bytes of samples).
 constexpr int64_t kSmallWavLimitBytes = 100000;
 
-// The size of the largest take file in the folder (0 with none).
-int64_t LargestTakeFileBytes(const std::wstring& folder) {
-  int64_t largest = 0;
-  for (const wchar_t* pattern : {L"*.wav", L"*.w64"}) {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      largest = std::max(largest, (int64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  return largest;
-}
-
 // What the recorder's preferences choose for a take, stored as a user's
 // Preferences keep them: a WAV size limit below the take's size makes it a
 // Wave64 file (".w64"), "Record files as broadcast wave" off leaves its
@@ -460,19 +431,16 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
     // the picture runs ahead of what the input has delivered.
     ASSERT_STEP(program.WaitUntil([&] {
       return RecordingEventOf(PictureOf(program, view, client)).columns.size() >= kFirstLookColumns &&
-             (!c.smallLimit || LargestTakeFileBytes(work) > 2 * kSmallWavLimitBytes);
+             (!c.smallLimit || LargestTakeFile(work).bytes > 2 * kSmallWavLimitBytes);
     }), program) << "no event on screen while recording, or its file did not grow past the limit";
-    program.PressKeys({VK_ESCAPE});
+    HWND dialog = nullptr;
+    // The dialog is the box the waits below expect: each look while the
+    // program has not yet taken the click or told the devices would
+    // otherwise end them as a box nobody asked for.
+    ASSERT_TRUE(EndTheTake(program, c.dialogOff ? nullptr : &dialog));
     if (!c.dialogOff) {
-      HWND dialog = nullptr;
-      ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-                  program) << "no Recorded Files dialog after the take";
       HWND box = GetDlgItem(dialog, kRecordedFilesShowAfter);
       ASSERT_NE(box, nullptr);
-      // The dialog is the box the waits below expect: each look while the
-      // program has not yet taken the click or told the devices would
-      // otherwise end them as a box nobody asked for.
-      program.AllowBoxes(true);
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalOpenLine) != std::string::npos; }))
           << "the devices were not told of the dialog:\n" << DriverLog(driverLog);
       EXPECT_EQ(DriverLog(driverLog).find(kModalClosedLine), std::string::npos) << "closed while it shows";
@@ -481,10 +449,7 @@ TEST(RecordingJourney, TheRecorderPreferencesChooseTheTakesContainer) {
       GetClientRect(box, &r);
       program.Click(box, POINT{6, r.bottom / 2});  // on the box itself
       ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }), program);
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      const bool closed = program.WaitUntil([&] { return !IsWindow(dialog); });
-      program.AllowBoxes(false);
-      ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
+      ASSERT_TRUE(CloseRecordedFiles(program, dialog));
       EXPECT_TRUE(program.WaitUntil([&] { return DriverLog(driverLog).find(kModalClosedLine) != std::string::npos; }))
           << "the devices were not told the dialog closed";
     }
@@ -579,9 +544,7 @@ TEST(RecordingJourney, TheFinishedTakesPeakFileHoldsEachBlocksLowestAndHighestSa
   TrackViewArm track;
   ASSERT_TRUE(StartArmedOnTheTestSignal(work, empty, armed, &started, &track));
   RunningProgram& program = *started;
-  program.PressKeys({VK_CONTROL, 'R'});
-  ASSERT_STEP(program.WaitUntil([&] { return LargestTakeFileBytes(work) > kPeakTakeBytes; }), program)
-      << "the take's file did not grow";
+  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kPeakTakeBytes));
   ASSERT_TRUE(EndTheTakeAtItsDialog(program));
   EXPECT_TRUE(SaveWithKeys(program, armed)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

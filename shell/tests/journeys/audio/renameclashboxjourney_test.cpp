@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/testsignalproject.h"
@@ -26,7 +28,7 @@
 namespace journey {
 namespace {
 
-constexpr DWORD kRenameClashTakeMs = 2000;  // how long the take records
+constexpr int64_t kRenameClashTakeBytes = 200000;  // the take recorded at least this long
 constexpr wchar_t kRenameClashName[] = L"Clash take";
 constexpr char kRenameClashBytes[] = "a file the user keeps here";
 
@@ -77,13 +79,9 @@ TEST(RenameClashBoxJourney, TheFailedRenameIsToldInABoxOwnedByTheFrame) {
   TrackViewArm track;
   ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
   program.Click(track.view, track.arm);
-  program.PressKeys({VK_CONTROL, 'R'});
-  program.WaitUntil([] { return false; }, kRenameClashTakeMs);
-  program.PressKeys({VK_ESCAPE});
+  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRenameClashTakeBytes));
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }))
-      << program.Failure() << " (no Recorded Files dialog after the take)";
-  program.AllowBoxes(true);
+  ASSERT_TRUE(EndTheTake(program, &dialog));
   std::wstring folder = WindowText(GetDlgItem(dialog, kRecordedFilesFolder));
   ASSERT_FALSE(folder.empty()) << "the dialog shows no record folder";
   if (folder.back() != L'\\') folder += L'\\';

@@ -10,7 +10,7 @@ namespace {
 
 constexpr wchar_t kDetailsWindowClass[] = L"Tavro.Class.EditDetails";
 constexpr wchar_t kDetailsGridClass[] = L"Tavro.Class.DetailsGrid";
-constexpr wchar_t kTimelineTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kDetailsTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kTimelineClickAboveBottom = 8;
 constexpr DWORD kSaveTryMs = 5000;
 constexpr DWORD kLaterWriteTimeMs = 20;
@@ -52,7 +52,7 @@ std::vector<std::wstring> CopiedDetailsLines(HWND grid) {
 }
 
 HWND FocusTimeline(RunningProgram& program) {
-  HWND view = FindProgramWindow(program, kTimelineTrackViewClass);
+  HWND view = FindProgramWindow(program, kDetailsTrackViewClass);
   if (!view) return nullptr;
   RECT area{};
   GetClientRect(view, &area);

@@ -30,6 +30,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -62,12 +63,6 @@ struct InputSwitchedOn {
   }
   ~InputSwitchedOn() { RegDeleteTreeW(HKEY_CURRENT_USER, kRecordInputKey); }
 };
-
-int64_t FileBytes(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
 
 // The gear and its check, by mido. "plain" and "loop" write the feed the
 // device plays into its input (one line a message: microseconds, bytes; the
@@ -187,28 +182,6 @@ for p in problems:
 sys.exit(1 if problems else 0)
 )";
 
-// The Recorded Files dialog the recording's end shows, closed with Done.
-void CloseRecordedFiles(RunningProgram& program) {
-  HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"Recorded Files")) != nullptr; }),
-              program);
-  // Done, again every second: a click that came while the dialog was still
-  // being made on a busy machine is taken up at the next one. The dialog is
-  // the box waited on here, not one the program shows unasked.
-  DWORD posted = 0;
-  program.AllowBoxes(true);
-  const bool closed = program.WaitUntil([&] {
-    if (!IsWindow(dialog)) return true;
-    if (GetTickCount() - posted >= 1000) {
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      posted = GetTickCount();
-    }
-    return false;
-  });
-  program.AllowBoxes(false);
-  ASSERT_TRUE(closed) << "the Recorded Files dialog stays";
-}
-
 struct RecordCase {
   const char* name;
   const char* feed;   // the gear's mode
@@ -257,24 +230,15 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
     program.Click(track.view, track.arm);
-    program.PressKeys({VK_CONTROL, 'R'});
-    // The audio take grows: the transport records. Find it by its folder's listing.
-    std::wstring wav;
-    ASSERT_STEP(program.WaitUntil([&] {
-      WIN32_FIND_DATAW found{};
-      HANDLE search = FindFirstFileW((work + L"*.wav").c_str(), &found);
-      if (search == INVALID_HANDLE_VALUE) return false;
-      FindClose(search);
-      wav = work + found.cFileName;
-      return FileBytes(wav) > kRecordingRunsBytes;
-    }), program) << "the transport did not record";
+    // The audio take grows: the transport records.
+    ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordingRunsBytes)) << "the transport did not record";
+    const std::wstring wav = LargestTakeFile(work).path;
     ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), c.feed, UnixPath(feed)}, work))
         << ReadText(work + L"peer.log");
     ASSERT_STEP(program.WaitUntil([&] { return FileExists(played); }), program) << "the feed was never played";
     const DWORD playedAt = GetTickCount();
     ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - playedAt > kAfterFeedMs; }), program);
-    program.PressKeys({VK_ESCAPE});
-    ASSERT_NO_FATAL_FAILURE(CloseRecordedFiles(program));
+    ASSERT_TRUE(EndTheTakeAtItsDialog(program));
     EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
@@ -330,17 +294,9 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   constexpr DWORD kPlayBeforePunchMs = 1500;
   const DWORD playing = GetTickCount();
   ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - playing > kPlayBeforePunchMs; }), program);
-  program.PressKeys({VK_CONTROL, 'R'});
   const DWORD punched = GetTickCount();
-  std::wstring wav;
-  ASSERT_STEP(program.WaitUntil([&] {
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((work + L"*.wav").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    wav = work + found.cFileName;
-    return FileBytes(wav) > kRecordingRunsBytes;
-  }), program) << "the punch-in did not record";
+  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordingRunsBytes)) << "the punch-in did not record";
+  const std::wstring wav = LargestTakeFile(work).path;
   ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"gear.py"), "plain", UnixPath(feed)}, work))
       << ReadText(work + L"peer.log");
   ASSERT_STEP(program.WaitUntil([&] { return !FileExists(feed); }), program) << "the feed was never taken";
@@ -351,12 +307,12 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   ASSERT_STEP(program.WaitUntil([&] { return GetTickCount() - playedAt > kAfterFeedMs; }), program);
   program.PressKeys({VK_CONTROL, 'R'});
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(take); }), program) << "no take at the punch-out";
-  program.PressKeys({VK_ESCAPE});
+  ASSERT_TRUE(EndTheTake(program));
   // The recording's end shows the Recorded Files dialog (at the punch-out or at the stop).
   constexpr DWORD kDialogMs = 5000;
   const DWORD stopped = GetTickCount();
   program.WaitUntil([&] { return program.FindOwnWindow(L"Recorded Files") || GetTickCount() - stopped > kDialogMs; });
-  if (program.FindOwnWindow(L"Recorded Files")) ASSERT_NO_FATAL_FAILURE(CloseRecordedFiles(program));
+  if (program.FindOwnWindow(L"Recorded Files")) ASSERT_TRUE(CloseRecordedFiles(program));
   EXPECT_TRUE(SaveWithKeys(program, project)) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
