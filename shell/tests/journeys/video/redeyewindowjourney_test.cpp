@@ -183,6 +183,18 @@ bool ShowsThePicture(HWND view, Shown* shown) {
   return shown->picture.right - shown->picture.left > kBarsWidth / 4;
 }
 
+// The bars' still copied into a work folder of that name, the program
+// started on it and its Red-Eye Reduction window showing it (`shown` the
+// view as read then). Empty when it does.
+std::string StartOnTheBars(RunningProgram& program, const wchar_t* folder, HWND* window, HWND* view, Shown* shown) {
+  const std::wstring still = WorkFolder(folder) + L"bars.png";
+  if (!CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) return "the still was not copied";
+  const std::string started = StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), window, view);
+  if (!started.empty()) return started;
+  if (!program.WaitUntil([&] { return ShowsThePicture(*view, shown); })) return "the view shows no picture";
+  return "";
+}
+
 // Waits for the view's pixel at `at` to differ from `before`, as two reads
 // in turn agree (a read taken while the view is half repainted, its
 // background not yet drawn over, does not count); `after` is the last read.
@@ -271,15 +283,11 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::vector<uint8_t> rgb = ReadAll(MediaFolder() + L"bars75.ffmpeg.rgb");
   ASSERT_EQ(rgb.size(), static_cast<size_t>(kBarsWidth) * kBarsHeight * 3) << "ffmpeg's decode of the bars";
-  const std::wstring work = WorkFolder(L"RedEyeWindow"), still = work + L"bars.png";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), &window, &view), "") << program.Failure();
-  // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   Shown shown;
-  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
-      << "the view shows no picture; " << program.Failure();
+  ASSERT_EQ(StartOnTheBars(program, L"RedEyeWindow", &window, &view, &shown), "") << program.Failure();
+  // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
   EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
@@ -357,14 +365,10 @@ bool IsLastBar(uint32_t p) { return Channel(p, 16) < kRedTakenOut && Channel(p, 
 TEST(RedEyeWindowJourney, AWheelNotchZoomsInAtThePointerAndTheLetterKeysGoToTheEnds) {
   if (!OnADisplay()) GTEST_SKIP() << "the window's picture is read from the screen";
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"RedEyeWheel"), still = work + L"bars.png";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), &window, &view), "") << program.Failure();
   Shown shown;
-  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
-      << "the view shows no picture; " << program.Failure();
+  ASSERT_EQ(StartOnTheBars(program, L"RedEyeWheel", &window, &view, &shown), "") << program.Failure();
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   const POINT at{shown.picture.left + static_cast<LONG>(w * (kRedBar + 0.5) / 7), shown.picture.top + h / 3};
   const int fitted = RedBarWidth(shown, at.y);
