@@ -17,6 +17,9 @@ SnapshotPrefs g_snapshotPrefs;
 
 namespace {
 
+// Written by the preview object's worker before it posts the done message.
+std::atomic<HRESULT> g_lastWriteFailure{E_FAIL};
+
 constexpr int32_t kPreviewSnapshotTimelineOutput = 0;
 constexpr int32_t kPreviewSnapshotTrimmerOutput = 1;
 constexpr int32_t kFieldUpper = 1, kFieldLower = 2;
@@ -277,11 +280,10 @@ bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* heade
   if (SUCCEEDED(hr))
     hr = SavePicture(path, top, topDown ? rowBytes : -rowBytes, picture.cx, picture.cy,
                      g_snapshotPrefs.savePng && !thumbnail, thumbnail);
-  if (FAILED(hr)) {
-    GlobalFree(pathBlock);
-    PostDone(window, false, nullptr);
-  } else {
-    PostDone(window, true, pathBlock);
-  }
+  // A failed write names its file too, for the box that tells it.
+  if (FAILED(hr)) g_lastWriteFailure.store(hr);
+  PostDone(window, SUCCEEDED(hr), pathBlock);
   return true;
 }
+
+HRESULT Snapshot_LastWriteFailure() { return g_lastWriteFailure.load(); }

@@ -3,7 +3,7 @@
 // frame it processes: a copy on the clipboard (CF_DIB), a PNG or JPEG file, or
 // a camera thumbnail (a small JPEG with its EXIF block). The object reports
 // with WM_VIDEOPREVIEW_SNAPSHOT_DONE (ok, path in a global block the receiver
-// frees, or 0).
+// frees, or 0; a file that could not be written is named too).
 #pragma once
 
 #include <windows.h>
@@ -58,6 +58,9 @@ constexpr char kSnapshotCameraMake[] = "ULVO";
 // when a request was taken.
 bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* header, const BYTE* pixels,
                       int32_t stride, double pixelAspect, int32_t fieldWord);
+// The reason the last file that could not be written was not: the failure a
+// WM_VIDEOPREVIEW_SNAPSHOT_DONE of 0 with a path reports (E_FAIL before any).
+HRESULT Snapshot_LastWriteFailure();
 
 // Empties the clipboard for a copy on its way, so that a paste before it
 // lands finds nothing old. The clipboard is left to no window: were it a

@@ -7,6 +7,7 @@
 
 #include "audio/transportclient.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/folderpaths.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
@@ -15,6 +16,7 @@
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewwindow.h"
+#include "preview/previewwindow/snapshotoverwrite.h"
 
 namespace {
 
@@ -199,6 +201,8 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
     if (w) VideoPreview_RememberSnapshotFolder(w->ownerRecords[0].project, r.path);
     g_snapshotPrefs.savePng = VideoPreview_SnapshotIsPng(r.path, png) ? 1 : 0;
   }
+  // A file the media read is let go for the write and read again after it.
+  SnapshotOverwrite_LetGo(w ? w->ownerRecords[0].project : nullptr, r.path);
   r.fromTrimmer = 0;  // before what is asked: a Trimmer frame on its way must not take it
   r.saveToFile = 1;
   g_addToMedia = 1;
@@ -208,13 +212,20 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
 
 void PreviewSnapshot_OnDone(WPARAM ok, LPARAM pathBlock) {
   HGLOBAL block = reinterpret_cast<HGLOBAL>(pathBlock);
+  const wchar_t* path = static_cast<const wchar_t*>(block);
+  SnapshotOverwrite_TakeUp();
+  VideoPreviewWindow* w = VideoPreview_Get();
   if (ok) {
-    VideoPreviewWindow* w = VideoPreview_Get();
     if (g_restoreQualityAfter) {
       g_restoreQualityAfter = 0;
       if (w && w->outputWindow) PostMessageW(w->outputWindow, WM_VIDEOPREVIEW_KEEPING_UP, 0, 0);
     }
-    if (block && g_addToMedia) PreviewProgram_AddSnapshotToMedia(static_cast<const wchar_t*>(block));
+    if (path && g_addToMedia) PreviewProgram_AddSnapshotToMedia(path);
+  } else if (path && g_addToMedia) {
+    // The user's own snapshot: the box says why the file was not written
+    // (a script's snapshot reports its failure to the script).
+    QzErrorHandler_MsgBox(w ? GetAncestor(w->toolbarHost, GA_ROOT) : nullptr, MB_OK | MB_ICONWARNING, 0,
+                          Snapshot_LastWriteFailure(), path, 0);
   }
   if (block) GlobalFree(block);
 }

@@ -47,7 +47,7 @@ constexpr int kRulerSpare = 8;
 constexpr int kTooFewRows = 24;
 constexpr UINT kIdsTrimmerTitle = 17123;
 constexpr UINT kMsgSplitterHit = 1860;
-constexpr int kPaneTitle = 5;
+constexpr int kTrimmerWindowTitlePane = 5;
 
 TrimmerPane* g_pane = nullptr;
 int g_classes = 0;
@@ -390,7 +390,7 @@ void ConfigureStrip(TrimmerPane* pane) {
   TrackViewPane** panes = ctx->panes;
   panes[kPaneEventArea]->handlers = TrimmerStrip_AreaHandlers();
   panes[kPaneEventArea]->data.eventArea.toolTables[0] = TrimmerStrip_AreaHandlers();
-  panes[kPaneTitle]->handlers = TrimmerStrip_TitleHandlers();
+  panes[kTrimmerWindowTitlePane]->handlers = TrimmerStrip_TitleHandlers();
   panes[kPaneMarkerBar]->handlers = MarkerBar_PaneHandlers(kPaneMarkerBar);
   panes[kPaneMarkerBar]->flags |= kTrimmerMarkerBarFlags;
   panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();

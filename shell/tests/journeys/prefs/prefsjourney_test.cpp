@@ -91,14 +91,16 @@ HWND PrefsJourneyOpenPreferences(RunningProgram& program) {
 }
 
 // Replaces the recent-files count: a click into the edit, the old digits
-// deleted, the new one typed.
-void TypeRecentFiles(RunningProgram& program, HWND page, WORD digit) {
+// deleted, the new ones typed.
+void TypeRecentFiles(RunningProgram& program, HWND page, const std::wstring& digits) {
   HWND edit = GetDlgItem(page, kRecentEdit);
   RECT r{};
   GetClientRect(edit, &r);
   program.Click(edit, {r.right / 2, r.bottom / 2});
-  TapKeys({VK_END, VK_BACK, VK_BACK, VK_BACK, digit});
-  program.WaitUntil([&] { return WindowText(edit) == std::wstring(1, static_cast<wchar_t>(digit)); });
+  std::vector<WORD> keys{VK_END, VK_BACK, VK_BACK, VK_BACK};
+  for (const wchar_t digit : digits) keys.push_back(static_cast<WORD>(digit));
+  TapKeys(keys);
+  program.WaitUntil([&] { return WindowText(edit) == digits; });
 }
 
 void PrefsJourneyClickButton(RunningProgram& program, HWND sheet, int id) {
@@ -135,7 +137,7 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
       program.WaitUntil([&] { return !firstChecked(); }, 5000);
     }
     ASSERT_FALSE(firstChecked()) << "the first switch was not cleared";
-    TypeRecentFiles(program, page, '3');
+    TypeRecentFiles(program, page, L"3");
     PrefsJourneyClickButton(program, sheet, IDOK);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
     ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) != FALSE; }), program);
@@ -156,7 +158,7 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << again.Failure();
     HWND page = PageOf(sheet);
     EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"3");
-    TypeRecentFiles(again, page, '8');
+    TypeRecentFiles(again, page, L"8");
     PrefsJourneyClickButton(again, sheet, IDCANCEL);
     ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(sheet); }), again);
     EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
@@ -165,6 +167,32 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
   }
   EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
   PrefsJourneyDeleteStored(kOpenLastProject);
+  PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+}
+
+// A recent-files count typed outside 1 to 9 is stored held to the range.
+TEST(PreferencesJourney, ARecentFilesCountOutsideItsRangeIsStoredHeldToIt) {
+  const KeyTreeSnapshot settings(L"");
+  struct Typed {
+    const wchar_t* digits;
+    long long stored;
+  };
+  static constexpr Typed kTyped[] = {{L"0", 1}, {L"12", 9}, {L"9", 9}, {L"1", 1}};
+  PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  for (const Typed& typed : kTyped) {
+    HWND sheet = PrefsJourneyOpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    TypeRecentFiles(program, PageOf(sheet), typed.digits);
+    PrefsJourneyClickButton(program, sheet, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    ASSERT_STEP(program.WaitUntil([&] { return IsWindowEnabled(program.Frame()) != FALSE; }), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), typed.stored) << "typed " << Narrow(typed.digits);
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
 }
 

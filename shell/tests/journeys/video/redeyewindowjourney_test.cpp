@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "kernel/dib/qzvideolevels.h"
+#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/mouseinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
@@ -181,6 +183,18 @@ bool ShowsThePicture(HWND view, Shown* shown) {
   return shown->picture.right - shown->picture.left > kBarsWidth / 4;
 }
 
+// The bars' still copied into a work folder of that name, the program
+// started on it and its Red-Eye Reduction window showing it (`shown` the
+// view as read then). Empty when it does.
+std::string StartOnTheBars(RunningProgram& program, const wchar_t* folder, HWND* window, HWND* view, Shown* shown) {
+  const std::wstring still = WorkFolder(folder) + L"bars.png";
+  if (!CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) return "the still was not copied";
+  const std::string started = StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), window, view);
+  if (!started.empty()) return started;
+  if (!program.WaitUntil([&] { return ShowsThePicture(*view, shown); })) return "the view shows no picture";
+  return "";
+}
+
 // Waits for the view's pixel at `at` to differ from `before`, as two reads
 // in turn agree (a read taken while the view is half repainted, its
 // background not yet drawn over, does not count); `after` is the last read.
@@ -269,15 +283,11 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::vector<uint8_t> rgb = ReadAll(MediaFolder() + L"bars75.ffmpeg.rgb");
   ASSERT_EQ(rgb.size(), static_cast<size_t>(kBarsWidth) * kBarsHeight * 3) << "ffmpeg's decode of the bars";
-  const std::wstring work = WorkFolder(L"RedEyeWindow"), still = work + L"bars.png";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), &window, &view), "") << program.Failure();
-  // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   Shown shown;
-  ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))
-      << "the view shows no picture; " << program.Failure();
+  ASSERT_EQ(StartOnTheBars(program, L"RedEyeWindow", &window, &view, &shown), "") << program.Failure();
+  // The still, fitted: the bars' aspect, as ffmpeg decodes them.
   const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
   EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(kBarsWidth) / kBarsHeight, 0.02) << w << "x" << h;
   EXPECT_GE(Psnr(shown, rgb), kLeastPsnr) << "the window's still against ffmpeg's decode, " << w << "x" << h;
@@ -325,6 +335,88 @@ TEST(RedEyeWindowJourney, TheWindowShowsTheStillAndADraggedRegionTakesTheRedOut)
     program.WaitUntil([&] { return (dithered = DitheredTrackPairs(view)) > kLeastDitheredPairs; }, kZoomWaitMs);
   }
   EXPECT_GT(dithered, kLeastDitheredPairs) << "the zoomed-in view's vertical track shows no dither";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open; " << program.Failure();
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring&) { return IDNO; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The pixels of a row of the image area that are the red bar's.
+int RedBarWidth(const Shown& s, int y) {
+  int red = 0;
+  for (int x = 0; x < s.width; ++x) {
+    const uint32_t p = s.pixels[static_cast<size_t>(y) * s.width + x];
+    if (Channel(p, 16) > kRedOfTheBar && Channel(p, 8) < kRedTakenOut && Channel(p, 0) < kRedTakenOut) ++red;
+  }
+  return red;
+}
+
+// The column of the image area at `x`, a third of the way down, is the first
+// bar's grey (every channel bright) or the last bar's blue (blue alone).
+bool IsFirstBar(uint32_t p) { return Channel(p, 16) > kRedOfTheBar && Channel(p, 8) > kRedOfTheBar && Channel(p, 0) > kRedOfTheBar; }
+bool IsLastBar(uint32_t p) { return Channel(p, 16) < kRedTakenOut && Channel(p, 8) < kRedTakenOut && Channel(p, 0) > kRedOfTheBar; }
+
+// The wheel and the keys of the image view as a user turns and types them: a
+// notch forward over the red bar zooms in one level, the red bar under the
+// pointer (it shows wider, the pointer still on it); W then goes to the
+// picture's left end (the first bar's grey at the area's left edge) and E
+// to its right end (the last bar's blue at its right edge).
+TEST(RedEyeWindowJourney, AWheelNotchZoomsInAtThePointerAndTheLetterKeysGoToTheEnds) {
+  if (!OnADisplay()) GTEST_SKIP() << "the window's picture is read from the screen";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  RunningProgram program;
+  HWND window = nullptr, view = nullptr;
+  Shown shown;
+  ASSERT_EQ(StartOnTheBars(program, L"RedEyeWheel", &window, &view, &shown), "") << program.Failure();
+  const int w = shown.picture.right - shown.picture.left, h = shown.picture.bottom - shown.picture.top;
+  const POINT at{shown.picture.left + static_cast<LONG>(w * (kRedBar + 0.5) / 7), shown.picture.top + h / 3};
+  const int fitted = RedBarWidth(shown, at.y);
+  ASSERT_GT(fitted, 0) << "no red bar where it was looked for";
+
+  // A notch forward over the red bar, the view taking the keyboard first.
+  SetForegroundWindow(window);
+  INPUT wheel = MouseInputAt(view, at, MOUSEEVENTF_WHEEL);
+  wheel.mi.mouseData = static_cast<DWORD>(WHEEL_DELTA);
+  int zoomed = fitted;
+  for (int turn = 0; turn < kDragTries && zoomed <= fitted; ++turn) {
+    PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(view), TRUE);
+    INPUT inputs[] = {MouseInputAt(view, at, 0), wheel};
+    SendInput(2, inputs, sizeof(INPUT));
+    program.WaitUntil([&] {
+      const Shown now = ReadView(view);
+      return !now.pixels.empty() && (zoomed = RedBarWidth(now, at.y)) > fitted;
+    }, kZoomWaitMs);
+  }
+  EXPECT_GT(zoomed, fitted) << "the wheel did not zoom in: the red bar is " << zoomed << " pixels wide";
+  Shown after = ReadView(view);
+  ASSERT_FALSE(after.pixels.empty());
+  const uint32_t under = after.pixels[static_cast<size_t>(at.y) * after.width + at.x];
+  EXPECT_TRUE(Channel(under, 16) > kRedOfTheBar && Channel(under, 0) < kRedTakenOut)
+      << std::hex << under << ": the zoom moved the red bar from under the pointer";
+
+  // W and E: the ends of the zoomed-in picture.
+  struct EndKey {
+    WORD key;
+    bool left;
+    bool (*shows)(uint32_t);
+    const char* what;
+  };
+  static constexpr EndKey kEnds[] = {{'W', true, &IsFirstBar, "W: the first bar at the left edge"},
+                                     {'E', false, &IsLastBar, "E: the last bar at the right edge"}};
+  for (const EndKey& end : kEnds) {
+    uint32_t edge = 0;
+    const bool reached = program.WaitUntil([&] {
+      program.PressKeysHere({end.key});
+      return program.WaitUntil([&] {
+        const Shown now = ReadView(view);
+        if (now.pixels.empty()) return false;
+        edge = now.pixels[static_cast<size_t>(at.y) * now.width + (end.left ? 0 : now.width - 1)];
+        return end.shows(edge);
+      }, kZoomWaitMs);
+    });
+    EXPECT_TRUE(reached) << end.what << " (" << std::hex << edge << "); " << program.Failure();
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(window); })) << "the window stays open; " << program.Failure();
   program.AllowBoxes(false);
