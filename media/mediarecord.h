@@ -55,6 +55,7 @@ struct MediaStream {
   int32_t width;
   int32_t height;
   int32_t pixelFormat;  // pixel type of the frames the stream delivers (QZPIXEL_*)
+  int32_t bitCount;     // bits per pixel of the stream's bitmap header (its video profiles' bit depth)
   double pixelAspect;
   int32_t fieldOrder;
   tQZVIDEOEXTENSION videoExtension;

@@ -8,6 +8,7 @@
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "media/mediaopen.h"
+#include "media/videoprofiles.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ HRESULT OpenVideo(MediaStream* s, QZMEDIA* owner, IQzReadFile* reader, const _QZ
   s->height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   // The engine reads the stream's frames as this pixel type (not the bit count: 32 bits is 8-bit BGRA).
   s->pixelFormat = QzGetPixelType(&header);
+  s->bitCount = header.biBitCount;
   if (format.extension.video.size == sizeof(tQZVIDEOEXTENSION)) {
     std::memcpy(&s->videoExtension, &format.extension.video, sizeof(tQZVIDEOEXTENSION));
   } else {
@@ -126,6 +128,11 @@ HRESULT OpenVideo(MediaStream* s, QZMEDIA* owner, IQzReadFile* reader, const _QZ
     s->videoExtension.frameRate = rate;
     s->videoExtension.pixelAspect = 1.0;
   }
+  // A stored video profile for streams of this kind (file class, frame size,
+  // rate and bit count) says how to read it, unless the user set the values.
+  if (!(s->flags & MEDIASTREAM_F_USERSET))
+    VideoProfile_ApplyToFormat(&s->videoExtension, &owner->readerClassId, nullptr, s->width, s->height, rate,
+                               s->bitCount);
   if (s->videoExtension.fieldWord == -1) s->videoExtension.fieldWord = 0;
   s->pixelAspect = s->videoExtension.pixelAspect > 0 ? s->videoExtension.pixelAspect : 1.0;
   s->fieldOrder = s->videoExtension.fieldWord;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "framework/rounding.h"
@@ -136,6 +137,45 @@ TEST_F(VideoProfilesTest, MalformedLinesFailToParse) {
   EXPECT_STREQ(ok.name, L"A, name");
   EXPECT_EQ(ok.fieldOrder, 1);
   EXPECT_EQ(ok.alphaType, 3);
+}
+
+// Stored lines changed at random (a character replaced, dropped or doubled,
+// several times): the parse never reads past its text, and whatever it takes
+// lies inside the ranges a profile allows.
+TEST_F(VideoProfilesTest, MutatedLinesParseOnlyIntoValuesInRange) {
+  const std::wstring key = L"{11111111-2222-3333-4444-555555555555}, \"A name\", 720, 480, 29.970030, 24";
+  const std::wstring attributes = L"\"Lower First\", 1.092600, \"Straight\", 2.200000";
+  const wchar_t kAlphabet[] = L"0123456789.,-+ \t\"{}eE";
+  constexpr unsigned kSeeds[] = {1, 7, 42, 90, 2027, 31337, 65521, 4242424};
+  constexpr int kLinesPerSeed = 400;
+  constexpr int kMostChanges = 4;
+  for (unsigned seed : kSeeds) {
+    std::mt19937 random(seed);
+    for (int n = 0; n < kLinesPerSeed; ++n) {
+      std::wstring k = key, a = attributes;
+      std::wstring& line = random() % 2 ? k : a;
+      const int changes = 1 + static_cast<int>(random() % kMostChanges);
+      for (int c = 0; c < changes && !line.empty(); ++c) {
+        const size_t at = random() % line.size();
+        switch (random() % 3) {
+          case 0: line[at] = kAlphabet[random() % (std::size(kAlphabet) - 1)]; break;
+          case 1: line.erase(at, 1); break;
+          default: line.insert(at, 1, line[at]); break;
+        }
+      }
+      VideoMediaProfile p{};
+      if (FAILED(VideoProfile_Parse(k.c_str(), a.c_str(), &p))) continue;
+      const std::string why = "seed " + std::to_string(seed) + ", line " + std::to_string(n);
+      for (int32_t side : {p.width, p.height}) EXPECT_TRUE(side == 0 || (side >= 8 && side <= 8192)) << why;
+      EXPECT_TRUE(p.frameRate == 0 || (p.frameRate >= 0.05 && p.frameRate <= 120)) << why;
+      EXPECT_TRUE(p.bitDepth >= 0 && p.bitDepth <= 32) << why;
+      EXPECT_TRUE(p.fieldOrder >= -1 && p.fieldOrder <= 4) << why;
+      EXPECT_TRUE(p.pixelAspect >= 0.25 && p.pixelAspect <= 4) << why;
+      EXPECT_TRUE(p.alphaType >= -1 && p.alphaType <= 3) << why;
+      EXPECT_TRUE(p.gamma >= 0 && p.gamma <= 4) << why;
+      EXPECT_LT(wcslen(p.name), static_cast<size_t>(kVideoProfileNameChars)) << why;
+    }
+  }
 }
 
 TEST_F(VideoProfilesTest, TheHigherOfTwoEqualKeysWinsAndAnInvalidOneHidesOlderOnes) {

@@ -78,6 +78,7 @@ constexpr Entry kAlphaModes[] = {{17240, L"Undefined", -1},
 constexpr UINT IDS_AUDIO = 17414, IDS_VIDEO = 17415, IDS_STILL = 17268, IDS_UNKNOWN = 17418;
 constexpr UINT IDS_OFFLINE = 17383, IDS_NO_FORMAT = 17391, IDS_SQUARE = 17859, IDS_FOUR_THIRDS = 17748;
 constexpr UINT IDS_BIT_DEPTH = 1809, IDS_BIT_RATE = 1810, IDS_FRAME_SIZE = 1811, IDS_GENERATED_STILL = 1812;
+constexpr int32_t kDefaultBitsPerPixel = 32;  // a stream that tells none: the engine's 8-bit BGRA
 constexpr UINT IDS_FRAME_RATE = 1813, IDS_PROFILE_FAILED = 1814, IDS_BACKGROUND_TITLE = 17335;
 
 std::wstring MediaPageText(UINT id, const wchar_t* fallback) {
@@ -460,7 +461,8 @@ void BuildStreams(MediaPageRecord* r) {
       p.frameRate = s.frameRate;
       p.width = s.width;
       p.height = s.height;
-      p.bitsPerPixel = 32;
+      // The bit depth a profile filed from here is matched against when a stream opens.
+      p.bitsPerPixel = s.bitCount > 0 ? s.bitCount : kDefaultBitsPerPixel;
     } else if (s.type == kMediaStreamAudio) {
       p.sampleRate = s.sampleRate;
       p.bitsPerSample = s.bitsPerSample;

@@ -4,6 +4,9 @@
 // when it is one number inside the row's limits; anything else puts the
 // number back. The spinner steps by the row's small step; the button opens
 // the slider below the cell. Escape withdraws every change it reported.
+// Stand-in: the number, typing and spinner are kept here, not through the
+// edit-spin binder (ui/controls/uicontrol.h), which replaces them with live
+// changes as the user types.
 #pragma once
 
 #include "ui/propgrid/propgridnumbertext.h"

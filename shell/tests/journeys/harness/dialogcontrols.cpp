@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 
 #include "shell/tests/journeys/harness/keyinput.h"
@@ -176,10 +177,18 @@ bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstr
   const int index = static_cast<int>(found - items.begin());
   RECT r{};
   GetClientRect(combo, &r);
-  program.Click(combo, {r.right / 2, r.bottom / 2});
+  // A combo box with an edit field opens by its arrow (a click on the field
+  // only puts the caret there), and Home there moves the caret, not the
+  // choice: the arrow keys step from the item chosen now.
+  const bool editable = (GetWindowLongW(combo, GWL_STYLE) & 3) == CBS_DROPDOWN;
+  const POINT at = editable ? POINT{r.right - GetSystemMetrics(SM_CXVSCROLL) / 2, r.bottom / 2}
+                            : POINT{r.right / 2, r.bottom / 2};
+  program.Click(combo, at);
   program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
-  std::vector<WORD> keys{VK_HOME};
-  keys.insert(keys.end(), static_cast<size_t>(index), VK_DOWN);
+  const int from = editable ? std::max(0, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))) : 0;
+  std::vector<WORD> keys;
+  if (!editable) keys.push_back(VK_HOME);
+  keys.insert(keys.end(), static_cast<size_t>(std::abs(index - from)), index >= from ? VK_DOWN : VK_UP);
   keys.push_back(VK_RETURN);
   TapKeys(keys);
   return program.WaitUntil(

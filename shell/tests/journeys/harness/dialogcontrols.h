@@ -63,8 +63,9 @@ std::vector<std::wstring> ComboItems(HWND combo);
 // no item holds it; `seen` gathers the items' texts for the failure.
 bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen);
 // A drop-down list's item of exactly that text chosen as a user does: a click
-// opens the list, Home, Down to the item, Enter. False when the list has no
-// such item, or does not show it chosen and closed.
+// opens the list, Home, Down to the item, Enter (a combo box with an edit
+// field: its arrow clicked, the arrow keys from the item chosen now). False
+// when the list has no such item, or does not show it chosen and closed.
 bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstring& text);
 
 }  // namespace journey

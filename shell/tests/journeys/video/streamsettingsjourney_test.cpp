@@ -6,7 +6,8 @@
 // the layout, the swap and the whole colour (its blue and alpha too); Ctrl+Z
 // and Ctrl+S save them undone, Ctrl+Y and Ctrl+S redone; and in a new run the
 // page and its picker show them again. And the page's one-button profile
-// toolbar: where it stands, its tooltip, and the profile a click files.
+// toolbar: where it stands, its tooltip, and the profile a click files, which
+// a clip of the same kind opened afterwards takes its pixel aspect from.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -349,6 +350,70 @@ TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClip
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The media page's pixel aspect list: the first entry that is not square.
+std::wstring FirstNonSquareAspect(HWND combo) {
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::wstring item = ComboItem(combo, i);
+    if (item.rfind(L"1.0000", 0) != 0) return item;
+  }
+  return L"";
+}
+
+// The clip's pixel aspect set to one not square and filed as a video profile
+// (the sheet then cancelled, so the clip itself keeps its own); the same clip
+// opened in a new run, as a new project's media, shows the profile's aspect.
+TEST(StreamSettingsJourney, AFiledProfilesPixelAspectReachesAClipOfTheSameKindOpenedAfterwards) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProfileFileKept keep;
+  DeleteFileW(VideoProfiles_GetFilePath(0));  // no older profile of this kind
+  const std::wstring project = WorkFolder(L"StreamProfileApplied") + L"clip.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeClipProject(project));
+  std::wstring chosen;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    program.AllowBoxes(true);
+    HWND sheet = OpenClipProperties(program);
+    ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
+    HWND aspect = FindControl(sheet, kMediaPagePixelAspect);
+    ASSERT_NE(aspect, nullptr);
+    ASSERT_EQ(ComboShown(aspect).rfind(L"1.0000", 0), 0u) << "the clip is not square without a profile: "
+                                                          << Narrow(ComboShown(aspect));
+    chosen = FirstNonSquareAspect(aspect);
+    ASSERT_FALSE(chosen.empty()) << "the pixel aspect list has only square entries";
+    ASSERT_TRUE(ChooseListItemWithKeys(program, aspect, chosen)) << Narrow(chosen);
+    HWND bar = FindControl(sheet, kMediaPageProfileBar);
+    ASSERT_NE(bar, nullptr);
+    RECT button{};
+    ASSERT_TRUE(program.AskRect(bar, TB_GETITEMRECT, 0, &button));
+    program.Click(bar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    VideoMediaProfile filed{};
+    ASSERT_STEP(program.WaitUntil([&] { return VideoProfiles_Count() == 1 && VideoProfile_Read(1, &filed) == S_OK; }),
+                program)
+        << "the button filed no profile";
+    EXPECT_NE(filed.pixelAspect, 1.0) << "the profile filed a square pixel";
+    program.ClickBoxButton(sheet, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(SettingsQuoted(MediaFolder() + L"clip.mp4"))) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  again.AllowBoxes(true);
+  HWND sheet = OpenClipProperties(again);
+  ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << again.Failure();
+  EXPECT_EQ(ComboShown(FindControl(sheet, kMediaPagePixelAspect)), chosen) << "the clip opened after the profile";
+  again.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(sheet); }), again);
+  again.AllowBoxes(false);
+  again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
 }  // namespace
