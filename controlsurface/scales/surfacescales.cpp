@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "timeline/view/paint/gainlevels.h"
+
 namespace {
 
 constexpr float kUpperSpan = 2.0f / 9.0f;     // 0 dB .. hi
@@ -123,14 +125,7 @@ double ParamValue_FromSurface(double surfaceValue, double surfaceMinimum, double
   return factor != 0.0 ? surfaceValue / factor : surfaceValue;
 }
 
-int32_t Surface_GainToTenthsDb(double gain) {
-  const double g = std::fabs(gain);
-  if (g == 1.0) return 0;
-  if (g == 0.0) return kTenthsFloor;
-  if (g > 1.0) return static_cast<int32_t>(std::trunc(200.0 * std::log10(g) + 0.1));
-  const int32_t t = static_cast<int32_t>(std::trunc(200.0 * std::log10(g) - 0.1));
-  return t < kTenthsFloor ? kTenthsFloor : t;
-}
+int32_t Surface_GainToTenthsDb(double gain) { return GainToTenthsDb(gain, kTenthsFloor); }
 
 std::wstring SurfaceText_Volume(double gain, bool withLabel) {
   const int32_t t = Surface_GainToTenthsDb(gain);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kernel/maths/samplestime.h"
+#include "timeline/view/paint/gainlevels.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ void PageValues_LatencyText(int64_t samples, int32_t rate, wchar_t* text, int ca
   swprintf(text, capacity, L"%lld (%lld ms)", static_cast<long long>(samples), static_cast<long long>(ms));
 }
 
-int32_t PageValues_GainToTenthsDb(double gain) {
-  if (!(gain > 0)) return kFloorTenthsDb;
-  const double tenths = 200.0 * std::log10(gain);
-  return std::max(kFloorTenthsDb, static_cast<int32_t>(std::lround(tenths)));
-}
+int32_t PageValues_GainToTenthsDb(double gain) { return GainToTenthsDb(gain, kFloorTenthsDb); }
 
 double PageValues_TypedDbToGain(double db) {
   if (!std::isfinite(db)) db = 0;

@@ -373,6 +373,7 @@ TEST(PageValuesTest, TypedValuesAreHeldAndRoundedAsThePagesKeepThem) {
       {"peak -20 dB is held at -12.0", double(PageValues_GainToTenthsDb(PageValues_TypedDbToGain(-20))), -120, 0},
       {"peak 0 dB is a gain of 1", PageValues_TypedDbToGain(0), 1.0, 0},
       {"peak of no gain is the floor", double(PageValues_GainToTenthsDb(0)), -720, 0},
+      {"peak of 0.4 is -7.9, toward zero as every level", double(PageValues_GainToTenthsDb(0.4)), -79, 0},
       {"slack 0.001 s at 30 fps is 4 frames", double(PageValues_TypedSlack(0.001, 1)), 1330000, 0},
       {"slack 4 frames at 30 fps", double(PageValues_TimeToFrames(PageValues_TypedSlack(0.001, 1) + 10000, 1)), 4, 0},
       {"slack 3 s is held at 1 s", double(PageValues_TypedSlack(3, 1)), 10000000, 0},

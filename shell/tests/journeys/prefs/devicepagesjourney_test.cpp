@@ -626,6 +626,33 @@ TEST(DevicePagesJourney, MidiPageListsTheDeviceAndTheAudioPagesTypedPeak) {
   CheckAfterRestart(kPeakLevel, [](HWND page) { EXPECT_EQ(WindowText(GetDlgItem(page, kPeakLevel)), L"-3.0"); });
 }
 
+// A stored peak level that is no whole tenth of a dB: the Audio page shows
+// it in the tenths the mixer and the control surfaces show for that gain
+// (toward zero), and OK keeps the stored gain as it was.
+TEST(DevicePagesJourney, AStoredPeakBetweenTenthsShowsTheTenthsEveryLevelShows) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
+  const struct {
+    double gain;
+    const wchar_t* shown;
+  } cases[] = {{0.3, L"-10.4"}, {0.4, L"-7.9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gain);
+    StoreReset reset;
+    long long bits = 0;
+    memcpy(&bits, &c.gain, sizeof bits);
+    StoreTime(L"10142", bits);
+    RunningProgram program;
+    HWND sheet = nullptr;
+    HWND page = StartOnPage(program, L"", kPeakLevel, &sheet);
+    ASSERT_NE(page, nullptr) << "no Audio page; " << program.Failure();
+    EXPECT_EQ(WindowText(GetDlgItem(page, kPeakLevel)), c.shown);
+    ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    EXPECT_EQ(StoredNumber(L"10142"), bits) << "showing the level changed it";
+  }
+}
+
 // The Display page: the first track colour picked in the colour picker with
 // the keys, the icon saturation slid with the keys; OK stores the standard
 // colour set (metric 11103) and the level (metric 11223, in thousandths)
