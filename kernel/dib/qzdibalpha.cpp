@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "kernel/dib/qzpixeltype.h"
 
@@ -30,6 +31,18 @@ void Prepare(float* c, const QZALPHAPREP& p, bool hasAlpha) {
     for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i] - (1.0f - c[3]) * p.matte[i], 0.0f, std::max(c[3], 0.0f));
 }
 
+// Alpha made opaque: the colour untouched, the fourth byte of each pixel 255.
+constexpr uint32_t kOpaqueAlpha = 0xFF000000u;
+
+void MakeRowOpaque(BYTE* row, int width) {
+  for (int x = 0; x < width; ++x) {
+    uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+    pixel |= kOpaqueAlpha;
+    std::memcpy(row + 4 * x, &pixel, sizeof pixel);
+  }
+}
+
 }  // namespace
 
 bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep) {
@@ -40,7 +53,21 @@ bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep) {
 }
 
 HRESULT QzDibPrepAlpha(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
-                       int alphaState, DWORD) {
+                       int alphaState, DWORD flags) {
+  const bool opaque = prep && prep->mode != QZALPHA_STRAIGHT && !IsPremultiplied(prep->mode) && !HasMatte(*prep);
+  if (!opaque || !header || !QzPixelType_IsBgra32(QzGetPixelType(header)))
+    return QzDibPrepAlpha_Plain(header, pixels, stride, prep, alphaState, flags);
+  if (header->biWidth <= 0 || header->biHeight == 0) return E_INVALIDARG;
+  if (prep->companion == 1) return S_OK;  // the stored alpha kept
+  BYTE* base = static_cast<BYTE*>(pixels ? pixels : QzDib_PackedBits(header));
+  const ptrdiff_t rowStride = QzDib_DefaultStride(header, stride);
+  const int height = std::abs(header->biHeight);
+  for (int y = 0; y < height; ++y) MakeRowOpaque(base + static_cast<ptrdiff_t>(y) * rowStride, header->biWidth);
+  return S_OK;
+}
+
+HRESULT QzDibPrepAlpha_Plain(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
+                             int alphaState, DWORD) {
   if (!header || !prep) return E_INVALIDARG;
   const int type = QzGetPixelType(header);
   if (!QzPixelType_IsBgra32(type) && type != QZPIXEL_RGBAFLOAT) return E_NOTIMPL;

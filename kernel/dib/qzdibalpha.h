@@ -34,8 +34,15 @@ struct QZALPHAPREP {
 // matte is taken out of each colour (held to 0..alpha). `alphaState` is the
 // picture's alpha flag as it stands; a picture without one counts as opaque
 // for the straight mode (nothing to multiply).
+// Opaque alpha on 8-bit pictures, the case every decoded picture without
+// alpha takes, goes a row of whole pixels at a time; every other case is the
+// plain version's.
 HRESULT QzDibPrepAlpha(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
                        int alphaState, DWORD flags);
+// The plain version, pixel by pixel: the reference QzDibPrepAlpha is held to
+// byte for byte.
+HRESULT QzDibPrepAlpha_Plain(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
+                             int alphaState, DWORD flags);
 // True when QzDibPrepAlpha would change a picture of that type: a type with
 // alpha, and a mode other than premultiplied or none-with-companion-1, or a matte.
 bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep);

@@ -1,0 +1,88 @@
+// Alpha preparation against its plain version, byte for byte: random 8-bit
+// pictures over a seed table (odd widths, padded rows, both row orders) under
+// every alpha type, companion, matte and alpha flag; the padding between rows
+// stays as it was; and the answers for bad headers are the plain version's.
+#include "kernel/dib/qzdibalpha.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace prepalpha_test {
+
+const uint32_t kSeeds[] = {1, 7, 20270104, 424242, 99991};
+
+struct Shape {
+  int width, height, padding;  // height below 0: top-down rows
+};
+const Shape kShapes[] = {{1, 1, 0}, {7, 3, 4}, {33, -5, 0}, {64, 2, 12}, {721, 4, 8}};
+
+struct Prep {
+  const char* name;
+  QZALPHAPREP prep;
+};
+const Prep kPreps[] = {
+    {"none", {QZALPHA_NONE, 0, {0, 0, 0}}},
+    {"none keeping alpha", {QZALPHA_NONE, 1, {0, 0, 0}}},
+    {"undefined", {QZALPHA_UNDEFINED, 0, {0, 0, 0}}},
+    {"none with a matte", {QZALPHA_NONE, 0, {0.25f, 0.5f, 1}}},
+    {"straight", {QZALPHA_STRAIGHT, 0, {0, 0, 0}}},
+    {"straight with a matte", {QZALPHA_STRAIGHT, 0, {1, 0, 0}}},
+    {"premultiplied", {QZALPHA_PREMULTIPLIED, 0, {0, 0, 0}}},
+    {"premultiplied with a matte", {QZALPHA_PREMULTIPLIED, 0, {0.5f, 0.5f, 0.5f}}},
+    {"premultiplied dirty", {QZALPHA_PREMULTIPLIED_DIRTY, 0, {0, 0, 0}}},
+};
+
+BITMAPINFOHEADER HeaderOf(const Shape& shape) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = shape.width;
+  header.biHeight = shape.height;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  return header;
+}
+
+TEST(QzDibPrepAlpha, EqualsThePlainVersionForEveryAlphaType) {
+  for (uint32_t seed : kSeeds)
+    for (const Shape& shape : kShapes)
+      for (const Prep& prep : kPreps)
+        for (int alphaState : {0, 1}) {
+          const BITMAPINFOHEADER header = HeaderOf(shape);
+          const int stride = shape.width * 4 + shape.padding;
+          std::mt19937 random(seed);
+          std::uniform_int_distribution<int> byte(0, 255);
+          std::vector<BYTE> fast(size_t(stride) * std::abs(shape.height));
+          for (BYTE& v : fast) v = BYTE(byte(random));
+          std::vector<BYTE> plain = fast;
+          ASSERT_EQ(QzDibPrepAlpha(&header, fast.data(), stride, &prep.prep, alphaState, 0),
+                    QzDibPrepAlpha_Plain(&header, plain.data(), stride, &prep.prep, alphaState, 0));
+          EXPECT_EQ(fast, plain) << "seed " << seed << ", " << shape.width << "x" << shape.height << ", " << prep.name
+                                 << ", alpha flag " << alphaState;
+        }
+}
+
+TEST(QzDibPrepAlpha, OpaqueAlphaSetsOnlyTheFourthByte) {
+  const BITMAPINFOHEADER header = HeaderOf({2, 1, 0});
+  BYTE pixels[8] = {10, 20, 30, 0, 40, 50, 60, 128};
+  const QZALPHAPREP none{QZALPHA_NONE, 0, {0, 0, 0}};
+  ASSERT_EQ(QzDibPrepAlpha(&header, pixels, 0, &none, 1, 0), S_OK);
+  const BYTE expected[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+  EXPECT_EQ(std::vector<BYTE>(pixels, pixels + 8), std::vector<BYTE>(expected, expected + 8));
+}
+
+TEST(QzDibPrepAlpha, BadHeadersAnswerAsThePlainVersion) {
+  const QZALPHAPREP none{QZALPHA_NONE, 0, {0, 0, 0}};
+  BYTE pixels[16] = {};
+  BITMAPINFOHEADER empty = HeaderOf({0, 1, 0}), noRows = HeaderOf({2, 0, 0}), rgb24 = HeaderOf({2, 1, 0});
+  rgb24.biBitCount = 24;
+  EXPECT_EQ(QzDibPrepAlpha(nullptr, pixels, 0, &none, 1, 0), E_INVALIDARG);
+  EXPECT_EQ(QzDibPrepAlpha(&rgb24, pixels, 0, nullptr, 1, 0), E_INVALIDARG);
+  for (const BITMAPINFOHEADER* header : {&empty, &noRows, &rgb24})
+    EXPECT_EQ(QzDibPrepAlpha(header, pixels, 0, &none, 1, 0), QzDibPrepAlpha_Plain(header, pixels, 0, &none, 1, 0));
+}
+
+}  // namespace prepalpha_test
