@@ -40,10 +40,14 @@ TrimmerPane* PaneOf(TrackViewContext* ctx) { return Trimmer_PaneOf(ctx); }
 
 bool VideoWanted() { return g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor; }
 
+// A play goes on from its start (the engine may not have reported it playing
+// yet) until the engine ends it or it is stopped.
+bool PreviewRuns() { return TransportState_IsPreviewPlaying() || TransportState_IsPreviewStarting(); }
+
 bool OursPlaying(const TrimmerPane* pane) {
   if (!pane || !pane->playing) return false;
   const TransportPreviewSaved* saved = TransportPreview_GetSaved();
-  return TransportState_IsPreviewPlaying() && saved && saved->ownerView == pane->ctx;
+  return PreviewRuns() && saved && saved->ownerView == pane->ctx;
 }
 
 void LoopRange(TrimmerPane* pane, int64_t* start, int64_t* length, bool* loop) {
@@ -69,8 +73,8 @@ void CALLBACK FollowTimer(HWND window, UINT, UINT_PTR, DWORD) {
     KillTimer(window, kPlayTimerId);
     return;
   }
-  if (!TransportState_IsPreviewPlaying()) {
-    // The preview's stop message has been handled before this timer came.
+  if (!PreviewRuns()) {
+    // The preview has ended (its stop message may not have been handled yet).
     const double pending = pane->pendingRate;
     TrimmerPlayback_OnStopped(pane);
     if (pending != 0) TrimmerPlayback_PlayAtRate(pane, pending);
@@ -255,6 +259,9 @@ bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition) {
 void TrimmerPlayback_OnStopped(TrimmerPane* pane) {
   if (!pane) return;
   pane->playing = 0;
+  // The engine's report of the stop takes the preview's source off output 1:
+  // the frame at the cursor is shown after it, whichever half came first.
+  FinishOurStop(pane);
   pane->pendingRate = 0;
   if (pane->ctx->state & kStatePlaying) TrackView_OnPlaybackStopped(pane->ctx);
   Trimmer_SetViewPlayRate(0.0);

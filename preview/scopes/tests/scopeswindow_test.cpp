@@ -184,6 +184,61 @@ TEST_F(ScopesWindowTest, AWindowCoveringTheViewStopsTheFrames) {
   UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
+// A frame that came while another window covered the view whole is not
+// lost: once the view shows again (it paints) it asks the preview for the
+// current frame, and a view that turned nothing away asks for nothing.
+TEST_F(ScopesWindowTest, AFrameTurnedAwayWhileCoveredIsAskedForOnceTheViewShows) {
+  constexpr DWORD kLongestWaitMs = 10000, kQuietMs = 1000;  // the window looks four times a second
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const OwnedFrame f = ColourfulFrame();
+  auto asked = [&] {
+    MSG m;
+    return PeekMessageW(&m, w->window, kScopesRequestFrameMessage, kScopesRequestFrameMessage, PM_REMOVE) != FALSE;
+  };
+  RECT view{};
+  GetWindowRect(w->view, &view);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroScopesLateCover";
+  RegisterClassW(&wc);
+  const struct {
+    const char* what;
+    bool frameWhileCovered;
+  } cases[] = {{"a frame came while covered", true}, {"no frame came while covered", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+                                 view.left - 5, view.top - 5, view.right - view.left + 10, view.bottom - view.top + 10,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(cover, nullptr);
+    Pump();
+    const int plotted = w->framesPlotted;
+    if (c.frameWhileCovered) EXPECT_EQ(Deliver(w, f, false), 1) << "covered whole";
+    EXPECT_EQ(w->framesPlotted, plotted);
+    EXPECT_FALSE(asked()) << "nothing asked while still covered";
+    DestroyWindow(cover);
+    // Every message but the request runs until the request comes (or, when
+    // nothing was turned away, a while longer than the window's look).
+    bool requested = false;
+    const DWORD start = GetTickCount();
+    while (!requested && GetTickCount() - start < (c.frameWhileCovered ? kLongestWaitMs : kQuietMs)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, kScopesRequestFrameMessage - 1, PM_REMOVE) ||
+             PeekMessageW(&m, nullptr, kScopesRequestFrameMessage + 1, 0xFFFF, PM_REMOVE))
+        DispatchMessageW(&m);
+      requested = asked();
+    }
+    EXPECT_EQ(requested, c.frameWhileCovered);
+    EXPECT_EQ(Deliver(w, f, false), 0) << "uncovered";
+    EXPECT_EQ(w->framesPlotted, plotted + 1);
+    Pump();
+  }
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
 TEST_F(ScopesWindowTest, ToolbarButtonsNameThemselvesInTheirTooltips) {
   ScopesWindow* w = Open();
   ASSERT_NE(w, nullptr);
