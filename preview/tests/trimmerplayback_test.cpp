@@ -725,6 +725,28 @@ TEST_F(TrimmerPlaybackTest, APlayStoppedBeforeTheEngineReportsItPlayingEnds) {
   g_appPrefs.trimmer.togglePlay = savedToggle;
 }
 
+// Play Looped switches looping on (kept for the next pane) and plays; given
+// again while it plays, looping stays on and the play goes on.
+TEST_F(TrimmerPlaybackTest, PlayLoopedSwitchesLoopingOnAndPlays) {
+  const int32_t savedLoop = g_appPrefs.trimmer.loopPlayback;
+  TrimmerPlayback_Stop(pane_, false);
+  ASSERT_TRUE(WaitUntil([&] { return !TransportState_HasPreview() && pane_->playing == 0; }));
+  if (pane_->ctx->state & kStateLoopOn) SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  ASSERT_EQ(pane_->ctx->state & kStateLoopOn, 0u);
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press == 1 ? "stopped" : "while it plays");
+    SendMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY_LOOPED, 0), 0);
+    EXPECT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping on";
+    EXPECT_EQ(g_appPrefs.trimmer.loopPlayback, 1);
+    EXPECT_EQ(pane_->playing, 1);
+    EXPECT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "it plays";
+  }
+  TrimmerPlayback_Stop(pane_, false);
+  WaitUntil([&] { return !TransportState_HasPreview() && pane_->playing == 0; });
+  SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  g_appPrefs.trimmer.loopPlayback = savedLoop;
+}
+
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {
   // The selection 1 s to 3 s, the cursor at its start.
   TrackView_SetCursorAndSelection(pane_->ctx, kSecondUnits, 2 * kSecondUnits, 0);

@@ -22,6 +22,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/layout/trimmerview.h"
 
@@ -298,6 +299,18 @@ void TrimmerPlayback_PopSource(TrimmerPane* pane) {
   if (!TransportState_IsPlayingAny() && VideoPreview_Get()) VideoPreview_PopMediaSource(0, 0);
 }
 
+namespace {
+
+// Looping on or off, kept for the next pane.
+void SetLooping(TrackViewContext* ctx, bool on) {
+  if (on) ctx->state |= kStateLoopOn;
+  else ctx->state &= ~kStateLoopOn;
+  g_appPrefs.trimmer.loopPlayback = on ? 1 : 0;
+  TrackView_Invalidate(ctx, kBandsEverything);
+}
+
+}  // namespace
+
 bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
   TrackViewContext* ctx = pane->ctx;
   switch (id) {
@@ -323,10 +336,18 @@ bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
       if (pane->playing) TrimmerPlayback_Stop(pane, false);
       else TrimmerPlayback_Play(pane, true);
       return true;
+    case CMD_TRANSPORT_STEP_BACK:
+    case CMD_TRANSPORT_STEP_FORWARD:
+      // The strip's cursor to the media's start or end, scrolled into view.
+      TrackView_SetCursorAndSelection(ctx, id == CMD_TRANSPORT_STEP_BACK ? 0 : TrackView_GetTimelineLengthOf(ctx), 0, 0);
+      TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
+      return true;
+    case CMD_TRANSPORT_PLAY_LOOPED:
+      if (!(ctx->state & kStateLoopOn)) SetLooping(ctx, true);
+      if (!pane->playing) TrimmerPlayback_Play(pane, false);
+      return true;
     case CMD_TRANSPORT_LOOP_PLAYBACK:
-      ctx->state ^= kStateLoopOn;
-      g_appPrefs.trimmer.loopPlayback = (ctx->state & kStateLoopOn) ? 1 : 0;
-      TrackView_Invalidate(ctx, kBandsEverything);
+      SetLooping(ctx, !(ctx->state & kStateLoopOn));
       return true;
     default:
       return false;

@@ -8,7 +8,10 @@
 // plays stops the play: the picture goes back to where the play began and
 // stays there, a stop after stop: the picture shown after each of a few
 // plays and stops is the frame at the cursor, however the stop's two halves
-// (the Trimmer's own and the engine's report) come in.
+// (the Trimmer's own and the engine's report) come in. Transport.StepForward
+// and Transport.StepBack (bound in the Trimmer's list too) take the Trimmer's
+// cursor to the clip's end and start: the picture shows the later colour,
+// then the first.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -90,7 +93,8 @@ Seen LookAtMonitor(RunningProgram& program, HWND monitor, const PictureCells& fi
 }
 
 constexpr wchar_t kKeyMapFile[] = L"\\Tavro Raz\\10.0\\keyboard.ini";
-constexpr char kUsersKeyMap[] = "[QzKeyMap]\r\nName=Journey\r\n[Trimmer]\r\nTransport.Play=P\r\n";
+constexpr char kUsersKeyMap[] =
+    "[QzKeyMap]\r\nName=Journey\r\n[Trimmer]\r\nTransport.Play=P\r\nTransport.StepForward=E\r\nTransport.StepBack=B\r\n";
 
 // The toggle preference on, the monitor as the case has it and the user's key
 // map while a case runs; the key map there before (or none) and neither
@@ -190,6 +194,15 @@ TEST(TrimmerPlayJourney, SpaceInTheTrimmerPlaysTheClipWhereItsVideoShowsAndToggl
       seen = look();
       ASSERT_GE(seen.againstFirst, kSameDb) << "the stopped picture is not the frame at the cursor: " << seen.Describe();
     }
+
+    // Transport.StepForward and StepBack (E and B in the Trimmer's list) move
+    // the Trimmer's own cursor to the clip's end and back to its start.
+    program.PressKeysHere({'E'});
+    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstLater >= kSameDb; }))
+        << "Transport.StepForward shows no end: " << seen.Describe() << "; " << program.Failure();
+    program.PressKeysHere({'B'});
+    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
+        << "Transport.StepBack shows no start: " << seen.Describe() << "; " << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
