@@ -196,10 +196,16 @@ TEST(TrimmerPlayJourney, SpaceInTheTrimmerPlaysTheClipWhereItsVideoShowsAndToggl
     }
 
     // Transport.StepForward and StepBack (E and B in the Trimmer's list) move
-    // the Trimmer's own cursor to the clip's end and back to its start.
+    // the Trimmer's own cursor to the clip's end (past its last frame: no
+    // picture there) and back to its start. A step back by the strip's Left
+    // from the end shows the clip's last colour.
     program.PressKeysHere({'E'});
+    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst < kSameDb; }))
+        << "Transport.StepForward leaves the start shown: " << seen.Describe() << "; " << program.Failure();
+    program.PressKeysHere({VK_LEFT});
     EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstLater >= kSameDb; }))
-        << "Transport.StepForward shows no end: " << seen.Describe() << "; " << program.Failure();
+        << "Left from Transport.StepForward's end shows no later colour: " << seen.Describe() << "; "
+        << program.Failure();
     program.PressKeysHere({'B'});
     EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
         << "Transport.StepBack shows no start: " << seen.Describe() << "; " << program.Failure();
