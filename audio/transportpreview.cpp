@@ -232,6 +232,13 @@ BOOL TransportState_IsPreviewEndPending() {
   return context && InterlockedCompareExchange(&context->stopPending, 0, 0) ? TRUE : FALSE;
 }
 
+BOOL TransportState_IsPreviewStarting() {
+  if (TransportState_IsPreviewPlaying() || !g_held) return FALSE;
+  TransportPlayContext* context = TransportClient_GetPlayContext();
+  // A stop asked for clears the owner; an end the engine reported sets the pending stop.
+  return context && context->previewOwner && !InterlockedCompareExchange(&context->stopPending, 0, 0) ? TRUE : FALSE;
+}
+
 void TransportState_StopPreview() {
   // Without a transport only the state is left to clear.
   if (TransportClient_StopPreview(0) == kTransportNotDone)

@@ -83,5 +83,9 @@ BOOL TransportState_HasPreview();
 // True when the preview has ended on the clock's side and its stop message
 // has not reached the GUI thread yet: a new preview cannot start until it has.
 BOOL TransportState_IsPreviewEndPending();
+// True when a media preview was started and not stopped, and the engine has
+// not yet reported it playing (its first block is still to come: on a loaded
+// machine that can take longer than a follow timer's tick).
+BOOL TransportState_IsPreviewStarting();
 // Stops the media preview; timeline playback goes on.
 void TransportState_StopPreview();

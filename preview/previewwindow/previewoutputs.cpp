@@ -200,6 +200,7 @@ void ShowMediaSource(VideoPreviewWindow* w, IUnknown* source, MediaStream* strea
   if (!out) return;
   tQZVIDEOEXTENSION* ext = stream && stream->hasVideoFormat ? &stream->videoExtension : nullptr;
   out->SetMediaStream(source, source ? ext : nullptr);
+  w->mediaSourceRead = source ? 1 : 0;
   if (source && stream) {
     out->SetMediaRotation(0);
     const int32_t size[2] = {stream->width, stream->height};
@@ -479,7 +480,9 @@ HRESULT VideoPreview_PushMediaSource(IUnknown* source, MediaStream* stream, int3
   if (!w || !Output(kTrimmerOutput)) return 1;
   if (w->mediaDepth > 0 && w->mediaSources[w->mediaDepth - 1] == source) {
     w->mediaSticky[w->mediaDepth - 1] |= sticky;
-    if (w->activeOutput != kTrimmerOutput) ShowMediaSource(w, source, stream);
+    // A stopped media play leaves output 1 on its (empty) timeline: the
+    // source is set again so that the frame asked for next is the media's.
+    if (w->activeOutput != kTrimmerOutput || !w->mediaSourceRead) ShowMediaSource(w, source, stream);
     return 1;
   }
   if (w->mediaDepth >= kPreviewMediaStackSize) return kMediaStackFull;
@@ -524,8 +527,13 @@ int32_t VideoPreview_PopMediaSource(int32_t clearAll, int32_t keepShown) {
 void VideoPreview_PlayMediaOutput(int32_t play) {
   IQzAXVideoPreview* o = W() ? Output(kTrimmerOutput) : nullptr;
   if (!o) return;
-  if (play) o->PlayMedia();
-  else o->StopMedia();
+  if (play) {
+    o->PlayMedia();
+    W()->mediaSourceRead = W()->mediaDepth > 0 ? 1 : 0;
+    return;
+  }
+  o->StopMedia();
+  W()->mediaSourceRead = 0;
 }
 
 void VideoPreview_SetLoopRegion(int32_t enable, int64_t position, int64_t start, int64_t length) {

@@ -93,6 +93,9 @@ struct VideoPreviewWindow {
   MediaStream* mediaStreams[kPreviewMediaStackSize];
   int32_t mediaSticky[kPreviewMediaStackSize];
   int32_t mediaDepth;
+  // Output 1 reads the top source: set as a source is shown there, cleared
+  // when its media play stops, which puts the output back on its timeline.
+  int32_t mediaSourceRead;
   // The cursor time last shown on output 0 (the window follows cursor moves).
   int64_t shownCursor;
 };

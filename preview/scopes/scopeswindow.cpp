@@ -26,8 +26,13 @@ constexpr int kUiFont = 100;
 constexpr int kMinimumView = 4;
 constexpr int kListHeight = 300;
 constexpr int kMinimumListWidth = 50;
-constexpr UINT kMsgRequestFrame = WM_APP + 0x5C;  // posted: show the current frame again
 constexpr uint32_t kDefaultFlags = kScopesFlagStudio;
+// A frame turned away while the view was hidden or covered: the window looks
+// at this pace for the view to show again (an uncovered window is not always
+// painted again: its contents may be kept), then asks for the frame.
+constexpr UINT kMsgWatchForShown = WM_APP + 0x5D;
+constexpr UINT_PTR kShownWatchTimer = 0x53435753;
+constexpr UINT kShownWatchMs = 250;
 
 ScopesWindow* g_window = nullptr;
 LONG g_classUsers = 0;
@@ -84,7 +89,7 @@ void FreeImage(ScopesWindow* w) {
 }
 
 void RequestFrame(ScopesWindow* w) {
-  if (w->window) PostMessageW(w->window, kMsgRequestFrame, 0, 0);
+  if (w->window) PostMessageW(w->window, kScopesRequestFrameMessage, 0, 0);
 }
 
 // Points probed across the view (a grid of this many a side) when asking
@@ -371,8 +376,20 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
       }
       break;
-    case kMsgRequestFrame:
+    case kScopesRequestFrameMessage:
       VideoPreview_RefreshIfIdle();
+      return 0;
+    case kMsgWatchForShown:
+      if (w) SetTimer(host, kShownWatchTimer, kShownWatchMs, nullptr);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kShownWatchTimer) break;
+      if (!w || !InterlockedCompareExchange(&w->frameTurnedAway, 0, 0)) {
+        KillTimer(host, kShownWatchTimer);
+      } else if (ViewVisible(w)) {
+        KillTimer(host, kShownWatchTimer);
+        if (InterlockedExchange(&w->frameTurnedAway, 0)) RequestFrame(w);
+      }
       return 0;
     case WM_DESTROY:
       if (w) OnHostDestroy(w);
@@ -448,6 +465,11 @@ void OnViewPaint(ScopesWindow* w, HWND view) {
   for (ScopePanel& p : w->panels)
     if (p.mouse & kPanelMouseOverGraph) ScopeReadout_Draw(w, &p, dc);
   EndPaint(view, &ps);
+  // Painted means some of the view may be on screen again: the frame it
+  // turned away while hidden or covered is asked for once more.
+  if (InterlockedCompareExchange(&w->frameTurnedAway, 0, 0) && ViewVisible(w) &&
+      InterlockedExchange(&w->frameTurnedAway, 0))
+    RequestFrame(w);
 }
 
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -640,6 +662,8 @@ int32_t Scopes_OnFrame(void* user, const BITMAPINFOHEADER* header, double gamma,
   EnterCriticalSection(&w->lock);
   const bool visible = ViewVisible(w) && w->imageDc;
   if (!visible || probe || !header || !pixels) {
+    if (!visible && !InterlockedExchange(&w->frameTurnedAway, 1) && w->window)
+      PostMessageW(w->window, kMsgWatchForShown, 0, 0);
     LeaveCriticalSection(&w->lock);
     return visible ? 0 : 1;
   }

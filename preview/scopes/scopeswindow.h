@@ -21,6 +21,8 @@ constexpr int kScopesSettingsCommand = 32981;
 constexpr int kScopesPlaybackCommand = 32982;
 constexpr int kScopesSetupCheck = 1386;
 constexpr int kScopesStudioCheck = 1597;
+// Posted to the window: the preview shows its current frame again (the scopes take it).
+constexpr UINT kScopesRequestFrameMessage = WM_APP + 0x5C;
 
 // Flag bits of the kept settings.
 constexpr uint32_t kScopesFlagSetup = 1u << 0;
@@ -62,6 +64,10 @@ struct ScopesWindow {
   HQZMETRIC key = nullptr;
   // Frames plotted (for tests and the status of the window).
   volatile LONG framesPlotted = 0;
+  // Set when a frame came while the view was hidden or covered whole: the
+  // window asks for the frame again once the view shows (set on the frame
+  // tap's thread, cleared on the GUI thread).
+  volatile LONG frameTurnedAway = 0;
 };
 
 HRESULT ScopesWindow_RegisterClasses();

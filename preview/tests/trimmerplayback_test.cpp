@@ -557,9 +557,10 @@ TEST_F(TrimmerPlaybackTest, LPressedTheMomentThePreviewEndedPlaysAgain) {
     SCOPED_TRACE(c.what);
     TrimmerPlayback_Stop(pane_, false);
     ASSERT_TRUE(WaitUntil([&] { return !TransportState_IsPreviewPlaying() && !TransportState_IsPreviewEndPending(); }));
-    // A second before the end: long enough that a loaded machine's GUI
-    // thread sees it play before it ends.
-    TrackView_SetCursorAndSelection(pane_->ctx, length - 25 * kFrame, 0, 0);
+    // Three seconds before the end: long enough that the GUI thread of a
+    // loaded machine (two processors shared by four test programs) sees it
+    // play before it ends, the first play and the second.
+    TrackView_SetCursorAndSelection(pane_->ctx, length - 75 * kFrame, 0, 0);
     Pump();
     PostMessageW(pane_->strip, WM_KEYDOWN, 'L', 1);
     PostMessageW(pane_->strip, WM_KEYUP, 'L', LPARAM(0xC0000001u));
@@ -691,6 +692,59 @@ TEST_F(TrimmerPlaybackTest, PlayWhileTheStripPlaysStopsItWhenPlayIsAToggle) {
   WaitUntil([&] { return !TransportState_IsPreviewPlaying() && pane_->playing == 0; });
   g_appPrefs.trimmer.togglePlay = savedToggle;
   g_appPrefs.general.spacebarPlayPause = savedPauses;
+}
+
+// Play and, as a toggle, Play again at once, before the engine's first block
+// has reported the preview playing (as a loaded machine makes it): the
+// preview ends rather than playing on out of the strip's hands, and the next
+// Play plays.
+TEST_F(TrimmerPlaybackTest, APlayStoppedBeforeTheEngineReportsItPlayingEnds) {
+  const int32_t savedToggle = g_appPrefs.trimmer.togglePlay;
+  g_appPrefs.trimmer.togglePlay = 1;
+  TrimmerPlayback_Stop(pane_, false);
+  ASSERT_TRUE(WaitUntil([&] { return !TransportState_HasPreview() && pane_->playing == 0; }));
+  // Looping, so that a preview left playing never ends of itself.
+  const bool looped = (pane_->ctx->state & kStateLoopOn) != 0;
+  if (!looped) SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  ASSERT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping on";
+  TrackView_SetCursorAndSelection(pane_->ctx, 0, 0, 0);
+  Pump();
+  SendMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  ASSERT_EQ(pane_->playing, 1) << "Play plays";
+  const bool reported = TransportState_IsPreviewPlaying() != FALSE;  // mostly not yet: the engine's block comes later
+  SendMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  EXPECT_EQ(pane_->playing, 0) << "Play again stops";
+  EXPECT_TRUE(WaitUntil([] { return !TransportState_HasPreview(); }))
+      << "the preview plays on after its stop (reported playing before the stop: " << reported << ")";
+  SendMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
+  EXPECT_TRUE(WaitUntil([&] { return pane_->playing == 1 && TransportState_IsPreviewPlaying() != FALSE; }))
+      << "the next Play plays";
+  TrimmerPlayback_Stop(pane_, false);
+  WaitUntil([&] { return !TransportState_HasPreview() && pane_->playing == 0; });
+  if (!looped) SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  g_appPrefs.trimmer.togglePlay = savedToggle;
+}
+
+// Play Looped switches looping on (kept for the next pane) and plays; given
+// again while it plays, looping stays on and the play goes on.
+TEST_F(TrimmerPlaybackTest, PlayLoopedSwitchesLoopingOnAndPlays) {
+  const int32_t savedLoop = g_appPrefs.trimmer.loopPlayback;
+  TrimmerPlayback_Stop(pane_, false);
+  ASSERT_TRUE(WaitUntil([&] { return !TransportState_HasPreview() && pane_->playing == 0; }));
+  if (pane_->ctx->state & kStateLoopOn) SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  ASSERT_EQ(pane_->ctx->state & kStateLoopOn, 0u);
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press == 1 ? "stopped" : "while it plays");
+    SendMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY_LOOPED, 0), 0);
+    EXPECT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping on";
+    EXPECT_EQ(g_appPrefs.trimmer.loopPlayback, 1);
+    EXPECT_EQ(pane_->playing, 1);
+    EXPECT_TRUE(WaitUntil([] { return TransportState_IsPreviewPlaying() != FALSE; })) << "it plays";
+  }
+  TrimmerPlayback_Stop(pane_, false);
+  WaitUntil([&] { return !TransportState_HasPreview() && pane_->playing == 0; });
+  SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  g_appPrefs.trimmer.loopPlayback = savedLoop;
 }
 
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {

@@ -22,6 +22,7 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/layout/trimmerview.h"
 
@@ -40,10 +41,14 @@ TrimmerPane* PaneOf(TrackViewContext* ctx) { return Trimmer_PaneOf(ctx); }
 
 bool VideoWanted() { return g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor; }
 
+// A play goes on from its start (the engine may not have reported it playing
+// yet) until the engine ends it or it is stopped.
+bool PreviewRuns() { return TransportState_IsPreviewPlaying() || TransportState_IsPreviewStarting(); }
+
 bool OursPlaying(const TrimmerPane* pane) {
   if (!pane || !pane->playing) return false;
   const TransportPreviewSaved* saved = TransportPreview_GetSaved();
-  return TransportState_IsPreviewPlaying() && saved && saved->ownerView == pane->ctx;
+  return PreviewRuns() && saved && saved->ownerView == pane->ctx;
 }
 
 void LoopRange(TrimmerPane* pane, int64_t* start, int64_t* length, bool* loop) {
@@ -69,8 +74,8 @@ void CALLBACK FollowTimer(HWND window, UINT, UINT_PTR, DWORD) {
     KillTimer(window, kPlayTimerId);
     return;
   }
-  if (!TransportState_IsPreviewPlaying()) {
-    // The preview's stop message has been handled before this timer came.
+  if (!PreviewRuns()) {
+    // The preview has ended (its stop message may not have been handled yet).
     const double pending = pane->pendingRate;
     TrimmerPlayback_OnStopped(pane);
     if (pending != 0) TrimmerPlayback_PlayAtRate(pane, pending);
@@ -255,6 +260,9 @@ bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition) {
 void TrimmerPlayback_OnStopped(TrimmerPane* pane) {
   if (!pane) return;
   pane->playing = 0;
+  // The engine's report of the stop takes the preview's source off output 1:
+  // the frame at the cursor is shown after it, whichever half came first.
+  FinishOurStop(pane);
   pane->pendingRate = 0;
   if (pane->ctx->state & kStatePlaying) TrackView_OnPlaybackStopped(pane->ctx);
   Trimmer_SetViewPlayRate(0.0);
@@ -291,6 +299,18 @@ void TrimmerPlayback_PopSource(TrimmerPane* pane) {
   if (!TransportState_IsPlayingAny() && VideoPreview_Get()) VideoPreview_PopMediaSource(0, 0);
 }
 
+namespace {
+
+// Looping on or off, kept for the next pane.
+void SetLooping(TrackViewContext* ctx, bool on) {
+  if (on) ctx->state |= kStateLoopOn;
+  else ctx->state &= ~kStateLoopOn;
+  g_appPrefs.trimmer.loopPlayback = on ? 1 : 0;
+  TrackView_Invalidate(ctx, kBandsEverything);
+}
+
+}  // namespace
+
 bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
   TrackViewContext* ctx = pane->ctx;
   switch (id) {
@@ -316,10 +336,18 @@ bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
       if (pane->playing) TrimmerPlayback_Stop(pane, false);
       else TrimmerPlayback_Play(pane, true);
       return true;
+    case CMD_TRANSPORT_STEP_BACK:
+    case CMD_TRANSPORT_STEP_FORWARD:
+      // The strip's cursor to the media's start or end, scrolled into view.
+      TrackView_SetCursorAndSelection(ctx, id == CMD_TRANSPORT_STEP_BACK ? 0 : TrackView_GetTimelineLengthOf(ctx), 0, 0);
+      TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
+      return true;
+    case CMD_TRANSPORT_PLAY_LOOPED:
+      if (!(ctx->state & kStateLoopOn)) SetLooping(ctx, true);
+      if (!pane->playing) TrimmerPlayback_Play(pane, false);
+      return true;
     case CMD_TRANSPORT_LOOP_PLAYBACK:
-      ctx->state ^= kStateLoopOn;
-      g_appPrefs.trimmer.loopPlayback = (ctx->state & kStateLoopOn) ? 1 : 0;
-      TrackView_Invalidate(ctx, kBandsEverything);
+      SetLooping(ctx, !(ctx->state & kStateLoopOn));
       return true;
     default:
       return false;

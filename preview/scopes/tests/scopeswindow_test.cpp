@@ -37,6 +37,7 @@ class ScopesWindowTest : public ::testing::Test {
       QzDeleteMetric(key_, kScopesMetric);
       QzMetric_Close(key_);
     }
+    UnregisterClassW(kCoverClass, GetModuleHandleW(nullptr));
   }
   ScopesWindow* Open() {
     ScopesWindow* w = ScopesWindow_Create(nullptr, RECT{0, 0, 900, 640}, key_);
@@ -82,6 +83,23 @@ class ScopesWindowTest : public ::testing::Test {
     Pump();
     return result;
   }
+  // A window of another program's kind (one that takes the mouse where it
+  // lies) over the whole view, a little beyond its edges.
+  static HWND CoverView(const ScopesWindow* w) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kCoverClass;
+    RegisterClassW(&wc);  // once: later calls find it there
+    RECT view{};
+    GetWindowRect(w->view, &view);
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"", WS_POPUP | WS_VISIBLE,
+                                 view.left - 5, view.top - 5, view.right - view.left + 10, view.bottom - view.top + 10,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    Pump();
+    return cover;
+  }
+  static constexpr wchar_t kCoverClass[] = L"TavroScopesCover";
   static int32_t LevelsIn(const ScopesWindow* w, const ScopeRect& r) {
     int32_t n = 0;
     for (int32_t y = r.top; y <= r.bottom; ++y)
@@ -154,17 +172,8 @@ TEST_F(ScopesWindowTest, AWindowCoveringTheViewStopsTheFrames) {
   EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 0) << "open and uncovered";
   RECT view{};
   GetWindowRect(w->view, &view);
-  // A window of another program's kind: one that takes the mouse where it lies.
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TavroScopesCover";
-  RegisterClassW(&wc);
-  HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, view.left - 5,
-                               view.top - 5, view.right - view.left + 10, view.bottom - view.top + 10, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+  HWND cover = CoverView(w);
   ASSERT_NE(cover, nullptr);
-  Pump();
   EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 1) << "covered whole";
   const int plotted = w->framesPlotted;
   EXPECT_EQ(Deliver(w, f, false), 1);
@@ -181,7 +190,50 @@ TEST_F(ScopesWindowTest, AWindowCoveringTheViewStopsTheFrames) {
   EXPECT_EQ(Deliver(w, f, true), 0) << "the plot's right half shows";
   EXPECT_EQ(w->framesPlotted, plotted + 1);
   DestroyWindow(cover);
-  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
+// A frame that came while another window covered the view whole is not
+// lost: once the view shows again it asks the preview for the current
+// frame, and a view that turned nothing away asks for nothing.
+TEST_F(ScopesWindowTest, AFrameTurnedAwayWhileCoveredIsAskedForOnceTheViewShows) {
+  constexpr DWORD kLongestWaitMs = 10000, kQuietMs = 1000;  // the window looks four times a second
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const OwnedFrame f = ColourfulFrame();
+  auto asked = [&] {
+    MSG m;
+    return PeekMessageW(&m, w->window, kScopesRequestFrameMessage, kScopesRequestFrameMessage, PM_REMOVE) != FALSE;
+  };
+  const struct {
+    const char* what;
+    bool frameWhileCovered;
+  } cases[] = {{"a frame came while covered", true}, {"no frame came while covered", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND cover = CoverView(w);
+    ASSERT_NE(cover, nullptr);
+    const int plotted = w->framesPlotted;
+    if (c.frameWhileCovered) EXPECT_EQ(Deliver(w, f, false), 1) << "covered whole";
+    EXPECT_EQ(w->framesPlotted, plotted);
+    EXPECT_FALSE(asked()) << "nothing asked while still covered";
+    DestroyWindow(cover);
+    // Every message but the request runs until the request comes (or, when
+    // nothing was turned away, a while longer than the window's look).
+    bool requested = false;
+    const DWORD start = GetTickCount();
+    while (!requested && GetTickCount() - start < (c.frameWhileCovered ? kLongestWaitMs : kQuietMs)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, kScopesRequestFrameMessage - 1, PM_REMOVE) ||
+             PeekMessageW(&m, nullptr, kScopesRequestFrameMessage + 1, 0xFFFF, PM_REMOVE))
+        DispatchMessageW(&m);
+      requested = asked();
+    }
+    EXPECT_EQ(requested, c.frameWhileCovered);
+    EXPECT_EQ(Deliver(w, f, false), 0) << "uncovered";
+    EXPECT_EQ(w->framesPlotted, plotted + 1);
+    Pump();
+  }
 }
 
 TEST_F(ScopesWindowTest, ToolbarButtonsNameThemselvesInTheirTooltips) {

@@ -6,7 +6,12 @@
 // passed. With "Use toggle play toolbar button in Trimmer" on, Transport.Play
 // (bound to P in the Trimmer's list of the user's key map) pressed while it
 // plays stops the play: the picture goes back to where the play began and
-// stays there.
+// stays there, a stop after stop: the picture shown after each of a few
+// plays and stops is the frame at the cursor, however the stop's two halves
+// (the Trimmer's own and the engine's report) come in. Transport.StepForward
+// and Transport.StepBack (bound in the Trimmer's list too) take the Trimmer's
+// cursor to the clip's end and start: the picture shows the later colour,
+// then the first.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -41,6 +46,7 @@ constexpr int kFirstFrame = 0, kLaterFrame = kTwoColourLaterFrame;
 constexpr double kSameDb = 30.0;
 constexpr wchar_t kShowMonitorValue[] = L"11013";  // the Trimmer's "Show Video Monitor"
 constexpr DWORD kStoppedLookMs = 2500;  // longer than the first colour: a play still going would pass it
+constexpr int kPlays = 3;               // each stop can take the other order of its two halves
 
 constexpr int kTrimmerMonitorId = 100;  // the Trimmer's video monitor, above its strip
 
@@ -87,7 +93,8 @@ Seen LookAtMonitor(RunningProgram& program, HWND monitor, const PictureCells& fi
 }
 
 constexpr wchar_t kKeyMapFile[] = L"\\Tavro Raz\\10.0\\keyboard.ini";
-constexpr char kUsersKeyMap[] = "[QzKeyMap]\r\nName=Journey\r\n[Trimmer]\r\nTransport.Play=P\r\n";
+constexpr char kUsersKeyMap[] =
+    "[QzKeyMap]\r\nName=Journey\r\n[Trimmer]\r\nTransport.Play=P\r\nTransport.StepForward=E\r\nTransport.StepBack=B\r\n";
 
 // The toggle preference on, the monitor as the case has it and the user's key
 // map while a case runs; the key map there before (or none) and neither
@@ -164,22 +171,44 @@ TEST(TrimmerPlayJourney, SpaceInTheTrimmerPlaysTheClipWhereItsVideoShowsAndToggl
     program.Click(strip, POINT{r.right / 2, r.bottom / 2});
     ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "no focus";
     program.PressKeysHere({VK_HOME});
-
-    // Played from the start: the first frame shows, then the picture moves on to the later colour.
-    program.PressKeysHere({VK_SPACE});
+    // The dropped clip's picture may still be the one at its end (the later
+    // colour): a play is judged once the picture is the start's.
     Seen seen;
-    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
-        << "the play shows no first frame: " << seen.Describe() << "; " << program.Failure();
-    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstLater >= kSameDb; }))
-        << "the picture does not move on: " << seen.Describe() << "; " << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
+        << "Home shows no first frame: " << seen.Describe() << "; " << program.Failure();
 
-    // Play, as a toggle, stops it: the picture goes back where the play began and stays.
-    program.PressKeysHere({'P'});
+    for (int play = 1; play <= kPlays; ++play) {
+      SCOPED_TRACE("play " + std::to_string(play));
+      // Played from the start: the first frame shows, then the picture moves on to the later colour.
+      program.PressKeysHere({VK_SPACE});
+      EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
+          << "the play shows no first frame: " << seen.Describe() << "; " << program.Failure();
+      ASSERT_TRUE(program.WaitUntil([&] { return (seen = look()).againstLater >= kSameDb; }))
+          << "the picture does not move on: " << seen.Describe() << "; " << program.Failure();
+
+      // Play, as a toggle, stops it: the picture goes back where the play began and stays.
+      program.PressKeysHere({'P'});
+      EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
+          << "after Play again: " << seen.Describe() << "; " << program.Failure();
+      Sleep(kStoppedLookMs);
+      seen = look();
+      ASSERT_GE(seen.againstFirst, kSameDb) << "the stopped picture is not the frame at the cursor: " << seen.Describe();
+    }
+
+    // Transport.StepForward and StepBack (E and B in the Trimmer's list) move
+    // the Trimmer's own cursor to the clip's end (past its last frame: no
+    // picture there) and back to its start. A step back by the strip's Left
+    // from the end shows the clip's last colour.
+    program.PressKeysHere({'E'});
+    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst < kSameDb; }))
+        << "Transport.StepForward leaves the start shown: " << seen.Describe() << "; " << program.Failure();
+    program.PressKeysHere({VK_LEFT});
+    EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstLater >= kSameDb; }))
+        << "Left from Transport.StepForward's end shows no later colour: " << seen.Describe() << "; "
+        << program.Failure();
+    program.PressKeysHere({'B'});
     EXPECT_TRUE(program.WaitUntil([&] { return (seen = look()).againstFirst >= kSameDb; }))
-        << "after Play again: " << seen.Describe() << "; " << program.Failure();
-    Sleep(kStoppedLookMs);
-    seen = look();
-    EXPECT_GE(seen.againstFirst, kSameDb) << "still playing after Play again: " << seen.Describe();
+        << "Transport.StepBack shows no start: " << seen.Describe() << "; " << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
