@@ -1,5 +1,6 @@
 #include "video/output/printtotape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullScale = 32768.0;
 constexpr int kMaxSample = 32767;
 constexpr int kMinSample = -32768;
+constexpr int kBytesPerSample = 2;
 
 bool DeviceMode(int32_t mode) { return mode == kPrintDeviceModeA || mode == kPrintDeviceModeB; }
 
@@ -36,6 +38,13 @@ HRESULT TestTone_Generate(const TestToneFormat* format, int64_t first, void* buf
   if (written) *written = 0;
   if (!format || !buffer) return E_POINTER;
   if (format->bitsPerSample != 16) return QZ_E_UNKNOWNFORMAT;
+  // Every channel's sample must fit in the frame's block, and a rate of 0
+  // has no phase step, nor has an endless frequency or level: such a format would write past the buffer or fill
+  // it with undefined values.
+  if (format->sampleRate == 0 || format->channels <= 0 || count < 0 || !std::isfinite(format->frequency) ||
+      !std::isfinite(format->levelDb) ||
+      format->blockAlign < format->channels * kBytesPerSample)
+    return E_INVALIDARG;
   double amplitude;
   if (format->levelDb == 0.0) amplitude = 1.0;
   else if (format->levelDb <= kTestToneSilenceDb) amplitude = 0.0;
@@ -44,12 +53,12 @@ HRESULT TestTone_Generate(const TestToneFormat* format, int64_t first, void* buf
   const double start = step * static_cast<double>(first);
   BYTE* frame = static_cast<BYTE*>(buffer);
   for (int32_t i = 0; i < count; ++i, frame += format->blockAlign) {
-    double v = amplitude * kFullScale * std::sin(step * i + start);
-    int value = static_cast<int>(v);  // toward zero
-    if (value > kMaxSample) value = kMaxSample;
-    if (value < kMinSample) value = kMinSample;
+    // Limited before the conversion: a level above 0 dB may reach beyond int.
+    const double v = std::clamp(amplitude * kFullScale * std::sin(step * i + start), double(kMinSample),
+                                double(kMaxSample));
+    const int value = static_cast<int>(v);  // toward zero
     const int16_t sample = static_cast<int16_t>(value);
-    for (int c = 0; c < format->channels; ++c) std::memcpy(frame + 2 * c, &sample, 2);
+    for (int c = 0; c < format->channels; ++c) std::memcpy(frame + kBytesPerSample * c, &sample, kBytesPerSample);
   }
   if (written) *written = count;
   return S_OK;

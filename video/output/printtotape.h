@@ -2,9 +2,10 @@
 // leader's test pattern, the test tone, two predicates on the print
 // settings and the release of the objects one print holds.
 //
-// The test pattern is the output of the system's pattern generator filter;
-// where the kernel's filter table does not list it (as here), the frame is
-// opaque black, which is also what any failure of the generator leaves.
+// The test pattern is a stand-in: it should be the output of the system's
+// pattern generator filter, which the kernel's filter table does not list
+// yet, so every frame is opaque black (what a failing generator leaves).
+// The generator's render through the kernel's filter cache replaces it.
 #pragma once
 
 #include <windows.h>
@@ -57,7 +58,8 @@ constexpr double kTestToneSilenceDb = -96.0;
 
 // Draws preset `preset` of the pattern generator into the frame; opaque black when it cannot.
 HRESULT TestPattern_Render(const BITMAPINFOHEADER* header, void* pixels, int32_t stride, int32_t preset);
-// `count` sample frames of the sine from sample frame `first` on; 16-bit only (QZ_E_UNKNOWNFORMAT).
+// `count` sample frames of the sine from sample frame `first` on; 16-bit only (QZ_E_UNKNOWNFORMAT);
+// E_INVALIDARG for a rate of 0, no channels or a block alignment too small for the channels.
 HRESULT TestTone_Generate(const TestToneFormat* format, int64_t first, void* buffer, int32_t count, int32_t* written);
 BOOL PrintSettings_IsDeviceDriven(const PrintToTapeSettings* settings);
 BOOL PrintSettings_IsPlainDeviceDriven(const PrintToTapeSettings* settings);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,40 @@ TEST(TestTone, AFullLevelKiloHertzToneAndSilence) {
   f.bitsPerSample = 8;
   EXPECT_EQ(TestTone_Generate(&f, 0, samples.data(), 480, &written), QZ_E_UNKNOWNFORMAT);
   EXPECT_EQ(written, 0);
+}
+
+// Formats whose samples would land past a frame's block, or whose sine has no
+// defined value, are refused and leave the buffer as it was.
+TEST(TestTone, FormatsThatWouldOverrunOrHaveNoWaveAreRefused) {
+  struct Case {
+    const char* what;
+    TestToneFormat format;
+  };
+  const double kInf = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{"block smaller than its channels", {48000, 2, 16, 2, 0.0, 1000.0}},
+                        Case{"no channels", {48000, 0, 16, 4, 0.0, 1000.0}},
+                        Case{"rate 0", {0, 2, 16, 4, 0.0, 1000.0}},
+                        Case{"endless frequency", {48000, 2, 16, 4, 0.0, kInf}},
+                        Case{"no frequency", {48000, 2, 16, 4, 0.0, std::nan("")}},
+                        Case{"endless level", {48000, 2, 16, 4, kInf, 1000.0}}}) {
+    std::vector<int16_t> samples(2 * 8 + 2, 0x5A5A);
+    int32_t written = -1;
+    EXPECT_EQ(TestTone_Generate(&c.format, 0, samples.data(), 8, &written), E_INVALIDARG) << c.what;
+    EXPECT_EQ(written, 0) << c.what;
+    for (int16_t s : samples) ASSERT_EQ(s, 0x5A5A) << c.what;
+  }
+}
+
+// A level above full scale is limited to the largest samples, not wrapped.
+TEST(TestTone, ALevelAboveFullScaleIsLimited) {
+  TestToneFormat f{48000, 1, 16, 2, 400.0, 1000.0};
+  std::vector<int16_t> samples(48);
+  int32_t written = 0;
+  ASSERT_EQ(TestTone_Generate(&f, 0, samples.data(), 48, &written), S_OK);
+  EXPECT_EQ(samples[0], 0);
+  EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), 32767);
+  EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), -32768);
+  for (size_t i = 1; i < 24; ++i) EXPECT_EQ(samples[i], 32767) << "the first half wave, frame " << i;
 }
 
 TEST(TestPattern, WithoutAGeneratorTheFrameIsOpaqueBlack) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -262,6 +263,62 @@ TEST(PlugInCacheJourney, ModulesListedFromTheCacheWorkAndATouchedModuleOrADamage
   const std::vector<PlugInCacheEntry> rebuilt = PlugInCacheEntries();
   EXPECT_EQ(rebuilt.size(), 2u);
   ASSERT_NO_FATAL_FAILURE(PlugInCacheExpectStamp(PlugInCacheEntryOf(rebuilt, invert), invert));
+}
+
+// How the scan walks a plug-in folder, as the scan log and the cache file show
+// it after a start: a folder named as a bundle is entered through its
+// binaries' folder (Contents\Win64), other folders are searched through,
+// folders and modules whose names begin with an at sign are left alone, and a
+// named folder that is missing is passed over. The start after that lists the
+// bundle's module from the cache under its path inside the bundle.
+size_t PlugInScanCount(const std::string& text, const std::string& line) {
+  size_t count = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++count;
+  return count;
+}
+
+TEST(PlugInScanJourney, BundlesAreEnteredThroughTheirBinariesAndAtSignNamesAreLeftAlone) {
+  const std::wstring work = WorkFolder(L"plug-in scan");
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring built = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\";
+  const std::wstring folder = work + L"ofx";
+  const std::wstring bundleBinaries = folder + L"\\Effects.ofx.bundle\\Contents\\Win64";
+  for (const std::wstring& made : {folder, folder + L"\\Effects.ofx.bundle", folder + L"\\Effects.ofx.bundle\\Contents",
+                                   bundleBinaries, folder + L"\\Sources", folder + L"\\@Disabled"})
+    CreateDirectoryW(made.c_str(), nullptr);
+  const std::wstring invert = bundleBinaries + L"\\invert.ofx", colour = folder + L"\\Sources\\colour.ofx";
+  const std::wstring hiddenFolderCopy = folder + L"\\@Disabled\\invert.ofx", hiddenFileCopy = folder + L"\\@invert.ofx";
+  for (const auto& [from, to] : {std::pair{L"invert.ofx", invert}, std::pair{L"Generators\\colour.ofx", colour},
+                                 std::pair{L"invert.ofx", hiddenFolderCopy}, std::pair{L"invert.ofx", hiddenFileCopy}})
+    ASSERT_TRUE(CopyFileW((built + from).c_str(), to.c_str(), FALSE)) << Narrow(to);
+  DeleteFileW((PlugInCacheHostData() + kPlugInCacheFileName).c_str());
+  const PlugInCachePath plugInPath(folder);  // its Generators folder does not exist here
+
+  ASSERT_NO_FATAL_FAILURE(PlugInCacheStartAndClose());
+  std::string log = PlugInCacheScanLog();
+  EXPECT_NE(log.find("Enumerating folder " + Narrow(bundleBinaries)), std::string::npos) << log;
+  EXPECT_NE(log.find("    Recursive Search Win64"), std::string::npos) << log;
+  EXPECT_NE(log.find("    Recursive Search Sources"), std::string::npos) << log;
+  EXPECT_EQ(PlugInScanCount(log, "    Loading invert.ofx"), 1u) << "only the bundle's copy\n" << log;
+  EXPECT_EQ(PlugInScanCount(log, "    Loading colour.ofx"), 1u) << log;
+  EXPECT_EQ(log.find("Disabled"), std::string::npos) << log;
+  EXPECT_EQ(log.find("@invert"), std::string::npos) << log;
+  EXPECT_EQ(log.find(Narrow(folder + L"\\Generators")), std::string::npos) << "a missing folder is passed over\n" << log;
+  {
+    const std::vector<PlugInCacheEntry> entries = PlugInCacheEntries();
+    EXPECT_EQ(entries.size(), 2u);
+    const PlugInCacheEntry* entry = PlugInCacheEntryOf(entries, invert);
+    ASSERT_NO_FATAL_FAILURE(PlugInCacheExpectStamp(entry, invert));
+    EXPECT_EQ(entry->identifiers, std::vector<std::wstring>(2, L"net.tavro.test.invert"));
+    ASSERT_NO_FATAL_FAILURE(PlugInCacheExpectStamp(PlugInCacheEntryOf(entries, colour), colour));
+    EXPECT_EQ(PlugInCacheEntryOf(entries, hiddenFolderCopy), nullptr);
+    EXPECT_EQ(PlugInCacheEntryOf(entries, hiddenFileCopy), nullptr);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(PlugInCacheStartAndClose());
+  log = PlugInCacheScanLog();
+  EXPECT_NE(log.find("    Load from Cache " + Narrow(invert)), std::string::npos) << log;
+  EXPECT_EQ(log.find("    Loading "), std::string::npos) << log;
 }
 
 }  // namespace
