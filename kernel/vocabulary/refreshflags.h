@@ -72,5 +72,8 @@ constexpr uint32_t kEditRefreshBit = REFRESH_UI_COMMAND_STATE;
 constexpr uint32_t kRefreshEnvelopeVisibility = REFRESH_UI_COMMAND_STATE;
 // The ripple record changed.
 constexpr uint32_t QZREFRESH_RIPPLE = 0x100000;
+// A video track's composite level typed into its header: the compositing
+// views and the header's level slider read it again.
+constexpr uint32_t kRefreshCompositeLevelTyped = 0x18000;
 // The status bit set whenever the key translation's pending chord changes.
 constexpr uint32_t kRefreshPendingChord = 0x800000;

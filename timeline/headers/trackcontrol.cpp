@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -472,9 +473,12 @@ int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* ty
     permille = permille < 0 ? 0 : permille > 1000 ? 1000 : permille;
     if (permille == current) return 0;
     WriteParam(track, parameter, 0, permille / 1000.0);
-    if (track->type == QZTRACK_VIDEO)
-      track->video.videoRevision = track->video.videoRevision + 1 > 0 ? track->video.videoRevision + 1 : 1;
-    RefreshFlags_Or(REFRESH_WORD_UI, 0x18000);
+    if (track->type == QZTRACK_VIDEO) {
+      // One change more, never below 1; past the top it starts again at 1.
+      const int32_t revision = track->video.videoRevision;
+      track->video.videoRevision = revision > 0 && revision < INT32_MAX ? revision + 1 : 1;
+    }
+    RefreshFlags_Or(REFRESH_WORD_UI, kRefreshCompositeLevelTyped);
     return 1;
   }
   return 0;

@@ -194,15 +194,22 @@ void OpenDeferredModeMenu(TrackViewContext* ctx, TrackViewPane* pane, TrackListS
 
 // The rectangles the strip's item-rectangle message gives: item 2n the
 // multipurpose value box of track n, 2n + 1 its mode button.
-// Items from this one on are whole headers (track item - kHeaderItems).
+// Items from this one on are whole headers (track item - kHeaderItems), and
+// from the next on the first value box (volume or level) of each track.
 constexpr LONG kHeaderItems = 0x10000;
+constexpr LONG kFirstValueBoxItems = 0x20000;
 
 LRESULT ItemRect(TrackViewContext* ctx, RECT* rect) {
   if (!rect || rect->left < 0) return 0;
-  const bool whole = rect->left >= kHeaderItems;
-  const HeaderLayout* header = TrackList_HeaderAt(ctx, whole ? rect->left - kHeaderItems : rect->left / 2);
+  const bool firstBox = rect->left >= kFirstValueBoxItems;
+  const bool whole = !firstBox && rect->left >= kHeaderItems;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, firstBox ? rect->left - kFirstValueBoxItems
+                                                       : whole  ? rect->left - kHeaderItems
+                                                                : rect->left / 2);
   if (!header) return 0;
-  const RECT& item = whole ? header->body : rect->left % 2 ? header->sliderMode : header->label2;
+  const RECT& item = firstBox ? header->label1
+                     : whole  ? header->body
+                              : rect->left % 2 ? header->sliderMode : header->label2;
   if (IsRectEmpty(&item)) return 0;
   *rect = item;
   return 1;

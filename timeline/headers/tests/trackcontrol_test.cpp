@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -200,6 +203,35 @@ TEST_F(TrackControlTest, TypedValuesAreLimitedAndUnchangedTextsChangeNothing) {
   EXPECT_EQ(TrackControl_GetSliderValue(kControlCompositeLevel, video), 423);
   EXPECT_EQ(TrackControl_ApplyTypedValue(kControlCompositeLevel, video, L"42.3", FALSE), 0);
   EXPECT_EQ(TrackControl_ApplyTypedValue(kControlPan, audio, L"10", FALSE), 0);
+}
+
+// A typed composite level that changes the level counts one change of the
+// video track (never below 1, also past the counter's top) and asks the
+// compositing views to read it again; one that changes nothing does neither.
+TEST_F(TrackControlTest, ATypedCompositeLevelCountsAChangeAndAsksForARefresh) {
+  struct Case {
+    const char* name;
+    int32_t revisionBefore;
+    const wchar_t* text;
+    int changed;
+    int32_t revisionAfter;
+  };
+  const Case cases[] = {
+      {"a new level counts one change", 7, L"25", 1, 8},
+      {"the same level counts none", 8, L"25", 0, 8},
+      {"a fresh track counts from one", 0, L"30", 1, 1},
+      {"a negative counter starts again at one", -5, L"35", 1, 1},
+      {"past the counter's top starts again at one", INT32_MAX, L"40", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    video->video.videoRevision = c.revisionBefore;
+    InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], ~static_cast<LONG>(kRefreshCompositeLevelTyped));
+    EXPECT_EQ(TrackControl_ApplyTypedValue(kControlCompositeLevel, video, c.text, FALSE), c.changed);
+    EXPECT_EQ(video->video.videoRevision, c.revisionAfter);
+    const uint32_t refresh = static_cast<uint32_t>(RefreshFlags[REFRESH_WORD_UI]) & kRefreshCompositeLevelTyped;
+    EXPECT_EQ(refresh, c.changed ? kRefreshCompositeLevelTyped : 0u);
+  }
 }
 
 // What a value box shows reads back as the same value: formatted, typed

@@ -42,6 +42,7 @@ void MakeGeneratedMediaProject(const std::wstring& work, const std::wstring& pat
   pattern.length = shape.length;
   ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
   if (shape.rulerOffset) project->time.rulerOffset = shape.rulerOffset;
+  if (shape.trackHeight) track->height = shape.trackHeight;
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }

@@ -19,6 +19,7 @@ struct GeneratedProjectShape {
   int64_t length = 0;                             // the medium's and its event's, in 100 ns units
   float compositeLevel = kTrackOwnCompositeLevel;  // the track's compositing level; below 0 the track's own
   int64_t rulerOffset = 0;                         // 0 keeps the new project's; -1 h: the ruler reads 1 h at the start
+  int32_t trackHeight = 0;                         // the track's header height in pixels; 0 keeps the new track's
 };
 
 // An empty project saved by the program (as made.tav in `work`), then the

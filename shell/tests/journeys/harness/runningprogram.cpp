@@ -583,6 +583,12 @@ HWND RunningProgram::FocusWindow() const {
   return GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gui) ? gui.hwndFocus : nullptr;
 }
 
+bool RunningProgram::FocusIsEdit() const {
+  wchar_t name[32] = {};
+  HWND focus = FocusWindow();
+  return focus && GetClassNameW(focus, name, 32) && lstrcmpiW(name, L"Edit") == 0;
+}
+
 HWND RunningProgram::CaretWindow(RECT* caret) const {
   if (!frame_) return nullptr;
   GUITHREADINFO gui{sizeof(gui)};

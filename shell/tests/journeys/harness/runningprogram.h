@@ -166,6 +166,8 @@ class RunningProgram {
 
   // The window of the program that has the keyboard focus, or null.
   HWND FocusWindow() const;
+  // True while the keyboard focus is in an edit box (an in-place entry).
+  bool FocusIsEdit() const;
   // The window that owns the program's caret (null when it has none) and
   // the caret's rectangle in that window's client coordinates.
   HWND CaretWindow(RECT* caret) const;

@@ -102,12 +102,6 @@ int32_t SavedSendTenths(const std::wstring& path) {
   return tenths;
 }
 
-bool FocusIsEdit(const RunningProgram& program) {
-  wchar_t name[32] = {};
-  HWND focus = program.FocusWindow();
-  return focus && GetClassNameW(focus, name, 32) && lstrcmpiW(name, L"Edit") == 0;
-}
-
 TEST(CompactSendBoxJourney, TheNarrowListsSendBoxOpensItsModeMenuOnAClickAndTypesOnADoubleClick) {
   const NarrowColumn narrow;
   const std::wstring work = WorkFolder(L"compact send box");
@@ -141,7 +135,7 @@ TEST(CompactSendBoxJourney, TheNarrowListsSendBoxOpensItsModeMenuOnAClickAndType
     program.DoubleClick(strip, at);
     Sleep(GetDoubleClickTime() + kSendBoxSlackMs);
     EXPECT_FALSE(MenuOpen()) << "a double click on the box opened the mode menu";
-    EXPECT_FALSE(FocusIsEdit(program)) << "the pan took a typed value";
+    EXPECT_FALSE(program.FocusIsEdit()) << "the pan took a typed value";
     CloseMenus(program);
     // A click: the mode menu, Bus A chosen from it.
     program.Click(strip, at);
@@ -152,10 +146,10 @@ TEST(CompactSendBoxJourney, TheNarrowListsSendBoxOpensItsModeMenuOnAClickAndType
     ASSERT_TRUE(program.WaitUntil([] { return !MenuOpen(); })) << program.Failure();
     // A double click: the send level typed.
     program.DoubleClick(strip, at);
-    ASSERT_TRUE(program.WaitUntil([&] { return FocusIsEdit(program); })) << "a double click on the box typed nothing";
+    ASSERT_TRUE(program.WaitUntil([&] { return program.FocusIsEdit(); })) << "a double click on the box typed nothing";
     TapKeys({'A'}, VK_CONTROL);
     TapKeys({VK_OEM_MINUS, '6', VK_RETURN});
-    ASSERT_TRUE(program.WaitUntil([&] { return !FocusIsEdit(program); })) << "the typed entry did not close on Enter";
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.FocusIsEdit(); })) << "the typed entry did not close on Enter";
     EXPECT_FALSE(MenuOpen()) << "the double click opened the mode menu too";
     CloseMenus(program);
     program.AllowBoxes(true);

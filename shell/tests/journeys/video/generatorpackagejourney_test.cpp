@@ -29,6 +29,7 @@
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "persistence/projectsave.h"
 
 namespace journey {
