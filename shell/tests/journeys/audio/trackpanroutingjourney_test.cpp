@@ -51,12 +51,6 @@ constexpr int kRoutingChannels = 6;
 constexpr int kRoutingLfeChannel = 3;  // counted from 0: left, right, centre, LFE, rears
 constexpr float kRoutingSilence = 1.0f / 32768.0f;
 constexpr float kRoutingHeard = 0.01f;  // the tone through the LFE, well above silence
-// Where the pan slider is looked for: columns of the default 250-pixel track
-// list and rows down to below the first header.
-constexpr int kRoutingColumns[] = {60, 100, 140, 180};
-constexpr int kRoutingReach = 180;
-constexpr int kRoutingStepY = 2;
-constexpr DWORD kRoutingGlanceMs = 20;
 constexpr wchar_t kRoutingCentreTip[] = L"Center";  // the pan slider at its centre
 constexpr int kRoutingDownsToLfeOnly = 3;
 constexpr DWORD kRoutingMenuWaitMs = 5000;
@@ -90,17 +84,6 @@ int32_t RoutingSavedSpeakers(RunningProgram& program, const std::wstring& saved)
   return speakers;
 }
 
-// The first point of the track list whose tip reads `tip`.
-bool RoutingFindTip(RunningProgram& program, HWND strip, const wchar_t* tip, POINT* at) {
-  for (int y = kRoutingStepY; y < kRoutingReach; y += kRoutingStepY)
-    for (int x : kRoutingColumns)
-      if (RestAndReadToolTip(program, strip, POINT{x, y}, kRoutingGlanceMs) == tip) {
-        *at = POINT{x, y};
-        return true;
-      }
-  return false;
-}
-
 TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRendersOnTheLfeAlone) {
   const StoreSnapshot kept;  // every stored value put back afterwards
   for (const wchar_t* name : {kRoutingStoredListWidth, kRoutingStoredListMinimized, kRoutingStoredPlacements})
@@ -129,7 +112,7 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
     // "Center") opens the pan menu; LFE Only is three rows down, past
     // Surround Panner... and Surround Panning.
     POINT slider{};
-    ASSERT_TRUE(RoutingFindTip(program, strip, kRoutingCentreTip, &slider)) << "no point shows the pan slider's tip";
+    ASSERT_TRUE(FindFirstHeaderTip(program, strip, kRoutingCentreTip, &slider)) << "no point shows the pan slider's tip";
     ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.RightClick(strip, slider); }, kRoutingDownsToLfeOnly,
                                   kRoutingMenuWaitMs))
         << "the pan slider's menu";
