@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "audio/engine/signal/panlaw.h"
-#include "model/core/project.h"
-#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
+#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedfirsttrack.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
@@ -44,24 +42,12 @@ constexpr wchar_t kLawCentreTip[] = L"Center";  // the pan slider at its centre
 constexpr int kLawDownsToPanType = 4;            // past Surround Panner..., Surround Panning, LFE Only
 constexpr int kLawDownsToThreeDb = 2;            // in the submenu: adding, 0 dB, -3 dB
 constexpr char kLawThreeDbDown[] = "0.707946";   // 10^(-3/20), the law's gain of a centred pan
-constexpr int32_t kLawNotRead = -1;
 
 std::wstring LawQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The pan law of the first track of the project the program saves now.
 int32_t SavedTrackLaw(RunningProgram& program, const std::wstring& saved) {
-  DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + LawQuoted(saved))) {
-    ADD_FAILURE() << "the save was not handed over: " << program.Failure();
-    return kLawNotRead;
-  }
-  QZPROJECT* project = nullptr;
-  program.WaitUntil([&] { return SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project; });
-  if (!project) return kLawNotRead;
-  const QZTRACK* track = Project_GetTrackAt(project, 0);
-  const int32_t law = track && track->type == QZTRACK_AUDIO ? track->audio.panType : kLawNotRead;
-  Project_Destroy(project, TRUE, FALSE);
-  return law;
+  return SavedFirstAudioTrack(program, saved, [](const QZTRACK& track) { return track.audio.panType; });
 }
 
 TEST(TrackPanLawJourney, TheThreeDbBalanceFromTheHeadersPanTypeMenuIsOneUndoStepAndRendersAsSoxsThreeDbDown) {
@@ -75,12 +61,7 @@ TEST(TrackPanLawJourney, TheThreeDbBalanceFromTheHeadersPanTypeMenuIsOneUndoStep
   const std::wstring undone = work + L"undone.tav", rendered = work + L"balanced.wav", reference = work + L"sox.f32";
   for (const std::wstring& out : {made, rendered, reference}) DeleteFileW(out.c_str());
   ASSERT_EQ(MakeSoxTone(tone, kLawRate, kLawSeconds, kLawHertz, work), 0u);
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(LawQuoted(tone) + L" -SAVEAS:" + LawQuoted(made) + L" -EXIT")) << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(LawQuoted(tone), made));
 
   {
     RunningProgram program;

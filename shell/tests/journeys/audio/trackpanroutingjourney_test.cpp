@@ -24,6 +24,7 @@
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedfirsttrack.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -45,7 +46,6 @@ constexpr int kRoutingSeconds = 2;
 constexpr int kRoutingHertz = 440;
 constexpr DWORD kRoutingTrackSpeakers = 0x37;  // every speaker but the LFE
 constexpr int32_t kRoutingLfeOnly = 0x8;
-constexpr int32_t kRoutingNotRead = -1;
 constexpr wchar_t kRoutingTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";
 constexpr int kRoutingChannels = 6;
 constexpr int kRoutingLfeChannel = 3;  // counted from 0: left, right, centre, LFE, rears
@@ -70,18 +70,7 @@ void RoutingMakeSurround(const std::wstring& made, const std::wstring& saved) {
 
 // The speakers of the first track of the project the program saves now.
 int32_t RoutingSavedSpeakers(RunningProgram& program, const std::wstring& saved) {
-  DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + RoutingQuoted(saved))) {
-    ADD_FAILURE() << "the save was not handed over: " << program.Failure();
-    return kRoutingNotRead;
-  }
-  QZPROJECT* project = nullptr;
-  program.WaitUntil([&] { return SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project; });
-  if (!project) return kRoutingNotRead;
-  const QZTRACK* track = Project_GetTrackAt(project, 0);
-  const int32_t speakers = track && track->type == QZTRACK_AUDIO ? track->audio.panMode : kRoutingNotRead;
-  Project_Destroy(project, TRUE, FALSE);
-  return speakers;
+  return SavedFirstAudioTrack(program, saved, [](const QZTRACK& track) { return track.audio.panMode; });
 }
 
 TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRendersOnTheLfeAlone) {
