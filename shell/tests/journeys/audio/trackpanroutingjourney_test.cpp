@@ -24,6 +24,7 @@
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedfirsttrack.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -45,18 +46,11 @@ constexpr int kRoutingSeconds = 2;
 constexpr int kRoutingHertz = 440;
 constexpr DWORD kRoutingTrackSpeakers = 0x37;  // every speaker but the LFE
 constexpr int32_t kRoutingLfeOnly = 0x8;
-constexpr int32_t kRoutingNotRead = -1;
 constexpr wchar_t kRoutingTemplate[] = L"48,000 Hz, 24 Bit, 5.1 Surround, PCM";
 constexpr int kRoutingChannels = 6;
 constexpr int kRoutingLfeChannel = 3;  // counted from 0: left, right, centre, LFE, rears
 constexpr float kRoutingSilence = 1.0f / 32768.0f;
 constexpr float kRoutingHeard = 0.01f;  // the tone through the LFE, well above silence
-// Where the pan slider is looked for: columns of the default 250-pixel track
-// list and rows down to below the first header.
-constexpr int kRoutingColumns[] = {60, 100, 140, 180};
-constexpr int kRoutingReach = 180;
-constexpr int kRoutingStepY = 2;
-constexpr DWORD kRoutingGlanceMs = 20;
 constexpr wchar_t kRoutingCentreTip[] = L"Center";  // the pan slider at its centre
 constexpr int kRoutingDownsToLfeOnly = 3;
 constexpr DWORD kRoutingMenuWaitMs = 5000;
@@ -76,29 +70,7 @@ void RoutingMakeSurround(const std::wstring& made, const std::wstring& saved) {
 
 // The speakers of the first track of the project the program saves now.
 int32_t RoutingSavedSpeakers(RunningProgram& program, const std::wstring& saved) {
-  DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + RoutingQuoted(saved))) {
-    ADD_FAILURE() << "the save was not handed over: " << program.Failure();
-    return kRoutingNotRead;
-  }
-  QZPROJECT* project = nullptr;
-  program.WaitUntil([&] { return SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project; });
-  if (!project) return kRoutingNotRead;
-  const QZTRACK* track = Project_GetTrackAt(project, 0);
-  const int32_t speakers = track && track->type == QZTRACK_AUDIO ? track->audio.panMode : kRoutingNotRead;
-  Project_Destroy(project, TRUE, FALSE);
-  return speakers;
-}
-
-// The first point of the track list whose tip reads `tip`.
-bool RoutingFindTip(RunningProgram& program, HWND strip, const wchar_t* tip, POINT* at) {
-  for (int y = kRoutingStepY; y < kRoutingReach; y += kRoutingStepY)
-    for (int x : kRoutingColumns)
-      if (RestAndReadToolTip(program, strip, POINT{x, y}, kRoutingGlanceMs) == tip) {
-        *at = POINT{x, y};
-        return true;
-      }
-  return false;
+  return SavedFirstAudioTrack(program, saved, [](const QZTRACK& track) { return track.audio.panMode; });
 }
 
 TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRendersOnTheLfeAlone) {
@@ -129,7 +101,7 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
     // "Center") opens the pan menu; LFE Only is three rows down, past
     // Surround Panner... and Surround Panning.
     POINT slider{};
-    ASSERT_TRUE(RoutingFindTip(program, strip, kRoutingCentreTip, &slider)) << "no point shows the pan slider's tip";
+    ASSERT_TRUE(FindFirstHeaderTip(program, strip, kRoutingCentreTip, &slider)) << "no point shows the pan slider's tip";
     ASSERT_TRUE(ChooseMenuRowDown(program, [&] { program.RightClick(strip, slider); }, kRoutingDownsToLfeOnly,
                                   kRoutingMenuWaitMs))
         << "the pan slider's menu";

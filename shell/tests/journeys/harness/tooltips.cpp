@@ -50,4 +50,25 @@ std::wstring RestAndReadToolTip(RunningProgram& program, HWND window, POINT at, 
   return ToolTipText(tip);
 }
 
+namespace {
+
+// Where a header's parts are looked for: columns of the default list and
+// rows down to below the first header.
+constexpr int kHeaderTipColumns[] = {60, 100, 140, 180};
+constexpr int kHeaderTipReach = 180;
+constexpr int kHeaderTipStepY = 2;
+constexpr DWORD kHeaderTipGlanceMs = 20;
+
+}  // namespace
+
+bool FindFirstHeaderTip(RunningProgram& program, HWND strip, const wchar_t* tip, POINT* at) {
+  for (int y = kHeaderTipStepY; y < kHeaderTipReach; y += kHeaderTipStepY)
+    for (int x : kHeaderTipColumns)
+      if (RestAndReadToolTip(program, strip, POINT{x, y}, kHeaderTipGlanceMs) == tip) {
+        *at = POINT{x, y};
+        return true;
+      }
+  return false;
+}
+
 }  // namespace journey

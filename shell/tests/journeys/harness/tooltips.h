@@ -21,5 +21,9 @@ std::wstring ShownToolTipText(RunningProgram& program);
 // none); `shownAt`, when given, takes the tooltip window's rectangle.
 std::wstring RestAndReadToolTip(RunningProgram& program, HWND window, POINT at, DWORD restMs,
                                 RECT* shownAt = nullptr);
+// The first point of the first track's header in the track list (`strip`,
+// the default 250-pixel list) whose tooltip reads `tip`, such as the pan
+// slider's "Center"; false when no point there shows it.
+bool FindFirstHeaderTip(RunningProgram& program, HWND strip, const wchar_t* tip, POINT* at);
 
 }  // namespace journey
