@@ -387,6 +387,7 @@ void OnFocusMessage(TrackViewContext* ctx, bool gained) {
     TrackView_StartCaretBlink(ctx);
   } else {
     TrackView_DestroyCaret(ctx);
+    TrackView_DropHeldKey(ctx);
   }
   if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, gained ? 3 : 0);
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
@@ -662,6 +663,7 @@ void TrackView_SetFocusPane(TrackViewContext* ctx, int pane) {
   if (ctx->host && ctx->host->OnFocusPane) ctx->host->OnFocusPane(ctx, pane, 1);
   const bool hasFocus = ctx->window && GetFocus() == ctx->window;
   if (pane != ctx->focusPane) {
+    TrackView_DropHeldKey(ctx);
     if (hasFocus) TrackView_DestroyCaret(ctx);
     ctx->focusPane = pane;
     if (hasFocus) {

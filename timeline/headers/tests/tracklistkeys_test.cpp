@@ -127,6 +127,45 @@ TEST_F(TrackListKeysTest, TheSecondDigitWaitsByTheStoredChordTimeOut) {
   g_appPrefs.editing.keyChordTimeoutMs = saved;
 }
 
+// A digit waiting for its second one is the track list's: the focus moving
+// to another pane or leaving the strip before the time-out lets it go, so
+// that it neither joins a digit typed into the marker bar nor moves the
+// focus track once the user has gone elsewhere.
+TEST_F(TrackListKeysTest, AWaitingDigitGoesWithTheFocus) {
+  struct Case {
+    const char* name;
+    bool stripLosesFocus;  // else the marker bar takes the keyboard
+  };
+  const Case cases[] = {{"the marker bar takes the keyboard", false}, {"the strip loses the focus", true}};
+  constexpr int kStartFocus = 5;
+  const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
+  g_appPrefs.editing.keyChordTimeoutMs = kLongChordMs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackView_SetFocusTrack(ctx, kStartFocus, kFocusSelectAlone, TRUE);
+    g_now += 10;
+    Type('1');
+    ASSERT_EQ(ctx->pendingKey.key, static_cast<UINT>('1')) << "the first digit waits";
+    if (c.stripLosesFocus) {
+      SetFocus(nullptr);
+      Pump();
+      EXPECT_EQ(ctx->pendingKey.flags, 0u);
+      ChordTimeOut();
+      SetFocus(window);
+    } else {
+      TrackView_SetFocusPane(ctx, kPaneMarkerBar);
+      g_now += 10;
+      Key('2');
+      EXPECT_EQ(ctx->pendingKey.key, static_cast<UINT>('2')) << "the marker bar's digit begins a chord of its own";
+      EXPECT_EQ(ctx->pendingKey.flags, static_cast<uint32_t>(kKeyPending));
+      ChordTimeOut();
+    }
+    EXPECT_EQ(ctx->focusTrack, kStartFocus);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{kStartFocus}));
+  }
+  g_appPrefs.editing.keyChordTimeoutMs = saved;
+}
+
 TEST_F(TrackListKeysTest, PagesMoveByTheTracksThatFitAndShiftExtendsFromTheAnchor) {
   const int page = static_cast<int>(ctx->verticalExtent / TrackView_RowUnitsAt(ctx, 0));
   ASSERT_GE(page, 2);
