@@ -231,5 +231,37 @@ TEST_F(SnapshotOverwriteJourney, ASnapshotThatCannotBeWrittenShowsItsBoxAndLeave
   EXPECT_EQ(program_.Close(), 0u) << program_.Failure();
 }
 
+// The snapshot of a picture saved over that picture's own file: the frame
+// the preview captures is the picture itself (its medium read again for the
+// frame, not shown offline), so the file keeps what it showed, and the
+// timeline still shows it.
+TEST_F(SnapshotOverwriteJourney, ASnapshotOfAPictureSavedOverItsOwnFileKeepsThePicture) {
+  ASSERT_STEP(program_.WaitUntil([&] {
+    if (OverHead(program_).cursor == 0 && OverShows(program_, blue_)) return true;
+    program_.PressKeys({VK_HOME});
+    return program_.WaitUntil([&] { return OverHead(program_).cursor == 0 && OverShows(program_, blue_); },
+                              kOverKeyTakenMs);
+  }),
+              program_)
+      << "the preview does not show the first picture: " << OverSeen(program_, blue_, green_);
+  OverSaveAs(program_, toolbar_, first_);
+  if (HasFatalFailure()) return;
+  HWND box = nullptr;
+  program_.AllowBoxes(true);
+  const bool settled = program_.WaitUntil([&] {
+    box = program_.OpenBox();
+    return box != nullptr || (FirstLooksLike(blue_) && OverShows(program_, blue_));
+  });
+  const std::wstring text = box ? program_.BoxText(box) : L"";
+  if (box) program_.ClickBoxButton(box, IDOK);
+  program_.AllowBoxes(false);
+  EXPECT_TRUE(settled) << "the picture saved over itself is not the picture: " << said_ << "; "
+                       << OverSeen(program_, blue_, green_) << "; " << program_.Failure();
+  EXPECT_EQ(text, L"") << "a box: " << Narrow(text);
+  EXPECT_TRUE(FirstLooksLike(blue_)) << "the picture's file lost its picture: " << said_;
+  EXPECT_GE(FindListItem(program_, pool_, kOverFirstName), 0) << "the Project Media window lost the picture";
+  EXPECT_EQ(program_.Close(), 0u) << program_.Failure();
+}
+
 }  // namespace snapshot_overwrite
 }  // namespace journey
