@@ -10,9 +10,9 @@ LRESULT TrackView_OnKey(TrackViewContext* ctx, UINT message, UINT key, LPARAM ke
 // already held. A delay of 0 holds it until another key.
 int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UINT delay);
 // A key held for a chord belongs to the pane it was typed into, while the
-// strip has the keyboard: the focus moving to another pane or away from the
-// strip lets it go unreplayed (a held key being replayed or already
-// answered stays).
+// strip has the keyboard and nothing else was done: the focus moving to
+// another pane or away from the strip, or a click in it, lets it go
+// unreplayed (a held key being replayed or already answered stays).
 void TrackView_DropHeldKey(TrackViewContext* ctx);
 // Whether the held key's delay had passed when a key typed at `typedAt` (the
 // key clock's time, timeline/view/keychord.h) was typed.

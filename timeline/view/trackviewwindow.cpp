@@ -207,8 +207,11 @@ LRESULT OnMouse(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam,
   if (message == WM_MOUSEMOVE && !GetCapture() && ctx->dragMode != kDragModeNoHitTest)
     TrackView_HitTest(ctx, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
-      message == WM_RBUTTONDBLCLK)
+      message == WM_RBUTTONDBLCLK) {
+    // A click breaks a chord off as another key does.
+    TrackView_DropHeldKey(ctx);
     OnButtonPress(ctx, lparam);
+  }
   if (message == WM_MOUSEMOVE && ctx->hoverId != 0) {
     const uint32_t hoverCode =
         TrackView_HitTestPoint(ctx, ctx->hoverRect.left + 1, ctx->hoverRect.top + 1);
