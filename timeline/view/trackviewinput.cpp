@@ -199,6 +199,12 @@ int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UI
   return 1;
 }
 
+void TrackView_DropHeldKey(TrackViewContext* ctx) {
+  if (!ctx || ctx->pendingKey.flags != kKeyPending) return;
+  if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
+  ctx->pendingKey = {};
+}
+
 bool TrackView_DelayedKeyLapsedAt(const TrackViewContext* ctx, DWORD typedAt) {
   if (!ctx || !(ctx->pendingKey.flags & kKeyPending) || ctx->pendingKey.deadline == kNoDeadline) return false;
   return static_cast<int32_t>(typedAt - ctx->pendingKey.deadline) > 0;

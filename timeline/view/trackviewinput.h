@@ -9,6 +9,11 @@ LRESULT TrackView_OnKey(TrackViewContext* ctx, UINT message, UINT key, LPARAM ke
 // it, flagged as firing), unless another key comes first; 0 when a key is
 // already held. A delay of 0 holds it until another key.
 int TrackView_PostDelayedKey(TrackViewContext* ctx, UINT key, LPARAM keyData, UINT delay);
+// A key held for a chord belongs to the pane it was typed into, while the
+// strip has the keyboard and nothing else was done: the focus moving to
+// another pane or away from the strip, or a click in it, lets it go
+// unreplayed (a held key being replayed or already answered stays).
+void TrackView_DropHeldKey(TrackViewContext* ctx);
 // Whether the held key's delay had passed when a key typed at `typedAt` (the
 // key clock's time, timeline/view/keychord.h) was typed.
 bool TrackView_DelayedKeyLapsedAt(const TrackViewContext* ctx, DWORD typedAt);

@@ -207,8 +207,11 @@ LRESULT OnMouse(TrackViewContext* ctx, HWND window, UINT message, WPARAM wparam,
   if (message == WM_MOUSEMOVE && !GetCapture() && ctx->dragMode != kDragModeNoHitTest)
     TrackView_HitTest(ctx, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
-      message == WM_RBUTTONDBLCLK)
+      message == WM_RBUTTONDBLCLK) {
+    // A click breaks a chord off as another key does.
+    TrackView_DropHeldKey(ctx);
     OnButtonPress(ctx, lparam);
+  }
   if (message == WM_MOUSEMOVE && ctx->hoverId != 0) {
     const uint32_t hoverCode =
         TrackView_HitTestPoint(ctx, ctx->hoverRect.left + 1, ctx->hoverRect.top + 1);
@@ -387,6 +390,7 @@ void OnFocusMessage(TrackViewContext* ctx, bool gained) {
     TrackView_StartCaretBlink(ctx);
   } else {
     TrackView_DestroyCaret(ctx);
+    TrackView_DropHeldKey(ctx);
   }
   if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, gained ? 3 : 0);
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
@@ -662,6 +666,7 @@ void TrackView_SetFocusPane(TrackViewContext* ctx, int pane) {
   if (ctx->host && ctx->host->OnFocusPane) ctx->host->OnFocusPane(ctx, pane, 1);
   const bool hasFocus = ctx->window && GetFocus() == ctx->window;
   if (pane != ctx->focusPane) {
+    TrackView_DropHeldKey(ctx);
     if (hasFocus) TrackView_DestroyCaret(ctx);
     ctx->focusPane = pane;
     if (hasFocus) {

@@ -127,6 +127,58 @@ TEST_F(TrackListKeysTest, TheSecondDigitWaitsByTheStoredChordTimeOut) {
   g_appPrefs.editing.keyChordTimeoutMs = saved;
 }
 
+// A digit waiting for its second one is the track list's: the focus moving
+// to another pane or leaving the strip, or a click, before the time-out lets
+// it go, so that it neither joins a digit typed into the marker bar nor
+// moves the focus track once the user has gone elsewhere or clicked another.
+TEST_F(TrackListKeysTest, AWaitingDigitGoesWithTheFocusOrAClick) {
+  enum class Then { kMarkerBarTakesTheKeyboard, kStripLosesTheFocus, kClickOnAnotherHeader };
+  struct Case {
+    const char* name;
+    Then then;
+    int focus;  // the focus track once the time-out has come
+  };
+  constexpr int kStartFocus = 5, kClickedRow = 2;
+  const Case cases[] = {
+      {"the marker bar takes the keyboard", Then::kMarkerBarTakesTheKeyboard, kStartFocus},
+      {"the strip loses the focus", Then::kStripLosesTheFocus, kStartFocus},
+      {"another header is clicked", Then::kClickOnAnotherHeader, kClickedRow},
+  };
+  const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
+  g_appPrefs.editing.keyChordTimeoutMs = kLongChordMs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackView_SetFocusTrack(ctx, kStartFocus, kFocusSelectAlone, TRUE);
+    g_now += 10;
+    Type('1');
+    ASSERT_EQ(ctx->pendingKey.key, static_cast<UINT>('1')) << "the first digit waits";
+    switch (c.then) {
+      case Then::kMarkerBarTakesTheKeyboard:
+        TrackView_SetFocusPane(ctx, kPaneMarkerBar);
+        g_now += 10;
+        Key('2');
+        EXPECT_EQ(ctx->pendingKey.key, static_cast<UINT>('2')) << "the marker bar's digit begins a chord of its own";
+        EXPECT_EQ(ctx->pendingKey.flags, static_cast<uint32_t>(kKeyPending));
+        break;
+      case Then::kStripLosesTheFocus:
+        SetFocus(nullptr);
+        Pump();
+        EXPECT_EQ(ctx->pendingKey.flags, 0u);
+        break;
+      case Then::kClickOnAnotherHeader:
+        ClickAt(POINT{Mid(Header(kClickedRow)->body.left, Header(kClickedRow)->minimize.right) + 2,
+                      RowY(kClickedRow) + 12});
+        EXPECT_EQ(ctx->pendingKey.flags, 0u);
+        break;
+    }
+    ChordTimeOut();
+    SetFocus(window);
+    EXPECT_EQ(ctx->focusTrack, c.focus);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{c.focus}));
+  }
+  g_appPrefs.editing.keyChordTimeoutMs = saved;
+}
+
 TEST_F(TrackListKeysTest, PagesMoveByTheTracksThatFitAndShiftExtendsFromTheAnchor) {
   const int page = static_cast<int>(ctx->verticalExtent / TrackView_RowUnitsAt(ctx, 0));
   ASSERT_GE(page, 2);

@@ -166,6 +166,16 @@ class SnapshotOverwriteJourney : public ::testing::Test {
     ASSERT_NE(toolbar_, nullptr) << "the preview's toolbar";
   }
 
+  // The preview at the timeline's start (Home pressed until it is there) shows `picture`.
+  bool StartShows(const PictureCells& picture) {
+    return program_.WaitUntil([&] {
+      if (OverHead(program_).cursor == 0 && OverShows(program_, picture)) return true;
+      program_.PressKeys({VK_HOME});
+      return program_.WaitUntil([&] { return OverHead(program_).cursor == 0 && OverShows(program_, picture); },
+                                kOverKeyTakenMs);
+    });
+  }
+
   // The first picture's file as ffmpeg decodes it looks like `picture`.
   bool FirstLooksLike(const PictureCells& picture) {
     said_.clear();
@@ -189,13 +199,8 @@ TEST_F(SnapshotOverwriteJourney, ASnapshotSavedOverAPictureOnTheTimelineRewrites
       << "the snapshot saved over " << Narrow(first_) << " is not the green frame: " << said_ << "; "
       << program_.Failure();
   // The timeline's first picture reads the file again: at the start the preview shows green.
-  EXPECT_TRUE(program_.WaitUntil([&] {
-    if (OverHead(program_).cursor == 0 && OverShows(program_, green_)) return true;
-    program_.PressKeys({VK_HOME});
-    return program_.WaitUntil([&] { return OverHead(program_).cursor == 0 && OverShows(program_, green_); },
-                              kOverKeyTakenMs);
-  })) << "the first picture on the timeline does not show the new file (" << OverSeen(program_, blue_, green_)
-      << "); " << program_.Failure();
+  EXPECT_TRUE(StartShows(green_)) << "the first picture on the timeline does not show the new file ("
+                                  << OverSeen(program_, blue_, green_) << "); " << program_.Failure();
   EXPECT_GE(FindListItem(program_, pool_, kOverFirstName), 0) << "the Project Media window lost the picture";
   EXPECT_EQ(program_.OpenBox(), nullptr) << Narrow(program_.BoxText(program_.OpenBox()));
   EXPECT_EQ(program_.Close(), 0u) << program_.Failure();
@@ -221,13 +226,34 @@ TEST_F(SnapshotOverwriteJourney, ASnapshotThatCannotBeWrittenShowsItsBoxAndLeave
   EXPECT_TRUE(FirstLooksLike(blue_)) << "the picture held open changed: " << said_ << "; " << Narrow(text);
   // The picture is still the project's, and the timeline still shows it blue.
   EXPECT_GE(FindListItem(program_, pool_, kOverFirstName), 0) << "the Project Media window lost the picture";
-  EXPECT_TRUE(program_.WaitUntil([&] {
-    if (OverHead(program_).cursor == 0 && OverShows(program_, blue_)) return true;
-    program_.PressKeys({VK_HOME});
-    return program_.WaitUntil([&] { return OverHead(program_).cursor == 0 && OverShows(program_, blue_); },
-                              kOverKeyTakenMs);
-  })) << "the first picture no longer shows its file (" << OverSeen(program_, blue_, green_) << "); "
-      << program_.Failure();
+  EXPECT_TRUE(StartShows(blue_)) << "the first picture no longer shows its file (" << OverSeen(program_, blue_, green_)
+                                 << "); " << program_.Failure();
+  EXPECT_EQ(program_.Close(), 0u) << program_.Failure();
+}
+
+// The snapshot of a picture saved over that picture's own file: the frame
+// the preview captures is the picture itself (its medium read again for the
+// frame, not shown offline), so the file keeps what it showed, and the
+// timeline still shows it.
+TEST_F(SnapshotOverwriteJourney, ASnapshotOfAPictureSavedOverItsOwnFileKeepsThePicture) {
+  ASSERT_STEP(StartShows(blue_), program_)
+      << "the preview does not show the first picture: " << OverSeen(program_, blue_, green_);
+  OverSaveAs(program_, toolbar_, first_);
+  if (HasFatalFailure()) return;
+  HWND box = nullptr;
+  program_.AllowBoxes(true);
+  const bool settled = program_.WaitUntil([&] {
+    box = program_.OpenBox();
+    return box != nullptr || (FirstLooksLike(blue_) && OverShows(program_, blue_));
+  });
+  const std::wstring text = box ? program_.BoxText(box) : L"";
+  if (box) program_.ClickBoxButton(box, IDOK);
+  program_.AllowBoxes(false);
+  EXPECT_TRUE(settled) << "the picture saved over itself is not the picture: " << said_ << "; "
+                       << OverSeen(program_, blue_, green_) << "; " << program_.Failure();
+  EXPECT_EQ(text, L"") << "a box: " << Narrow(text);
+  EXPECT_TRUE(FirstLooksLike(blue_)) << "the picture's file lost its picture: " << said_;
+  EXPECT_GE(FindListItem(program_, pool_, kOverFirstName), 0) << "the Project Media window lost the picture";
   EXPECT_EQ(program_.Close(), 0u) << program_.Failure();
 }
 
