@@ -81,11 +81,21 @@ bool OverEvent(uint32_t part, bool video, bool dropping) {
   }
 }
 
-const FxDropPlugIn* FirstPlugIn(const FxDropEntry* entries, int count) {
-  return entries && count > 0 && entries[0].kind == kFxEntryPlugIn ? entries[0].plugIn : nullptr;
+bool Usable(const FxDropPlugIn* p) { return p && !(p->flags & kFxPlugInUnusable); }
+
+bool IsGenerator(const FxDropPlugIn* p) {
+  return Usable(p) && (p->flags & kFxPlugInVideo) && p->videoKind == kVideoPlugInKindGenerator;
 }
 
-bool Usable(const FxDropPlugIn* p) { return p && !(p->flags & kFxPlugInUnusable); }
+// The plug-in that decides where a drop goes: the first one, or when the
+// drag starts with media generators, the first plug-in after them (a
+// generator goes into no chain, so it says nothing about the target; a
+// drag of generators only has none). Null when the first entry is no plug-in.
+const FxDropPlugIn* LeadPlugIn(const FxDropEntry* entries, int count) {
+  for (int i = 0; entries && i < count && entries[i].kind == kFxEntryPlugIn; ++i)
+    if (!IsGenerator(entries[i].plugIn)) return entries[i].plugIn;
+  return nullptr;
+}
 
 // Applies a dropped plug-in's saved state to the plug-in it became.
 void ApplyState(IQzAudioFilter* plugin, const FxDropPlugIn* p) {
@@ -330,9 +340,8 @@ LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry
 
 
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents) {
-  const FxDropPlugIn* p = FirstPlugIn(entries, count);
-  if (!Usable(p) || !(p->flags & kFxPlugInVideo)) return 0;
-  if (p->videoKind == kVideoPlugInKindGenerator || p->videoKind == kVideoPlugInKindCompositor) return 0;
+  const FxDropPlugIn* p = LeadPlugIn(entries, count);
+  if (!Usable(p) || !(p->flags & kFxPlugInVideo) || p->videoKind == kVideoPlugInKindCompositor) return 0;
   // Transitions go to an overlap of two events, never to a track.
   if (p->videoKind == kVideoPlugInKindTransition && !forEvents) return 0;
   return 1;
@@ -407,7 +416,7 @@ HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDro
 
 LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  const FxDropPlugIn* first = FirstPlugIn(entries, count);
+  const FxDropPlugIn* first = LeadPlugIn(entries, count);
   if (!timeline || !ctx->project || !Usable(first)) return mode == kFxDropOver ? kFxDropRefuse : 0;
   const uint32_t part = TrackView_HitTest(ctx, x, y) & kPartMask;
   const EventHitRecord hit = timeline->hit;

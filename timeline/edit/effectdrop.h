@@ -89,7 +89,8 @@ struct FxDropEntry {
 };
 
 // 0 nothing, 1 a video plug-in usable here (for events or for tracks; a
-// transition only for events).
+// transition only for events). The drag is judged by its first plug-in, or
+// when it starts with media generators, by the first plug-in after them.
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents);
 // Mode 0: a cursor code; modes 2 and 3: 1 when handled. Strip client coordinates.
 LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode);

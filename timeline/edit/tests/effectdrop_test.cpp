@@ -149,31 +149,41 @@ class EffectDropTest : public MainTimelineTest {
 TEST_F(EffectDropTest, CursorCodesWhileDragging) {
   FxDropPlugIn unusable = Video();
   unusable.flags |= kFxPlugInUnusable;
+  const FxDropPlugIn generator = Video(kVideoPlugInKindGenerator);
+  FxDropPlugIn unusableGenerator = generator;
+  unusableGenerator.flags |= kFxPlugInUnusable;
   struct Case {
     const char* name;
-    FxDropPlugIn plugIn;
+    std::vector<FxDropPlugIn> plugIns;
     int64_t at;
     int row;
     bool allowAny;
     LRESULT code;
   };
   const Case cases[] = {
-      {"video FX on a selected video event: to the selection", Video(), 2 * kSecond, 1, false, kFxDropAcceptSelected},
-      {"video FX on the video track's empty area", Video(), 4 * kSecond, 1, false, kFxDropAccept},
-      {"video FX on an audio event", Video(), 2 * kSecond, 0, false, kFxDropRefuse},
-      {"a generator is no effect", Video(kVideoPlugInKindGenerator), 2 * kSecond, 1, false, kFxDropRefuse},
-      {"an unusable plug-in", unusable, 2 * kSecond, 1, false, kFxDropRefuse},
-      {"audio FX on an audio event with a take", Audio(kEq, L"Equalizer", false), 2 * kSecond, 0, false, kFxDropAccept},
-      {"audio FX on a video event", Audio(kEq, L"Equalizer", true), 2 * kSecond, 1, false, kFxDropRefuse},
-      {"track-fit audio FX on an audio track", Audio(kEq, L"Equalizer", true), 2 * kSecond, 2, false, kFxDropAccept},
-      {"unfit audio FX on an audio track", Audio(kEq, L"Equalizer", false), 2 * kSecond, 2, false, kFxDropRefuse},
-      {"unfit audio FX with any FX allowed", Audio(kEq, L"Equalizer", false), 2 * kSecond, 2, true, kFxDropAccept},
+      {"video FX on a selected video event: to the selection", {Video()}, 2 * kSecond, 1, false, kFxDropAcceptSelected},
+      {"video FX on the video track's empty area", {Video()}, 4 * kSecond, 1, false, kFxDropAccept},
+      {"video FX on an audio event", {Video()}, 2 * kSecond, 0, false, kFxDropRefuse},
+      {"a generator is no effect", {generator}, 2 * kSecond, 1, false, kFxDropRefuse},
+      {"generators only, on the track", {generator, generator}, 4 * kSecond, 1, false, kFxDropRefuse},
+      {"a generator before an effect: the effect decides", {generator, Video()}, 2 * kSecond, 1, false,
+       kFxDropAcceptSelected},
+      {"a generator before a compositor", {generator, Video(kVideoPlugInKindCompositor)}, 2 * kSecond, 1, false,
+       kFxDropRefuse},
+      {"a generator before a transition, on the track", {generator, Dissolve()}, 4 * kSecond, 1, false, kFxDropRefuse},
+      {"an unusable plug-in", {unusable}, 2 * kSecond, 1, false, kFxDropRefuse},
+      {"an unusable generator before an effect", {unusableGenerator, Video()}, 2 * kSecond, 1, false, kFxDropRefuse},
+      {"audio FX on an audio event with a take", {Audio(kEq, L"Equalizer", false)}, 2 * kSecond, 0, false, kFxDropAccept},
+      {"audio FX on a video event", {Audio(kEq, L"Equalizer", true)}, 2 * kSecond, 1, false, kFxDropRefuse},
+      {"track-fit audio FX on an audio track", {Audio(kEq, L"Equalizer", true)}, 2 * kSecond, 2, false, kFxDropAccept},
+      {"unfit audio FX on an audio track", {Audio(kEq, L"Equalizer", false)}, 2 * kSecond, 2, false, kFxDropRefuse},
+      {"unfit audio FX with any FX allowed", {Audio(kEq, L"Equalizer", false)}, 2 * kSecond, 2, true, kFxDropAccept},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     g_appPrefs.editing.allowAnyFxAsTrackInsert = k.allowAny ? 1 : 0;
     const std::string before = Stored();
-    EXPECT_EQ(Drop({k.plugIn}, k.at, k.row, kFxDropOver), k.code);
+    EXPECT_EQ(Drop(k.plugIns, k.at, k.row, kFxDropOver), k.code);
     EXPECT_TRUE(Stored() == before);
   }
 }
@@ -226,6 +236,12 @@ TEST_F(EffectDropTest, AMixedDropFillsTheChainWithItsEffectsOnlyAndOnlyAsFarAsIt
       {"five effects on chains of 30 and 32: two and none", {effect, effect, effect, effect, effect},
        18 * kSecond / 10, 30, 32, 0, 32, 32, 0, 0},
       {"only a generator and a compositor: nothing", {generator, compositor}, 18 * kSecond / 10, 0, 0, 0, 0, 0, 0, 0},
+      {"generators first: the effects after them on both selected events", {generator, generator, effect, effect},
+       18 * kSecond / 10, 0, 0, 0, 2, 2, 0, 0},
+      {"a generator before a transition over the overlap: the transition on the edge", {generator, transition},
+       6 * kSecond + kSecond / 2, 0, 0, 0, 0, 0, 0, 1},
+      {"a generator before an effect on the track's empty area", {generator, effect}, 43 * kSecond / 10, 0, 0, 0, 0,
+       0, 1, 0},
       {"over the overlap of v2 and v3: the effect on v2, the first transition on the edge",
        {effect, transition, transition}, 6 * kSecond + kSecond / 2, 0, 0, 0, 0, 1, 0, 1},
       {"the track's empty area: the effect before the transition", {effect, transition, effect}, 43 * kSecond / 10,

@@ -1,7 +1,8 @@
 // Several video plug-ins dragged out of the plug-in explorer at once and let
 // go on a video event: the event's chain takes the effects among them, in
 // order and as many as it has room for (32), as one undo step without a
-// box; the transition and the generator among them go into no chain. What
+// box; the transition and the generator among them go into no chain (a drag
+// that starts with a generator is judged by the plug-in after it). What
 // the user gets is checked in the Video Preview's frame (the ramp inverted
 // by the odd count of inverts) and in the project saved after each step.
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ constexpr wchar_t kMixedDropColourId[] = L"{Plume:net.tavro.test.colour}";
 constexpr double kMixedDropInvertedBelowDb = 15.0;  // the inverted ramp against the plain one
 constexpr int kMixedDropBodyLeftOfButton = 12;      // a point of the event's body, left of its FX button
 constexpr int kMixedDropChainLimit = 32;            // the effects one chain holds at most
+constexpr DWORD kMixedDropRefusalWaitMs = 5000;     // a refused drag is let go after this
 
 struct Dropped {
   const wchar_t* id;
@@ -142,6 +144,26 @@ TEST(MixedFxDropJourney, EffectsDroppedWithATransitionAndAGeneratorFillTheEvents
   ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
   ASSERT_STEP(shows(true), program) << "Edit > Undo did not take back the whole drop";
   EXPECT_EQ(saved().effects, 3) << "after Edit > Undo";
+
+  // A drag that starts with the generator is judged by the effect after it:
+  // the invert goes in (four: the plain ramp), the generator nowhere.
+  IDataObject* generatorFirst = MixedDrag({colour, invert});
+  ASSERT_NE(generatorFirst, nullptr);
+  EXPECT_EQ(program.DropData(strip, body, generatorFirst), S_OK) << program.Failure();
+  generatorFirst->Release();
+  ASSERT_STEP(shows(false), program) << "the invert after the generator did not go on the event";
+  chains = saved();
+  EXPECT_EQ(chains.effects, 4) << "the invert after the generator";
+  EXPECT_EQ(chains.edges, 0);
+
+  // The generator alone has no chain to go to: the event refuses the drag.
+  IDataObject* generatorOnly = MixedDrag({colour});
+  ASSERT_NE(generatorOnly, nullptr);
+  EXPECT_EQ(program.DropData(strip, body, generatorOnly, kMixedDropRefusalWaitMs), S_FALSE)
+      << "the event took a generator alone";
+  generatorOnly->Release();
+  EXPECT_EQ(saved().effects, 4) << "a refused generator changed the event's chain";
+  EXPECT_TRUE(program.Failure().empty()) << "a box came: " << program.Failure();
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
