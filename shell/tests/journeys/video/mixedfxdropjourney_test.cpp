@@ -4,7 +4,8 @@
 // box; the transition and the generator among them go into no chain (a drag
 // that starts with a generator is judged by the plug-in after it). What
 // the user gets is checked in the Video Preview's frame (the ramp inverted
-// by the odd count of inverts) and in the project saved after each step.
+// by the odd count of inverts) and in the project saved after each step;
+// last, the project is opened where the inverts' plug-in is not installed.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -40,6 +41,7 @@ constexpr wchar_t kMixedDropStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kMixedDropInvertId[] = L"{Plume:net.tavro.test.invert}";
 constexpr wchar_t kMixedDropWipeId[] = L"{Plume:net.tavro.test.wipe}";
 constexpr wchar_t kMixedDropColourId[] = L"{Plume:net.tavro.test.colour}";
+constexpr wchar_t kMixedDropInvertName[] = L"net.tavro.test.invert";  // what a box names it by
 constexpr double kMixedDropInvertedBelowDb = 15.0;  // the inverted ramp against the plain one
 constexpr int kMixedDropBodyLeftOfButton = 12;      // a point of the event's body, left of its FX button
 constexpr int kMixedDropChainLimit = 32;            // the effects one chain holds at most
@@ -167,6 +169,35 @@ TEST(MixedFxDropJourney, EffectsDroppedWithATransitionAndAGeneratorFillTheEvents
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // The saved inverts' plug-in gone (only the generators installed): the
+  // project opens with a box that names the effect it could not make, and
+  // the event shows its picture without it.
+  {
+    const TestOfxPlugIns generatorsOnly(L"Generators");
+    ASSERT_FALSE(generatorsOnly.Holds(L"invert.ofx"));
+    RunningProgram reopened;
+    reopened.AllowBoxes(true);
+    ASSERT_TRUE(reopened.Start(L"\"" + made + L"\"")) << reopened.Failure();
+    HWND box = nullptr;
+    std::wstring text;
+    ASSERT_STEP(reopened.WaitUntil([&] {
+      box = reopened.OpenBox();
+      text = box ? reopened.BoxText(box) : L"";
+      return text.find(kMixedDropInvertName) != std::wstring::npos;
+    }), reopened) << "no box named the missing effect; last box: " << Narrow(text);
+    reopened.ClickBoxButton(box, IDOK);
+    ASSERT_STEP(reopened.WaitUntil([&] { return reopened.OpenBox() == nullptr; }), reopened);
+    reopened.AllowBoxes(false);
+    ASSERT_STEP(reopened.WaitForStatus(L"Idle"), reopened);
+    reopened.PressKeys({VK_HOME});
+    CursorFrameWatch plain;
+    ASSERT_STEP(plain.Keep(reopened), reopened);
+    ASSERT_STEP(plain.Shows(reopened, false, kMixedDropInvertedBelowDb), reopened)
+        << "the event without its effect did not show the plain ramp";
+    reopened.AnswerBoxes([](const std::wstring& t) { return t.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(reopened.Close(), 0u) << reopened.Failure();
+  }
   DeleteFileW(made.c_str());
 }
 
