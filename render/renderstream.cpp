@@ -261,7 +261,8 @@ class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZS
     const StereoImage left{&viewHeader_, views_[0].data(), 0}, right{&viewHeader_, views_[1].data(), 0};
     const StereoImage out{&header_, pixels, 0};
     const StereoParams params{options_.stereoSwap, options_.stereoCrosstalk};
-    if (params.crosstalk > 0) Stereo3D_CancelCrosstalk(left, right, params.crosstalk);
+    if (Stereo3D_CancelsOnViews(options_.stereoMode, params.crosstalk, kCombineQuality))
+      Stereo3D_CancelCrosstalk(left, right, params.crosstalk);
     return Stereo3D_CombineImages(options_.stereoMode, params, left, right, out, kCombineQuality, 0, 0, 0);
   }
   // The queued jobs of a frame's views (null: none, the caller renders it).

@@ -230,6 +230,12 @@ HRESULT Stereo3D_ApplyMatrix(const StereoImage& left, const StereoImage& right, 
   return S_OK;
 }
 
+bool Stereo3D_CancelsOnViews(int32_t mode, float crosstalk, int32_t quality) {
+  const bool reorders = (mode > kStereoOff && mode <= kStereoTopBottomFull) || mode == kStereoLineAlternate ||
+                        mode == kStereoCheckerboard;
+  return reorders && crosstalk > 0 && (quality & 0xF) >= kStereoCrosstalkQuality;
+}
+
 HRESULT Stereo3D_CombineViews(int32_t mode, const StereoParams& params, CImageBuffer* const views[2],
                               CImageBufferPool* pool, CImageBuffer** slot, int32_t quality) {
   if (slot) *slot = nullptr;
@@ -250,8 +256,7 @@ HRESULT Stereo3D_CombineViews(int32_t mode, const StereoParams& params, CImageBu
   *slot = out;
   quality &= 0xF;
   CImageBuffer* copies[2] = {nullptr, nullptr};
-  const bool reorder = mode <= kStereoTopBottomFull || mode == kStereoLineAlternate || mode == kStereoCheckerboard;
-  if (reorder && params.crosstalk > 0 && quality >= kStereoCrosstalkQuality) {
+  if (Stereo3D_CancelsOnViews(mode, params.crosstalk, quality)) {
     CImageBuffer* pair[2] = {left, right};
     for (int v = 0; v < 2; ++v)
       if (pair[v]->IsTagged()) {

@@ -79,6 +79,12 @@ HRESULT Stereo3D_Checkerboard(const StereoImage& left, const StereoImage& right,
 HRESULT Stereo3D_ApplyMatrix(const StereoImage& left, const StereoImage& right, const StereoImage& dst,
                              const StereoMatrix& matrix);
 
+// Whether combining the views in `mode` cancels their crosstalk on the
+// views first: the side-by-side, top/bottom, line and checkerboard modes
+// with an amount above 0 at quality 3 or more. The anaglyph, blend and
+// difference modes take the amount into their matrix instead.
+bool Stereo3D_CancelsOnViews(int32_t mode, float crosstalk, int32_t quality);
+
 // The combined frame of the two views (a use for the caller, also stored in
 // *slot; modes 10 and 11 hand back the view itself with one more use, mode
 // 14 and 0 give null). E_OUTOFMEMORY, or the kernel's failure.

@@ -624,6 +624,33 @@ TEST(MotionJourney, TheTwoEyesOfAStereoscopic3DTrackSeeTheFrameFromEitherSide) {
   ExpectEditedRender(kHdH264, L"Stereo3DCamera", stereo, kEyesApartPeer, kScaledPsnr, "the two eyes side by side");
 }
 
+// A stereoscopic project in the Blend mode with crosstalk cancellation
+// applied when rendering: the cancellation goes into the blend's matrix
+// once (each view's share becomes half of 1 - c), so the two equal views of
+// a flat track render as the picture times 1 - c, worked on the engine's
+// studio codes. Cancelled on the views as well it would come out at
+// (1 - c) squared: about 20 dB from the peer.
+constexpr float kBlendCrosstalk = 0.25f;
+std::string CrosstalkBlendPeer(float crosstalk) {
+  const std::string studio = "(16+219*val/255)";
+  const std::string scaled = "clip((" + std::to_string(1.0 - crosstalk) + "*" + studio + "-16)*255/219,0,255)";
+  return "format=rgb24,lutrgb=r='" + scaled + "':g='" + scaled + "':b='" + scaled + "'";
+}
+
+TEST(MotionJourney, AStereoscopicBlendRenderCancelsItsCrosstalkOnce) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const ProjectEdit blend = [](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>&) {
+    // Project Properties: stereoscopic 3-D Blend, its crosstalk cancellation applied when rendering.
+    const int32_t mode = kStereoBlend;
+    QZSTEREOSETTINGS settings[kStereoModeCount] = {};
+    settings[mode].crosstalkCancellation = kBlendCrosstalk;
+    settings[mode].cancelWhenRendering = 1;
+    ASSERT_EQ(Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, &mode, settings, 0.0), S_OK);
+  };
+  ExpectEditedRender(kStillDv, L"StereoBlendCrosstalk", blend, CrosstalkBlendPeer(kBlendCrosstalk), kPlacedPsnr,
+                     "the blend with its crosstalk cancelled");
+}
+
 // A 3-D track seen through a camera whose eye the Camera view moved: the
 // frame (2 units high, the display aspect wide, at z = 0) is projected
 // through the field of view from the eye (the scene's units are twice the
