@@ -21,6 +21,7 @@
 #include "preview/previewwindow/previewrenderdisplay.h"
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
+#include "video/output/stereooutput.h"
 
 void VideoPreview_OnPrerenderProgress(WPARAM phase, LPARAM frame);
 
@@ -73,6 +74,21 @@ struct OutputArea {
 
 OutputArea* AreaOf(HWND window) { return reinterpret_cast<OutputArea*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
+int32_t StereoModeOf(QZPROJECT* project, int context) {
+  int32_t stereo = kStereoOff;
+  if (project) Project_GetVideoFormat(project, context, nullptr, nullptr, nullptr, nullptr, &stereo, nullptr);
+  return stereo;
+}
+
+// A frame of a stereoscopic mode that puts the views side by side or one
+// above the other at their full size is twice as wide or as high.
+void WithBothViews(int32_t stereo, int32_t size[2]) {
+  SIZE both{size[0], size[1]};
+  if (!Stereo3D_AdjustFrameSize(stereo, &both)) return;
+  size[0] = both.cx;
+  size[1] = both.cy;
+}
+
 void Layout(OutputArea* a, HWND window, int W, int H) {
   VideoPreviewWindow* w = a->owner;
   a->picture0 = a->picture1 = RECT{};
@@ -91,7 +107,8 @@ void Layout(OutputArea* a, HWND window, int W, int H) {
   int32_t type = 0, size[2] = {0, 0};
   tQZVIDEOEXTENSION ext{};
   VideoPreview_GetPreviewFormat(w->ownerRecords[context].project, context, &type, &ext, size);
-  if (context == 1 && w->mediaDisplaySize[0] > 0) {
+  const bool mediaShown = context == 1 && w->mediaDisplaySize[0] > 0;
+  if (mediaShown) {
     size[0] = w->mediaDisplaySize[0];
     size[1] = w->mediaDisplaySize[1];
   }
@@ -104,12 +121,14 @@ void Layout(OutputArea* a, HWND window, int W, int H) {
     if (frame[0] > 0) {
       size[0] = frame[0];
       size[1] = frame[1];
+      WithBothViews(stereo, size);
     }
     const double f = p.sizeMode == kPreviewSizeHalf ? 0.5 : p.sizeMode == kPreviewSizeQuarter ? 0.25 : 1.0;
     size[0] = static_cast<int32_t>(std::lround(size[0] * f));
     size[1] = static_cast<int32_t>(std::lround(size[1] * f));
     if (p.simulateDeviceAspect) size[0] = static_cast<int32_t>(std::lround(size[0] * aspect));
   } else {
+    if (!mediaShown) WithBothViews(StereoModeOf(w->ownerRecords[context].project, context), size);
     VideoPreview_FitByWholeFactor(size, box, aspect);
   }
   if (p.scaleToFit) VideoPreview_FitKeepAspect(size, box);

@@ -4,7 +4,9 @@
 // store it, opened in tavro.exe with the cursor at the still. Both views of
 // a plain still are the still, so side by side (half) shows the whole ramp
 // in each half, top/bottom (half) in each of the upper and lower halves, and
-// the difference of the views is mid grey everywhere. With a crosstalk
+// the difference of the views is mid grey everywhere; side by side (full)
+// shows a picture twice as wide as the one view's, top/bottom (full) one
+// twice as high, each ramp in its half. With a crosstalk
 // cancellation set for the mode, the preview's draft quality shows the views
 // as rendered and its best quality takes each view's share out of the other
 // (a still's equal views: every studio level scaled by 1 - the amount);
@@ -45,6 +47,7 @@ constexpr double kStereoPreviewShownTolerance = 2.0;
 constexpr double kStereoPreviewMidGrey = (128.0 - 16.0) * 255.0 / 219.0;
 constexpr double kStereoPreviewGreyTolerance = 3.0;
 constexpr float kStereoPreviewCrosstalk = 0.25f;
+constexpr double kStereoPreviewShapeTolerance = 0.03;  // a pixel's rounding of the picture's sides
 constexpr int32_t kStereoPreviewDraft = 1, kStereoPreviewBest = 4;
 // The quality menu's "Draft" at the automatic size (its rows Best, Good,
 // Preview, Draft; four sizes each).
@@ -115,6 +118,7 @@ struct StereoPreviewCase {
   int32_t quality = 0;                    // the preview quality (1 draft to 4 best); 0 as made
   bool cancelled = false;                 // the ramp shown with the crosstalk taken out
   bool thenDraft = false;                 // then the quality menu's draft shows it as rendered
+  double shape = 1.0;                     // the picture's width to height over one view's
 };
 
 // Every bar of every ramp shown at its level (cancelled or not).
@@ -151,7 +155,12 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
        kStereoPreviewCrosstalk, kStereoPreviewDraft, false},
       {"side by side, crosstalk, best", kStereoSideBySideHalf, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}},
        kStereoPreviewCrosstalk, kStereoPreviewBest, true, true},
+      {"side by side (full)", kStereoSideBySideFull, {{0.0, 0.5, 0.0, 1.0}, {0.5, 1.0, 0.0, 1.0}}, 0.0f, 0, false,
+       false, 2.0},
+      {"top/bottom (full)", kStereoTopBottomFull, {{0.0, 1.0, 0.0, 0.5}, {0.0, 1.0, 0.5, 1.0}}, 0.0f, 0, false, false,
+       0.5},
   };
+  double oneView = 0.0;  // the width to height of the one view's picture, from the first case
   for (const StereoPreviewCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring path = work + L"mode" + std::to_wstring(c.mode) + L"q" + std::to_wstring(c.quality) + L".tav";
@@ -166,6 +175,10 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
     ASSERT_TRUE(program.WaitUntil([&] { return StereoPreviewShown(program.AskPreviewPicture(), &shown, &state); }))
         << program.Failure() << "; the preview never showed the still: " << state;
     std::printf("%s (%dx%d):", c.name, shown.width, shown.height);
+    const double shape = double(shown.width) / shown.height;
+    if (c.mode == kStereoOff) oneView = shape;
+    ASSERT_GT(oneView, 0.0) << "the one view's case comes first";
+    EXPECT_NEAR(shape / oneView, c.shape, kStereoPreviewShapeTolerance) << "the picture's shape";
     if (c.ramps.empty()) {
       const StereoPreviewPlace whole{0.0, 1.0, 0.0, 1.0};
       for (int k = 0; k < kStereoPreviewBars; ++k)
