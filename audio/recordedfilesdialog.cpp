@@ -28,6 +28,7 @@
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
 #include "ui/dialogskinhook.h"
+#include "ui/dialoghelp.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
@@ -72,20 +73,6 @@ bool ValidFileName(const std::wstring& name) {
   return true;
 }
 
-// F1 or the caption's help button: the program's main window shows the
-// dialog's topic (it reads the topic as the window's help context).
-void ShowHelp(HWND dialog, const HELPINFO* info) {
-  HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
-  if (!frame || frame == dialog) return;
-  HELPINFO forwarded{};
-  if (info) forwarded = *info;
-  forwarded.cbSize = sizeof(forwarded);
-  forwarded.iContextType = HELPINFO_WINDOW;
-  forwarded.iCtrlId = 0;
-  forwarded.hItemHandle = dialog;
-  forwarded.dwContextId = kRecordedFilesHelpTopic;
-  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&forwarded));
-}
 
 struct DialogState {
   const wchar_t* folder;
@@ -240,11 +227,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       return FALSE;
     }
     case WM_HELP:
-      ShowHelp(dialog, reinterpret_cast<const HELPINFO*>(lparam));
+      DialogHelp_AskOwner(dialog, reinterpret_cast<const HELPINFO*>(lparam), kRecordedFilesHelpTopic);
       return TRUE;
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) != SC_CONTEXTHELP) return FALSE;
-      ShowHelp(dialog, nullptr);
+      DialogHelp_AskOwner(dialog, nullptr, kRecordedFilesHelpTopic);
       SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     case WM_DESTROY:

@@ -30,6 +30,7 @@
 #include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/paint/gainlevels.h"
 #include "timeline/view/layout/timerulertext.h"
+#include "ui/dialoghelp.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/controls/colorpicker.h"
 #include "ui/controls/numbercolour.h"
@@ -43,6 +44,8 @@ constexpr int32_t kGainFloor = -720;
 constexpr int kClassicModes = 19, kElasticModes = 4;
 constexpr UINT IDS_CLASSIC_MODE_FIRST = 16382, IDS_ELASTIC_MODE_FIRST = 2088, IDS_NONE = 16927;
 constexpr UINT IDS_UNNAMED_TAKE = 16929, IDS_PROPERTIES = 1825;
+// The pages' help topics, which F1 on a page shows.
+constexpr DWORD kAudioEventPageHelp = 90027, kVideoEventPageHelp = 90028;
 constexpr uint32_t kRefreshVideoEvent = 0x40000;
 constexpr uint32_t kChangeVideoEvent = 0x40;
 constexpr int kTextChars = 260;
@@ -395,6 +398,9 @@ void InitAudio(HWND d, AudioPageRecord* r) {
 INT_PTR CALLBACK AudioEventPage_DlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* r = reinterpret_cast<AudioPageRecord*>(GetWindowLongPtrW(d, DWLP_USER));
   switch (message) {
+    case WM_HELP:
+      DialogHelp_AskOwner(d, reinterpret_cast<const HELPINFO*>(lParam), kAudioEventPageHelp);
+      return TRUE;
     case WM_INITDIALOG: {
       r = reinterpret_cast<AudioPageRecord*>(reinterpret_cast<PROPSHEETPAGEW*>(lParam)->lParam);
       SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(r));
@@ -574,6 +580,9 @@ void InitVideo(HWND d, VideoPageRecord* r) {
 INT_PTR CALLBACK VideoEventPage_DlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* r = reinterpret_cast<VideoPageRecord*>(GetWindowLongPtrW(d, DWLP_USER));
   switch (message) {
+    case WM_HELP:
+      DialogHelp_AskOwner(d, reinterpret_cast<const HELPINFO*>(lParam), kVideoEventPageHelp);
+      return TRUE;
     case WM_INITDIALOG: {
       r = reinterpret_cast<VideoPageRecord*>(reinterpret_cast<PROPSHEETPAGEW*>(lParam)->lParam);
       SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(r));

@@ -6,6 +6,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "ui/controls/colorpicker.h"
+#include "ui/dialoghelp.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {
@@ -177,20 +178,6 @@ BOOL OnCommand(HWND dialog, WORD id, WORD code, StabilizeDialogParams* p) {
   }
 }
 
-// F1 in the dialog: the program's main window shows the dialog's topic (it
-// reads the topic as the window's help context).
-void StabilizeShowHelp(HWND dialog, const HELPINFO* info) {
-  HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
-  if (!frame || frame == dialog) return;
-  HELPINFO forwarded{};
-  if (info) forwarded = *info;
-  forwarded.cbSize = sizeof(forwarded);
-  forwarded.iContextType = HELPINFO_WINDOW;
-  forwarded.iCtrlId = 0;
-  forwarded.hItemHandle = dialog;
-  forwarded.dwContextId = kStabilizeHelpContext;
-  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&forwarded));
-}
 
 }  // namespace
 
@@ -216,7 +203,7 @@ INT_PTR CALLBACK StabilizeMedia_DlgProc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND:
       return p ? OnCommand(dialog, LOWORD(wParam), HIWORD(wParam), p) : FALSE;
     case WM_HELP:
-      StabilizeShowHelp(dialog, reinterpret_cast<const HELPINFO*>(lParam));
+      DialogHelp_AskOwner(dialog, reinterpret_cast<const HELPINFO*>(lParam), kStabilizeHelpContext);
       return TRUE;
     default:
       return FALSE;

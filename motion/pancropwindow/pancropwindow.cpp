@@ -25,6 +25,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "motion/common/buttontips.h"
+#include "motion/common/presetbox.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancroppane.h"
 #include "motion/pancropwindow/pancropsource.h"
@@ -49,8 +50,6 @@ constexpr int kButtonSize = 26;
 constexpr int kRowBarHeight = 24;
 constexpr int kStripHeight = 96;
 constexpr int kPresetButtonWidth = 40;
-// The preset box's dropped list takes this many times its closed height.
-constexpr int kPresetDroppedHeights = 8;
 constexpr int kMaxFrameSide = 4096;
 constexpr int64_t kLastFrameGap = 60;
 // The stream thumbnails' reduction choice the source frame is read at.
@@ -129,24 +128,6 @@ constexpr ButtonDef kButtons[12] = {
 constexpr UINT kSavePresetTip = 16096;
 constexpr UINT kDeletePresetTip = 16097;
 
-// The preset box's closed height: a drop-down box's window is as tall as
-// its edit field while its list is up or closed.
-int PresetClosedHeight(HWND combo) {
-  RECT r{};
-  GetWindowRect(combo, &r);
-  return r.bottom - r.top;
-}
-
-// Sizes the box for its list: dropped, eight times its closed height;
-// closed, back to the closed height.
-void SizePresetBox(HWND combo, bool dropped) {
-  RECT r{};
-  GetWindowRect(combo, &r);
-  const int closed = r.bottom - r.top;
-  SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, dropped ? kPresetDroppedHeights * closed : closed,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void Layout(EventPanCropWindow* w) {
   RECT c;
   GetClientRect(w->main, &c);
@@ -154,7 +135,7 @@ void Layout(EventPanCropWindow* w) {
   // The preset row: the combo box and the save and delete buttons at the right.
   const int buttonsLeft = std::max<int>(c.left, c.right - 2 * kPresetButtonWidth - 2);
   MoveWindow(w->presetCombo, c.left, c.top, std::max<int>(1, buttonsLeft - c.left - 2),
-             PresetClosedHeight(w->presetCombo), TRUE);
+             PresetBox_ClosedHeight(w->presetCombo), TRUE);
   MoveWindow(w->presetButtons[0], buttonsLeft, c.top, kPresetButtonWidth, kRowBarHeight - 2, TRUE);
   MoveWindow(w->presetButtons[1], buttonsLeft + kPresetButtonWidth + 2, c.top, kPresetButtonWidth, kRowBarHeight - 2,
              TRUE);
@@ -221,10 +202,7 @@ bool CreateChildren(EventPanCropWindow* w, HWND main) {
   w->pane = PanCropPane_Create(w, main);
   w->workspace = CreateWindowExW(WS_EX_CLIENTEDGE, kPanCropWorkspaceClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                  0, 0, 10, 10, main, nullptr, inst, w);
-  // Without integral height the dropped list takes the height the box is
-  // given as it drops, not a count of rows.
-  w->presetCombo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
-                                   CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT, 0, 0, 10, 200, main,
+  w->presetCombo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | kPresetBoxStyle, 0, 0, 10, 200, main,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdPresetCombo)), inst, nullptr);
   if (w->presetCombo && font) SendMessageW(w->presetCombo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   w->presetButtons[0] = button(L"Save", kCmdSavePreset, BS_PUSHBUTTON);
@@ -265,7 +243,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
           const int item = static_cast<int>(SendMessageW(w->presetCombo, CB_GETCURSEL, 0, 0));
           if (item >= 0) EventPanCropWnd_ApplyPreset(w, item);
         } else if (HIWORD(wParam) == CBN_DROPDOWN || HIWORD(wParam) == CBN_CLOSEUP) {
-          SizePresetBox(w->presetCombo, HIWORD(wParam) == CBN_DROPDOWN);
+          PresetBox_SizeForList(w->presetCombo, HIWORD(wParam) == CBN_DROPDOWN);
         }
         return 0;
       }

@@ -35,6 +35,7 @@
 #include "motion/trackmotionwindow/trackmotionpicture.h"
 #include "motion/trackmotionwindow/trackmotionsource.h"
 #include "motion/common/buttontips.h"
+#include "motion/common/presetbox.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -289,7 +290,7 @@ void Layout(TrackMotionWindow* w) {
   MoveWindow(w->presetLabel, x, kGap + 4, 50, kBarH - 6, TRUE);
   x += 52;
   const int comboRight = std::max(x + 40, static_cast<int>(c.right) - kGap - 2 * kButtonW - 2);
-  MoveWindow(w->presetCombo, x, kGap, comboRight - x, 200, TRUE);
+  MoveWindow(w->presetCombo, x, kGap, comboRight - x, PresetBox_ClosedHeight(w->presetCombo), TRUE);
   MoveWindow(w->presetButtons[0], comboRight + 1, kGap, kButtonW, kBarH - 2, TRUE);
   MoveWindow(w->presetButtons[1], comboRight + 2 + kButtonW, kGap, kButtonW, kBarH - 2, TRUE);
   // The toolbar.
@@ -544,8 +545,7 @@ bool Create(TrackMotionWindow* w, HWND window) {
   ButtonTips_Add(w->tips, w->layoutButton, kLayoutButtonTip);
   // The preset bar.
   if (!(w->presetLabel = MakeChild(window, L"STATIC", Text(17288, L"Preset:"), 0, kTmPresetLabelId))) return false;
-  if (!(w->presetCombo = MakeChild(window, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
-                                   kTmPresetComboId)))
+  if (!(w->presetCombo = MakeChild(window, L"COMBOBOX", L"", kPresetBoxStyle, kTmPresetComboId)))
     return false;
   if (!(w->presetButtons[0] = MakeChild(window, L"BUTTON", L"Save", BS_PUSHBUTTON, kTmCmdSavePreset))) return false;
   if (!(w->presetButtons[1] = MakeChild(window, L"BUTTON", L"Del", BS_PUSHBUTTON, kTmCmdDeletePreset))) return false;
@@ -825,6 +825,8 @@ void OnCommand(TrackMotionWindow* w, WPARAM wParam) {
     if (HIWORD(wParam) == CBN_SELENDOK) {
       const int item = static_cast<int>(SendMessageW(w->presetCombo, CB_GETCURSEL, 0, 0));
       if (item >= 0) tmwindow::SelectPreset(w, item);
+    } else if (HIWORD(wParam) == CBN_DROPDOWN || HIWORD(wParam) == CBN_CLOSEUP) {
+      PresetBox_SizeForList(w->presetCombo, HIWORD(wParam) == CBN_DROPDOWN);
     }
     return;
   }

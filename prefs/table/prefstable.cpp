@@ -262,6 +262,8 @@ const PrefRow kRows[] = {
     {L"Make Movie Target Default", PREF_AT(makeMovie.lastTarget), PREF_INT, 10541},
     {nullptr, PREF_AT(makeMovie.loopRegionOnly), PREF_BOOL, 10449},
     {nullptr, PREF_AT(makeMovie.stretchToFrame), PREF_BOOL, 10469},
+    {L"Save Markers", PREF_AT(makeMovie.saveMarkers), PREF_BOOL, 10381},
+    {L"Save Project Data in Renders", PREF_AT(makeMovie.saveProjectData), PREF_BOOL, 10820},
     {nullptr, PREF_AT(makeMovie.lastFormatIndex), PREF_INT, 10431},
     {nullptr, PREF_AT(makeMovie.lastExtension), PREF_TEXT, 10254},
     {nullptr, PREF_AT(makeMovie.discStreamFolder), PREF_TEXT, 10253},

@@ -17,6 +17,7 @@
 #include "shell/files/render/multichannelbusdialog.h"
 #include "shell/files/render/templateeditor.h"
 #include "shell/app/programstate.h"
+#include "ui/dialoghelp.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr wchar_t kProjectSettings[] = L"Project Settings";
+// The dialog's help topic, which F1 in it shows.
+constexpr DWORD kRenderAsHelpTopic = 99045;
 // The entry after the writers' formats: the timeline as an EDL table,
 // written by the EDL export rather than rendered (no templates, no options).
 constexpr wchar_t kEdlEntry[] = L"EDL Text File (*.txt)";
@@ -87,9 +90,12 @@ struct DialogState {
   int32_t busesChosen = 0;
 };
 
-// The format chosen last is a stored preference (shared with the Make Movie
+// The format chosen last and the options are stored preferences (the
+// format, the loop region and the stretch shared with the Make Movie
 // wizard); each format's template name is in the template memory.
-bool g_loopOnly = true, g_saveMarkers = true;
+
+// An untitled project has no file for a render to keep it by.
+bool ProjectSaved(const DialogState* s) { return s->project && !Project_IsUntitled(s->project); }
 
 GUID ClassId(IQzRenderFileClass* c) {
   GUID id{};
@@ -181,6 +187,8 @@ void FillTemplates(HWND dialog, DialogState* s) {
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_DELETE), FALSE);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), !edl && s->loopLength > 0 && !s->newTrack);
   EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_MARKERS), !edl);
+  // The project's data goes into the file only from a project saved in a file of its own.
+  EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LINK), !edl && !s->newTrack && ProjectSaved(s));
   // The buses of a multichannel render are chosen for a format of many channels.
   DWORD capabilities = 0, kinds = 0;
   if (c) c->GetCapabilities(&capabilities);
@@ -348,16 +356,18 @@ bool Accept(HWND dialog, DialogState* s) {
   target->length = s->loopLength;
   target->saveMarkers = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
   target->stretchToFrame = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_STRETCH) == BST_CHECKED;
-  target->linkMode = !s->newTrack && IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
-                                                                                                   : RENDER_LINK_NONE;
+  const bool link = !s->newTrack && ProjectSaved(s) && IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED;
+  target->linkMode = link ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
   g_appPrefs.makeMovie.lastFormatIndex = s->classIndexes[size_t(f)];
   const std::wstring extension = Extension(c, t);
   lstrcpynW(g_appPrefs.makeMovie.lastExtension, extension.c_str() + (extension.empty() ? 0 : 1),
             int(std::size(g_appPrefs.makeMovie.lastExtension)));
   Render_SetMRUTemplateName(SlotOf(s), ClassId(c), t == s->projectSettings ? kProjectSettings : t->name);
   if (!s->newTrack) {
-    g_loopOnly = target->loopRegionOnly != 0;
-    g_saveMarkers = target->saveMarkers != 0;
+    // Without a loop region the box is off and greyed, which chooses nothing.
+    if (s->loopLength > 0) g_appPrefs.makeMovie.loopRegionOnly = target->loopRegionOnly != 0;
+    g_appPrefs.makeMovie.saveMarkers = target->saveMarkers != 0;
+    if (ProjectSaved(s)) g_appPrefs.makeMovie.saveProjectData = target->linkMode == RENDER_LINK_EMBED;
     // Shared with the Make Movie pages and the command line's renders.
     g_appPrefs.makeMovie.stretchToFrame = target->stretchToFrame;
   }
@@ -421,8 +431,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       FillTemplates(dialog, s);
       FitExtension(dialog, s);
       EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
-      CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY,
+                     g_appPrefs.makeMovie.loopRegionOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_appPrefs.makeMovie.saveMarkers ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_RENDER_AS_LINK,
+                     g_appPrefs.makeMovie.saveProjectData && !s->newTrack && ProjectSaved(s) ? BST_CHECKED
+                                                                                            : BST_UNCHECKED);
       CheckDlgButton(dialog, IDC_RENDER_AS_STRETCH,
                      g_appPrefs.makeMovie.stretchToFrame && !s->newTrack ? BST_CHECKED : BST_UNCHECKED);
       // The switch as the project left it; until set, buses chosen (kept with the project) turn it on.
@@ -430,6 +444,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                      Render_ProjectRoutesBuses(s->project) ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     }
+    case WM_HELP:
+      DialogHelp_AskOwner(dialog, reinterpret_cast<const HELPINFO*>(lParam), kRenderAsHelpTopic);
+      return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_RENDER_AS_FORMAT:

@@ -5,9 +5,11 @@
 // project's markers, save a path reference to the project, stretch the video
 // over the output's frame (offered for a format that holds video; the choice
 // shared with the Make Movie pages and the command line's renders, metric
-// 10469, and kept when the dialog renders). The format chosen
-// last is remembered for the program's life, the template chosen last of
-// each format in the template memory (kept in the settings store). Custom
+// 10469, and kept when the dialog renders). The format chosen last and the
+// loop region, markers and project data options are stored preferences
+// (metrics 10431, 10449, 10381 and 10820; the loop region's only when the
+// timeline had one to choose), the template chosen last of each format in
+// the template memory (kept in the settings store). Custom
 // opens the template editor on the chosen template; what it makes becomes a
 // template of the user's, listed and chosen. Delete, offered while a template
 // of the user's is chosen, asks and then removes it from the list and the
@@ -20,7 +22,7 @@
 // buses are chosen, or when it places more than two channels at speakers in
 // a stereo project.
 // A path that names a media file of the project is taken only once the
-// user agreed to the render replacing it.
+// user agreed to the render replacing it. F1 shows the dialog's help topic.
 #pragma once
 
 #include <windows.h>

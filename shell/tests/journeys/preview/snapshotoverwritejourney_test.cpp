@@ -25,6 +25,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/snapshotbuttons.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 
 namespace journey {
@@ -85,28 +86,6 @@ std::string OverSeen(RunningProgram& program, const PictureCells& blue, const Pi
          " dB of green";
 }
 
-struct OverReplaceBox {
-  DWORD process;
-  HWND dialog;
-  HWND box;
-};
-
-// The save dialog's own question (a box it owns), or null.
-HWND OverFindReplaceBox(DWORD process, HWND dialog) {
-  OverReplaceBox search{process, dialog, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<OverReplaceBox*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s->process || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != s->dialog) return TRUE;
-        s->box = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.box;
-}
-
 // Save Snapshot to File clicked, the name typed into its dialog and the
 // dialog's replace question, when it asks one, answered Yes.
 void OverSaveAs(RunningProgram& program, HWND toolbar, const std::wstring& file) {
@@ -125,7 +104,7 @@ void OverSaveAs(RunningProgram& program, HWND toolbar, const std::wstring& file)
   program.ClickBoxButton(dialog, IDOK);
   const DWORD process = GetProcessId(program.Process());
   ASSERT_STEP(program.WaitUntil([&] {
-    if (HWND question = OverFindReplaceBox(process, dialog)) program.ClickBoxButton(question, IDYES);
+    if (HWND question = ShownWindowOwnedBy(process, dialog)) program.ClickBoxButton(question, IDYES);
     return !IsWindow(dialog);
   }),
               program)

@@ -24,6 +24,7 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
@@ -37,31 +38,6 @@ constexpr wchar_t kEditorsJourneySoundEditorDirect[] = L"11192";
 constexpr wchar_t kEditorsJourneyLegacyPaths[] = L"11110";
 constexpr int kEditorsJourneyAddItem = 2;  // Add to Project Media List, below Open Project
 constexpr DWORD kEditorsJourneyRefusedMs = 3000;
-
-struct EditorWindowSearch {
-  DWORD program;
-  std::wstring name;
-  HWND found;
-};
-
-// A top-level window of another process than the program whose title names the file.
-HWND EditorWindowOn(DWORD programPid, const std::wstring& name) {
-  EditorWindowSearch search{programPid, name, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<EditorWindowSearch*>(l);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->program || pid == GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
-        wchar_t title[512] = {};
-        GetWindowTextW(w, title, 512);
-        if (std::wstring(title).find(s->name) == std::wstring::npos) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // The file right-clicked in the Explorer's list, its item menu open.
 ::testing::AssertionResult OpenExplorerItemMenu(RunningProgram& program, HWND list, const wchar_t* name) {
@@ -93,7 +69,7 @@ HWND EditorWindowOn(DWORD programPid, const std::wstring& name) {
 ::testing::AssertionResult EditorCameUpOn(RunningProgram& program, const std::wstring& name) {
   const DWORD pid = GetProcessId(program.Process());
   HWND editor = nullptr;
-  if (!program.WaitUntil([&] { return (editor = EditorWindowOn(pid, name)) != nullptr; }))
+  if (!program.WaitUntil([&] { return (editor = OtherProgramWindowTitled(pid, name)) != nullptr; }))
     return ::testing::AssertionFailure() << "no editor window names " << testing::PrintToString(name) << "; "
                                          << program.Failure();
   PostMessageW(editor, WM_CLOSE, 0, 0);
@@ -177,7 +153,8 @@ TEST(ExplorerEditorsJourney, TheItemMenuOpensASoundInTheAudioEditor) {
     if (c.box) {
       EXPECT_TRUE(program.WaitUntil([&] { return asked.find(c.box) != std::wstring::npos; }))
           << "no box says so; asked: " << Narrow(asked) << "; " << program.Failure();
-      EXPECT_EQ(EditorWindowOn(GetProcessId(program.Process()), L"voice.wav"), nullptr) << "an editor started";
+      EXPECT_EQ(OtherProgramWindowTitled(GetProcessId(program.Process()), L"voice.wav"), nullptr)
+          << "an editor started";
     } else {
       EXPECT_TRUE(EditorCameUpOn(program, L"voice.wav"));
       EXPECT_EQ(asked, L"") << "boxes: " << Narrow(asked);

@@ -16,6 +16,7 @@
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 
 namespace journey {
 namespace {
@@ -26,29 +27,6 @@ constexpr wchar_t kExplorerKeysSoundEditor[] = L"11191";
 constexpr wchar_t kExplorerKeysSoundEditorDirect[] = L"11192";
 constexpr wchar_t kExplorerKeysReleaseMedia[] = L"10401";  // no question before an editor starts
 constexpr wchar_t kExplorerKeysEditor[] = L"C:\\windows\\notepad.exe";
-
-// A top-level window of another process than the program (and this one) whose title names the file.
-HWND ExplorerKeysEditorOn(DWORD programPid, const std::wstring& name) {
-  struct Search {
-    DWORD program;
-    const std::wstring* name;
-    HWND found;
-  } search{programPid, &name, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->program || pid == GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
-        wchar_t title[512] = {};
-        GetWindowTextW(w, title, 512);
-        if (std::wstring(title).find(*s->name) == std::wstring::npos) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 TEST(ExplorerOwnKeysJourney, AKeyBoundInTheExplorersListOpensTheSelectedSoundInTheAudioEditor) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -91,7 +69,8 @@ TEST(ExplorerOwnKeysJourney, AKeyBoundInTheExplorersListOpensTheSelectedSoundInT
   program.PressKeysHere({VK_CONTROL, VK_SHIFT, VK_F12});
   const DWORD pid = GetProcessId(program.Process());
   HWND editor = nullptr;
-  EXPECT_TRUE(program.WaitUntil([&] { return (editor = ExplorerKeysEditorOn(pid, L"keyed voice.wav")) != nullptr; }))
+  EXPECT_TRUE(
+      program.WaitUntil([&] { return (editor = OtherProgramWindowTitled(pid, L"keyed voice.wav")) != nullptr; }))
       << "the key opened no editor on the sound; " << program.Failure();
   if (editor) {
     PostMessageW(editor, WM_CLOSE, 0, 0);

@@ -15,6 +15,7 @@
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/render/renderasrun.h"
 
@@ -37,30 +38,6 @@ const OpenFolderCase kOpenFolderCases[] = {
     {"TheShellOpeningTheFolder", 0x0},
 };
 
-// A visible top-level window of another process than the program's (and
-// this one) whose title names the folder, or null.
-HWND OpenFolderWindowOn(DWORD programProcess, const std::wstring& folderName) {
-  struct Look {
-    DWORD program;
-    const std::wstring* name;
-    HWND found;
-  } look{programProcess, &folderName, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* l = reinterpret_cast<Look*>(param);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == l->program || process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
-        wchar_t title[512] = L"";
-        GetWindowTextW(window, title, 512);
-        if (std::wstring(title).find(*l->name) == std::wstring::npos) return TRUE;
-        l->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&look));
-  return look.found;
-}
-
 class RenderOpenFolderJourney : public ::testing::TestWithParam<OpenFolderCase> {};
 
 TEST_P(RenderOpenFolderJourney, OpenFolderShowsTheRendersFolderAndClosesTheWindow) {
@@ -73,7 +50,7 @@ TEST_P(RenderOpenFolderJourney, OpenFolderShowsTheRendersFolderAndClosesTheWindo
                                    "440"},
                            work),
             0u);
-  ASSERT_EQ(OpenFolderWindowOn(0, kOpenFolderName), nullptr) << "a folder window was left open";
+  ASSERT_EQ(OtherProgramWindowTitled(0, kOpenFolderName), nullptr) << "a folder window was left open";
   RunningProgram program;
   ASSERT_STEP(program.Start(L"\"" + sound + L"\""), program);
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -93,7 +70,9 @@ TEST_P(RenderOpenFolderJourney, OpenFolderShowsTheRendersFolderAndClosesTheWindo
   EXPECT_TRUE(IsWindowVisible(folder) && IsWindowEnabled(folder));
   program.ClickBoxButton(progress, kRenderDialogOpenFolder);
   HWND shown = nullptr;
-  EXPECT_TRUE(program.WaitUntil([&] { return (shown = OpenFolderWindowOn(GetProcessId(program.Process()), kOpenFolderName)) != nullptr; }, 30000))
+  const DWORD process = GetProcessId(program.Process());
+  EXPECT_TRUE(program.WaitUntil(
+      [&] { return (shown = OtherProgramWindowTitled(process, kOpenFolderName)) != nullptr; }, 30000))
       << "no folder window on the render's folder; " << program.Failure();
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(progress); })) << "the progress window stayed; " << program.Failure();
   if (shown) {

@@ -13,6 +13,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/generatedmediaproject.h"
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/keyinput.h"

@@ -1,85 +1,51 @@
-// The Event Pan/Crop window's preset box as a user meets it: with more
-// presets saved than its list can show at once, a click on its arrow drops
-// the list to eight times the box's closed height (the rest scrolls), Esc
-// closes it to the closed height, and the next click drops it the same again.
+// The motion windows' preset boxes as a user meets them (the Event Pan/Crop
+// window's and the Track Motion window's): with more presets saved than its
+// list can show at once, a click on its arrow drops the list to eight times
+// the box's closed height (the rest scrolls), Esc closes it to the closed
+// height, and the next click drops it the same again.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 
 namespace journey {
-namespace pancrop_preset_list_journey {
+namespace motion_preset_list_journey {
 namespace {
 
-constexpr wchar_t kPresetListMainClass[] = L"Tavro.Class.EventPanCrop.Main";
 constexpr wchar_t kPresetListClip[] = L"blend_below.dv";
-constexpr int kPresetListComboId = 1000;
-constexpr int kPresetListSaveId = 1200;
 constexpr int kPresetListSaved = 12;       // more rows than eight box heights hold
 constexpr int kPresetListDroppedHeights = 8;
 constexpr int kPresetListBorderSlack = 4;  // the list's border and the box's edge
 constexpr int kPresetListArrowInset = 6;   // from the box's right edge: its arrow
 constexpr int kPresetListClickStep = 3;
 
-struct ListSearch {
-  DWORD process;
-  HWND found = nullptr;
+struct PresetListCase {
+  const char* name;
+  UINT command;            // the Tools > Video item that opens the window
+  const wchar_t* windowClass;
+  int comboId;
+  int saveId;
 };
-
-BOOL CALLBACK FindDroppedList(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ListSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (owner == search->process && lstrcmpiW(name, L"ComboLBox") == 0 && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
+const PresetListCase kPresetListCases[] = {
+    {"EventPanCrop", CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, L"Tavro.Class.EventPanCrop.Main", 1000, 1200},
+    {"TrackMotion", CMD_TOOLS_VIDEO_TRACK_MOTION, L"Tavro.Class.TrackMotion", 1004, 1255},
+};
 
 // The program's dropped list, a pop-up of its own on the screen.
 HWND DroppedList(RunningProgram& program) {
-  ListSearch search{GetProcessId(program.Process())};
-  EnumWindows(&FindDroppedList, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-struct MainSearch {
-  DWORD process;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindMainChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<MainSearch*>(data);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (lstrcmpW(name, kPresetListMainClass) == 0 && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindMainTopLevel(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<MainSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->process) EnumChildWindows(window, &FindMainChild, data);
-  return search->found == nullptr;
-}
-
-// The Event Pan/Crop window, docked in the frame or floating beside it.
-HWND PanCropMain(RunningProgram& program) {
-  MainSearch search{GetProcessId(program.Process())};
-  EnumWindows(&FindMainTopLevel, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  const DWORD process = GetProcessId(program.Process());
+  return FindShownTopWindow([&](HWND window, DWORD of) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    return of == process && lstrcmpiW(name, L"ComboLBox") == 0;
+  });
 }
 
 int Height(HWND window) {
@@ -102,15 +68,18 @@ void SavePresetNamed(RunningProgram& program, HWND combo, HWND save, int number)
   program.Click(save, POINT{button.right / 2, button.bottom / 2});
 }
 
+class MotionPresetListJourney : public ::testing::TestWithParam<PresetListCase> {};
+
 }  // namespace
 
-TEST(PanCropPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop) {
+TEST_P(MotionPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  // The saved presets go with the store's other values at the end: they are
-  // kept under a key of their own.
+  const PresetListCase& c = GetParam();
+  // The saved presets go with the store's other values at the end (the
+  // pan/crop window keeps them under a key of their own).
   const StoreSnapshot snapshot;
   const KeyTreeSnapshot presetNames(L"Preset Names");
-  const std::wstring work = WorkFolder(L"pan crop preset list");
+  const std::wstring work = WorkFolder(L"motion preset list");
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kPresetListClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
   const std::wstring project = work + L"presets.tav";
@@ -120,15 +89,15 @@ TEST(PanCropPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop)
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
   HWND window = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (window = PanCropMain(program)) != nullptr; }))
-      << "Tools > Video > Video Event Pan/Crop opened no window; " << program.Failure();
-  HWND combo = GetDlgItem(window, kPresetListComboId);
-  HWND save = GetDlgItem(window, kPresetListSaveId);
+  ASSERT_TRUE(program.WaitUntil([&] { return (window = FindShownProgramWindow(program, c.windowClass)) != nullptr; }))
+      << "the Tools > Video item opened no window; " << program.Failure();
+  HWND combo = GetDlgItem(window, c.comboId);
+  HWND save = GetDlgItem(window, c.saveId);
   ASSERT_TRUE(combo && save);
   ASSERT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(save) && SendMessageW(combo, CB_GETCOUNT, 0, 0) > 0; }))
-      << "the window shows no event's presets: " << program.Failure();
+      << "the window shows no presets: " << program.Failure();
   const int builtIns = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 1; i <= kPresetListSaved; ++i) {
     SavePresetNamed(program, combo, save, i);
@@ -163,5 +132,8 @@ TEST(PanCropPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop)
   DeleteFileW(project.c_str());
 }
 
-}  // namespace pancrop_preset_list_journey
+INSTANTIATE_TEST_SUITE_P(Windows, MotionPresetListJourney, ::testing::ValuesIn(kPresetListCases),
+                         [](const ::testing::TestParamInfo<PresetListCase>& info) { return info.param.name; });
+
+}  // namespace motion_preset_list_journey
 }  // namespace journey
