@@ -18,6 +18,7 @@
 #include "model/tests/fakequestions.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
+#include "model/edit/ripple.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
 #include "timeline/edit/dropfeedback.h"
@@ -239,6 +240,63 @@ TEST_F(TimelineDropTest, AudioDroppedOnAVideoRowGoesToANewAudioTrack) {
   Undo();
   EXPECT_EQ(project->tracks->count, 2);
   EXPECT_TRUE(Stored() == before);
+}
+
+// Across time a sound dropped on a video row goes onto the audio track just
+// below it, or onto a new audio track that goes in there, between the rows.
+// Each case adds a track below the ones before (the fixture's audio and
+// video rows first).
+TEST_F(TimelineDropTest, AcrossTimeASoundOnAVideoRowGoesOntoTheAudioTrackBelowOrANewOneThere) {
+  struct Case {
+    const char* name;
+    int appended;            // the track added at the bottom
+    int dropRow;             // the video row the sound is dropped on
+    std::vector<int> types;  // the tracks after the drop
+    int eventRow;            // where the sound lands
+  } cases[] = {
+      {"a video track below: a new audio track between", QZTRACK_VIDEO, 1,
+       {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO}, 2},
+      {"an audio track below", QZTRACK_AUDIO, 2, {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_VIDEO, QZTRACK_AUDIO}, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QZTRACK* added = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&added, project, k.appended, -1, nullptr, FALSE)));
+    Pump();
+    const std::string before = Stored();
+    DragAndDrop({wav}, X(2 * kSecond), RowY(k.dropRow));
+    ASSERT_EQ(project->tracks->count, static_cast<int>(k.types.size()));
+    for (size_t t = 0; t < k.types.size(); ++t) EXPECT_EQ(Track(static_cast<int>(t))->type, k.types[t]) << t;
+    EXPECT_EQ(EventCount(k.eventRow), 1);
+    Undo();
+    EXPECT_TRUE(Stored() == before) << "one undo step takes the drop back";
+  }
+}
+
+// With auto ripple on, a drop into a track moves what follows on by the
+// dropped span, in the drop's one undo step; with it off, nothing moves.
+TEST_F(TimelineDropTest, AutoRippleMovesWhatFollowsADropOnByItsLength) {
+  struct Case {
+    const char* name;
+    int ripple;
+    int64_t laterStart;  // the event that began at 3 s, after the drop
+  } cases[] = {{"auto ripple off", 0, 3 * kSecond}, {"auto ripple on", 1, 4 * kSecond}};
+  const auto kept = g_appPrefs;
+  QZEVENT* later = AddEvent(0, 3 * kSecond, kSecond);
+  ASSERT_NE(later, nullptr);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.autoPostEditRipple = k.ripple;
+    g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
+    const std::string before = Stored();
+    DragAndDrop({wav}, X(2 * kSecond), RowY(0));
+    ASSERT_EQ(EventCount(0), 2);
+    EXPECT_EQ(later->start, k.laterStart);
+    Undo();
+    EXPECT_TRUE(Stored() == before) << "one undo step takes the drop and its ripple back";
+    EXPECT_EQ(later->start, 3 * kSecond);
+  }
+  g_appPrefs = kept;
 }
 
 TEST_F(TimelineDropTest, UnreadableOrUnsupportedFilesAreRefusedWithTheReason) {
