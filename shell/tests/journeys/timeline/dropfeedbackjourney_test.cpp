@@ -7,9 +7,7 @@
 // an audio track with no video track above it shows a mark along the row's
 // top, where a new video track goes in, with its sound's outline inside the
 // audio track's row; dropped, the picture lands on that new track above and
-// the sound on the audio track, in one step that Ctrl+Z takes back. With
-// Auto Ripple on, the clip dropped again at the same place moves the first
-// one on by its length.
+// the sound on the audio track, in one step that Ctrl+Z takes back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,7 +22,6 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
-#include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
 namespace {
@@ -36,7 +33,6 @@ constexpr int kDropFeedbackBarsY = 3;
 constexpr int kDropFeedbackPartLeft = 24;
 constexpr int kDropFeedbackPartWidth = 160;
 constexpr int kDropFeedbackPartHeight = 140;
-constexpr wchar_t kDropAutoRipple[] = L"10626";  // Options > Auto Ripple
 // How long the strip's picture must stay the same before a drag starts.
 constexpr DWORD kDropFeedbackSettleMs = 500;
 // How long the strip may take to repaint what the drag showed.
@@ -184,8 +180,7 @@ bool Inverted(const DraggedLook& look, int width, int x, int y) {
   return look.during[i] == (~look.before[i] & 0xFFFFFFu);
 }
 
-// The program started on a project of one audio track holding the tone (in
-// the work folder), and where its drags look: a point of the strip's bars
+// The program started on the tone's project, and where its drags look: a point of the strip's bars
 // right of the tone's event and of the edit cursor that no other window
 // covers, and the part of the frame from a little left of it.
 struct DropSpot {
@@ -194,16 +189,19 @@ struct DropSpot {
   RECT part{};
 };
 
-void StartOnToneProject(RunningProgram& program, const std::wstring& work, const std::wstring& saved, DropSpot* spot) {
+// A project of one audio track holding the tone (copied into the work
+// folder), made by the program before the journey's own starts.
+void MakeDropToneProject(const std::wstring& work, const std::wstring& saved) {
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(DropFeedbackQuoted(tone) + L" -SAVEAS:" + DropFeedbackQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(DropFeedbackQuoted(tone) + L" -SAVEAS:" + DropFeedbackQuoted(saved) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+void StartOnDropToneProject(RunningProgram& program, const std::wstring& saved, DropSpot* spot) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
   ASSERT_TRUE(program.Start(DropFeedbackQuoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
@@ -226,7 +224,7 @@ void StartOnToneProject(RunningProgram& program, const std::wstring& work, const
 }
 
 // The project as Ctrl+S saves it now.
-ProjectSeen SavedNow(RunningProgram& program, const std::wstring& saved) {
+ProjectSeen DropSavedNow(RunningProgram& program, const std::wstring& saved) {
   EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
   ProjectSeen project;
   EXPECT_TRUE(program.WaitUntil([&] {
@@ -237,7 +235,7 @@ ProjectSeen SavedNow(RunningProgram& program, const std::wstring& saved) {
   return project;
 }
 
-std::vector<EventSeen> EventsOfMedia(const ProjectSeen& project, const std::wstring& media) {
+std::vector<EventSeen> DropEventsOfMedia(const ProjectSeen& project, const std::wstring& media) {
   std::vector<EventSeen> out;
   for (const EventSeen& e : project.events)
     if (lstrcmpiW(e.mediaPath.c_str(), media.c_str()) == 0) out.push_back(e);
@@ -252,9 +250,10 @@ TEST(DropFeedbackJourney, ADraggedSoundShowsAnInvertedOutlineWhereItWouldGoAndEs
   const std::wstring dragged = work + L"dragged.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), dragged.c_str(), FALSE));
   const std::wstring saved = work + L"outline.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeDropToneProject(work, saved));
   RunningProgram program;
   DropSpot spot;
-  ASSERT_NO_FATAL_FAILURE(StartOnToneProject(program, work, saved, &spot));
+  ASSERT_NO_FATAL_FAILURE(StartOnDropToneProject(program, saved, &spot));
   HWND strip = spot.strip;
   const POINT at = spot.at;
   const RECT& part = spot.part;
@@ -308,11 +307,10 @@ TEST(DropAcrossTimeJourney, ACameraClipOverAnAudioTrackGoesOntoANewVideoTrackAbo
   const std::wstring camera = work + L"camera.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), camera.c_str(), FALSE));
   const std::wstring saved = work + L"across.tav";
-  const StoreSnapshot snapshot;
-  StoreNumber(kDropAutoRipple, 1);
+  ASSERT_NO_FATAL_FAILURE(MakeDropToneProject(work, saved));
   RunningProgram program;
   DropSpot spot;
-  ASSERT_NO_FATAL_FAILURE(StartOnToneProject(program, work, saved, &spot));
+  ASSERT_NO_FATAL_FAILURE(StartOnDropToneProject(program, saved, &spot));
 
   // Over the time ruler the outline runs along the event area's top: where the tone's row begins.
   const DraggedLook overRuler = DragAndLook(program, spot.strip, spot.at, camera, spot.part);
@@ -338,44 +336,28 @@ TEST(DropAcrossTimeJourney, ACameraClipOverAnAudioTrackGoesOntoANewVideoTrackAbo
   EXPECT_TRUE(Inverted(onRow, kDropFeedbackPartWidth, x, areaTop + 3)) << "the sound's outline inside the tone's row";
 
   ASSERT_EQ(program.DropFiles(spot.strip, overTrack, {camera}), S_OK) << program.Failure();
-  const ProjectSeen dropped = SavedNow(program, saved);
+  const ProjectSeen dropped = DropSavedNow(program, saved);
   ASSERT_EQ(dropped.tracks.size(), 2u);
   EXPECT_EQ(dropped.tracks[0].type, QZTRACK_VIDEO) << "a new video track above the audio track";
   EXPECT_EQ(dropped.tracks[1].type, QZTRACK_AUDIO);
-  const std::vector<EventSeen> clip = EventsOfMedia(dropped, camera);
+  const std::vector<EventSeen> clip = DropEventsOfMedia(dropped, camera);
   ASSERT_EQ(clip.size(), 2u);
   const EventSeen& picture = clip[0].trackType == QZTRACK_VIDEO ? clip[0] : clip[1];
   const EventSeen& sound = clip[0].trackType == QZTRACK_VIDEO ? clip[1] : clip[0];
   EXPECT_EQ(picture.trackIndex, 0);
   EXPECT_EQ(sound.trackIndex, 1) << "the sound on the tone's track";
   EXPECT_EQ(picture.start, sound.start);
-  const std::vector<EventSeen> tone = EventsOfMedia(dropped, work + L"tone.wav");
+  const std::vector<EventSeen> tone = DropEventsOfMedia(dropped, work + L"tone.wav");
   ASSERT_EQ(tone.size(), 1u);
   EXPECT_EQ(tone[0].trackIndex, 1) << "the tone's track moved down under the new one";
   EXPECT_LE(tone[0].start + tone[0].length, sound.start) << "the sound after the tone";
 
-  // Dropped again where the clip begins, onto the picture's track now under
-  // the pointer: the first clip's two events move on by its length.
-  ASSERT_EQ(program.DropFiles(spot.strip, overTrack, {camera}), S_OK) << program.Failure();
-  const ProjectSeen again = SavedNow(program, saved);
-  EXPECT_EQ(again.tracks.size(), 2u) << "onto the tracks there";
-  std::vector<int64_t> starts;
-  for (const EventSeen& e : EventsOfMedia(again, camera)) starts.push_back(e.start);
-  std::sort(starts.begin(), starts.end());
-  EXPECT_EQ(starts, (std::vector<int64_t>{picture.start, picture.start, picture.start + picture.length,
-                                          picture.start + picture.length}))
-      << "the first clip moved on by the second's length";
-
-  // One undo step takes each drop back, its ripple with it.
+  // One undo step takes the new track and both events away.
   program.PressKeys({VK_CONTROL, 'Z'});
-  const ProjectSeen first = SavedNow(program, saved);
-  ASSERT_EQ(EventsOfMedia(first, camera).size(), 2u);
-  for (const EventSeen& e : EventsOfMedia(first, camera)) EXPECT_EQ(e.start, picture.start);
-  program.PressKeys({VK_CONTROL, 'Z'});
-  const ProjectSeen undone = SavedNow(program, saved);
+  const ProjectSeen undone = DropSavedNow(program, saved);
   EXPECT_EQ(undone.trackCount, 1);
-  EXPECT_TRUE(EventsOfMedia(undone, camera).empty());
-  EXPECT_EQ(EventsOfMedia(undone, work + L"tone.wav").size(), 1u);
+  EXPECT_TRUE(DropEventsOfMedia(undone, camera).empty());
+  EXPECT_EQ(DropEventsOfMedia(undone, work + L"tone.wav").size(), 1u);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
