@@ -223,18 +223,6 @@ void StartOnDropToneProject(RunningProgram& program, const std::wstring& saved, 
   spot->part = RECT{corner.x, corner.y, corner.x + kDropFeedbackPartWidth, corner.y + kDropFeedbackPartHeight};
 }
 
-// The project as Ctrl+S saves it now.
-ProjectSeen DropSavedNow(RunningProgram& program, const std::wstring& saved) {
-  EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
-  ProjectSeen project;
-  EXPECT_TRUE(program.WaitUntil([&] {
-    project = ReadProject(saved);
-    return project.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
-  })) << program.Failure();
-  EXPECT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
-  return project;
-}
-
 std::vector<EventSeen> DropEventsOfMedia(const ProjectSeen& project, const std::wstring& media) {
   std::vector<EventSeen> out;
   for (const EventSeen& e : project.events)
@@ -336,7 +324,7 @@ TEST(DropAcrossTimeJourney, ACameraClipOverAnAudioTrackGoesOntoANewVideoTrackAbo
   EXPECT_TRUE(Inverted(onRow, kDropFeedbackPartWidth, x, areaTop + 3)) << "the sound's outline inside the tone's row";
 
   ASSERT_EQ(program.DropFiles(spot.strip, overTrack, {camera}), S_OK) << program.Failure();
-  const ProjectSeen dropped = DropSavedNow(program, saved);
+  const ProjectSeen dropped = SavedWithKeys(program, saved);
   ASSERT_EQ(dropped.tracks.size(), 2u);
   EXPECT_EQ(dropped.tracks[0].type, QZTRACK_VIDEO) << "a new video track above the audio track";
   EXPECT_EQ(dropped.tracks[1].type, QZTRACK_AUDIO);
@@ -354,7 +342,7 @@ TEST(DropAcrossTimeJourney, ACameraClipOverAnAudioTrackGoesOntoANewVideoTrackAbo
 
   // One undo step takes the new track and both events away.
   program.PressKeys({VK_CONTROL, 'Z'});
-  const ProjectSeen undone = DropSavedNow(program, saved);
+  const ProjectSeen undone = SavedWithKeys(program, saved);
   EXPECT_EQ(undone.trackCount, 1);
   EXPECT_TRUE(DropEventsOfMedia(undone, camera).empty());
   EXPECT_EQ(DropEventsOfMedia(undone, work + L"tone.wav").size(), 1u);
