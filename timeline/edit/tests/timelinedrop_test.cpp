@@ -5,6 +5,7 @@
 // refuses the drop with the reason in the error box and changes nothing.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -273,17 +274,23 @@ TEST_F(TimelineDropTest, AcrossTimeASoundOnAVideoRowGoesOntoTheAudioTrackBelowOr
   }
 }
 
-// With auto ripple on, a drop into a track moves what follows on by the
-// dropped span, in the drop's one undo step; with it off, nothing moves.
-TEST_F(TimelineDropTest, AutoRippleMovesWhatFollowsADropOnByItsLength) {
+// A drop into a track records its ripple: with "Auto-execute Post Edit
+// Ripple" on, what follows moves on by the dropped span, in the drop's one
+// undo step; with it off, nothing moves.
+TEST_F(TimelineDropTest, WithPostEditRippleOnWhatFollowsADropMovesOnByItsLength) {
   struct Case {
     const char* name;
     int ripple;
     int64_t laterStart;  // the event that began at 3 s, after the drop
-  } cases[] = {{"auto ripple off", 0, 3 * kSecond}, {"auto ripple on", 1, 4 * kSecond}};
+  } cases[] = {{"post-edit ripple off", 0, 3 * kSecond}, {"post-edit ripple on", 1, 4 * kSecond}};
   const auto kept = g_appPrefs;
-  QZEVENT* later = AddEvent(0, 3 * kSecond, kSecond);
-  ASSERT_NE(later, nullptr);
+  ASSERT_NE(AddEvent(0, 3 * kSecond, kSecond), nullptr);
+  // The latest start on the first track (an undo gives the events back as new records).
+  const auto latestStart = [&] {
+    int64_t latest = -1;
+    for (int i = 0; i < EventCount(0); ++i) latest = std::max(latest, static_cast<QZEVENT**>(Track(0)->events->items)[i]->start);
+    return latest;
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     g_appPrefs.autoPostEditRipple = k.ripple;
@@ -291,10 +298,10 @@ TEST_F(TimelineDropTest, AutoRippleMovesWhatFollowsADropOnByItsLength) {
     const std::string before = Stored();
     DragAndDrop({wav}, X(2 * kSecond), RowY(0));
     ASSERT_EQ(EventCount(0), 2);
-    EXPECT_EQ(later->start, k.laterStart);
+    EXPECT_EQ(latestStart(), k.laterStart);
     Undo();
     EXPECT_TRUE(Stored() == before) << "one undo step takes the drop and its ripple back";
-    EXPECT_EQ(later->start, 3 * kSecond);
+    EXPECT_EQ(latestStart(), 3 * kSecond);
   }
   g_appPrefs = kept;
 }
