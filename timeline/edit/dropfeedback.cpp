@@ -19,6 +19,9 @@ namespace {
 // A stacked outline keeps its offset only on an item at least this large
 // both ways; smaller items get two outlines of the offset's size.
 constexpr int kDropStackLeast = 2 * kDropStackOffset;
+// The mark where a new track goes in between two rows: its height, and how
+// far above the lower row's top it begins.
+constexpr int kDropInsertMarkHeight = 4, kDropInsertMarkAbove = 2;
 
 // The top and height of a row: a track's row as the strip lays it out, or a
 // row past the last track (where a new track would go) at the default audio
@@ -48,6 +51,11 @@ bool FeedbackItemRect(TrackViewContext* ctx, const DropItem& item, RECT* out) {
   if (!FeedbackRowSpan(ctx, item.row, &top, &height)) return false;
   const int left = TrackView_TimeToX(ctx, item.start);
   const int right = std::max(TrackView_TimeToX(ctx, item.start + item.length), left + 1);
+  if (item.insert) {
+    // A track that goes in between others: a mark on the line between the rows.
+    *out = RECT{left, top - kDropInsertMarkAbove, right, top - kDropInsertMarkAbove + kDropInsertMarkHeight};
+    return true;
+  }
   *out = RECT{left, top + kDropRowInsetTop, right, top + std::max(height - kDropRowInsetBottom, kDropRowInsetTop + 1)};
   return true;
 }

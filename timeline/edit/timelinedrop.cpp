@@ -33,6 +33,8 @@
 #include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/addmedia.h"
+#include "timeline/edit/dropacrosstime.h"
 #include "timeline/edit/dropfeedback.h"
 #include "timeline/edit/dropmenu.h"
 #include "timeline/edit/droptop.h"
@@ -158,6 +160,36 @@ bool EnteredByPlan(const DropPlan* plan, const QZMEDIA* media) {
   for (int i = 0; i < plan->count; ++i)
     if (plan->items[i].media == media && plan->items[i].addedToList) return true;
   return false;
+}
+
+// The tracks the plan inserts between others: from the lowest row up, so
+// that the rows above keep their places; at one row the audio track goes in
+// first and the video track above it.
+HRESULT InsertPlannedTracks(QZPROJECT* project, const DropPlan* plan, std::vector<QZTRACK*>* targets) {
+  std::vector<int> order;
+  for (int i = 0; i < plan->count; ++i)
+    if (plan->items[i].insert && !plan->items[i].skipped) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const DropItem &x = plan->items[a], &y = plan->items[b];
+    if (x.row != y.row) return x.row > y.row;
+    return TrackTypeForStream(x.streamType) == QZTRACK_AUDIO && TrackTypeForStream(y.streamType) != QZTRACK_AUDIO;
+  });
+  for (int i : order) {
+    const DropItem& item = plan->items[i];
+    const int type = TrackTypeForStream(item.streamType);
+    // The items of one kind share the track made for the first of them.
+    QZTRACK* made = nullptr;
+    for (int k : order)
+      if ((*targets)[k] && plan->items[k].row == item.row && TrackTypeForStream(plan->items[k].streamType) == type)
+        made = (*targets)[k];
+    if (!made) {
+      const HRESULT hr = Project_AddTrack(&made, project, type, item.row, nullptr, FALSE);
+      if (FAILED(hr)) return hr;
+      UndoRecordTrack(project, made, kUndoKindTrackAdded, 0);
+    }
+    (*targets)[i] = made;
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -440,7 +472,7 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
   plan->dropKind = TrackView_DropKindFromHit(TrackView_HitTest(ctx, point.x, point.y));
   if (plan->dropKind == 0) return 0;
   plan->targetEvent = nullptr;
-  for (int i = 0; i < plan->count; ++i) plan->items[i].skipped = 0;
+  for (int i = 0; i < plan->count; ++i) plan->items[i].skipped = plan->items[i].insert = 0;
   const int64_t pointer = std::max<int64_t>(TrackView_XToTime(ctx, point.x), 0);
   const int baseRow = std::max(TrackView_TrackIndexNearY(ctx, point.y), 0);
   QZTRACK* base = TrackView_TrackAt(ctx, baseRow);
@@ -478,6 +510,7 @@ int TrackView_DropLayout(MainTimeline* timeline, DropPlan* plan, POINT point) {
     }
     item.start = fileStart;
   }
+  if (plan->layoutMode == kDropAcrossTime) DropPlan_PlaceAcrossTime(ctx, plan, baseRow);
   if (plan->layoutMode == kDropAsTakes) AimAtEventUnderPointer(ctx, plan);
   DropPlan_LayoutFeedback(timeline, plan);
   DropPlan_DrawFeedback(timeline, plan, nullptr);
@@ -509,9 +542,14 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   // item goes onto a track inserted from the top row down.
   QZTRACK* newTracks[kMaxNewTracks] = {};
   if (atTop && SUCCEEDED(hr)) hr = DropPlan_InsertTopTracks(timeline, plan, newTracks, kMaxNewTracks);
+  // The tracks the items land on, found before new tracks go in between.
+  std::vector<QZTRACK*> targets(plan->count, nullptr);
+  for (int i = 0; i < plan->count && !atTop; ++i)
+    if (!plan->items[i].insert && plan->items[i].row < trackCount) targets[i] = TrackView_TrackAt(ctx, plan->items[i].row);
+  if (SUCCEEDED(hr) && !atTop) hr = InsertPlannedTracks(project, plan, &targets);
   int highest = -1;
   for (int i = 0; i < plan->count && !atTop; ++i)
-    if (!plan->items[i].skipped) highest = std::max(highest, plan->items[i].row);
+    if (!plan->items[i].skipped && !plan->items[i].insert) highest = std::max(highest, plan->items[i].row);
   for (int row = trackCount; row <= highest && SUCCEEDED(hr) && row - trackCount < kMaxNewTracks; ++row) {
     int type = -1;
     for (int i = 0; i < plan->count && type < 0; ++i)
@@ -523,6 +561,11 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   TrackView_ClearSelection(ctx);
   QZEVENT* takeEvents[2] = {};  // the event of each stream type that takes the files as takes
   if (QZEVENT* target = plan->targetEvent) takeEvents[target->type == QZTRACK_VIDEO ? 1 : 0] = target;
+  // The events the drop makes (as takes none is made that moves anything):
+  // with auto ripple on, what follows them moves on by their span.
+  tQZLIST* madeEvents = nullptr;
+  if (SUCCEEDED(hr) && plan->layoutMode != kDropAsTakes) hr = QzList_CreateEx(&madeEvents, sizeof(QZEVENT*), 8, 8, 0);
+  int64_t spanStart = INT64_MAX, spanEnd = INT64_MIN;
   QZEVENTGROUP* group = nullptr;
   int groupFile = -1;
   const QZMEDIA* recordedMedia = nullptr;
@@ -530,7 +573,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
     const DropItem& item = plan->items[i];
     if (item.skipped) continue;
     const int newRow = item.row - (atTop ? plan->topRow : trackCount);
-    QZTRACK* track = !atTop && item.row < trackCount ? TrackView_TrackAt(ctx, item.row)
+    QZTRACK* track = !atTop && (item.insert || item.row < trackCount) ? targets[i]
                      : newRow >= 0 && newRow < kMaxNewTracks ? newTracks[newRow]
                                                              : nullptr;
     if (!track) {
@@ -552,6 +595,10 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
       hr = Track_AddEvent(&event, project, track, item.start, item.length);
       if (FAILED(hr)) break;
       if (plan->layoutMode == kDropAsTakes) shared = event;
+      if (madeEvents) {
+        hr = QzList_InsertList(madeEvents, madeEvents->count, &event, 1);
+        if (FAILED(hr)) break;
+      }
     }
     QZTAKE pattern{};
     pattern.length = item.length;
@@ -591,6 +638,18 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
       if (group) EventGroup_AddEvent(project, group, event);
     }
   }
+  if (SUCCEEDED(hr) && madeEvents) {
+    auto** events = static_cast<QZEVENT**>(madeEvents->items);
+    for (int i = 0; i < madeEvents->count; ++i) {
+      spanStart = std::min(spanStart, events[i]->start);
+      spanEnd = std::max(spanEnd, events[i]->start + events[i]->length);
+    }
+    if (madeEvents->count > 0 && spanEnd > spanStart) {
+      ProjectLockGuard lock(project, QZLOCK_MODIFY);
+      TrackView_RippleAfterAdd(project, madeEvents, spanStart, spanEnd - spanStart);
+    }
+  }
+  if (madeEvents) QzList_Destroy(madeEvents);
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr));
   plan->dropped = SUCCEEDED(hr) ? 1 : 0;

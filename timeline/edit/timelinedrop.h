@@ -31,6 +31,7 @@ struct DropItem {
   int32_t streamIndex;  // ordinal among the file's streams of that type
   int64_t length;
   int32_t row;          // target row; at or past the track count a new track
+  int32_t insert;       // a new track goes in at `row`, above the track there now
   int64_t start;
   int32_t skipped;      // as takes over an event of another kind: stays out of the drop
   int32_t addedToList;  // the file entered the media list for this plan (its first item)

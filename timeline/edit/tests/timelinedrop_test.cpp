@@ -5,6 +5,7 @@
 // refuses the drop with the reason in the error box and changes nothing.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "model/tests/fakequestions.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
+#include "model/edit/ripple.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/edit/busrows/tests/busmenupicker.h"
 #include "timeline/edit/dropfeedback.h"
@@ -239,6 +241,69 @@ TEST_F(TimelineDropTest, AudioDroppedOnAVideoRowGoesToANewAudioTrack) {
   Undo();
   EXPECT_EQ(project->tracks->count, 2);
   EXPECT_TRUE(Stored() == before);
+}
+
+// Across time a sound dropped on a video row goes onto the audio track just
+// below it, or onto a new audio track that goes in there, between the rows.
+// Each case adds a track below the ones before (the fixture's audio and
+// video rows first).
+TEST_F(TimelineDropTest, AcrossTimeASoundOnAVideoRowGoesOntoTheAudioTrackBelowOrANewOneThere) {
+  struct Case {
+    const char* name;
+    int appended;            // the track added at the bottom
+    int dropRow;             // the video row the sound is dropped on
+    std::vector<int> types;  // the tracks after the drop
+    int eventRow;            // where the sound lands
+  } cases[] = {
+      {"a video track below: a new audio track between", QZTRACK_VIDEO, 1,
+       {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO, QZTRACK_VIDEO}, 2},
+      {"an audio track below", QZTRACK_AUDIO, 2, {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_VIDEO, QZTRACK_AUDIO}, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QZTRACK* added = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&added, project, k.appended, -1, nullptr, FALSE)));
+    Pump();
+    const std::string before = Stored();
+    DragAndDrop({wav}, X(2 * kSecond), RowY(k.dropRow));
+    ASSERT_EQ(project->tracks->count, static_cast<int>(k.types.size()));
+    for (size_t t = 0; t < k.types.size(); ++t) EXPECT_EQ(Track(static_cast<int>(t))->type, k.types[t]) << t;
+    EXPECT_EQ(EventCount(k.eventRow), 1);
+    Undo();
+    EXPECT_TRUE(Stored() == before) << "one undo step takes the drop back";
+  }
+}
+
+// A drop into a track records its ripple: with "Auto-execute Post Edit
+// Ripple" on, what follows moves on by the dropped span, in the drop's one
+// undo step; with it off, nothing moves.
+TEST_F(TimelineDropTest, WithPostEditRippleOnWhatFollowsADropMovesOnByItsLength) {
+  struct Case {
+    const char* name;
+    int ripple;
+    int64_t laterStart;  // the event that began at 3 s, after the drop
+  } cases[] = {{"post-edit ripple off", 0, 3 * kSecond}, {"post-edit ripple on", 1, 4 * kSecond}};
+  const auto kept = g_appPrefs;
+  ASSERT_NE(AddEvent(0, 3 * kSecond, kSecond), nullptr);
+  // The latest start on the first track (an undo gives the events back as new records).
+  const auto latestStart = [&] {
+    int64_t latest = -1;
+    for (int i = 0; i < EventCount(0); ++i) latest = std::max(latest, static_cast<QZEVENT**>(Track(0)->events->items)[i]->start);
+    return latest;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.autoPostEditRipple = k.ripple;
+    g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
+    const std::string before = Stored();
+    DragAndDrop({wav}, X(2 * kSecond), RowY(0));
+    ASSERT_EQ(EventCount(0), 2);
+    EXPECT_EQ(latestStart(), k.laterStart);
+    Undo();
+    EXPECT_TRUE(Stored() == before) << "one undo step takes the drop and its ripple back";
+    EXPECT_EQ(latestStart(), 3 * kSecond);
+  }
+  g_appPrefs = kept;
 }
 
 TEST_F(TimelineDropTest, UnreadableOrUnsupportedFilesAreRefusedWithTheReason) {

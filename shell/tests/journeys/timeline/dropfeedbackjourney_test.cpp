@@ -3,7 +3,11 @@
 // thick drawn by inverting what the strip shows there (along the top of the
 // event area over the time ruler, inside the track's row over a track).
 // Pressing Escape ends the drag: the outline goes to the last pixel and the
-// project keeps the one event it had.
+// project keeps the one event it had. A camera clip dragged across time over
+// an audio track with no video track above it shows a mark along the row's
+// top, where a new video track goes in, with its sound's outline inside the
+// audio track's row; dropped, the picture lands on that new track above and
+// the sound on the audio track, in one step that Ctrl+Z takes back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -175,44 +180,71 @@ bool Inverted(const DraggedLook& look, int width, int x, int y) {
   return look.during[i] == (~look.before[i] & 0xFFFFFFu);
 }
 
-}  // namespace
+// The program started on the tone's project, and where its drags look: a point of the strip's bars
+// right of the tone's event and of the edit cursor that no other window
+// covers, and the part of the frame from a little left of it.
+struct DropSpot {
+  HWND strip = nullptr;
+  POINT at{};
+  RECT part{};
+};
 
-TEST(DropFeedbackJourney, ADraggedSoundShowsAnInvertedOutlineWhereItWouldGoAndEscapeLeavesNoTrace) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"DropFeedback");
+// A project of one audio track holding the tone (copied into the work
+// folder), made by the program before the journey's own starts.
+void MakeDropToneProject(const std::wstring& work, const std::wstring& saved) {
   const std::wstring tone = work + L"tone.wav";
-  const std::wstring dragged = work + L"dragged.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), dragged.c_str(), FALSE));
-  const std::wstring saved = work + L"outline.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(DropFeedbackQuoted(tone) + L" -SAVEAS:" + DropFeedbackQuoted(saved) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(DropFeedbackQuoted(tone) + L" -SAVEAS:" + DropFeedbackQuoted(saved) + L" -EXIT"))
+      << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
 
-  RunningProgram program;
+void StartOnDropToneProject(RunningProgram& program, const std::wstring& saved, DropSpot* spot) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
   ASSERT_TRUE(program.Start(DropFeedbackQuoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << "the project is open: " << program.Failure();
-  HWND strip = program.FindChild(kDropFeedbackStripClass);
-  ASSERT_NE(strip, nullptr);
+  spot->strip = program.FindChild(kDropFeedbackStripClass);
+  ASSERT_NE(spot->strip, nullptr);
   RECT client{};
-  GetClientRect(strip, &client);
-  // Right of the tone's event and of the edit cursor, on a part no other window covers.
+  GetClientRect(spot->strip, &client);
   POINT at{client.right * 2 / 3, kDropFeedbackBarsY};
   for (; at.x > client.right / 3; at.x -= 10) {
     POINT screen = at;
-    ClientToScreen(strip, &screen);
-    if (WindowFromPoint(screen) == strip) break;
+    ClientToScreen(spot->strip, &screen);
+    if (WindowFromPoint(screen) == spot->strip) break;
   }
   POINT corner{at.x - kDropFeedbackPartLeft, 0};
-  MapWindowPoints(strip, program.Frame(), &corner, 1);
-  const RECT part{corner.x, corner.y, corner.x + kDropFeedbackPartWidth, corner.y + kDropFeedbackPartHeight};
+  MapWindowPoints(spot->strip, program.Frame(), &corner, 1);
+  spot->at = at;
+  spot->part = RECT{corner.x, corner.y, corner.x + kDropFeedbackPartWidth, corner.y + kDropFeedbackPartHeight};
+}
+
+std::vector<EventSeen> DropEventsOfMedia(const ProjectSeen& project, const std::wstring& media) {
+  std::vector<EventSeen> out;
+  for (const EventSeen& e : project.events)
+    if (lstrcmpiW(e.mediaPath.c_str(), media.c_str()) == 0) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+TEST(DropFeedbackJourney, ADraggedSoundShowsAnInvertedOutlineWhereItWouldGoAndEscapeLeavesNoTrace) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"DropFeedback");
+  const std::wstring dragged = work + L"dragged.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), dragged.c_str(), FALSE));
+  const std::wstring saved = work + L"outline.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeDropToneProject(work, saved));
+  RunningProgram program;
+  DropSpot spot;
+  ASSERT_NO_FATAL_FAILURE(StartOnDropToneProject(program, saved, &spot));
+  HWND strip = spot.strip;
+  const POINT at = spot.at;
+  const RECT& part = spot.part;
 
   // Over the time ruler: one outline along the event area's top.
   const DraggedLook overRuler = DragAndLook(program, strip, at, dragged, part);
@@ -255,6 +287,66 @@ TEST(DropFeedbackJourney, ADraggedSoundShowsAnInvertedOutlineWhereItWouldGoAndEs
   EXPECT_EQ(kept.trackCount, 1);
   EXPECT_EQ(kept.events.size(), 1u);
   EXPECT_EQ(program.Close(), 0u);
+}
+
+TEST(DropAcrossTimeJourney, ACameraClipOverAnAudioTrackGoesOntoANewVideoTrackAboveItAndTheAudioTrack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"DropAcrossTime");
+  const std::wstring camera = work + L"camera.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), camera.c_str(), FALSE));
+  const std::wstring saved = work + L"across.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeDropToneProject(work, saved));
+  RunningProgram program;
+  DropSpot spot;
+  ASSERT_NO_FATAL_FAILURE(StartOnDropToneProject(program, saved, &spot));
+
+  // Over the time ruler the outline runs along the event area's top: where the tone's row begins.
+  const DraggedLook overRuler = DragAndLook(program, spot.strip, spot.at, camera, spot.part);
+  ASSERT_TRUE(overRuler.accepted) << program.Failure();
+  const ChangedPixels top = Compare(overRuler, kDropFeedbackPartWidth);
+  ASSERT_GT(top.count, 0) << "an outline shows while dragging";
+  const int areaTop = top.box.top;
+
+  // Over the tone's audio row: the picture's mark on the row's top edge (the
+  // part of it below the line between the rows), the sound's outline inside the row.
+  const POINT overTrack{spot.at.x, areaTop + 20};
+  const DraggedLook onRow = DragAndLook(program, spot.strip, overTrack, camera, spot.part);
+  ASSERT_TRUE(onRow.accepted) << program.Failure();
+  const ChangedPixels row = Compare(onRow, kDropFeedbackPartWidth);
+  ASSERT_GT(row.count, 0) << "the drag shows where the clip goes";
+  EXPECT_TRUE(row.allInverted) << "by inverting what lies there";
+  EXPECT_EQ(row.box.top, areaTop) << "the mark along the row's top";
+  const int x = std::min<int>(row.box.left + 6, kDropFeedbackPartWidth - 1);
+  EXPECT_TRUE(Inverted(onRow, kDropFeedbackPartWidth, x, areaTop)) << "a mark where the new video track goes in";
+  EXPECT_TRUE(Inverted(onRow, kDropFeedbackPartWidth, x, areaTop + 1)) << "a mark where the new video track goes in";
+  EXPECT_EQ(onRow.during[(areaTop + 2) * kDropFeedbackPartWidth + x], onRow.before[(areaTop + 2) * kDropFeedbackPartWidth + x])
+      << "the mark is no outline of a row";
+  EXPECT_TRUE(Inverted(onRow, kDropFeedbackPartWidth, x, areaTop + 3)) << "the sound's outline inside the tone's row";
+
+  ASSERT_EQ(program.DropFiles(spot.strip, overTrack, {camera}), S_OK) << program.Failure();
+  const ProjectSeen dropped = SavedWithKeys(program, saved);
+  ASSERT_EQ(dropped.tracks.size(), 2u);
+  EXPECT_EQ(dropped.tracks[0].type, QZTRACK_VIDEO) << "a new video track above the audio track";
+  EXPECT_EQ(dropped.tracks[1].type, QZTRACK_AUDIO);
+  const std::vector<EventSeen> clip = DropEventsOfMedia(dropped, camera);
+  ASSERT_EQ(clip.size(), 2u);
+  const EventSeen& picture = clip[0].trackType == QZTRACK_VIDEO ? clip[0] : clip[1];
+  const EventSeen& sound = clip[0].trackType == QZTRACK_VIDEO ? clip[1] : clip[0];
+  EXPECT_EQ(picture.trackIndex, 0);
+  EXPECT_EQ(sound.trackIndex, 1) << "the sound on the tone's track";
+  EXPECT_EQ(picture.start, sound.start);
+  const std::vector<EventSeen> tone = DropEventsOfMedia(dropped, work + L"tone.wav");
+  ASSERT_EQ(tone.size(), 1u);
+  EXPECT_EQ(tone[0].trackIndex, 1) << "the tone's track moved down under the new one";
+  EXPECT_LE(tone[0].start + tone[0].length, sound.start) << "the sound after the tone";
+
+  // One undo step takes the new track and both events away.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const ProjectSeen undone = SavedWithKeys(program, saved);
+  EXPECT_EQ(undone.trackCount, 1);
+  EXPECT_TRUE(DropEventsOfMedia(undone, camera).empty());
+  EXPECT_EQ(DropEventsOfMedia(undone, work + L"tone.wav").size(), 1u);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace journey
