@@ -38,9 +38,24 @@ constexpr size_t kStepBackSeekBytes = size_t(80) << 20;
 const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
                                        &MFVideoFormat_YV12, &MFVideoFormat_YUY2};
 
+// A planar picture's chroma rows are half its luma rows' pitch at widths of
+// this multiple.
+constexpr int kPlanarWidthMultiple = 8;
+
 std::atomic<int64_t> g_seeks{0};
 thread_local int64_t t_seeks = 0;
 std::atomic<int64_t> g_decoded{0};
+
+// Whether the stream's own coding is a layout the converter reads with rows
+// laid out as it expects: a planar picture's chroma rows half its luma rows'
+// pitch, which holds wherever the width is a multiple of 8 (a source pads
+// each plane's rows to 4 bytes).
+bool OwnLayoutFirst(const QzDecodedStreamInfo& info) {
+  const GUID& own = info.subtype;
+  if (own == MFVideoFormat_NV12 || own == MFVideoFormat_YUY2) return true;
+  const bool planar = own == MFVideoFormat_I420 || own == MFVideoFormat_IYUV || own == MFVideoFormat_YV12;
+  return planar && info.width % kPlanarWidthMultiple == 0;
+}
 
 }  // namespace
 
@@ -84,7 +99,18 @@ HRESULT QzMfVideoCursor::EnsureReader() {
 
 HRESULT QzMfVideoCursor::ChooseOutputType() {
   HRESULT hr = QZ_E_NOVIDEOTYPE;
-  for (const GUID* subtype : kOutputSubtypes) {
+  // A source that hands its pictures over uncompressed (the system's decoders
+  // here name the stream by the I420 pictures they make) is asked for them as
+  // they are: any other layout is a conversion of its own on every picture,
+  // and the converter makes the same pixels of each.
+  const GUID* order[std::size(kOutputSubtypes) + 1];
+  size_t count = 0;
+  for (const GUID* subtype : kOutputSubtypes)
+    if (*subtype == info_.subtype && OwnLayoutFirst(info_)) order[count++] = subtype;
+  for (const GUID* subtype : kOutputSubtypes)
+    if (count == 0 || subtype != order[0]) order[count++] = subtype;
+  for (size_t i = 0; i < count; ++i) {
+    const GUID* subtype = order[i];
     ComPtr<IMFMediaType> type;
     hr = MFCreateMediaType(&type);
     if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
