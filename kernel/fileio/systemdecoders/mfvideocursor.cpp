@@ -57,6 +57,9 @@ bool OwnLayoutFirst(const QzDecodedStreamInfo& info) {
   return planar && info.width % kPlanarWidthMultiple == 0;
 }
 
+// The most a source pads a row past its plain pitch.
+constexpr LONG kMostRowPadding = 64;
+
 }  // namespace
 
 int64_t QzMfVideoCursor_SeekCount() { return g_seeks.load(); }
@@ -260,10 +263,22 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   return QZ_E_DECODERSTALLED;
 }
 
+namespace {
+
+// The rows of a picture's plain pitch its layout holds: the luma rows and,
+// for 4:2:0, the chroma rows (interleaved at the pitch, or two planes at half
+// of it).
+int PitchRows(QzMfVideoCursor::PixelLayout layout, int planeHeight) {
+  return layout == QzMfVideoCursor::PixelLayout::Yuy2 ? planeHeight : planeHeight + (planeHeight + 1) / 2;
+}
+
+}  // namespace
+
 // The sample's picture locked for reading: its bytes, their row pitch and length.
 class QzMfVideoCursor::LockedPicture {
  public:
-  LockedPicture(IMFSample* sample, LONG fallbackPitch) {
+  // `pitchRows`: the rows of the plain pitch the picture's layout holds.
+  LockedPicture(IMFSample* sample, LONG fallbackPitch, int pitchRows) {
     hr_ = sample->ConvertToContiguousBuffer(&buffer_);
     if (FAILED(hr_)) return;
     if (SUCCEEDED(buffer_.As(&twoD_)) && SUCCEEDED(twoD_->Lock2D(&data_, &pitch_)) && pitch_ > 0) {
@@ -280,6 +295,13 @@ class QzMfVideoCursor::LockedPicture {
     if (FAILED(hr_)) return;
     lockedPlain_ = true;
     pitch_ = fallbackPitch;
+    // A buffer that names no pitch, filled whole by rows that the source
+    // padded past the plain pitch (to 4 bytes, at a width that is not a
+    // multiple of 4): the pitch its length tells.
+    if (pitchRows > 0 && length_ % DWORD(pitchRows) == 0) {
+      const LONG filled = LONG(length_ / DWORD(pitchRows));
+      if (filled > pitch_ && filled - pitch_ < kMostRowPadding) pitch_ = filled;
+    }
   }
   LockedPicture(const LockedPicture&) = delete;
   LockedPicture& operator=(const LockedPicture&) = delete;
@@ -393,7 +415,7 @@ void QzMfVideoCursor::KeepPassed(bool mayCopy) {
   }
   if (!mayCopy) return;
   // A copy: the decoder hands the sample's memory to a later picture.
-  const LockedPicture picture(held_.sample.Get(), PlainPitch());
+  const LockedPicture picture(held_.sample.Get(), PlainPitch(), PitchRows(layout_, planeHeight_));
   if (FAILED(picture.Result()) || !picture.Data() || picture.Length() == 0) return;
   const size_t bytes = picture.Length();
   std::vector<uint8_t> copy;
@@ -466,7 +488,7 @@ QzMfVideoCursor::PictureShape QzMfVideoCursor::Shape() const {
 
 HRESULT QzMfVideoCursor::Convert(const PictureShape& shape, IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch,
                                  int shift) {
-  const LockedPicture picture(sample, shape.plainPitch);
+  const LockedPicture picture(sample, shape.plainPitch, PitchRows(shape.layout, shape.planeHeight));
   if (FAILED(picture.Result())) return picture.Result();
   return ConvertPicture(shape, picture.Data(), picture.Pitch(), picture.Length(), bgra, outPitch, shift);
 }
