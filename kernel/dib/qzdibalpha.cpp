@@ -1,5 +1,7 @@
 #include "kernel/dib/qzdibalpha.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,54 @@ void MakeRowOpaque(BYTE* row, int width) {
   }
 }
 
+// Whether the preparation is the opaque one on 8-bit pictures (the case
+// QzDibPrepAlpha takes a row at a time).
+bool MakesOpaqueBytes(const BITMAPINFOHEADER* header, const QZALPHAPREP* prep) {
+  return prep && header && prep->mode != QZALPHA_STRAIGHT && !IsPremultiplied(prep->mode) && !HasMatte(*prep) &&
+         QzPixelType_IsBgra32(QzGetPixelType(header)) && header->biWidth > 0 && header->biHeight != 0;
+}
+
+bool RowOpaquePlain(const BYTE* row, int width) {
+  for (int x = 0; x < width; ++x)
+    if (row[4 * x + 3] != 255) return false;
+  return true;
+}
+
+// Sixteen bytes at a time: the AND of every pixel word of the row keeps an
+// opaque alpha only where every pixel's alpha is opaque.
+bool RowOpaque(const BYTE* row, int width) {
+  __m128i all = _mm_set1_epi32(-1);
+  int x = 0;
+  for (; x + 4 <= width; x += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaqueAlpha));
+  const bool whole = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF;
+  return whole && RowOpaquePlain(row + 4 * x, width - x);
+}
+
+bool LeavesAsIs(const BITMAPINFOHEADER* header, const void* pixels, int stride, const QZALPHAPREP* prep,
+                bool (*rowOpaque)(const BYTE*, int)) {
+  if (!MakesOpaqueBytes(header, prep)) return false;
+  if (prep->companion == 1) return true;  // the stored alpha kept
+  const BYTE* base = static_cast<const BYTE*>(pixels ? pixels : QzDib_PackedBits(header));
+  if (!base) return false;
+  const ptrdiff_t rowStride = QzDib_DefaultStride(header, stride);
+  const int height = std::abs(header->biHeight);
+  for (int y = 0; y < height; ++y)
+    if (!rowOpaque(base + static_cast<ptrdiff_t>(y) * rowStride, header->biWidth)) return false;
+  return true;
+}
+
 }  // namespace
+
+bool QzDibPrepAlpha_LeavesAsIs(const BITMAPINFOHEADER* header, const void* pixels, int stride,
+                               const QZALPHAPREP* prep) {
+  return LeavesAsIs(header, pixels, stride, prep, RowOpaque);
+}
+
+bool QzDibPrepAlpha_LeavesAsIs_Plain(const BITMAPINFOHEADER* header, const void* pixels, int stride,
+                                     const QZALPHAPREP* prep) {
+  return LeavesAsIs(header, pixels, stride, prep, RowOpaquePlain);
+}
 
 bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep) {
   if (!prep) return false;

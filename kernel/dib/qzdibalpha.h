@@ -43,6 +43,17 @@ HRESULT QzDibPrepAlpha(const BITMAPINFOHEADER* header, void* pixels, int stride,
 // byte for byte.
 HRESULT QzDibPrepAlpha_Plain(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
                              int alphaState, DWORD flags);
+// True when QzDibPrepAlpha would leave this picture's bytes as they are,
+// found without writing: an 8-bit picture made opaque whose every pixel is
+// opaque already (a decoded picture without alpha), or whose stored alpha the
+// companion keeps. False for every other case, whatever its pixels. A
+// whole-row test of the alpha bytes, 16 at a time, that stops at the first
+// row with a pixel that is not opaque.
+bool QzDibPrepAlpha_LeavesAsIs(const BITMAPINFOHEADER* header, const void* pixels, int stride,
+                               const QZALPHAPREP* prep);
+// The same test pixel by pixel: the reference the whole-row test is held to.
+bool QzDibPrepAlpha_LeavesAsIs_Plain(const BITMAPINFOHEADER* header, const void* pixels, int stride,
+                                     const QZALPHAPREP* prep);
 // True when QzDibPrepAlpha would change a picture of that type: a type with
 // alpha, and a mode other than premultiplied or none-with-companion-1, or a matte.
 bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep);

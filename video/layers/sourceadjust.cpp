@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kernel/dib/qzdibalpha.h"
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/dib/qzdibgeometry.h"
 #include "kernel/dib/qzdibfill.h"
@@ -240,13 +241,20 @@ CImageBuffer* Source_CropShiftBorders(CImageBuffer* buffer, CImageBufferPool* po
 CImageBuffer* Source_PrepareAlpha(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                   const QZALPHAPREP* alpha) {
   if (!buffer || !alpha) return buffer;
+  // A picture whose bytes the preparation would leave as they are (a decoded
+  // picture without alpha, opaque already) is used as it is: no copy of a
+  // shared picture, no pass that writes what is there.
+  const int32_t alphaFlag = AlphaMode_IsNone(alpha->mode) ? 0 : 1;
+  if (buffer->GetPixelType() == pixelType && buffer->GetGamma() == attribute && buffer->GetAlpha() == alphaFlag &&
+      QzDibPrepAlpha_LeavesAsIs(buffer->GetHeader(), buffer->GetData(0), buffer->GetStride(0), alpha))
+    return buffer;
   CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kSourceAdjustPlainCopy, 1);
   if (!writable) return nullptr;
   // An alpha type the user named holds over the reader's word: the picture's
   // fourth channel is its alpha.
   const int state = EventLayer_AlphaNamesChannel(*alpha) ? 1 : writable->GetAlpha();
   QzDibPrepAlpha(writable->GetHeader(), writable->GetData(0), writable->GetStride(0), alpha, state, 0);
-  writable->SetAlpha(AlphaMode_IsNone(alpha->mode) ? 0 : 1);
+  writable->SetAlpha(alphaFlag);
   return writable;
 }
 

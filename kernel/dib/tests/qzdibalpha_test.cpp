@@ -2,12 +2,17 @@
 // pictures over a seed table (odd widths, padded rows, both row orders) under
 // every alpha type, companion, matte and alpha flag; the padding between rows
 // stays as it was; and the answers for bad headers are the plain version's.
+// The test of whether a preparation leaves a picture as it is: true exactly
+// where the plain preparation changes no byte (opaque pictures, one pixel not
+// opaque anywhere in a row or in its last pixels, random alpha), its
+// whole-row form equal to its plain one.
 #include "kernel/dib/qzdibalpha.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace prepalpha_test {
@@ -63,6 +68,67 @@ TEST(QzDibPrepAlpha, EqualsThePlainVersionForEveryAlphaType) {
           EXPECT_EQ(fast, plain) << "seed " << seed << ", " << shape.width << "x" << shape.height << ", " << prep.name
                                  << ", alpha flag " << alphaState;
         }
+}
+
+// The alpha bytes a test picture is given: every pixel opaque, one pixel
+// not opaque (somewhere at random, or the very last of the picture, which a
+// row's whole-register part does not reach), or random alpha.
+enum class AlphaPattern { kOpaque, kOneAtRandom, kLastPixel, kRandom };
+const AlphaPattern kPatterns[] = {AlphaPattern::kOpaque, AlphaPattern::kOneAtRandom, AlphaPattern::kLastPixel,
+                                  AlphaPattern::kRandom};
+
+std::vector<BYTE> PictureOf(const Shape& shape, int stride, AlphaPattern pattern, std::mt19937& random) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  const int rows = std::abs(shape.height);
+  std::vector<BYTE> picture(size_t(stride) * rows);
+  for (BYTE& v : picture) v = BYTE(byte(random));  // the padding too
+  if (pattern == AlphaPattern::kRandom) return picture;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < shape.width; ++x) picture[size_t(y) * stride + 4 * x + 3] = 255;
+  if (pattern == AlphaPattern::kOpaque) return picture;
+  const int x = pattern == AlphaPattern::kLastPixel ? shape.width - 1 : int(random() % uint32_t(shape.width));
+  const int y = pattern == AlphaPattern::kLastPixel ? rows - 1 : int(random() % uint32_t(rows));
+  picture[size_t(y) * stride + 4 * x + 3] = BYTE(random() % 255);
+  return picture;
+}
+
+TEST(QzDibPrepAlpha, LeavesAsIsExactlyWhereThePreparationChangesNoByte) {
+  for (uint32_t seed : kSeeds)
+    for (const Shape& shape : kShapes)
+      for (const Prep& prep : kPreps)
+        for (AlphaPattern pattern : kPatterns) {
+          const BITMAPINFOHEADER header = HeaderOf(shape);
+          const int stride = shape.width * 4 + shape.padding;
+          std::mt19937 random(seed);
+          const std::vector<BYTE> picture = PictureOf(shape, stride, pattern, random);
+          std::vector<BYTE> prepared = picture;
+          ASSERT_EQ(QzDibPrepAlpha_Plain(&header, prepared.data(), stride, &prep.prep, 0, 0), S_OK);
+          const bool asIs = QzDibPrepAlpha_LeavesAsIs(&header, picture.data(), stride, &prep.prep);
+          const bool opaqueBytes = prep.prep.mode == QZALPHA_NONE || prep.prep.mode == QZALPHA_UNDEFINED;
+          const bool matte = prep.prep.matte[0] + prep.prep.matte[1] + prep.prep.matte[2] > 0;
+          const auto where = [&] {
+            return "seed " + std::to_string(seed) + ", " + std::to_string(shape.width) + "x" +
+                   std::to_string(shape.height) + ", " + prep.name + ", pattern " + std::to_string(int(pattern));
+          };
+          EXPECT_EQ(asIs, QzDibPrepAlpha_LeavesAsIs_Plain(&header, picture.data(), stride, &prep.prep)) << where();
+          if (opaqueBytes && !matte)
+            EXPECT_EQ(asIs, prepared == picture) << where();
+          else
+            EXPECT_FALSE(asIs) << where();
+        }
+}
+
+TEST(QzDibPrepAlpha, LeavesAsIsOnlyEightBitPicturesWithRows) {
+  const QZALPHAPREP none{QZALPHA_NONE, 0, {0, 0, 0}};
+  BYTE opaque[16] = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
+  BITMAPINFOHEADER empty = HeaderOf({0, 1, 0}), noRows = HeaderOf({2, 0, 0}), rgb24 = HeaderOf({2, 1, 0});
+  rgb24.biBitCount = 24;
+  const BITMAPINFOHEADER four = HeaderOf({4, 1, 0});
+  EXPECT_TRUE(QzDibPrepAlpha_LeavesAsIs(&four, opaque, 0, &none));
+  EXPECT_FALSE(QzDibPrepAlpha_LeavesAsIs(nullptr, opaque, 0, &none));
+  EXPECT_FALSE(QzDibPrepAlpha_LeavesAsIs(&four, opaque, 0, nullptr));
+  for (const BITMAPINFOHEADER* header : {&empty, &noRows, &rgb24})
+    EXPECT_FALSE(QzDibPrepAlpha_LeavesAsIs(header, opaque, 0, &none));
 }
 
 TEST(QzDibPrepAlpha, OpaqueAlphaSetsOnlyTheFourthByte) {

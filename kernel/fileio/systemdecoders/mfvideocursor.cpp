@@ -38,9 +38,27 @@ constexpr size_t kStepBackSeekBytes = size_t(80) << 20;
 const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
                                        &MFVideoFormat_YV12, &MFVideoFormat_YUY2};
 
+// A planar picture's chroma rows are half its luma rows' pitch at widths of
+// this multiple.
+constexpr int kPlanarWidthMultiple = 8;
+
 std::atomic<int64_t> g_seeks{0};
 thread_local int64_t t_seeks = 0;
 std::atomic<int64_t> g_decoded{0};
+
+// Whether the stream's own coding is a layout the converter reads with rows
+// laid out as it expects: a planar picture's chroma rows half its luma rows'
+// pitch, which holds wherever the width is a multiple of 8 (a source pads
+// each plane's rows to 4 bytes).
+bool OwnLayoutFirst(const QzDecodedStreamInfo& info) {
+  const GUID& own = info.subtype;
+  if (own == MFVideoFormat_NV12 || own == MFVideoFormat_YUY2) return true;
+  const bool planar = own == MFVideoFormat_I420 || own == MFVideoFormat_IYUV || own == MFVideoFormat_YV12;
+  return planar && info.width % kPlanarWidthMultiple == 0;
+}
+
+// The most a source pads a row past its plain pitch.
+constexpr LONG kMostRowPadding = 64;
 
 }  // namespace
 
@@ -84,7 +102,18 @@ HRESULT QzMfVideoCursor::EnsureReader() {
 
 HRESULT QzMfVideoCursor::ChooseOutputType() {
   HRESULT hr = QZ_E_NOVIDEOTYPE;
-  for (const GUID* subtype : kOutputSubtypes) {
+  // A source that hands its pictures over uncompressed (the system's decoders
+  // here name the stream by the I420 pictures they make) is asked for them as
+  // they are: any other layout is a conversion of its own on every picture,
+  // and the converter makes the same pixels of each.
+  const GUID* order[std::size(kOutputSubtypes) + 1];
+  size_t count = 0;
+  for (const GUID* subtype : kOutputSubtypes)
+    if (*subtype == info_.subtype && OwnLayoutFirst(info_)) order[count++] = subtype;
+  for (const GUID* subtype : kOutputSubtypes)
+    if (count == 0 || subtype != order[0]) order[count++] = subtype;
+  for (size_t i = 0; i < count; ++i) {
+    const GUID* subtype = order[i];
     ComPtr<IMFMediaType> type;
     hr = MFCreateMediaType(&type);
     if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
@@ -234,10 +263,22 @@ HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   return QZ_E_DECODERSTALLED;
 }
 
+namespace {
+
+// The rows of a picture's plain pitch its layout holds: the luma rows and,
+// for 4:2:0, the chroma rows (interleaved at the pitch, or two planes at half
+// of it).
+int PitchRows(QzMfVideoCursor::PixelLayout layout, int planeHeight) {
+  return layout == QzMfVideoCursor::PixelLayout::Yuy2 ? planeHeight : planeHeight + (planeHeight + 1) / 2;
+}
+
+}  // namespace
+
 // The sample's picture locked for reading: its bytes, their row pitch and length.
 class QzMfVideoCursor::LockedPicture {
  public:
-  LockedPicture(IMFSample* sample, LONG fallbackPitch) {
+  // `pitchRows`: the rows of the plain pitch the picture's layout holds.
+  LockedPicture(IMFSample* sample, LONG fallbackPitch, int pitchRows) {
     hr_ = sample->ConvertToContiguousBuffer(&buffer_);
     if (FAILED(hr_)) return;
     if (SUCCEEDED(buffer_.As(&twoD_)) && SUCCEEDED(twoD_->Lock2D(&data_, &pitch_)) && pitch_ > 0) {
@@ -254,6 +295,13 @@ class QzMfVideoCursor::LockedPicture {
     if (FAILED(hr_)) return;
     lockedPlain_ = true;
     pitch_ = fallbackPitch;
+    // A buffer that names no pitch, filled whole by rows that the source
+    // padded past the plain pitch (to 4 bytes, at a width that is not a
+    // multiple of 4): the pitch its length tells.
+    if (pitchRows > 0 && length_ % DWORD(pitchRows) == 0) {
+      const LONG filled = LONG(length_ / DWORD(pitchRows));
+      if (filled > pitch_ && filled - pitch_ < kMostRowPadding) pitch_ = filled;
+    }
   }
   LockedPicture(const LockedPicture&) = delete;
   LockedPicture& operator=(const LockedPicture&) = delete;
@@ -367,7 +415,7 @@ void QzMfVideoCursor::KeepPassed(bool mayCopy) {
   }
   if (!mayCopy) return;
   // A copy: the decoder hands the sample's memory to a later picture.
-  const LockedPicture picture(held_.sample.Get(), PlainPitch());
+  const LockedPicture picture(held_.sample.Get(), PlainPitch(), PitchRows(layout_, planeHeight_));
   if (FAILED(picture.Result()) || !picture.Data() || picture.Length() == 0) return;
   const size_t bytes = picture.Length();
   std::vector<uint8_t> copy;
@@ -440,7 +488,7 @@ QzMfVideoCursor::PictureShape QzMfVideoCursor::Shape() const {
 
 HRESULT QzMfVideoCursor::Convert(const PictureShape& shape, IMFSample* sample, uint8_t* bgra, ptrdiff_t outPitch,
                                  int shift) {
-  const LockedPicture picture(sample, shape.plainPitch);
+  const LockedPicture picture(sample, shape.plainPitch, PitchRows(shape.layout, shape.planeHeight));
   if (FAILED(picture.Result())) return picture.Result();
   return ConvertPicture(shape, picture.Data(), picture.Pitch(), picture.Length(), bgra, outPitch, shift);
 }

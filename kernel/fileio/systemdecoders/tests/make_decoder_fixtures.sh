@@ -47,10 +47,16 @@ ff -f lavfi -i "testsrc2=size=160x120:rate=30:duration=3" \
 # upsampling.
 ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=0.2" -c:v libx264 -preset veryfast -pix_fmt yuv420p h264_hd.mp4
 
+# Clips whose widths pad a planar picture's chroma rows otherwise than half
+# its luma rows (widths 2, 4 and 6 past a multiple of 8).
+for w in 162 164 166; do
+  ff -f lavfi -i "testsrc2=size=${w}x120:rate=25:duration=0.2" -c:v libx264 -preset veryfast -pix_fmt yuv420p "h264_w$w.mp4"
+done
+
 # ffmpeg's decode of every frame to computer RGB, chroma interpolated by its
 # scaler's default cubic over every pixel, and of every sample.
 S="scale=in_color_matrix=bt601:flags=bicubic+full_chroma_int+accurate_rnd+bitexact,format=bgra"
-for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm mjpeg.avi h264_hd.mp4; do
+for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm mjpeg.avi h264_hd.mp4 h264_w162.mp4 h264_w164.mp4 h264_w166.mp4; do
   ff -i "$f" -map 0:v -fps_mode passthrough -vf "$S" -f rawvideo -pix_fmt bgra "$f.bgra"
 done
 for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm tone.mp3; do

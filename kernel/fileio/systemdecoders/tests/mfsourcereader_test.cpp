@@ -169,6 +169,34 @@ TEST(MfSourceReaderHd, ChromaIsInterpolatedAsFfmpegDoes) {
   }
 }
 
+// Widths whose planar chroma rows a source pads otherwise than to half the
+// luma rows' pitch: each clip's frames are still ffmpeg's, whichever layout
+// the reader takes the decoder's pictures in.
+TEST(MfSourceReaderWidths, FramesOfEveryWidthAreFfmpegsFrames) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int kClipHeight = 120;
+  const struct {
+    const wchar_t* file;
+    int width;
+  } kClips[] = {{L"h264_w162.mp4", 162}, {L"h264_w164.mp4", 164}, {L"h264_w166.mp4", 166}};
+  for (const auto& clip : kClips) {
+    const size_t frameBytes = size_t(clip.width) * kClipHeight * 4;
+    const std::vector<uint8_t> ref = decodertest::ReadAll(Fixture(std::wstring(clip.file) + L".bgra"));
+    ASSERT_GE(ref.size(), frameBytes) << clip.width;
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(clip.file).c_str())) << clip.width;
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    ASSERT_GE(video, 0);
+    std::vector<uint8_t> frame(frameBytes);
+    for (int64_t n = 0; n < int64_t(ref.size() / frameBytes); ++n) {
+      ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, frame.data(), frame.size())) << clip.width << " frame " << n;
+      const double psnr = decodertest::PsnrStudioBgr(frame.data(), ref.data() + n * frameBytes,
+                                                     size_t(clip.width) * kClipHeight);
+      EXPECT_GE(psnr, kMinPsnr) << "width " << clip.width << " frame " << n;
+    }
+  }
+}
+
 TEST_P(MfSourceReaderPeer, RandomSeeksLandOnTheFrameAsked) {
   const FilmCase& c = GetParam();
   if (!c.video) GTEST_SKIP() << "no video";
