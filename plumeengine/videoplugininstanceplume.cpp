@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/core/instancewindowlock.h"
+#include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "plumeengine/cookedplume.h"
 #include "plumeengine/plumeheap.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr double kUncookedFrameRate = 60.0;
 constexpr int64_t kUncookedDuration = 10000000;
+// The undo step of a plug-in's own edit bracket: the effect change of the Video FX window.
+constexpr int kPlumeEditUndoOp = 1133;
+constexpr int kPlumeEditNameChars = 128;
 constexpr uint32_t kKeyInfoBits = kVideoFxKeyInfoClass | kVideoFxKeyInfoSelected | kVideoFxKeyInfoMoved;
 constexpr uint32_t kKeyInfoBit3 = 0x8;
 
@@ -129,6 +133,7 @@ CVideoPluginInstancePlume::CVideoPluginInstancePlume(const CVideoPluginInstanceP
 }
 
 CVideoPluginInstancePlume::~CVideoPluginInstancePlume() {
+  EndParameterEdit();
   if (LetGoOfShowingWindow()) return;
   DestroyUI();
   delete plugin_;
@@ -236,9 +241,39 @@ int64_t CVideoPluginInstancePlume::Units(double frames) const {
   return rate != 0.0 ? static_cast<int64_t>(frames * kPlumeTimeUnitsPerSecond / rate) : 0;
 }
 
+void CVideoPluginInstancePlume::ParameterEdit(void* context, bool begin) {
+  auto* self = static_cast<CVideoPluginInstancePlume*>(context);
+  if (!begin) {
+    if (self->editDepth_ > 0 && --self->editDepth_ == 0) self->EndParameterEdit();
+    return;
+  }
+  if (self->editDepth_++ > 0) return;
+  QZPROJECT* project = self->ownerRef.GetProject();
+  if (project == nullptr) return;
+  wchar_t name[kPlumeEditNameChars] = L"";
+  self->GetName(name, kPlumeEditNameChars);
+  // The step's name is its operation's text ("%s Change") around the effect's name.
+  if (FAILED(UndoBegin(project, kPlumeEditUndoOp, name))) return;
+  if (FAILED(self->ownerRef.RecordUndo(project))) {
+    UndoEnd(project, TRUE);
+    return;
+  }
+  self->editProject_ = project;
+}
+
+void CVideoPluginInstancePlume::EndParameterEdit() {
+  editDepth_ = 0;
+  if (editProject_ == nullptr) return;
+  UndoMarkModified(editProject_);
+  UndoEnd(editProject_, FALSE);
+  editProject_ = nullptr;
+}
+
 HRESULT CVideoPluginInstancePlume::AttachToOwner(void* owner, int kind, int64_t length) {
   CVideoPluginInstance::AttachToOwner(owner, kind, length);
   if (plugin_ == nullptr) return 0;
+  plugin_->edit_hook = &CVideoPluginInstancePlume::ParameterEdit;
+  plugin_->edit_context = this;
   const double before = plugin_->frame_rate;
   if (QZPROJECT* project = ownerRef.GetProject()) {
     const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));

@@ -171,6 +171,10 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   int64_t Units(double frames) const;
   // For every parameter with a key at `from` (frames): moves or copies it; the count done.
   int ForEachKeyAt(double from, double to, bool copy);
+  // The plug-in's edit bracket (its parameter suite's edit begin and end):
+  // the outermost pair is one undo step over the holder of the owner's chain.
+  static void ParameterEdit(void* context, bool begin);
+  void EndParameterEdit();
 
   CPlumePlugIn* plugin_ = nullptr;
   uint32_t flags_ = 0;
@@ -180,6 +184,8 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   SIZE minSize_{};
   SIZE preferredSize_{};
   std::vector<PlumeKeyframeSummary> summary_;
+  int editDepth_ = 0;                // nested edit brackets open
+  QZPROJECT* editProject_ = nullptr;  // the project whose undo step the bracket opened
   mutable std::mutex renderLock_;
 };
 

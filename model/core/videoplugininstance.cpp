@@ -14,6 +14,8 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/timelineview.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 
 // {6C3A0F51-24B7-4E0C-9D2E-5A41C7E3B0F2}
 const IID IID_IVideoFxChainHolder = {0x6c3a0f51, 0x24b7, 0x4e0c, {0x9d, 0x2e, 0x5a, 0x41, 0xc7, 0xe3, 0xb0, 0xf2}};
@@ -116,6 +118,23 @@ QZPROJECT* VideoFxOwnerRef::GetProject() const {
 CVideoPluginInstance* VideoFxOwnerRef::GetInstance() const {
   CVideoEffectChain* chain = GetChain();
   return chain ? chain->FindById(chainId, nullptr) : nullptr;
+}
+
+HRESULT VideoFxOwnerRef::RecordUndo(QZPROJECT* project) const {
+  if (!project || !owner) return S_OK;
+  switch (kind) {
+    case kVideoFxOwnerEvent: return UndoRecordEvent(project, static_cast<QZEVENT*>(owner), kUndoKindEventVideoFx, 0);
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return UndoRecordEvent(project, static_cast<QZEVENT*>(owner), kUndoKindEvent, 0);
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor:
+      return UndoRecordTrack(project, static_cast<QZTRACK*>(owner), kUndoKindVideoTrackData, 0);
+    case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, FALSE);
+    case kVideoFxOwnerMedia: return UndoRecordMedia(project, kUndoKindMedia, static_cast<QZMEDIA*>(owner));
+    default: return S_OK;
+  }
 }
 
 // ---- The instance's operations where a class has nothing of its own ----

@@ -63,6 +63,10 @@ struct VideoFxOwnerRef {
   QZPROJECT* GetProject() const;
   // GetChain, then the instance with the reference's chain id there.
   CVideoPluginInstance* GetInstance() const;
+  // Records the holder of the owner's chain into the project's open undo
+  // step (the event, the track, the media record or the video output part);
+  // S_OK with nothing recorded for kinds whose holder keeps no undo record.
+  HRESULT RecordUndo(QZPROJECT* project) const;
 };
 
 // What a hosted media generator (owner kind 5) answers about its chain.

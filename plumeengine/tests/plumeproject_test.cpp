@@ -33,6 +33,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "persistence/undostepfile.h"
+#include "plumeengine/plumeofxparamsuite.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
@@ -137,6 +138,58 @@ TEST_F(PlumeProjectTest, ParameterEditsUndoAndRedoByteForByte) {
   ASSERT_NE(Mix(redone), nullptr);
   EXPECT_EQ(Mix(redone)->curve->KeyCount(), 2);
   EXPECT_EQ(Mix(redone)->curve->GetKeyInterpolation(0), kPlumeKeySharp);
+}
+
+// The plug-in's own edit bracket (the parameter suite's edit begin and end,
+// as its window calls them): the outermost pair is one undo step over the
+// event's chain, named for the effect, whatever the plug-in changes or
+// brackets inside it; Undo puts the value back.
+TEST_F(PlumeProjectTest, APlugInsNestedEditBracketsAreOneUndoStep) {
+  CVideoPluginInstancePlume* invert = AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(invert, nullptr);
+  CPlumePlugInParameter* mix = Mix(event_);
+  ASSERT_NE(mix, nullptr);
+  UndoBuffer_ClearHistory(project);
+  const std::string before = Stored();
+  const int32_t steps = project->undoBuffer->stepCount;
+
+  const OfxParameterSuiteV1* suite = PlumeOfx_ParameterSuite();
+  auto* set = reinterpret_cast<OfxParamSetHandle>(invert->GetPlumePlugIn());
+  auto* handle = reinterpret_cast<OfxParamHandle>(mix);
+  ASSERT_EQ(suite->paramEditBegin(set, "outer"), kOfxStatOK);
+  ASSERT_EQ(suite->paramEditBegin(set, "inner"), kOfxStatOK);
+  EXPECT_EQ(suite->paramSetValue(handle, 0.25), kOfxStatOK);
+  ASSERT_EQ(suite->paramEditEnd(set), kOfxStatOK);
+  EXPECT_EQ(project->undoBuffer->stepCount, steps) << "the inner end closed the step";
+  EXPECT_EQ(suite->paramSetValue(handle, 0.125), kOfxStatOK);
+  ASSERT_EQ(suite->paramEditEnd(set), kOfxStatOK);
+  EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  EXPECT_EQ(project->undoBuffer->depth, 0);
+  EXPECT_EQ(suite->paramEditEnd(set), kOfxStatOK) << "an end without a begin";
+  EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
+  ASSERT_NE(Stored(), before);
+
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  EXPECT_EQ(Stored(), before);
+  QZEVENT* undone = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);
+  ASSERT_NE(Mix(undone), nullptr);
+  double value = 0;
+  Mix(undone)->GetDouble(&value);
+  EXPECT_EQ(value, 1.0);
+}
+
+// A bracket left open when its instance goes is closed with what it changed.
+TEST_F(PlumeProjectTest, AnEditBracketOpenWhenItsInstanceGoesIsClosed) {
+  CVideoPluginInstancePlume* invert = AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(invert, nullptr);
+  UndoBuffer_ClearHistory(project);
+  const int32_t steps = project->undoBuffer->stepCount;
+  const OfxParameterSuiteV1* suite = PlumeOfx_ParameterSuite();
+  ASSERT_EQ(suite->paramEditBegin(reinterpret_cast<OfxParamSetHandle>(invert->GetPlumePlugIn()), "open"), kOfxStatOK);
+  EXPECT_EQ(project->undoBuffer->depth, 1);
+  event_->video.fxChain->RemoveAt(0);
+  EXPECT_EQ(project->undoBuffer->depth, 0);
+  EXPECT_EQ(project->undoBuffer->stepCount, steps + 1);
 }
 
 TEST_F(PlumeProjectTest, AProjectFileSavesOpensAndSavesAgainByteForByte) {

@@ -59,22 +59,6 @@ int64_t SearchRange(int kind, void* owner) {
   }
 }
 
-// Records the holder of the chain into the open step.
-HRESULT RecordHolder(QZPROJECT* project, int kind, void* owner) {
-  switch (kind) {
-    case kVideoFxOwnerEvent: return UndoRecordEvent(project, static_cast<QZEVENT*>(owner), kUndoKindEventVideoFx, 0);
-    case kVideoFxOwnerFadeIn:
-    case kVideoFxOwnerFadeOut: return UndoRecordEvent(project, static_cast<QZEVENT*>(owner), kUndoKindEvent, 0);
-    case kVideoFxOwnerTrack:
-    case kVideoFxOwnerTrackMask:
-    case kVideoFxOwnerCompositor:
-    case kVideoFxOwnerParentCompositor:
-      return UndoRecordTrack(project, static_cast<QZTRACK*>(owner), kUndoKindVideoTrackData, 0);
-    case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, FALSE);
-    default: return S_OK;
-  }
-}
-
 const wchar_t* VideoAutoSinkStepText() {
   const wchar_t* text = QzGetString(nullptr, kVideoAutoSinkStepTextId);
   return text && *text ? text : L"Effect change";
@@ -151,7 +135,8 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
   HRESULT hr = project ? UndoBegin(project, kVideoAutoSinkUndoOp, VideoAutoSinkStepText()) : S_FALSE;
   if (FAILED(hr)) return hr;
   if (project) {
-    hr = RecordHolder(project, ownerKind_, owner_);
+    const VideoFxOwnerRef holder{ownerKind_, chainId_, owner_};
+    hr = holder.RecordUndo(project);
     if (FAILED(hr)) {
       UndoEnd(project, TRUE);
       return hr;

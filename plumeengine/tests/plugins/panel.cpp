@@ -6,8 +6,10 @@
 // suite) until it ends or the host answers that the user cancelled it, then
 // tells the user which. A middle click asks the host to go to frame 10 of
 // the effect (the timeline suite) and tells the user the frame the host then
-// reports, or that it refused. The filter passes its source through unchanged (it
-// is always an identity).
+// reports, or that it refused. A click with Shift sets its level parameter
+// inside one edit bracket of the parameter suite, as a plug-in's own control
+// would; a click with Ctrl tells the user the level. The filter passes its
+// source through unchanged (it is always an identity).
 #include <windows.h>
 
 #include "testplugin.h"
@@ -32,6 +34,10 @@ constexpr DWORD kWorkStepMs = 50;  // 20 s in all: time for a user to cancel
 constexpr double kGotoFrame = 10.0;
 const char kWentText[] = "The panel is at frame %g";
 const char kRefusedText[] = "The panel could not go to frame %g";
+const char kLevelParam[] = "level";
+constexpr double kLevelDefault = 0.5;
+constexpr double kLevelSet = 0.75;  // what a click with Shift sets
+const char kLevelText[] = "The panel's level is %g";
 
 HWND g_window = nullptr;  // one window at a time: the host shows one plug-in's window
 HBRUSH g_brush = nullptr;
@@ -63,9 +69,34 @@ void GoToFrame(void* instance) {
   g_messages->message(instance, kOfxMessageMessage, nullptr, kWentText, now);
 }
 
+// The level set in one edit bracket, as one change of the user's.
+void SetLevel(const void* instance) {
+  OfxParamSetHandle set = nullptr;
+  g_effects->getParamSet(Effect(instance), &set);
+  OfxParamHandle level = Param(instance, kLevelParam);
+  if (!set || !level) return;
+  g_params->paramEditBegin(set, "Set level");
+  g_params->paramSetValue(level, kLevelSet);
+  g_params->paramEditEnd(set);
+  Trace(kWho, "level-set");
+}
+
+void TellLevel(const void* instance) {
+  double value = -1.0;
+  if (OfxParamHandle level = Param(instance, kLevelParam)) g_params->paramGetValue(level, &value);
+  g_messages->message(const_cast<void*>(instance), kOfxMessageMessage, nullptr, kLevelText, value);
+}
+
 LRESULT CALLBACK PanelProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-  if (message == WM_LBUTTONUP && g_messages && g_windowOf)
-    g_messages->message(const_cast<void*>(g_windowOf), kOfxMessageMessage, nullptr, "%s", kClickedText);
+  if (message == WM_LBUTTONUP && g_messages && g_windowOf) {
+    if (wp & MK_SHIFT) {
+      SetLevel(g_windowOf);
+    } else if (wp & MK_CONTROL) {
+      TellLevel(g_windowOf);
+    } else {
+      g_messages->message(const_cast<void*>(g_windowOf), kOfxMessageMessage, nullptr, "%s", kClickedText);
+    }
+  }
   if (message == WM_RBUTTONUP && g_progress && g_windowOf) RunWork(const_cast<void*>(g_windowOf));
   if (message == WM_MBUTTONUP && g_timeLine && g_messages && g_windowOf) GoToFrame(const_cast<void*>(g_windowOf));
   return DefWindowProcW(w, message, wp, lp);
@@ -155,6 +186,7 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_a
     OfxStatus status = CheckContext(handle, kContexts, 1);
     if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectSimpleSourceClipName);
     if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectOutputClipName);
+    if (status == kOfxStatOK) status = DefineDouble(handle, kLevelParam, kLevelDefault, 0.0, 1.0);
     return status;
   }
   if (strcmp(action, kOfxImageEffectActionIsIdentity) == 0) return IsIdentity(out_args);

@@ -321,5 +321,60 @@ TEST(PlugInScanJourney, BundlesAreEnteredThroughTheirBinariesAndAtSignNamesAreLe
   EXPECT_EQ(log.find("    Loading "), std::string::npos) << log;
 }
 
+// What the scan does with modules and plug-in entries the host cannot run, as
+// the scan log and the cache file show it after a start: a file that is no
+// library is logged with the loader's failure, a module without both OpenFX
+// entry points is refused, and in a module of bad entries (an API version
+// the host does not run, another API, a describe that fails, no context)
+// each entry is logged with its reason while the one good filter beside them
+// is listed and cached on its own.
+TEST(PlugInScanJourney, ModulesAndEntriesTheHostCannotRunAreLoggedAndTheGoodFilterBesideThemListed) {
+  const std::wstring work = WorkFolder(L"plug-in refusals");
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring built = programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\";
+  const std::wstring folder = work + L"ofx";
+  for (const std::wstring& made : {folder, folder + L"\\Refused", folder + L"\\Broken"})
+    CreateDirectoryW(made.c_str(), nullptr);
+  // Each module that fails to load in a folder of its own: such a failure ends its folder's pattern.
+  const std::wstring bad = folder + L"\\bad.ofx", noEntry = folder + L"\\Refused\\noentry.ofx";
+  const std::wstring notLibrary = folder + L"\\Broken\\notes.ofx";
+  ASSERT_TRUE(CopyFileW((built + L"bad.ofx").c_str(), bad.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((built + L"Refused\\noentry.ofx").c_str(), noEntry.c_str(), FALSE));
+  {
+    HANDLE h = CreateFileW(notLibrary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const char kText[] = "not a plug-in module";
+    DWORD put = 0;
+    WriteFile(h, kText, sizeof kText - 1, &put, nullptr);
+    CloseHandle(h);
+  }
+  DeleteFileW((PlugInCacheHostData() + kPlugInCacheFileName).c_str());
+  const PlugInCachePath plugInPath(folder);
+
+  ASSERT_NO_FATAL_FAILURE(PlugInCacheStartAndClose());
+  const std::string log = PlugInCacheScanLog();
+  for (const std::string& reason : {
+           std::string("    ****FAILED TO LOAD MODULE ") + Narrow(notLibrary) + " (hr=0x8007",
+           std::string("    ****MISSING OPENFX ENTRY POINT IN noentry.ofx"),
+           std::string("           CPlumePlugInOfx1_1::IsPlugInCompatible: apiVersion=2 NOT supported\r\n"
+                       "    ****CAN'T CREATE PLUG-IN ix=0, hr=00000001"),
+           std::string("    **** Plug-in net.tavro.test.bad.describefails action OfxActionDescribe Failed\r\n"
+                       "    ****CAN'T CREATE PLUG-IN ix=1, hr=80004005"),
+           std::string("    **** Found 0 Contexts on Plug-in net.tavro.test.bad.nocontexts\r\n"
+                       "    ****CAN'T CREATE PLUG-IN ix=3, hr=80004005"),
+           std::string("           CPlumePlugInOfx1_1::IsPlugInCompatible: pluginApi NOT supported\r\n"
+                       "    ****CAN'T CREATE PLUG-IN ix=4, hr=00000001"),
+           std::string("    ****Found 1 compatible plug-ins in bad.ofx"),
+       }) {
+    EXPECT_NE(log.find(reason), std::string::npos) << reason << "\nnot in the scan log:\n" << log;
+  }
+  const std::vector<PlugInCacheEntry> entries = PlugInCacheEntries();
+  const PlugInCacheEntry* entry = PlugInCacheEntryOf(entries, bad);
+  ASSERT_NO_FATAL_FAILURE(PlugInCacheExpectStamp(entry, bad));
+  EXPECT_EQ(entry->identifiers, std::vector<std::wstring>{L"net.tavro.test.bad.survivor"}) << "only the good filter";
+  EXPECT_EQ(PlugInCacheEntryOf(entries, noEntry), nullptr);
+  EXPECT_EQ(PlugInCacheEntryOf(entries, notLibrary), nullptr);
+}
+
 }  // namespace
 }  // namespace journey

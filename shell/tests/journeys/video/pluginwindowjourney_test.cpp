@@ -13,6 +13,8 @@
 // with it (the page shows no plug-in), and the program goes on running;
 // File > Close (not saving) takes the Video FX window away, and the program
 // ends cleanly.
+// A change the plug-in's window makes inside the parameter suite's edit
+// bracket is one undo step named for the effect, which Edit > Undo takes back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,6 +28,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -46,6 +49,9 @@ constexpr wchar_t kPanelWentText[] = L"The panel is at frame 10";  // after it a
 constexpr double kPanelGotoFrame = 10.0;                              // the frame it asks for
 constexpr double kPanelUnitsPerSecond = 1e7;
 constexpr wchar_t kPanelStoredFollow[] = L"10443";  // the keyframe strips follow the main timeline
+constexpr wchar_t kPanelEditStep[] = L"Panel Change";                 // the step of the plug-in's edit bracket
+constexpr wchar_t kPanelLevelDefaultText[] = L"The panel's level is 0.5";
+constexpr wchar_t kPanelLevelSetText[] = L"The panel's level is 0.75";
 
 struct PanelWindowSearch {
   DWORD process;
@@ -95,13 +101,10 @@ struct PanelPlugInPath {
   std::wstring folder;
 };
 
-TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTheEffect) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const PanelPlugInPath plugIns;
-  ASSERT_TRUE(FileExists(plugIns.folder + L"\\panel.ofx"));
-  const StoreSnapshot settings;  // the window layout the program keeps at its exit
-  StoreNumber(kPanelStoredFollow, 1);
-  RunningProgram program;
+// The ramp's event with the panel filter dropped on it, its FX button
+// clicked: the Video FX window on the filter, showing the plug-in's window
+// (`own`).
+void OpenPanelWindow(RunningProgram& program, HWND* own) {
   ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
@@ -124,14 +127,25 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
       << "the event's FX button opened no window on its panel filter; the title: "
       << testing::PrintToString(PanelFxTitle(program));
 
-  // The page shows the plug-in's window, at the size it prefers.
-  HWND own = nullptr;
+  // The page shows the plug-in's window.
   ASSERT_STEP(program.WaitUntil([&] {
-    own = FindPanelWindows(program).panel;
-    return own && IsWindowVisible(own);
+    *own = FindPanelWindows(program).panel;
+    return *own && IsWindowVisible(*own);
   }),
               program)
       << "the Video FX window shows no window of the plug-in";
+}
+
+TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTheEffect) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const PanelPlugInPath plugIns;
+  ASSERT_TRUE(FileExists(plugIns.folder + L"\\panel.ofx"));
+  const StoreSnapshot settings;  // the window layout the program keeps at its exit
+  StoreNumber(kPanelStoredFollow, 1);
+  RunningProgram program;
+  HWND own = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanelWindow(program, &own));
+  // At the size it prefers.
   RECT at{};
   GetWindowRect(own, &at);
   EXPECT_EQ(at.right - at.left, kPanelPreferredWidth);
@@ -197,6 +211,61 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   EXPECT_NE(PanelFxTitle(program), kPanelFxTitle) << "the window still names the filter taken off";
 
   // The project closed (not saved): the window goes with it.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A change the plug-in's own window makes inside the parameter suite's edit
+// bracket (a click with Shift sets the panel's level) is one undo step named
+// for the effect; Edit > Undo puts the level back, as the plug-in then reads
+// it (a click with Ctrl tells it).
+std::wstring PanelTellLevel(RunningProgram& program) {
+  HWND own = nullptr;
+  if (!program.WaitUntil([&] {
+        own = FindPanelWindows(program).panel;
+        return own && IsWindowVisible(own);
+      }))
+    return L"(no window of the plug-in)";
+  RECT inside{};
+  GetClientRect(own, &inside);
+  PostMessageW(own, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(inside.right / 2, inside.bottom / 2));
+  HWND box = nullptr;
+  if (!program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) return L"(no box)";
+  const std::wstring text = program.BoxText(box);
+  program.ClickBoxButton(box, IDOK);
+  program.WaitUntil([&] { return program.OpenBox() == nullptr; });
+  return text;
+}
+
+TEST(PlugInWindowJourney, AnEditTheEffectsOwnWindowBracketsIsOneUndoStep) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const PanelPlugInPath plugIns;
+  const StoreSnapshot settings;
+  RunningProgram program;
+  HWND own = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanelWindow(program, &own));
+  program.AllowBoxes(true);
+  EXPECT_NE(PanelTellLevel(program).find(kPanelLevelDefaultText), std::wstring::npos) << "the level before the edit";
+
+  RECT inside{};
+  GetClientRect(own, &inside);
+  PostMessageW(own, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(inside.right / 2, inside.bottom / 2));
+  std::wstring step;
+  EXPECT_TRUE(program.WaitUntil([&] { return (step = NewestUndoStep(program)) == kPanelEditStep; }))
+      << "the newest undo step is " << testing::PrintToString(step) << "; " << program.Failure();
+  EXPECT_NE(PanelTellLevel(program).find(kPanelLevelSetText), std::wstring::npos) << "the level the edit set";
+
+  SetForegroundWindow(program.Frame());
+  const size_t beforeUndo = program.Notices().size();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
+  const std::wstring after = PanelTellLevel(program);
+  EXPECT_NE(after.find(kPanelLevelDefaultText), std::wstring::npos) << "after Edit > Undo: " << testing::PrintToString(after);
+  EXPECT_NE(NewestUndoStep(program), kPanelEditStep) << "the edit's step is still the newest";
+  program.AllowBoxes(false);
+
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
   EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
