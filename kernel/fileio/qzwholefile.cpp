@@ -92,17 +92,24 @@ HRESULT QzFile_WriteWhole(const wchar_t* path, const void* bytes, size_t size) {
 
 HRESULT QzFile_EditWhole(const wchar_t* path, bool fresh, const std::function<HRESULT(const wchar_t* side)>& edit) {
   if (!path || !*path || !edit) return E_INVALIDARG;
+  const bool existed = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
   QzWholeFile file;
   HRESULT hr = file.Create(path);
   if (SUCCEEDED(hr)) hr = file.Close();
   // The side file is made (and so known to be ours) before the copy fills it.
-  if (SUCCEEDED(hr) && !fresh && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES &&
-      !CopyFileW(path, file.SidePath().c_str(), FALSE))
-    hr = WholeFileLastError();
+  if (SUCCEEDED(hr) && !fresh && existed && !CopyFileW(path, file.SidePath().c_str(), FALSE)) hr = WholeFileLastError();
   if (SUCCEEDED(hr)) hr = edit(file.SidePath().c_str());
   if (FAILED(hr)) {
     file.Discard();
     return hr;
+  }
+  // An edit that wrote nothing where there was no file makes none, as the
+  // system's profile calls do.
+  WIN32_FILE_ATTRIBUTE_DATA side{};
+  if (!existed && GetFileAttributesExW(file.SidePath().c_str(), GetFileExInfoStandard, &side) && !side.nFileSizeLow &&
+      !side.nFileSizeHigh) {
+    file.Discard();
+    return S_OK;
   }
   return file.Keep();
 }

@@ -60,5 +60,6 @@ HRESULT QzFile_WriteWhole(const wchar_t* path, const void* bytes, size_t size);
 // name (profile sections): `edit` is given the side file's name, the side
 // file starting as a copy of the file there (empty with `fresh`, or where
 // there is none), and the side file takes the file's place only when `edit`
-// succeeds; otherwise it is deleted and `edit`'s failure returned.
+// succeeds; otherwise it is deleted and `edit`'s failure returned. An edit
+// that leaves the side file empty where there was no file makes none.
 HRESULT QzFile_EditWhole(const wchar_t* path, bool fresh, const std::function<HRESULT(const wchar_t* side)>& edit);

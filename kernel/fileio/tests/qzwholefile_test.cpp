@@ -169,7 +169,8 @@ TEST(WholeFileWrite, AFileChangedByNameTakesTheChangeOnlyWhenItSucceeds) {
     const char* before;  // nullptr for no file
     bool fresh;
     HRESULT editResult;
-    const char* after;  // the file's bytes after
+    const char* after;  // the file's bytes after, nullptr for none
+    bool writes = true;  // the edit adds its bytes
   };
   const Case cases[] = {
       {"edit of a file", "old;", false, S_OK, "old;added"},
@@ -177,6 +178,8 @@ TEST(WholeFileWrite, AFileChangedByNameTakesTheChangeOnlyWhenItSucceeds) {
       {"fresh edit of a file", "old;", true, S_OK, "added"},
       {"edit failing halfway", "old;", false, E_OUTOFMEMORY, "old;"},
       {"fresh edit failing halfway", "old;", true, E_OUTOFMEMORY, "old;"},
+      {"empty edit of no file", nullptr, false, S_OK, nullptr, false},
+      {"empty fresh edit of a file", "old;", true, S_OK, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,7 +192,7 @@ TEST(WholeFileWrite, AFileChangedByNameTakesTheChangeOnlyWhenItSucceeds) {
       HANDLE f = CreateFileW(side, FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
       if (f == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
       DWORD put = 0;
-      WriteFile(f, "added", 5, &put, nullptr);
+      if (c.writes) WriteFile(f, "added", 5, &put, nullptr);
       CloseHandle(f);
       return c.editResult;
     });
