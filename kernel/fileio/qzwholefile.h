@@ -2,9 +2,10 @@
 // kQzWholeFileSideSuffix) and given the place's name only once its bytes are
 // all written and flushed: a write that fails partway (a full disk, a
 // cancel, a writer's own failure) leaves the file that was there as it was,
-// and no side file. Every whole-file write the user makes over a file goes
-// through here: projects' side files, presets, exported lists, preference
-// and template files, snapshots.
+// and no side file. The whole-file writes a user makes over a file go
+// through here: presets, exported lists, key maps, preference and template
+// files, snapshots (project saves and rendered files keep temporary files of
+// their own, to the same rule).
 #pragma once
 
 #include <windows.h>
