@@ -3,6 +3,7 @@
 #include "framework/files.h"
 #include "framework/xml.h"
 #include "kernel/fileio/qzfileio.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -204,24 +205,13 @@ HRESULT CQzXMLParser::WriteXmlFile(CQzXMLNode* root, const wchar_t* path) {
   }
   // Written beside the target, flushed, then swapped in: an interrupted or
   // failed write never leaves a partial file under the real name.
-  CQzString temporary(path);
-  temporary += L".saving";
-  HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  QzWholeFile file;
+  if (FAILED(file.Create(path))) {
     CoTaskMemFree(bytes);
     return QZ_E_SAVEFAILED;
   }
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes, count, &written, nullptr) && written == count && FlushFileBuffers(file);
-  CloseHandle(file);
+  hr = file.Write(bytes, count);
   CoTaskMemFree(bytes);
-  if (!ok) {
-    DeleteFileW(temporary);
-    return E_FAIL;
-  }
-  if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary);
-    return E_FAIL;
-  }
-  return S_OK;
+  if (SUCCEEDED(hr)) hr = file.Keep();
+  return SUCCEEDED(hr) ? S_OK : E_FAIL;
 }

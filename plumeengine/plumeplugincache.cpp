@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/fileio/qzwholefile.h"
 #include "plumeengine/plumeofxmodule.h"
 #include "plumeengine/plumeplugin.h"
 
@@ -227,10 +228,9 @@ std::vector<uint8_t> CPlumePlugInCache::ImageOf(const std::vector<PlumeCacheModu
 }
 
 HRESULT CPlumePlugInCache::Write(const wchar_t* path, const std::vector<uint8_t>& image) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  DWORD put = 0;
-  const BOOL ok = WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &put, nullptr);
-  CloseHandle(file);
-  return ok && put == image.size() ? S_OK : E_FAIL;
+  // The cache that was there stays until the new one is written whole.
+  QzWholeFile file;
+  const HRESULT made = file.Create(path);
+  if (FAILED(made)) return made;
+  return SUCCEEDED(file.Write(image.data(), image.size())) && SUCCEEDED(file.Keep()) ? S_OK : E_FAIL;
 }

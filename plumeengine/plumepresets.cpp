@@ -11,6 +11,7 @@
 #include <locale.h>
 
 #include "kernel/fileio/qzdirectory.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/vocabulary/results.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxactions.h"
@@ -364,12 +365,9 @@ CPlumePreset::~CPlumePreset() {
 HRESULT CPlumePreset::Save(CPlumePlugIn* instance, bool with_keys) {
   if (plugin_preset != 0 || instance == nullptr || path == nullptr) return E_FAIL;
   const std::string text = PlumePreset_Text(instance, with_keys);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return QZ_E_SAVEFAILED;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  if (!ok || written != text.size()) return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+  // Over a preset already there the new one takes its place only once
+  // written whole: a failed write leaves the preset that was there.
+  if (FAILED(QzFile_WriteWhole(path, text.data(), text.size()))) return QZ_E_SAVEFAILED;
   file_exists = 1;
   return S_OK;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/fileio/qzwholefile.h"
+
 namespace {
 
 constexpr DWORD kMaxScriptFileBytes = 16u << 20;
@@ -98,14 +100,5 @@ HRESULT ScriptFile_WriteBytes(const wchar_t* path, const void* bytes, size_t cou
   if (!path || (!bytes && count)) return E_POINTER;
   if (count > MAXDWORD) return E_INVALIDARG;
   // Written beside the file first, so that a failed write leaves the old one.
-  const std::wstring temporary = std::wstring(path) + L".saving~";
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  DWORD written = 0;
-  const BOOL ok = !count || (WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
-  HRESULT hr = ok ? S_OK : LastError();
-  CloseHandle(file);
-  if (SUCCEEDED(hr) && !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) hr = LastError();
-  if (FAILED(hr)) DeleteFileW(temporary.c_str());
-  return hr;
+  return QzFile_WriteWhole(path, bytes, count);
 }

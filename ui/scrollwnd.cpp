@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/ui/qzwheel.h"
+
 CQzScrollWnd::CQzScrollWnd() {
   horizontal_.Attach(this, CQzScroller::kHorizontal);
   vertical_.Attach(this, CQzScroller::kVertical);
@@ -129,9 +131,7 @@ LRESULT CQzScrollWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_MOUSEWHEEL: {
       // A forward turn (positive delta) scrolls up; part notches add up.
-      wheelRemainder_ -= static_cast<short>(HIWORD(wParam));
-      const int lines = wheelRemainder_ / kWheelNotch;
-      wheelRemainder_ -= lines * kWheelNotch;
+      const int lines = -QzWheel_TakeNotches(wParam, &wheelRemainder_);
       if (lines) vertical_.Wheel(lines);
       return 0;
     }

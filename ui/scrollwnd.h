@@ -16,8 +16,6 @@ struct QZSCROLLSTEPS {
 
 class CQzScrollWnd : public CQzWnd, public CQzScrollParent {
  public:
-  static constexpr int kWheelNotch = WHEEL_DELTA;
-
   CQzScrollWnd();
   ~CQzScrollWnd() override = default;
 

@@ -11,6 +11,7 @@
 #include "captions/files/mccreader.h"
 #include "captions/files/sccreader.h"
 #include "captions/files/textreaders.h"
+#include "kernel/fileio/qzwholefile.h"
 
 namespace CCLib {
 
@@ -151,17 +152,10 @@ HRESULT CaptionFile_ReadBytes(const wchar_t* path, std::vector<uint8_t>* bytes) 
 
 HRESULT CaptionFile_WriteWhole(const wchar_t* path, const void* data, size_t size) {
   if (!path || (!data && size)) return E_INVALIDARG;
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return E_INVALIDARG;
-  DWORD wrote = 0;
-  HRESULT hr = S_OK;
-  if (!WriteFile(file, data, static_cast<DWORD>(size), &wrote, nullptr))
-    hr = HRESULT_FROM_WIN32(GetLastError());
-  else if (wrote != size)
-    hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(GetLastError());
-  if (FAILED(hr)) DeleteFileW(path);
+  QzWholeFile file;
+  if (FAILED(file.Create(path))) return E_INVALIDARG;
+  HRESULT hr = file.Write(data, size);
+  if (SUCCEEDED(hr)) hr = file.Keep();
   return hr;
 }
 

@@ -55,9 +55,9 @@ HRESULT CaptionFile_Import(const wchar_t* path, const CaptionReader& reader);
 // The whole file at `path`: the Win32 failure when it cannot be read,
 // kCaptionFileTooLarge past kCaptionFileMaxBytes.
 HRESULT CaptionFile_ReadBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
-// Writes `size` bytes as the whole new file at `path` (replacing one that
-// exists): E_INVALIDARG when it cannot be created, the Win32 failure of a
-// write, after which the file is removed.
+// Writes `size` bytes as the whole file at `path`, taking the place of one
+// there only once written whole: E_INVALIDARG when it cannot be created, the
+// Win32 failure of a write, after which the file that was there is as it was.
 HRESULT CaptionFile_WriteWhole(const wchar_t* path, const void* data, size_t size);
 // The same for a file's bytes under the name `path`.
 HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& file, const CaptionReader& reader);

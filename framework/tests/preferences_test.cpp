@@ -10,6 +10,7 @@
 #include "model/tests/readlimits.h"
 #include "framework/fwprefs.h"
 #include "framework/dibdrawmode.h"
+#include "kernel/fileio/qzwholefile.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ TEST_F(PrefsTest, AFailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(prefs.Save(), S_OK);
   const std::string saved = ReadFile();
   // The file beside the target cannot be made: the save fails, the old file stays whole.
-  const std::wstring beside = path_ + L".saving";
+  const std::wstring beside = path_ + kQzWholeFileSideSuffix;
   CreateDirectoryW(beside.c_str(), nullptr);
   prefs.Block()[QZFWPREFS_LAYOUT::fShowSplash] = 0;
   EXPECT_EQ(prefs.Save(), S_OK);

@@ -9,6 +9,7 @@
 #include "framework/streampeek.h"
 #include "framework/xmlnamelimit.h"
 #include "framework/xmlnodes.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -581,7 +582,7 @@ TEST(QzXmlWriterTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(writer.WriteXmlFile(&doc, path), E_ABORT);
   // A writer that cannot create its file beside the target changes nothing either.
   CQzString blocker(path);
-  blocker += L".saving";
+  blocker += kQzWholeFileSideSuffix;
   CreateDirectoryW(blocker, nullptr);
   doc.fail = false;
   EXPECT_EQ(writer.WriteXmlFile(&doc, path), QZ_E_SAVEFAILED);

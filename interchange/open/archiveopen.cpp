@@ -5,6 +5,7 @@
 #include "interchange/open/openfiletype.h"
 #include "interchange/open/openlist.h"
 #include "interchange/open/openlisthost.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/vocabulary/results.h"
 #include "ui/images/ziparchive.h"
 
@@ -40,16 +41,13 @@ bool MakeFoldersOf(const std::wstring& folder, const std::wstring& target) {
   return true;
 }
 
+// A file the user let the archive's entry overwrite takes its new bytes only
+// once they are written whole: a failed write leaves the file that was there.
 HRESULT WriteWhole(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  DWORD wrote = 0;
-  const BOOL ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
-                                    wrote == bytes.size());
-  CloseHandle(file);
-  if (ok) return S_OK;
-  DeleteFileW(path.c_str());  // no cut-off copy stays
-  return QZ_E_WRITEFAILED;
+  QzWholeFile file;
+  const HRESULT made = file.Create(path.c_str());
+  if (FAILED(made)) return made;
+  return SUCCEEDED(file.Write(bytes.data(), bytes.size())) && SUCCEEDED(file.Keep()) ? S_OK : QZ_E_WRITEFAILED;
 }
 
 std::wstring WithBackslash(std::wstring folder) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -181,15 +182,5 @@ HRESULT QzVstFile_ReadAll(const wchar_t* path, std::vector<uint8_t>* bytes) {
 
 HRESULT QzVstFile_WriteAll(const wchar_t* path, const std::vector<uint8_t>& bytes) {
   if (!path) return E_POINTER;
-  const std::wstring side = std::wstring(path) + L".new";
-  HANDLE file = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  DWORD written = 0;
-  HRESULT hr = S_OK;
-  if (!bytes.empty() && (!WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) || written != bytes.size()))
-    hr = HRESULT_FROM_WIN32(GetLastError());
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(GetLastError());
-  if (SUCCEEDED(hr) && !MoveFileExW(side.c_str(), path, MOVEFILE_REPLACE_EXISTING)) hr = HRESULT_FROM_WIN32(GetLastError());
-  if (FAILED(hr)) DeleteFileW(side.c_str());
-  return hr;
+  return QzFile_WriteWhole(path, bytes.data(), bytes.size());
 }

@@ -5,6 +5,7 @@
 
 #include "kernel/cfb/cfbformat.h"
 #include "kernel/cfb/cfbreader.h"
+#include "kernel/fileio/qzwholefile.h"
 
 namespace {
 
@@ -296,16 +297,10 @@ HRESULT CfbWriter::SaveToFile(const wchar_t* path) const {
   std::vector<uint8_t> bytes;
   HRESULT hr = Save(&bytes);
   if (FAILED(hr)) return hr;
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  size_t at = 0;
-  while (SUCCEEDED(hr) && at < bytes.size()) {
-    DWORD wrote = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 24));
-    if (!WriteFile(file, bytes.data() + at, want, &wrote, nullptr) || wrote == 0) hr = QZ_E_WRITEFAILED;
-    at += wrote;
-  }
-  CloseHandle(file);
-  if (FAILED(hr)) DeleteFileW(path);
-  return hr;
+  // Over a file the compound file takes its place only once written whole.
+  QzWholeFile file;
+  hr = file.Create(path);
+  if (FAILED(hr)) return hr;
+  if (FAILED(file.Write(bytes.data(), bytes.size()))) return QZ_E_WRITEFAILED;
+  return SUCCEEDED(file.Keep()) ? S_OK : QZ_E_WRITEFAILED;
 }

@@ -27,3 +27,11 @@ BOOL QzWheel_PassToHover(HWND window, WPARAM wParam, LPARAM lParam) {
   t_handingOver = false;
   return TRUE;
 }
+
+int QzWheel_TakeNotches(WPARAM wParam, int* remainder) {
+  if (!remainder) return 0;
+  *remainder += GET_WHEEL_DELTA_WPARAM(wParam);
+  const int notches = *remainder / WHEEL_DELTA;  // toward zero: the part notch stays, either way
+  *remainder -= notches * WHEEL_DELTA;
+  return notches;
+}

@@ -14,3 +14,9 @@
 // `window` is to handle the wheel itself, and for a wheel sent on while an
 // earlier one is being handed over (no window hands it around again).
 BOOL QzWheel_PassToHover(HWND window, WPARAM wParam, LPARAM lParam);
+
+// The whole notches of a WM_MOUSEWHEEL's delta (positive for a forward turn)
+// added to the part notch `*remainder` kept from the turns before, which
+// keeps what is left: a wheel or touchpad that turns by part notches scrolls
+// once its parts make a notch, not never.
+int QzWheel_TakeNotches(WPARAM wParam, int* remainder);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileio.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -124,12 +125,6 @@ HRESULT ReadChecked(const wchar_t* path, const wchar_t* name, PackageHead* head,
   return hr;
 }
 
-HRESULT WriteAll(HANDLE file, const void* bytes, DWORD size) {
-  DWORD written = 0;
-  if (size && (!WriteFile(file, bytes, size, &written, nullptr) || written != size)) return LastError();
-  return S_OK;
-}
-
 // The bytes a stream holds from its start.
 HRESULT StreamBytes(IStream* stream, std::vector<uint8_t>* bytes) {
   STATSTG stat = {};
@@ -195,7 +190,7 @@ GUID QzFxPackage_IdForName(const wchar_t* name) {
 HRESULT FXPackage_SavePackageData(const void* data, uint32_t size, const QZFXPACKAGE* package, int32_t kind) {
   if (!package || (!data && size)) return E_POINTER;
   if (size > kQzFxPackageMaxData) return E_INVALIDARG;
-  wchar_t path[kFullPathChars], side[kFullPathChars + 8];
+  wchar_t path[kFullPathChars];
   HRESULT hr = PathOf(package->folder, package->name, path);
   if (FAILED(hr)) return hr;
   GUID id = {};
@@ -206,19 +201,15 @@ HRESULT FXPackage_SavePackageData(const void* data, uint32_t size, const QZFXPAC
   // Every missing level of the store is made (a new user has none of it);
   // an existing folder is fine, and a failure shows at the file.
   QzCreateDirectoryTree(folder);
-  _snwprintf(side, kFullPathChars + 7, L"%ls.new", path);
-  side[kFullPathChars + 7] = 0;
-  HANDLE file = CreateFileW(side, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
+  QzWholeFile file;
+  hr = file.Create(path);
+  if (FAILED(hr)) return hr;
   const PackageHead head = {kQzFxPackageTag, kQzFxPackageVersion, kind, size,
                             IdAndDataCrc(id, static_cast<const uint8_t*>(data), size), 0};
-  hr = WriteAll(file, &head, sizeof(head));
-  if (SUCCEEDED(hr)) hr = WriteAll(file, &id, sizeof(id));
-  if (SUCCEEDED(hr)) hr = WriteAll(file, data, size);
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastError();
-  if (SUCCEEDED(hr) && !MoveFileExW(side, path, MOVEFILE_REPLACE_EXISTING)) hr = LastError();
-  if (FAILED(hr)) DeleteFileW(side);
-  return hr;
+  hr = file.Write(&head, sizeof(head));
+  if (SUCCEEDED(hr)) hr = file.Write(&id, sizeof(id));
+  if (SUCCEEDED(hr)) hr = file.Write(data, size);
+  return SUCCEEDED(hr) ? file.Keep() : hr;
 }
 
 HRESULT FXPackage_SavePackage(IPersistStream* source, const QZFXPACKAGE* package) {

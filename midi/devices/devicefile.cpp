@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/xml.h"
+#include "kernel/fileio/qzwholefile.h"
 
 namespace {
 
@@ -74,19 +75,7 @@ std::string Utf8(const std::wstring& text) {
 
 // Written beside the target, then moved over it.
 HRESULT WriteWhole(const wchar_t* path, const std::string& bytes) {
-  const std::wstring temporary = std::wstring(path) + L".saving";
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  const HRESULT hr = ok && written == bytes.size() ? S_OK : HRESULT_FROM_WIN32(GetLastError());
-  CloseHandle(file);
-  if (FAILED(hr) || !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-    const HRESULT failure = FAILED(hr) ? hr : HRESULT_FROM_WIN32(GetLastError());
-    DeleteFileW(temporary.c_str());
-    return FAILED(failure) ? failure : E_FAIL;
-  }
-  return S_OK;
+  return QzFile_WriteWhole(path, bytes.data(), bytes.size());
 }
 
 // --- reading ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzvideolevels.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/fileio/writers/jpegencoder.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "preview/previewobject/videopreview.h"
@@ -24,12 +25,6 @@ constexpr int32_t kPreviewSnapshotTimelineOutput = 0;
 constexpr int32_t kPreviewSnapshotTrimmerOutput = 1;
 constexpr int32_t kFieldUpper = 1, kFieldLower = 2;
 constexpr char kAppTitle[] = "Tavro";
-
-// The thread's last error as an HRESULT, `otherwise` where none was set.
-HRESULT LastErrorOr(HRESULT otherwise) {
-  const DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : otherwise;
-}
 
 int32_t Round(double v) { return static_cast<int32_t>(std::floor(v + 0.5 + 1.5e-8)); }
 
@@ -82,7 +77,9 @@ HRESULT SavePicture(const wchar_t* path, const BYTE* top, int32_t stride, int32_
     const std::vector<uint8_t> app1 = Snapshot_ExifSegment(kSnapshotCameraMake, kAppTitle, kAppTitle, when);
     encoded.insert(encoded.begin() + 2, app1.begin(), app1.end());
   }
-  return Snapshot_WriteFileWhole(path, encoded.data(), encoded.size());
+  // Over a file the picture takes its place only once written whole: a
+  // failed write leaves the picture that was there.
+  return QzFile_WriteWhole(path, encoded.data(), encoded.size());
 }
 
 void PostDone(HWND window, bool ok, HGLOBAL path) {
@@ -122,26 +119,6 @@ void Snapshot_EmptyClipboard() {
   if (!OpenClipboard(nullptr)) return;
   EmptyClipboard();
   CloseClipboard();
-}
-
-// The picture goes to a side file beside its place first and takes the
-// place's name only once written whole: a write that fails partway (a full
-// disk) leaves the file that was there as it was, and no side file.
-HRESULT Snapshot_WriteFileWhole(const wchar_t* path, const uint8_t* bytes, size_t size) {
-  if (!path || !*path || (!bytes && size)) return E_INVALIDARG;
-  const std::wstring side = std::wstring(path) + kSnapshotSideSuffix;
-  HANDLE f = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return LastErrorOr(E_FAIL);
-  DWORD written = 0;
-  HRESULT hr = S_OK;
-  if (!WriteFile(f, bytes, static_cast<DWORD>(size), &written, nullptr)) hr = LastErrorOr(E_FAIL);
-  else if (written != size) hr = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-  else if (!FlushFileBuffers(f)) hr = LastErrorOr(E_FAIL);
-  CloseHandle(f);
-  if (SUCCEEDED(hr) && !MoveFileExW(side.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    hr = LastErrorOr(E_FAIL);
-  if (FAILED(hr)) DeleteFileW(side.c_str());
-  return hr;
 }
 
 void Snapshot_LocalDateTime(char out[20]) {

@@ -79,10 +79,5 @@ bool Snapshot_PictureGeometry(int32_t width, int32_t height, double pixelAspect,
 // An EXIF APP1 segment (marker included) with make, model, software and the two date-time fields.
 std::vector<uint8_t> Snapshot_ExifSegment(const char* make, const char* model, const char* software,
                                           const char* dateTime);
-// Writes a picture's bytes to `path` through a side file (`path` and
-// kSnapshotSideSuffix) renamed over it once whole: on a failure the file
-// that was at `path` stays as it was and the side file is gone.
-inline constexpr wchar_t kSnapshotSideSuffix[] = L".partial";
-HRESULT Snapshot_WriteFileWhole(const wchar_t* path, const uint8_t* bytes, size_t size);
 // The local time as EXIF date-time text, "YYYY:MM:DD HH:MM:SS".
 void Snapshot_LocalDateTime(char out[20]);

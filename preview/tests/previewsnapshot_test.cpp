@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,70 +271,3 @@ TEST(SnapshotGeometry, AspectCorrectionAndBoxFitting) {
 }
 
 }  // namespace
-
-namespace {
-
-std::string ReadAll(const std::wstring& path) {
-  std::string bytes;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return "<none>";
-  char buffer[256];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
-void WriteAll(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-}  // namespace
-
-// A snapshot over a file goes through a side file: written whole, it takes
-// the file's place; where any step fails the file that was there keeps its
-// bytes and no side file is left behind.
-TEST(SnapshotFileWrite, APictureTakesTheFilesPlaceOnlyOnceWrittenWhole) {
-  const std::wstring folder = OutFolder() + L"whole_write\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  const std::string picture = "new picture bytes";
-  struct Case {
-    const char* name;
-    const char* before;     // the file's bytes before, nullptr for none
-    bool sideFileBlocked;   // a folder stands where the side file would go
-    bool targetIsFolder;    // the name is a folder's
-    bool written;
-  };
-  const Case cases[] = {
-      {"new file", nullptr, false, false, true},
-      {"over a file", "old picture", false, false, true},
-      {"side file cannot be made", "old picture", true, false, false},
-      {"name is a folder's", nullptr, false, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::wstring path = folder + std::wstring(c.name, c.name + std::strlen(c.name)) + L".jpg";
-    const std::wstring side = path + kSnapshotSideSuffix;
-    DeleteFileW(path.c_str());
-    RemoveDirectoryW(path.c_str());
-    RemoveDirectoryW(side.c_str());
-    DeleteFileW(side.c_str());
-    if (c.before) WriteAll(path, c.before);
-    if (c.sideFileBlocked) ASSERT_TRUE(CreateDirectoryW(side.c_str(), nullptr));
-    if (c.targetIsFolder) ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
-
-    const HRESULT hr =
-        Snapshot_WriteFileWhole(path.c_str(), reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
-
-    EXPECT_EQ(SUCCEEDED(hr), c.written) << std::hex << hr;
-    if (c.written) EXPECT_EQ(ReadAll(path), picture);
-    else if (c.before) EXPECT_EQ(ReadAll(path), c.before);
-    if (!c.sideFileBlocked) EXPECT_EQ(GetFileAttributesW(side.c_str()), INVALID_FILE_ATTRIBUTES);
-    RemoveDirectoryW(side.c_str());
-    RemoveDirectoryW(path.c_str());
-    DeleteFileW(path.c_str());
-  }
-  EXPECT_EQ(Snapshot_WriteFileWhole(nullptr, nullptr, 0), E_INVALIDARG);
-}

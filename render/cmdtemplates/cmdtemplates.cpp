@@ -9,6 +9,7 @@
 
 #include "framework/application.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "plumeengine/plumexmldom.h"
@@ -129,24 +130,13 @@ void CommandTemplates_Free() {
 
 HRESULT CommandTemplates_Save() {
   if (!g_list) return S_FALSE;
-  HANDLE file = CreateFileW(CommandTemplates_FilePath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return QZ_E_SAVEFAILED;
-  HRESULT hr = S_OK;
-  const auto write = [&](const std::wstring& text) {
-    DWORD written = 0;
-    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (!WriteFile(file, text.data(), bytes, &written, nullptr) || written != bytes) hr = QZ_E_WRITEFAILED;
-  };
-  write(std::wstring(1, kByteOrderMark));
-  std::wstring line;
-  Line(&line, 0, kDeclaration);
-  write(line);
-  const auto writeLine = [&](int depth, const std::wstring& text) {
+  std::wstring text(1, kByteOrderMark);
+  const auto writeLine = [&](int depth, const std::wstring& content) {
     std::wstring l;
-    Line(&l, depth, text);
-    write(l);
+    Line(&l, depth, content);
+    text += l;
   };
+  writeLine(0, kDeclaration);
   writeLine(0, L"<TEMPLATES>");
   for (int i = 0; i < g_list->count; ++i) {
     const CommandTemplate* t = At(i);
@@ -158,8 +148,10 @@ HRESULT CommandTemplates_Save() {
     writeLine(1, L"</TEMPLATE>");
   }
   writeLine(0, L"</TEMPLATES>");
-  CloseHandle(file);
-  return hr;
+  // The list takes the file's place only once written whole: a failed write
+  // leaves the templates that were stored.
+  const HRESULT hr = QzFile_WriteWhole(CommandTemplates_FilePath().c_str(), text.data(), text.size() * sizeof(wchar_t));
+  return FAILED(hr) ? QZ_E_SAVEFAILED : S_OK;
 }
 
 HRESULT CommandTemplates_Load() {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "framework/appprefs.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/folderpaths.h"
@@ -153,12 +154,7 @@ bool RenderWiz_ReadFile(const std::wstring& path, std::string* bytes) {
 }
 
 bool RenderWiz_WriteFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                    written == bytes.size());
-  return CloseHandle(file) && ok;
+  return SUCCEEDED(QzFile_WriteWhole(path.c_str(), bytes.data(), bytes.size()));
 }
 
 std::wstring RenderWiz_BuildOpenFilter() {

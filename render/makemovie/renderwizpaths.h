@@ -34,7 +34,8 @@ std::wstring RenderWiz_ExtensionOf(const std::wstring& path);
 
 // The whole file's bytes; false when it cannot be opened or read.
 bool RenderWiz_ReadFile(const std::wstring& path, std::string* bytes);
-// Creates (or empties) the file and writes the bytes; false when it cannot.
+// Writes the bytes as the whole file (over a file there, taking its place only
+// once written whole); false when it cannot, the file there left as it was.
 bool RenderWiz_WriteFile(const std::wstring& path, const std::string& bytes);
 
 // The open dialog's filter of media files: all files, the known stream

@@ -303,10 +303,9 @@ HRESULT KeyMapEditor::SaveAs(const std::wstring& name) {
     hr = KeyMap_CopyList(page.shown, desc->liveList);
     if (FAILED(hr)) return hr;
   }
-  // A fresh file: nothing of an older map of that name stays behind.
-  DeleteFileW(file.FilePath().c_str());
-  hr = file.SaveAll(QZKEYSAVE_WITH_DEFAULTS);
-  if (SUCCEEDED(hr)) hr = file.WriteName(name.c_str());
+  // A fresh file: nothing of an older map of that name stays behind, and
+  // the older map stays whole where the new one cannot be written.
+  hr = file.SaveAll(QZKEYSAVE_WITH_DEFAULTS, true, name.c_str());
   if (FAILED(hr)) return hr;
   if (index < 0) {
     maps_.push_back({name, fileName});

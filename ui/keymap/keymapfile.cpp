@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "framework/errorlog.h"
+#include "kernel/fileio/qzwholefile.h"
 #include "kernel/text/qzkeyname.h"
 
 namespace {
@@ -446,17 +447,20 @@ HRESULT KeyMapRegistry::WriteSection(const KeyContextDesc& context, const std::w
   return hr;
 }
 
-HRESULT KeyMapRegistry::SaveAll(int saveMode) {
-  const std::wstring path = FilePath();
-  HRESULT result = S_OK;
-  for (int i = 0; i < count_; ++i) {
-    const KeyContextDesc& context = contexts_[i];
-    if (!context.liveList || !*context.liveList || !context.section || !*context.section) continue;
-    const HRESULT hr = WriteSection(context, path, saveMode);
-    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
-  }
-  WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());  // flush
-  return result;
+HRESULT KeyMapRegistry::SaveAll(int saveMode, bool fresh, const wchar_t* name) {
+  return QzFile_EditWhole(FilePath().c_str(), fresh, [&](const wchar_t* side) {
+    const std::wstring path = side;
+    HRESULT result = S_OK;
+    for (int i = 0; i < count_; ++i) {
+      const KeyContextDesc& context = contexts_[i];
+      if (!context.liveList || !*context.liveList || !context.section || !*context.section) continue;
+      const HRESULT hr = WriteSection(context, path, saveMode);
+      if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+    }
+    if (SUCCEEDED(result) && name) result = WriteNameTo(path, name);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());  // flush
+    return result;
+  });
 }
 
 void KeyMapRegistry::Clear(bool freeShared) {
@@ -483,8 +487,10 @@ HRESULT KeyMapRegistry::ReadName(std::wstring* name) const {
   return S_OK;
 }
 
-HRESULT KeyMapRegistry::WriteName(const wchar_t* name) const {
-  return WritePrivateProfileStringW(kNameSection, kNameKey, name ? name : L"", FilePath().c_str())
+HRESULT KeyMapRegistry::WriteName(const wchar_t* name) const { return WriteNameTo(FilePath(), name); }
+
+HRESULT KeyMapRegistry::WriteNameTo(const std::wstring& path, const wchar_t* name) {
+  return WritePrivateProfileStringW(kNameSection, kNameKey, name ? name : L"", path.c_str())
              ? S_OK
              : HRESULT_FROM_WIN32(GetLastError());
 }

@@ -63,11 +63,16 @@ class KeyMapRegistry {
   // bindings, is kept beside the original as "<name>.damaged" and adds an
   // error to the log; values that do not parse add a warning.
   HRESULT LoadAll(CQzErrorLog* log = nullptr);
-  HRESULT SaveAll(int saveMode);
+  // Every context's section (and, given `name`, the map's name) written to
+  // the file, which takes its new contents only once all are written: a
+  // failure leaves the file that was there. `fresh` starts from an empty
+  // file, so that nothing of an older map of that name stays behind.
+  HRESULT SaveAll(int saveMode, bool fresh = false, const wchar_t* name = nullptr);
   // Frees the lists (shared ones only when asked), drops the contexts and the command lists.
   void Clear(bool freeShared);
   HRESULT ReadName(std::wstring* name) const;
   HRESULT WriteName(const wchar_t* name) const;
+  static HRESULT WriteNameTo(const std::wstring& path, const wchar_t* name);
   bool LastLoadFoundDamage() const { return damaged_; }
   // True when a context's own command table has a row of that name (without case).
   bool IsBuiltInName(const wchar_t* name) const;

@@ -197,6 +197,7 @@ class CQzPropertyCtl : public CQzWnd, public CQzDropTarget {
   int selectFirstOnFocus_ = 1;
   int mouseCaptureIndex_ = -1;
   int scrollY_ = 0;
+  int wheelRemainder_ = 0;  // the part notch of the wheel turns so far
   HWND focusChild_ = nullptr;
   HWND tooltip_ = nullptr;
   int id_ = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "kernel/ui/qzuifont.h"
+#include "kernel/ui/qzwheel.h"
 #include "ui/propgrid/propgrid.h"
 #include "ui/propgrid/propgridcompanions.h"
 #include "ui/propgrid/propgridhandler.h"
@@ -20,6 +21,7 @@ constexpr unsigned kCategoryKeySeed = 0x1BF64D95u;
 constexpr unsigned kCategoryKeyFactor = 9u;
 constexpr LRESULT kGridDlgCode = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
 constexpr int kValueTipLength = 999;
+constexpr int kWheelLinesANotch = 3;
 
 bool HasHeight(const tQZPROPERTYITEM* item) { return item->rcRow.bottom > item->rcRow.top; }
 
@@ -473,9 +475,11 @@ LRESULT CQzPropertyCtl::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
       OnVScroll(LOWORD(wParam));
       return 0;
     case WM_MOUSEWHEEL: {
+      // Three lines a notch; part notches (a touchpad's) add up.
       SIZE line{};
       GetScrollSteps(nullptr, &line);
-      ScrollTo(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * line.cy);
+      const int notches = QzWheel_TakeNotches(wParam, &wheelRemainder_);
+      if (notches) ScrollTo(scrollY_ - notches * kWheelLinesANotch * line.cy);
       return 0;
     }
     case WM_GETDLGCODE:
