@@ -19,6 +19,10 @@
 // A save whose file cannot be made (a folder has its name) shows the error
 // box naming the preset, and the list stays as it was.
 //
+// The Video FX pane (View > Video FX) shows the invert's presets as
+// thumbnails: a preset saved in the window adds a thumbnail to the pane while
+// it stays open, and Delete takes it away again.
+//
 // The user's preset folder is in the documents folder, which is one for every
 // Wine prefix of the machine: another run of this journey may be saving and
 // deleting presets of its own there at the same time. So every name this run
@@ -27,8 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -42,6 +48,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -528,6 +535,127 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   EXPECT_TRUE(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix))) << "the refusals changed the picture";
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+constexpr wchar_t kFxPresetPaneClass[] = L"Tavro.Class.EffectBrowser";
+constexpr wchar_t kFxPresetPaneTitle[] = L"Video FX";
+constexpr wchar_t kFxPresetThumbsClass[] = L"Ulvo.Tavro.Class.ThumbnailView";
+constexpr wchar_t kFxPresetPaneInvert[] = L"Invert";
+constexpr POINT kFxPresetThumbsGap{2, 2};   // a point of the thumbnails' background, in the gap round the grid
+constexpr long kFxPresetCellPixels = 2000;  // fewer than a thumbnail and its name cover
+constexpr long kFxPresetSettledPixels = 200;  // two reads this near: the thumbnails are drawn
+constexpr int kFxPresetPaneAttempts = 3;
+
+// The Video FX pane in the frame (only a shown one unless `hiddenToo`), or null.
+HWND FxPresetPane(const RunningProgram& program, bool hiddenToo = false) {
+  struct Look {
+    bool hiddenToo;
+    HWND found;
+  } look{hiddenToo, nullptr};
+  EnumChildWindows(
+      program.Frame(),
+      [](HWND window, LPARAM p) -> BOOL {
+        auto* look = reinterpret_cast<Look*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(window, cls, 64);
+        if (wcscmp(cls, kFxPresetPaneClass) != 0 || (!look->hiddenToo && !IsWindowVisible(window)) ||
+            WindowText(window) != kFxPresetPaneTitle)
+          return TRUE;
+        look->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
+// How many pixels of the pane's thumbnails are not their background, as the
+// frame shows them; -1 when the program did not answer.
+long FxPresetThumbPixels(RunningProgram& program, HWND thumbs) {
+  RECT r{};
+  GetClientRect(thumbs, &r);
+  MapWindowPoints(thumbs, program.Frame(), reinterpret_cast<POINT*>(&r), 2);
+  const std::vector<uint32_t> seen = program.AskFramePart(r);
+  const int width = r.right - r.left;
+  if (seen.empty() || width <= kFxPresetThumbsGap.x || r.bottom - r.top <= kFxPresetThumbsGap.y) return -1;
+  const uint32_t background = seen[static_cast<size_t>(kFxPresetThumbsGap.y * width + kFxPresetThumbsGap.x)];
+  return static_cast<long>(std::count_if(seen.begin(), seen.end(), [&](uint32_t p) { return p != background; }));
+}
+
+// The thumbnails' count of drawn pixels once two reads agree, and the test
+// it meets; -1 when it never settles so.
+long FxPresetSettledPixels(RunningProgram& program, HWND thumbs, const std::function<bool(long)>& wanted) {
+  long last = -1, now = -1;
+  const bool settled = program.WaitUntil([&] {
+    last = now;
+    now = FxPresetThumbPixels(program, thumbs);
+    return now >= 0 && last >= 0 && std::labs(now - last) < kFxPresetSettledPixels && wanted(now);
+  });
+  return settled ? now : -1;
+}
+
+TEST(VideoFxPresetJourney, APresetSavedOrDeletedInTheWindowChangesTheOpenVideoFxPanesThumbnails) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring presetName = FxPresetRunName(kFxPresetName);
+  const FxPresetSetting setting(TestOfxPlugIns::BuiltFolder(), presetName);
+  ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
+  const StoreSnapshot settings;
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const PictureCells decoded =
+      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPresetPane"));
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  FxPresetWindowSeen seen;
+  OpenInvertFxWindow(program, decoded, &seen);
+  if (testing::Test::HasFatalFailure()) return;
+
+  // View > Video FX: the pane, the invert chosen in its list of plug-ins.
+  // A pane behind another one's tab is taken away by the command, and shown by the next.
+  HWND pane = nullptr;
+  for (int attempt = 0; attempt < kFxPresetPaneAttempts && !(pane = FxPresetPane(program)); ++attempt) {
+    const HWND hidden = FxPresetPane(program, true);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_FX, 0), 0);
+    program.WaitUntil([&] { return (pane = FxPresetPane(program)) != nullptr || (hidden && !IsWindow(hidden)); });
+  }
+  ASSERT_NE(pane, nullptr) << "View > Video FX showed no pane in the frame; " << program.Failure();
+  HWND list = FindDescendant(pane, L"SysListView32");
+  HWND thumbs = FindDescendant(pane, kFxPresetThumbsClass);
+  ASSERT_TRUE(list && thumbs) << "the pane has no list of plug-ins or no thumbnails";
+  const std::vector<std::wstring> names = ListViewLines(program, list);
+  const auto invert = std::find(names.begin(), names.end(), kFxPresetPaneInvert);
+  ASSERT_NE(invert, names.end()) << "the pane does not list the invert";
+  RECT item{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(invert - names.begin()), &item));
+  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] {
+    return ListView_GetNextItem(list, -1, LVNI_SELECTED) == static_cast<int>(invert - names.begin());
+  }), program) << "the click did not choose the invert in the pane";
+  const long before = FxPresetSettledPixels(program, thumbs, [](long) { return true; });
+  ASSERT_GT(before, 0) << "the pane shows no thumbnails of the invert; " << program.Failure();
+
+  // Saved in the window: one thumbnail more in the pane, which stayed open.
+  ASSERT_TRUE(FxPresetClickInto(program, seen.floating, [&] { return seen.presetEdit; }))
+      << "the preset box does not take the keyboard";
+  TypeOverField(presetName);
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == presetName; }), program);
+  program.Click(seen.save, FxPresetMiddle(seen.save));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(setting.presetFile); }), program) << "Save wrote no preset file";
+  const long saved = FxPresetSettledPixels(program, thumbs, [&](long n) { return n >= before + kFxPresetCellPixels; });
+  ASSERT_GE(saved, 0) << "the pane shows no thumbnail more after the save (" << before << " pixels drawn before, "
+                      << FxPresetThumbPixels(program, thumbs) << " now)";
+
+  // Deleted in the window: the thumbnail goes from the pane.
+  program.Click(seen.remove, FxPresetMiddle(seen.remove));
+  ASSERT_STEP(program.WaitUntil([&] { return !FileExists(setting.presetFile); }), program) << "Delete left the file";
+  EXPECT_GE(FxPresetSettledPixels(program, thumbs, [&](long n) { return n <= saved - kFxPresetCellPixels; }), 0)
+      << "the pane still shows the deleted preset's thumbnail (" << saved << " pixels drawn after the save, "
+      << FxPresetThumbPixels(program, thumbs) << " now)";
+
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
   EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
