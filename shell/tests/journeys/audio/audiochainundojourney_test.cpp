@@ -77,20 +77,33 @@ int ChainUndoEntries(RunningProgram& program, HWND chainWindow) {
   return n;
 }
 
-TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOpenWindowFollowsItsUndo) {
-  const std::wstring work = WorkFolder(L"chain undo names");
-  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gains = work + L"gains.tav";
+// The tone's project of test gains, made in the work folder `name`.
+void MakeGainsProject(const std::wstring& name, std::wstring* gains) {
+  const std::wstring work = WorkFolder(name);
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  *gains = work + L"gains.tav";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
-  ASSERT_NO_FATAL_FAILURE(AddPlainGains(made, kChainUndoGains, gains));
-  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(AddPlainGains(made, kChainUndoGains, *gains));
+}
+
+// The program started on the project of gains, the track's chain window opened on them.
+void OpenGainsChain(RunningProgram& program, const std::wstring& gains, HWND* chainWindow) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(QuotedArgument(gains))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
-  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))
-      << "the chain shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
+  *chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
+  ASSERT_NE(*chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, *chainWindow) == kChainUndoGains; }))
+      << "the chain shows " << ChainUndoEntries(program, *chainWindow) << " plug-ins";
+}
+
+TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOpenWindowFollowsItsUndo) {
+  std::wstring gains;
+  ASSERT_NO_FATAL_FAILURE(MakeGainsProject(L"chain undo names", &gains));
+  RunningProgram program;
+  HWND chainWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenGainsChain(program, gains, &chainWindow));
   HWND remove = FindControl(chainWindow, kFxIdRemove);
   ASSERT_NE(remove, nullptr) << "the chain window has no Remove button";
   RECT box{};
@@ -114,19 +127,11 @@ constexpr int kChainUndoHeaderX = 40;  // on the name side of a track's header
 constexpr int kChainUndoFirstRowY = 8;
 
 TEST(AudioChainUndoJourney, ATrackDeletedUnderItsOpenChainWindowEmptiesItAndTheUndoShowsTheChainAgain) {
-  const std::wstring work = WorkFolder(L"chain undo delete");
-  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gains = work + L"gains.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
-  ASSERT_NO_FATAL_FAILURE(AddPlainGains(made, kChainUndoGains, gains));
+  std::wstring gains;
+  ASSERT_NO_FATAL_FAILURE(MakeGainsProject(L"chain undo delete", &gains));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(gains))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
-  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))
-      << "the chain shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
+  HWND chainWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenGainsChain(program, gains, &chainWindow));
   program.AllowBoxes(false);  // the chooser's boxes are over: the close's question is answered No
 
   // The track's header found by its menu ("&Rename", left by Escape), clicked

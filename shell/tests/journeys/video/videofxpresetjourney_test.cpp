@@ -205,6 +205,12 @@ struct FxPresetSetting {
   std::wstring presetFile;
 };
 
+// The ramp the journeys open, and ffmpeg's decode of it (made in `work`).
+std::wstring FxPresetRamp() { return MediaFolder() + L"ramp.png"; }
+PictureCells FxPresetDecodedRamp(const std::wstring& work) {
+  return DecodedFrameCells(FxPresetRamp(), 0, kFxPresetRampWidth, kFxPresetRampHeight, work);
+}
+
 // What the preview shows at a mix: the blend of ffmpeg's decode.
 std::function<bool()> FxPresetShows(RunningProgram& program, const PictureCells& decoded, double mix) {
   return [&program, &decoded, mix] {
@@ -355,13 +361,11 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_TRUE(setting.named.Holds(L"invert.ofx"));
   ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
   const StoreSnapshot settings;  // the window layout the program keeps at its exit
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
-  const PictureCells decoded =
-      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPreset"));
+  const PictureCells decoded = FxPresetDecodedRamp(WorkFolder(L"VideoFxPreset"));
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
   FxPresetWindowSeen seen;
   OpenInvertFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
@@ -475,12 +479,11 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   const FxPresetSetting setting(plugIns, ownTyped);  // a user preset the refusal must not make
   ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
   const StoreSnapshot settings;
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
-  const PictureCells decoded = DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, work);
+  const PictureCells decoded = FxPresetDecodedRamp(work);
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
   const FxPresetBlockedFile blocked(setting.presetFile, blockedName);
   ASSERT_NE(GetFileAttributesW(blocked.path.c_str()), INVALID_FILE_ATTRIBUTES);
   std::vector<std::wstring> boxes;  // the boxes the preset row shows, answered OK
@@ -602,13 +605,11 @@ TEST(VideoFxPresetJourney, APresetSavedOrDeletedInTheWindowChangesTheOpenVideoFx
   const FxPresetSetting setting(TestOfxPlugIns::BuiltFolder(), presetName);
   ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
   const StoreSnapshot settings;
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
-  const PictureCells decoded =
-      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPresetPane"));
+  const PictureCells decoded = FxPresetDecodedRamp(WorkFolder(L"VideoFxPresetPane"));
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   FxPresetWindowSeen seen;
   OpenInvertFxWindow(program, decoded, &seen);
