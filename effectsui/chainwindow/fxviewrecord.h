@@ -42,6 +42,10 @@ struct FxViewRecord {
   HWND automationBypass = nullptr;  // on the preset row while the current plug-in can be automated
   HWND tooltips = nullptr;
   FxViewContext* context = nullptr;  // one reference
+  // The context shown before its owner went (a track deleted) or lost its
+  // plug-ins, while the window is empty: one reference; shown again once
+  // the owner has plug-ins again (the deletion undone).
+  FxViewContext* kept = nullptr;
   CQzAudioGraph* graph = nullptr;    // one reference
   int32_t kind = kFxTargetNone;
   int32_t current = -1;
@@ -92,7 +96,10 @@ void FxView_ShowNoContext(FxViewRecord* view);
 void FxView_Revalidate(FxViewRecord* view);
 
 // Refresh (fxviewrefresh.cpp).
+// Empties the window whose owner went or has no plug-ins, keeping its context.
 void FxView_ValidateTarget(FxViewRecord* view);
+// The kept context shown again once its owner has plug-ins again.
+void FxView_ShowKeptAgain(FxViewRecord* view);
 void FxView_Refresh(FxViewRecord* view);
 
 // Property pages (fxviewpages.cpp).

@@ -42,7 +42,21 @@ void FxView_DeferRefresh(BOOL defer) {
 void FxView_ValidateTarget(FxViewRecord* v) {
   if (!v || v->closing || !v->context) return;
   v->context->Relocate();
-  if (!v->context->GetOwner() || !v->context->HasEffects()) FxView_ShowNoContext(v);
+  if (v->context->GetOwner() && v->context->HasEffects()) return;
+  FxViewContext* lost = v->context;
+  lost->AddRef();
+  FxView_ShowNoContext(v);
+  v->kept = lost;
+}
+
+void FxView_ShowKeptAgain(FxViewRecord* v) {
+  if (!v || v->closing || v->context || !v->kept) return;
+  v->kept->Relocate();
+  if (!v->kept->GetOwner() || !v->kept->HasEffects()) return;
+  FxViewContext* kept = v->kept;
+  v->kept = nullptr;
+  kept->ShowAgain();
+  kept->Release();
 }
 
 void FxView_Refresh(FxViewRecord* v) {
@@ -67,6 +81,7 @@ void FxView_OnProjectChange(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t m
     g_pending2 |= mask2;
     return;
   }
+  if (mask0 || mask2 || mask3) FxView_ShowKeptAgain(v);
   if ((mask2 & kValidateMask2) || (mask0 & kValidateMask0)) FxView_ValidateTarget(v);
   if ((mask2 & kAfterUndoMask2) == kAfterUndoMask2) FxView_Revalidate(v);
   if ((mask2 & kRefreshMask2) || (mask3 & kRefreshMask3) || (mask0 & kChainChangeMask0) || (mask2 & kShowAgainMask2))

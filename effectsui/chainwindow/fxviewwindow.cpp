@@ -70,6 +70,8 @@ void ReleaseTarget(FxViewRecord* v) {
   v->graph = nullptr;
   if (v->context) v->context->Release();
   v->context = nullptr;
+  if (v->kept) v->kept->Release();
+  v->kept = nullptr;
   v->snapshot = FxChainSnapshot{};
   v->current = -1;
 }

@@ -31,6 +31,7 @@
 #include "video/edits/videofxedits.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "effectsui/controls/fxhelpviewer.h"
+#include "framework/appprefs.h"
 
 namespace {
 
@@ -153,6 +154,10 @@ void PresetRefused(VideoFxRecord* v, UINT id, const wchar_t* fallback, const wch
   QzErrorHandler_ShowText(GetAncestor(v->frame, GA_ROOTOWNER), nullptr, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A preset file made, written over or deleted: the effect browser panes show
+// the presets as they now are at the next idle refresh.
+void PresetFilesChanged() { RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshPresetsChanged); }
+
 void SavePreset(VideoFxRecord* v) {
   CVideoPluginInstance* instance = VideoFxView_Current(v);
   if (!instance) return;
@@ -167,8 +172,10 @@ void SavePreset(VideoFxRecord* v) {
     return;
   }
   v->skipPresetRefresh = false;
-  if (hr == S_OK) VideoFxView_RefreshPresets(v, name, TRUE);
-  else if (FAILED(hr)) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, name, 0);  // the file not written
+  if (hr == S_OK) {
+    VideoFxView_RefreshPresets(v, name, TRUE);
+    PresetFilesChanged();
+  } else if (FAILED(hr)) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, name, 0);  // the file not written
 }
 
 void DeletePreset(VideoFxRecord* v) {
@@ -183,7 +190,10 @@ void DeletePreset(VideoFxRecord* v) {
     return;
   }
   v->skipPresetRefresh = false;
-  if (hr == S_OK) VideoFxView_RefreshPresets(v, nullptr, TRUE);
+  if (hr == S_OK) {
+    VideoFxView_RefreshPresets(v, nullptr, TRUE);
+    PresetFilesChanged();
+  }
 }
 
 void Help(VideoFxRecord* v) {

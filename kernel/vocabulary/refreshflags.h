@@ -44,6 +44,9 @@ enum : uint32_t {
 };
 // Change bit: markers or regions moved.
 constexpr uint32_t QZCHANGE_MARKERS = 0x100;
+// The same bit of the project word: video FX presets were saved or deleted
+// (the effect browser panes read their preset thumbnails again).
+constexpr uint32_t kRefreshPresetsChanged = QZCHANGE_MARKERS;
 // Project mask bits the frame itself acts on.
 enum : uint32_t {
   REFRESH_PROJECT_CREATED = 0x20000000,  // cleared in the project's word after the refresh

@@ -2,6 +2,7 @@
 
 #include "effectsui/effectbrowser/effectbrowserpane.h"
 #include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr UINT_PTR kEffectBrowserDocksSubclassId = 0x45464252;  // keeps the pane filling its tool window
-constexpr uint32_t kRefreshPresets = 0x100;    // presets were saved or deleted
 
 constexpr UINT kCommands[3] = {CMD_VIEW_TRANSITIONS, CMD_VIEW_VIDEO_FX, CMD_VIEW_MEDIA_GENERATORS};
 
@@ -49,7 +49,7 @@ LRESULT CALLBACK EffectBrowserDocksToolWindowProc(HWND window, UINT message, WPA
 
 void EffectBrowserDocksOnRefresh(void*, const RefreshMasks& masks) {
   EffectBrowserDocks_Attach();
-  if (!(masks.project & kRefreshPresets)) return;
+  if (!(masks.project & kRefreshPresetsChanged)) return;
   FrameContext* context = Frame_GetContext();
   for (int paneKind = 0; paneKind < 3; ++paneKind) {
     const int kind = DockKind(paneKind);

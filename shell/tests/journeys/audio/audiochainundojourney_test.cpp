@@ -5,6 +5,9 @@
 // ("Change Track Audio FX Chain", the program's string table's name of the
 // operation). Ctrl+Z undoes it: the open window's strip shows both plug-ins
 // again, as the track has them; Ctrl+Y takes the one out of it again.
+//
+// The track deleted from its header menu while its chain shows: the window
+// empties; Ctrl+Z gives the track back, and the window shows its chain again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,7 +32,9 @@
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/undohistory.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
+#include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
 namespace {
@@ -72,20 +77,33 @@ int ChainUndoEntries(RunningProgram& program, HWND chainWindow) {
   return n;
 }
 
-TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOpenWindowFollowsItsUndo) {
-  const std::wstring work = WorkFolder(L"chain undo names");
-  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gains = work + L"gains.tav";
+// The tone's project of test gains, made in the work folder `name`.
+void MakeGainsProject(const std::wstring& name, std::wstring* gains) {
+  const std::wstring work = WorkFolder(name);
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  *gains = work + L"gains.tav";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
-  ASSERT_NO_FATAL_FAILURE(AddPlainGains(made, kChainUndoGains, gains));
-  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(AddPlainGains(made, kChainUndoGains, *gains));
+}
+
+// The program started on the project of gains, the track's chain window opened on them.
+void OpenGainsChain(RunningProgram& program, const std::wstring& gains, HWND* chainWindow) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.Start(QuotedArgument(gains))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
-  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-  ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))
-      << "the chain shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
+  *chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
+  ASSERT_NE(*chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, *chainWindow) == kChainUndoGains; }))
+      << "the chain shows " << ChainUndoEntries(program, *chainWindow) << " plug-ins";
+}
+
+TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOpenWindowFollowsItsUndo) {
+  std::wstring gains;
+  ASSERT_NO_FATAL_FAILURE(MakeGainsProject(L"chain undo names", &gains));
+  RunningProgram program;
+  HWND chainWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenGainsChain(program, gains, &chainWindow));
   HWND remove = FindControl(chainWindow, kFxIdRemove);
   ASSERT_NE(remove, nullptr) << "the chain window has no Remove button";
   RECT box{};
@@ -101,6 +119,50 @@ TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOp
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'})) << program.Failure();
   EXPECT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains - 1; }))
       << "after Ctrl+Y the window shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+constexpr wchar_t kChainUndoTrackStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kChainUndoHeaderX = 40;  // on the name side of a track's header
+constexpr int kChainUndoFirstRowY = 8;
+
+TEST(AudioChainUndoJourney, ATrackDeletedUnderItsOpenChainWindowEmptiesItAndTheUndoShowsTheChainAgain) {
+  std::wstring gains;
+  ASSERT_NO_FATAL_FAILURE(MakeGainsProject(L"chain undo delete", &gains));
+  RunningProgram program;
+  HWND chainWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenGainsChain(program, gains, &chainWindow));
+  program.AllowBoxes(false);  // the chooser's boxes are over: the close's question is answered No
+
+  // The track's header found by its menu ("&Rename", left by Escape), clicked
+  // to select it, and its menu's "D&elete Track"; the chain window is moved to
+  // the frame's lower right corner first, off the track headers.
+  HWND strip = program.FindChild(kChainUndoTrackStripClass);
+  ASSERT_NE(strip, nullptr);
+  RECT frame{}, chain{};
+  GetWindowRect(program.Frame(), &frame);
+  GetWindowRect(chainWindow, &chain);
+  SetWindowPos(chainWindow, nullptr, frame.right - (chain.right - chain.left), frame.bottom - (chain.bottom - chain.top),
+               0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    RECT now{};
+    GetWindowRect(chainWindow, &now);
+    return now.right == frame.right;
+  })) << "the chain window did not move";
+  int y = kChainUndoFirstRowY;
+  ASSERT_TRUE(ChooseFromTrackMenu(program, strip, kChainUndoHeaderX, 'R', [] { return !MenuOpen(); }, &y))
+      << "no track menu found down the track list";
+  TapKeys({VK_ESCAPE});
+  program.Click(strip, POINT{kChainUndoHeaderX, y});
+  ASSERT_TRUE(ChooseFromTrackMenu(program, strip, kChainUndoHeaderX, 'E', [] { return !MenuOpen(); }, &y));
+  ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == 0; }))
+      << "with its track deleted the window still shows " << ChainUndoEntries(program, chainWindow) << " plug-ins";
+  ASSERT_TRUE(IsWindow(chainWindow));
+
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))
+      << "after Ctrl+Z gave the track back the window shows " << ChainUndoEntries(program, chainWindow)
+      << " plug-ins";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

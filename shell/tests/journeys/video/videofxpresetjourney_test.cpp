@@ -18,11 +18,23 @@
 // is part of the plug-in; its file stays as it was and no user preset is made.
 // A save whose file cannot be made (a folder has its name) shows the error
 // box naming the preset, and the list stays as it was.
+//
+// The Video FX pane (View > Video FX) shows the invert's presets as
+// thumbnails: a preset saved in the window adds a thumbnail to the pane while
+// it stays open, and Delete takes it away again.
+//
+// The user's preset folder is in the documents folder, which is one for every
+// Wine prefix of the machine: another run of this journey may be saving and
+// deleting presets of its own there at the same time. So every name this run
+// makes ends with a tag of its own, the files are gone after it, and the list
+// is checked for this run's names, not for its length or order.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -36,6 +48,7 @@
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/previewshownframe.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -55,6 +68,8 @@ constexpr wchar_t kFxPresetInvertId[] = L"{Plume:net.tavro.test.invert}";
 constexpr wchar_t kFxPresetName[] = L"Journey Quarter";
 constexpr wchar_t kFxPresetOwnName[] = L"Journey Half";     // the plug-in's preset
 constexpr wchar_t kFxPresetOwnTyped[] = L"journey HALF";   // its name in another case
+constexpr wchar_t kFxPresetNamesBegin[] = L"journey ";     // every name above, ignoring case
+constexpr ULONGLONG kFxPresetLeftoverAge = 24ull * 3600 * 10000000;  // 100 ns units: a day
 constexpr double kFxPresetOwnMix = 0.5;
 constexpr char kFxPresetOwnFile[] =
     "<?xml version=\"1.0\"?>\n\n<OfxPreset>\n    <OfxPlugin>net.tavro.test.invert</OfxPlugin>\n"
@@ -75,6 +90,47 @@ constexpr DWORD kFxPresetFocusWaitMs = 2000;
 constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
 
 std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A name of this run's own: `name` and a tag no other run (in this prefix or another) has.
+std::wstring FxPresetRunName(const wchar_t* name) {
+  static const std::wstring tag = [] {
+    GUID id{};
+    wchar_t text[16] = {};
+    if (SUCCEEDED(CoCreateGuid(&id))) swprintf(text, 16, L" %08lX", static_cast<unsigned long>(id.Data1));
+    return std::wstring(text);
+  }();
+  return name + tag;
+}
+
+// The user's preset folder of the test plug-ins' invert; empty without a documents folder.
+std::wstring FxPresetUserFolder() {
+  wchar_t documents[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) return {};
+  return std::wstring(documents) + kFxPresetUserFolder;
+}
+
+// Files and folders a run of this journey left a day ago or more (it stopped
+// before its end): gone, so that the shared folder does not grow. What is
+// newer may be another run's at work, and stays.
+void FxPresetSweepLeftovers(const std::wstring& folder) {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG cutoff =
+      ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) - kFxPresetLeftoverAge;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const ULONGLONG written =
+        (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+    if (_wcsnicmp(found.cFileName, kFxPresetNamesBegin, wcslen(kFxPresetNamesBegin)) != 0 || written > cutoff)
+      continue;
+    const std::wstring path = folder + found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(path.c_str());
+    else DeleteFileW(path.c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 // The invert's blend of a picture's cells with their negative.
 PictureCells FxPresetBlend(const PictureCells& plain, double mix) {
@@ -133,27 +189,27 @@ POINT FxPresetMiddle(HWND w) {
 }
 
 // The folder where the program looks for OpenFX plug-ins, and the journey's
-// preset file (named `name` in the user's folder) gone before and after.
+// preset file (named `name` in the user's folder) gone after.
 struct FxPresetSetting {
-  explicit FxPresetSetting(const std::wstring& folder = TestOfxPlugIns::BuiltFolder(),
-                           const wchar_t* name = kFxPresetName)
+  explicit FxPresetSetting(const std::wstring& folder, const std::wstring& name)
       : named(TestOfxPlugIns::Elsewhere{folder}) {
-    wchar_t documents[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
-      presetFile = std::wstring(documents) + kFxPresetUserFolder + name + L".xml";
-    DeleteFileW(presetFile.c_str());
-    // The user's folder is shared by every prefix of the machine: a run that
-    // stopped between the blocking folder's making and its end (below), or
-    // whose save went through once another run took the folder away, leaves
-    // a preset of that name listed; it is gone before this run too.
-    const std::wstring blocked = std::wstring(documents) + kFxPresetUserFolder + kFxPresetBlockedName + L".xml";
-    RemoveDirectoryW(blocked.c_str());
-    DeleteFileW(blocked.c_str());
+    const std::wstring user = FxPresetUserFolder();
+    if (user.empty()) return;
+    FxPresetSweepLeftovers(user);
+    presetFile = user + name + L".xml";
   }
-  ~FxPresetSetting() { DeleteFileW(presetFile.c_str()); }
+  ~FxPresetSetting() {
+    if (!presetFile.empty()) DeleteFileW(presetFile.c_str());
+  }
   TestOfxPlugIns named;
   std::wstring presetFile;
 };
+
+// The ramp the journeys open, and ffmpeg's decode of it (made in `work`).
+std::wstring FxPresetRamp() { return MediaFolder() + L"ramp.png"; }
+PictureCells FxPresetDecodedRamp(const std::wstring& work) {
+  return DecodedFrameCells(FxPresetRamp(), 0, kFxPresetRampWidth, kFxPresetRampHeight, work);
+}
 
 // What the preview shows at a mix: the blend of ffmpeg's decode.
 std::function<bool()> FxPresetShows(RunningProgram& program, const PictureCells& decoded, double mix) {
@@ -228,15 +284,25 @@ bool FxPresetClickInto(RunningProgram& program, HWND floating, const std::functi
 // A folder where a user preset's file would go, so that the file cannot be
 // written; gone before and after.
 struct FxPresetBlockedFile {
-  explicit FxPresetBlockedFile(const std::wstring& userPreset) {
+  FxPresetBlockedFile(const std::wstring& userPreset, const std::wstring& name) {
     const std::wstring folder = userPreset.substr(0, userPreset.find_last_of(L'\\') + 1);
-    path = folder + kFxPresetBlockedName + L".xml";
-    RemoveDirectoryW(path.c_str());
+    path = folder + name + L".xml";
     SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
   }
   ~FxPresetBlockedFile() { RemoveDirectoryW(path.c_str()); }
   std::wstring path;
 };
+
+// The preset files of a folder gone.
+void FxPresetEmptyFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*.xml").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 // The text of a file, or empty.
 std::string FxPresetFileText(const std::wstring& path) {
@@ -247,6 +313,35 @@ std::string FxPresetFileText(const std::wstring& path) {
     fclose(in);
   }
   return file;
+}
+
+// How many entries of the preset box are `name`, ignoring case.
+int FxPresetListed(HWND presets, const std::wstring& name) {
+  const int count = static_cast<int>(SendMessageW(presets, CB_GETCOUNT, 0, 0));
+  int listed = 0;
+  for (int i = 0; i < count; ++i) {
+    wchar_t item[kFxPresetTextChars] = {};
+    if (SendMessageW(presets, CB_GETLBTEXTLEN, i, 0) >= kFxPresetTextChars) continue;
+    SendMessageW(presets, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    if (_wcsicmp(item, name.c_str()) == 0) ++listed;
+  }
+  return listed;
+}
+
+// The preset box (it has the keyboard) stepped by `key` until it shows
+// `target`: other runs' presets may lie between, so the steps are as many as
+// it takes, each waited for, up to one more than the list holds. Before each
+// step the program is waited for until `settled` holds (when one is given).
+bool FxPresetStepTo(RunningProgram& program, HWND presets, HWND presetEdit, WORD key, const std::wstring& target,
+                    const std::function<bool()>& settled = nullptr) {
+  const int most = static_cast<int>(SendMessageW(presets, CB_GETCOUNT, 0, 0)) + 1;
+  for (int step = 0; step < most && FxPresetControlText(presetEdit) != target; ++step) {
+    if (settled && !program.WaitUntil(settled)) return false;
+    const std::wstring before = FxPresetControlText(presetEdit);
+    TapKeys({key});
+    if (!program.WaitUntil([&] { return FxPresetControlText(presetEdit) != before; })) return false;
+  }
+  return FxPresetControlText(presetEdit) == target;
 }
 
 // The value of the "mix" parameter the preset file keeps; -1 without one.
@@ -261,17 +356,16 @@ double FxPresetFileMix(const std::wstring& path) {
 
 TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsValuesBack) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const FxPresetSetting setting;
+  const std::wstring presetName = FxPresetRunName(kFxPresetName);
+  const FxPresetSetting setting(TestOfxPlugIns::BuiltFolder(), presetName);
   ASSERT_TRUE(setting.named.Holds(L"invert.ofx"));
   ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
   const StoreSnapshot settings;  // the window layout the program keeps at its exit
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
-  const PictureCells decoded =
-      DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, WorkFolder(L"VideoFxPreset"));
+  const PictureCells decoded = FxPresetDecodedRamp(WorkFolder(L"VideoFxPreset"));
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
   FxPresetWindowSeen seen;
   OpenInvertFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
@@ -305,15 +399,16 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
 
   // Saved under a name typed into the preset box: a file in the user's documents.
   ASSERT_TRUE(clickInto(presetBox)) << "the preset box does not take the keyboard";
-  TypeOverField(kFxPresetName);
-  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(presetEdit) == kFxPresetName; }), program);
+  TypeOverField(presetName.c_str());
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(presetEdit) == presetName; }), program);
   program.Click(save, FxPresetMiddle(save));
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(setting.presetFile); }), program)
       << "Save wrote no preset file " << testing::PrintToString(setting.presetFile);
   ASSERT_STEP(program.WaitUntil([&] { return FxPresetFileMix(setting.presetFile) == kFxPresetSavedMix; }), program)
       << "the preset file keeps the mix " << FxPresetFileMix(setting.presetFile);
-  EXPECT_EQ(SendMessageW(presets, CB_GETCOUNT, 0, 0), 2) << "the list shows the default and the saved preset";
-  EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetName);
+  EXPECT_EQ(FxPresetListed(presets, kFxPresetDefaultName), 1) << "the list shows no defaults";
+  EXPECT_EQ(FxPresetListed(presets, presetName), 1) << "the list does not show the saved preset once";
+  EXPECT_EQ(FxPresetControlText(presetEdit), presetName);
 
   typeMix(L"0.75");
   ASSERT_STEP(program.WaitUntil(shows(kFxPresetOtherMix)), program)
@@ -321,12 +416,22 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
 
   // Up in the preset box: the defaults; Down: the saved preset again.
   ASSERT_TRUE(clickInto(presetBox)) << "the preset box does not take the keyboard";
-  TapKeys({VK_UP});
+  ASSERT_STEP(FxPresetStepTo(program, presets, presetEdit, VK_UP, kFxPresetDefaultName), program)
+      << "Up did not reach (Default); the box shows " << testing::PrintToString(FxPresetControlText(presetEdit));
   ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "(Default) did not bring the defaults back";
-  EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetDefaultName);
-  TapKeys({VK_DOWN});
+  // The mix the page shows once the preview shows it too: what the last
+  // load replaced (the defaults, unless another run's preset lay between).
+  double mixReplaced = kFxPresetDefaultMix;
+  auto settled = [&] {
+    const double row = std::wcstod(FxPresetControlText(mixEdit()).c_str(), nullptr);
+    if (!shows(row)()) return false;
+    mixReplaced = row;
+    return true;
+  };
+  ASSERT_STEP(FxPresetStepTo(program, presets, presetEdit, VK_DOWN, presetName, settled), program)
+      << "Down did not reach the saved preset; the box shows "
+      << testing::PrintToString(FxPresetControlText(presetEdit));
   ASSERT_STEP(program.WaitUntil(shows(kFxPresetSavedMix)), program) << "the preset did not bring its mix back";
-  EXPECT_EQ(FxPresetControlText(presetEdit), kFxPresetName);
   ASSERT_STEP(program.WaitUntil([&] { return std::wcstod(FxPresetControlText(mixEdit()).c_str(), nullptr) == kFxPresetSavedMix; }),
               program)
       << "the mix row shows " << testing::PrintToString(FxPresetControlText(mixEdit()));
@@ -335,13 +440,14 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   program.Click(remove, FxPresetMiddle(remove));
   ASSERT_STEP(program.WaitUntil([&] { return !FileExists(setting.presetFile); }), program)
       << "Delete left the preset file";
-  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(presets, CB_GETCOUNT, 0, 0) == 1; }))
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetListed(presets, presetName) == 0; }))
       << "the list still names the deleted preset";
 
-  // The load was one undo step: undone, the defaults it replaced.
+  // The load was one undo step: undone, the values it replaced.
   const size_t beforeUndo = program.Notices().size();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
-  ASSERT_STEP(program.WaitUntil(shows(kFxPresetDefaultMix)), program) << "Undo did not take the preset's load back";
+  ASSERT_STEP(program.WaitUntil(shows(mixReplaced)), program)
+      << "Undo did not take the preset's load back to the mix " << mixReplaced;
   ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
@@ -360,22 +466,25 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   ASSERT_TRUE(CopyFileW((TestOfxPlugIns::BuiltFolder() + L"\\invert.ofx").c_str(), (plugIns + L"\\invert.ofx").c_str(), FALSE));
   const int made = SHCreateDirectoryExW(nullptr, ownFolder.c_str(), nullptr);
   ASSERT_TRUE(made == ERROR_SUCCESS || made == ERROR_ALREADY_EXISTS) << made;
-  const std::wstring ownFile = ownFolder + kFxPresetOwnName + L".xml";
+  FxPresetEmptyFolder(ownFolder);  // an earlier run's preset, under its own tag
+  const std::wstring ownName = FxPresetRunName(kFxPresetOwnName);
+  const std::wstring ownTyped = FxPresetRunName(kFxPresetOwnTyped);
+  const std::wstring blockedName = FxPresetRunName(kFxPresetBlockedName);
+  const std::wstring ownFile = ownFolder + ownName + L".xml";
   if (FILE* out = _wfopen(ownFile.c_str(), L"wb")) {
     fputs(kFxPresetOwnFile, out);
     fclose(out);
   }
   ASSERT_EQ(FxPresetFileText(ownFile), kFxPresetOwnFile);
-  const FxPresetSetting setting(plugIns, kFxPresetOwnTyped);  // a user preset the refusal must not make
+  const FxPresetSetting setting(plugIns, ownTyped);  // a user preset the refusal must not make
   ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
   const StoreSnapshot settings;
-  const std::wstring ramp = MediaFolder() + L"ramp.png";
-  const PictureCells decoded = DecodedFrameCells(ramp, 0, kFxPresetRampWidth, kFxPresetRampHeight, work);
+  const PictureCells decoded = FxPresetDecodedRamp(work);
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
-  const FxPresetBlockedFile blocked(setting.presetFile);
+  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
+  const FxPresetBlockedFile blocked(setting.presetFile, blockedName);
   ASSERT_NE(GetFileAttributesW(blocked.path.c_str()), INVALID_FILE_ATTRIBUTES);
   std::vector<std::wstring> boxes;  // the boxes the preset row shows, answered OK
   program.AnswerBoxes([&boxes](const std::wstring& text) {
@@ -386,39 +495,36 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   OpenInvertFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
   auto presetBox = [&] { return seen.presetEdit; };
-  auto listed = [&] { return SendMessageW(seen.presets, CB_GETCOUNT, 0, 0); };
-  ASSERT_EQ(listed(), 2) << "the list shows the default and the plug-in's preset";
+  // The plug-in's presets come first, after the defaults (other runs' user presets may follow).
+  ASSERT_EQ(FxPresetListed(seen.presets, ownName), 1) << "the list does not show the plug-in's preset once";
   wchar_t second[kFxPresetTextChars] = {};
   SendMessageW(seen.presets, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
-  EXPECT_STREQ(second, kFxPresetOwnName);
+  EXPECT_EQ(second, ownName);
 
   // Down in the preset box (past "(Default)" when nothing is chosen yet):
   // the plug-in's preset, its mix in the preview.
   ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
-  for (int step = 0; step < 2 && FxPresetControlText(seen.presetEdit) != kFxPresetOwnName; ++step) {
-    const std::wstring before = FxPresetControlText(seen.presetEdit);
-    TapKeys({VK_DOWN});
-    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) != before; }), program)
-        << "Down chose nothing in the preset box";
-  }
+  ASSERT_STEP(FxPresetStepTo(program, seen.presets, seen.presetEdit, VK_DOWN, ownName), program)
+      << "Down did not reach the plug-in's preset; the box shows "
+      << testing::PrintToString(FxPresetControlText(seen.presetEdit));
   ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix)), program)
       << "the plug-in's preset did not bring its mix";
-  EXPECT_EQ(FxPresetControlText(seen.presetEdit), kFxPresetOwnName);
 
   // Save and Delete under its name each tell the user and change nothing;
   // so does a save whose file cannot be written (its box names the preset).
   struct Refused {
-    const wchar_t* typed;
+    std::wstring typed;
     HWND button;
-    const wchar_t* says;
+    std::wstring says;
   };
-  const Refused cases[] = {{kFxPresetOwnTyped, seen.save, kFxPresetRefusedSave},
-                           {kFxPresetOwnName, seen.remove, kFxPresetRefusedDelete},
-                           {kFxPresetBlockedName, seen.save, kFxPresetBlockedName}};
+  const Refused cases[] = {{ownTyped, seen.save, kFxPresetRefusedSave},
+                           {ownName, seen.remove, kFxPresetRefusedDelete},
+                           {blockedName, seen.save, blockedName}};
   for (const Refused& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+    SCOPED_TRACE(testing::PrintToString(c.typed));
     ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
-    TypeOverField(c.typed);
+    const int listedBefore = FxPresetListed(seen.presets, c.typed);
+    TypeOverField(c.typed.c_str());
     ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == c.typed; }), program);
     const size_t before = boxes.size();
     program.Click(c.button, FxPresetMiddle(c.button));
@@ -427,11 +533,130 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
     EXPECT_NE(boxes.back().find(c.typed), std::wstring::npos) << testing::PrintToString(boxes.back());
     EXPECT_EQ(FxPresetFileText(ownFile), kFxPresetOwnFile) << "the plug-in's preset file changed";
     EXPECT_FALSE(FileExists(setting.presetFile)) << "a user preset was made under the plug-in's name";
-    EXPECT_EQ(listed(), 2);
+    EXPECT_EQ(FxPresetListed(seen.presets, c.typed), listedBefore) << "the refusal changed the list";
   }
   EXPECT_TRUE(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix))) << "the refusals changed the picture";
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+constexpr wchar_t kFxPresetPaneClass[] = L"Tavro.Class.EffectBrowser";
+constexpr wchar_t kFxPresetPaneTitle[] = L"Video FX";
+constexpr wchar_t kFxPresetThumbsClass[] = L"Ulvo.Tavro.Class.ThumbnailView";
+constexpr wchar_t kFxPresetPaneInvert[] = L"Invert";
+constexpr POINT kFxPresetThumbsGap{2, 2};   // a point of the thumbnails' background, in the gap round the grid
+constexpr long kFxPresetCellPixels = 2000;  // fewer than a thumbnail and its name cover
+constexpr long kFxPresetSettledPixels = 200;  // two reads this near: the thumbnails are drawn
+constexpr int kFxPresetPaneAttempts = 3;
+
+// The Video FX pane in the frame (only a shown one unless `hiddenToo`), or null.
+HWND FxPresetPane(const RunningProgram& program, bool hiddenToo = false) {
+  struct Look {
+    bool hiddenToo;
+    HWND found;
+  } look{hiddenToo, nullptr};
+  EnumChildWindows(
+      program.Frame(),
+      [](HWND window, LPARAM p) -> BOOL {
+        auto* look = reinterpret_cast<Look*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(window, cls, 64);
+        if (wcscmp(cls, kFxPresetPaneClass) != 0 || (!look->hiddenToo && !IsWindowVisible(window)) ||
+            WindowText(window) != kFxPresetPaneTitle)
+          return TRUE;
+        look->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
+// How many pixels of the pane's thumbnails are not their background, as the
+// frame shows them; -1 when the program did not answer.
+long FxPresetThumbPixels(RunningProgram& program, HWND thumbs) {
+  RECT r{};
+  GetClientRect(thumbs, &r);
+  MapWindowPoints(thumbs, program.Frame(), reinterpret_cast<POINT*>(&r), 2);
+  const std::vector<uint32_t> seen = program.AskFramePart(r);
+  const int width = r.right - r.left;
+  if (seen.empty() || width <= kFxPresetThumbsGap.x || r.bottom - r.top <= kFxPresetThumbsGap.y) return -1;
+  const uint32_t background = seen[static_cast<size_t>(kFxPresetThumbsGap.y * width + kFxPresetThumbsGap.x)];
+  return static_cast<long>(std::count_if(seen.begin(), seen.end(), [&](uint32_t p) { return p != background; }));
+}
+
+// The thumbnails' count of drawn pixels once two reads agree, and the test
+// it meets; -1 when it never settles so.
+long FxPresetSettledPixels(RunningProgram& program, HWND thumbs, const std::function<bool(long)>& wanted) {
+  long last = -1, now = -1;
+  const bool settled = program.WaitUntil([&] {
+    last = now;
+    now = FxPresetThumbPixels(program, thumbs);
+    return now >= 0 && last >= 0 && std::labs(now - last) < kFxPresetSettledPixels && wanted(now);
+  });
+  return settled ? now : -1;
+}
+
+TEST(VideoFxPresetJourney, APresetSavedOrDeletedInTheWindowChangesTheOpenVideoFxPanesThumbnails) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring presetName = FxPresetRunName(kFxPresetName);
+  const FxPresetSetting setting(TestOfxPlugIns::BuiltFolder(), presetName);
+  ASSERT_FALSE(setting.presetFile.empty()) << "no documents folder";
+  const StoreSnapshot settings;
+  const PictureCells decoded = FxPresetDecodedRamp(WorkFolder(L"VideoFxPresetPane"));
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  FxPresetWindowSeen seen;
+  OpenInvertFxWindow(program, decoded, &seen);
+  if (testing::Test::HasFatalFailure()) return;
+
+  // View > Video FX: the pane, the invert chosen in its list of plug-ins.
+  // A pane behind another one's tab is taken away by the command, and shown by the next.
+  HWND pane = nullptr;
+  for (int attempt = 0; attempt < kFxPresetPaneAttempts && !(pane = FxPresetPane(program)); ++attempt) {
+    const HWND hidden = FxPresetPane(program, true);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_FX, 0), 0);
+    program.WaitUntil([&] { return (pane = FxPresetPane(program)) != nullptr || (hidden && !IsWindow(hidden)); });
+  }
+  ASSERT_NE(pane, nullptr) << "View > Video FX showed no pane in the frame; " << program.Failure();
+  HWND list = FindDescendant(pane, L"SysListView32");
+  HWND thumbs = FindDescendant(pane, kFxPresetThumbsClass);
+  ASSERT_TRUE(list && thumbs) << "the pane has no list of plug-ins or no thumbnails";
+  const std::vector<std::wstring> names = ListViewLines(program, list);
+  const auto invert = std::find(names.begin(), names.end(), kFxPresetPaneInvert);
+  ASSERT_NE(invert, names.end()) << "the pane does not list the invert";
+  RECT item{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(invert - names.begin()), &item));
+  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  ASSERT_STEP(program.WaitUntil([&] {
+    return ListView_GetNextItem(list, -1, LVNI_SELECTED) == static_cast<int>(invert - names.begin());
+  }), program) << "the click did not choose the invert in the pane";
+  const long before = FxPresetSettledPixels(program, thumbs, [](long) { return true; });
+  ASSERT_GT(before, 0) << "the pane shows no thumbnails of the invert; " << program.Failure();
+
+  // Saved in the window: one thumbnail more in the pane, which stayed open.
+  ASSERT_TRUE(FxPresetClickInto(program, seen.floating, [&] { return seen.presetEdit; }))
+      << "the preset box does not take the keyboard";
+  TypeOverField(presetName);
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == presetName; }), program);
+  program.Click(seen.save, FxPresetMiddle(seen.save));
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(setting.presetFile); }), program) << "Save wrote no preset file";
+  const long saved = FxPresetSettledPixels(program, thumbs, [&](long n) { return n >= before + kFxPresetCellPixels; });
+  ASSERT_GE(saved, 0) << "the pane shows no thumbnail more after the save (" << before << " pixels drawn before, "
+                      << FxPresetThumbPixels(program, thumbs) << " now)";
+
+  // Deleted in the window: the thumbnail goes from the pane.
+  program.Click(seen.remove, FxPresetMiddle(seen.remove));
+  ASSERT_STEP(program.WaitUntil([&] { return !FileExists(setting.presetFile); }), program) << "Delete left the file";
+  EXPECT_GE(FxPresetSettledPixels(program, thumbs, [&](long n) { return n <= saved - kFxPresetCellPixels; }), 0)
+      << "the pane still shows the deleted preset's thumbnail (" << saved << " pixels drawn after the save, "
+      << FxPresetThumbPixels(program, thumbs) << " now)";
+
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
   EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
