@@ -41,6 +41,7 @@ namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#define EXPECT_STEP(step, program) EXPECT_TRUE(step) << (program).Failure()
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -541,7 +542,9 @@ uint32_t DosStampOf(const std::wstring& path, bool local) {
 // the record folder (the program names its first audio track "Track 1"),
 // the first take records into "Track 1 - 1.wav" and the next into
 // "Track 1 - 3.wav"; "Track 1 - 2.wav" is never made and the Wave64 file is
-// left as it was.
+// left as it was. After each take the next one's file is made ready
+// ("Track 1 - 4.wav", its header alone); disarming the track with its arm
+// button takes that file away at once.
 constexpr int64_t kNamedTakeBytes = 200000;
 constexpr char kNumberTwoBlocker[] = "a Wave64 take kept from before";
 constexpr wchar_t kFirstTrackName[] = L"Track 1";
@@ -573,6 +576,10 @@ TEST(RecordingJourney, ATakeSkipsTheNumberAWave64FileHolds) {
   const int64_t firstBytes = LargestTakeFile(work).bytes;
   ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, firstBytes + kNamedTakeBytes));
   ASSERT_TRUE(EndTheTakeAtItsDialog(program));
+  const std::wstring ready = base + L" - 4.wav";
+  ASSERT_STEP(program.WaitUntil([&] { return FileThere(ready); }), program) << "no file made ready for the next take";
+  program.Click(track.view, track.arm);
+  EXPECT_STEP(program.WaitUntil([&] { return !FileThere(ready); }), program) << "disarming kept " << Narrow(ready);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   EXPECT_EQ(LargestTakeFile(work).path, third) << "the second take's file";
   EXPECT_FALSE(FileThere(skipped)) << "number 2 taken as a \".wav\" beside its \".w64\"";
