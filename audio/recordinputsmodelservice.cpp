@@ -3,6 +3,8 @@
 #include "audio/enginemeters.h"
 #include "audio/inputmonitors.h"
 #include "audio/recordinputs.h"
+#include "audio/engine/recorder.h"
+#include "model/services/transport.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ class RecordInputsService final : public IModelRecordInputs {
   }
   HRESULT StopTrackMonitor(QZPROJECT* project, QZTRACK* track) override {
     return InputMonitors_StopTrack(project, track);
+  }
+  HRESULT ClosePendingTake(QZTRACK* track) override {
+    // A take that records keeps its file until it ends.
+    if (TransportClient_IsRecording()) return S_FALSE;
+    return Recorder_ClosePendingFile(track) == S_OK ? S_OK : S_FALSE;
   }
 };
 

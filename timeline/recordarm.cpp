@@ -101,6 +101,8 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
     if (arm) AudioEngine_StartTrackInputMonitor(project, track);
     else AudioEngine_StopTrackInputMonitor(project, track);
   }
+  // The file made ready for the track's next take goes with its arming.
+  if (!arm) AudioEngine_ClosePendingTake(track);
   return S_OK;
 }
 

@@ -515,10 +515,12 @@ bool OutMix::OnMeterMouse(MixerStrip* strip, uint32_t part, UINT message, WPARAM
     return false;
   QzMeter* meter = part == kPartMeter ? strip->meter : part == kPartInputMeter ? strip->inputMeter
                                                                               : strip->pairs[part - kPartPairMeter].meter;
-  if (message == WM_RBUTTONUP) {
+  // A right release or the menu key over a meter opens the meter's own menu.
+  if (message == WM_RBUTTONUP || message == WM_CONTEXTMENU) {
     POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ClientToScreen(window, &at);
-    ShowContextMenu(at.x, at.y, hit, FALSE);
+    if (message == WM_RBUTTONUP) ClientToScreen(window, &at);
+    else at = menuRequest.screen;
+    if (meter) ShowMeterMenu(meter, at);
     return true;
   }
   if (meter && MeterInst_Message(meter, message, wParam, lParam)) RedrawPart(part == kPartMeter ? strip->meterRect : strip->inputMeterRect);
@@ -955,11 +957,14 @@ void OutMix::SetMeterOptions(uint32_t oldBits, uint32_t newBits) {
   g_mixerSettings.meterLook = newBits & kMeterLookBits;
   const uint32_t on = newBits & ~oldBits & kMeterLookBits, off = oldBits & ~newBits & kMeterLookBits;
   for (MixerStrip* strip : strips) {
-    for (QzMeter* m : {strip->meter, strip->inputMeter}) {
-      if (!m) continue;
+    auto set = [&](QzMeter* m) {
+      if (!m) return;
       if (on) MeterInst_Message(m, kMeterSetOptions, on, 1);
       if (off) MeterInst_Message(m, kMeterSetOptions, off, 0);
-    }
+    };
+    set(strip->meter);
+    set(strip->inputMeter);
+    for (int i = 0; i < strip->pairCount; ++i) set(strip->pairs[i].meter);
   }
   if (window) InvalidateRect(window, nullptr, FALSE);
 }

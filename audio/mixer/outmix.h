@@ -332,6 +332,10 @@ class OutMix : public TrackMixer {
   void ToggleDownmix();
   void OpenFxWindow(MixerStrip* strip);
   void ShowFaderMenu(MixerStrip* strip, POINT screen);
+  // The meter menu of one meter (its range, labels, clip lamp and holds): a
+  // range or look chosen there goes to every meter of the pane and stays for
+  // the next mixer window.
+  void ShowMeterMenu(QzMeter* meter, POINT screen);
 
   // Painting (audio/mixer/strippaint.cpp).
   void PaintStrip(HDC dc, MixerStrip* strip);

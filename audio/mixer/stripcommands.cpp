@@ -15,6 +15,8 @@
 #include "audio/mixer/outputrouting.h"
 #include "framework/engineprefs.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/ui/qzmeter.h"
+#include "kernel/ui/qzmetermenu.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -156,6 +158,21 @@ void OutMix::ShowFaderMenu(MixerStrip* strip, POINT screen) {
   for (MixerStrip* s : strips)
     if (s != strip && s->Selected() && (s->stripKind == kStripMaster || s->stripKind == kStripBus))
       Bus_SetFxChainPosition(project, s->bus, after, 0);
+}
+
+void OutMix::ShowMeterMenu(QzMeter* meter, POINT screen) {
+  const auto floorOf = [](QzMeter* m) { return int32_t(MeterInst_Message(m, kMeterGetFloor, 0, 0)); };
+  const auto optionsOf = [](QzMeter* m) { return uint32_t(MeterInst_Message(m, kMeterGetOptions, 0, 0)); };
+  const int32_t floorBefore = floorOf(meter);
+  const uint32_t optionsBefore = optionsOf(meter);
+  HMENU menu = MeterInst_CreateMenu(meter);
+  const UINT chosen = MixerMenu_Track(window, menu, screen);
+  if (menu) DestroyMenu(menu);
+  if (!chosen) return;
+  MeterInst_Message(meter, WM_COMMAND, chosen, 0);
+  if (floorOf(meter) != floorBefore) SetMeterRange(floorOf(meter));
+  if ((optionsOf(meter) ^ optionsBefore) & kMeterLookBits) SetMeterOptions(optionsBefore, optionsOf(meter));
+  if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
 void OutMix::ShowAutomationSettings(MixerStrip* strip) {

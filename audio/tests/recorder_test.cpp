@@ -1036,6 +1036,33 @@ TEST_F(RecorderTakes, NewSettingsReachTheNextTakeNotTheOneRecording) {
   EXPECT_EQ(S_OK, Recorder_ApplySettings(wave64)) << "between takes";
 }
 
+// The file made ready for a track's next take bears the track's name: a
+// rename closes it (holding nothing, it is removed) and the next preparation
+// makes it under the new name; a name set to itself closes nothing.
+TEST_F(RecorderTakes, ARenamedTrackPreparesItsNextTakeUnderTheNewName) {
+  UseRecorder(RecorderSettings_Default());
+  ModelServices_SetRecordInputs(RecordInputs_ModelService());
+  wchar_t folder[MAX_PATH] = {};
+  QZTRACK* track = ArmedTrack(L"Before", 0);
+  ASSERT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+  ASSERT_TRUE(SUCCEEDED(Project_GetFolderPath(folder, MAX_PATH, project_, TRUE, QZFOLDER_RECORD)));
+  std::wstring base = folder;
+  if (base.back() != L'\\') base += L'\\';
+  const auto there = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  const std::wstring before = base + L"Before - 1.wav", after = base + L"After - 1.wav";
+  ASSERT_TRUE(there(before)) << "made ready when armed";
+  ASSERT_EQ(S_OK, Track_SetName(project_, track, L"After"));
+  EXPECT_FALSE(there(before)) << "the old name's empty file stayed";
+  ASSERT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+  EXPECT_TRUE(there(after)) << "made ready again under the new name";
+  EXPECT_EQ(S_OK, Track_SetName(project_, track, L"After")) << "the same name again";
+  EXPECT_TRUE(there(after)) << "a name set to itself closes nothing";
+  ModelServices_SetRecordInputs(nullptr);
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+  EXPECT_FALSE(there(after));
+}
+
 // Recording over the transport's loop: the file holds every pass in order and
 // the event gets one take per pass that holds data, each playing the signal of
 // the event's own range; a start inside the loop punches in (the event runs to

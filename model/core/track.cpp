@@ -7,6 +7,7 @@
 
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
+#include "model/services/recordinputs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzname.h"
 #include "kernel/text/qzprintf.h"
@@ -125,8 +126,11 @@ HRESULT Project_KeepRemovedTrack(QZPROJECT* project, QZTRACK* track) {
 
 HRESULT Track_SetName(QZPROJECT* project, QZTRACK* track, const wchar_t* text) {
   if (!track) return E_POINTER;
+  const bool renamed = lstrcmpW(Track_GetName(track), text ? text : L"") != 0;
   HRESULT hr = SetTrackText(project, track->name, text);
   if (track->type == QZTRACK_AUDIO) track->audio.cachedNameWord = 0;
+  // The file made ready for the next take bears the old name: the take is made ready anew.
+  if (renamed && track->type == QZTRACK_AUDIO) AudioEngine_ClosePendingTake(track);
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskName, track);
   return hr;
 }

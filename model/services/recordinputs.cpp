@@ -13,6 +13,7 @@ struct QuietRecordInputs final : IModelRecordInputs {
   BOOL IsMonitoringEnabled() override { return FALSE; }
   HRESULT StartTrackMonitor(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
   HRESULT StopTrackMonitor(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
+  HRESULT ClosePendingTake(QZTRACK*) override { return S_FALSE; }
 };
 
 QzService<IModelRecordInputs, QuietRecordInputs> g_inputs;
@@ -40,3 +41,5 @@ HRESULT AudioEngine_StartTrackInputMonitor(QZPROJECT* project, QZTRACK* track) {
 HRESULT AudioEngine_StopTrackInputMonitor(QZPROJECT* project, QZTRACK* track) {
   return g_inputs->StopTrackMonitor(project, track);
 }
+
+HRESULT AudioEngine_ClosePendingTake(QZTRACK* track) { return g_inputs->ClosePendingTake(track); }

@@ -25,6 +25,11 @@ struct IModelRecordInputs {
   // its input is heard through the track from now on, or no longer.
   virtual HRESULT StartTrackMonitor(QZPROJECT* project, QZTRACK* track) = 0;
   virtual HRESULT StopTrackMonitor(QZPROJECT* project, QZTRACK* track) = 0;
+  // The track was disarmed or renamed: the file made ready for its next take
+  // is closed (and, holding nothing, removed), so that the next take is made
+  // ready anew, under the track's name then. S_FALSE when it had none, or
+  // while a take records.
+  virtual HRESULT ClosePendingTake(QZTRACK* track) = 0;
 
  protected:
   ~IModelRecordInputs() = default;
@@ -42,3 +47,4 @@ HRESULT AudioInput_GetPeaks(int device, float peaks[2]);                      //
 BOOL AudioEngine_IsInputMonitoringEnabled();                                  // FALSE
 HRESULT AudioEngine_StartTrackInputMonitor(QZPROJECT* project, QZTRACK* track);  // S_FALSE
 HRESULT AudioEngine_StopTrackInputMonitor(QZPROJECT* project, QZTRACK* track);   // S_FALSE
+HRESULT AudioEngine_ClosePendingTake(QZTRACK* track);                          // S_FALSE

@@ -10,6 +10,7 @@
 
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixersettings.h"
+#include "kernel/ui/qzmeter.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
 #include "model/core/tracksettings.h"
@@ -254,6 +255,68 @@ TEST_F(MixerStripsTest, AButtonDraggedOffRunsNothingAndTheRightButtonOpensThePan
 
 namespace mixer_test {
 namespace {
+
+// Every meter of the pane, the channel pairs' too.
+std::vector<QzMeter*> PaneMeters(const OutMix* pane) {
+  std::vector<QzMeter*> meters;
+  for (const MixerStrip* strip : pane->strips) {
+    for (QzMeter* m : {strip->meter, strip->inputMeter})
+      if (m) meters.push_back(m);
+    for (int i = 0; i < strip->pairCount; ++i)
+      if (strip->pairs[i].meter) meters.push_back(strip->pairs[i].meter);
+  }
+  return meters;
+}
+
+// A right click on a strip's meter opens that meter's own menu (its clip
+// lamp, ranges and looks), not the pane's; what is chosen there reaches every
+// meter of the pane and the meters of the next mixer window.
+TEST_F(MixerStripsTest, AMetersMenuSetsTheRangeAndLookOfEveryMeter) {
+  const MixerSettings kept = g_mixerSettings;
+  struct Case {
+    const char* name;
+    bool master;          // the meter right-clicked: the master's, else bus 1's
+    int downs;            // to the item, from the menu's top
+    int32_t floor;        // every meter's floor after
+    uint32_t look;        // every meter's look bits after
+  } const cases[] = {
+      {"-24 dB chosen on the master's meter", true, 3, kMeterMenuFloors[1], 0},
+      {"Hold Peaks chosen on a bus's meter", false, 11, kMeterMenuFloors[1], kMeterHoldPeaks},
+  };
+  const int buses = Project_GetBusCount(project);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixerStrip* strip = c.master ? Master() : BusStrip(1);
+    ASSERT_FALSE(IsRectEmpty(&strip->meterRect));
+    std::vector<std::wstring> items;
+    {
+      MenuChooser choose(Down(c.downs) + "E");
+      RightClick(window, Centre(strip->meterRect));
+      ASSERT_TRUE(choose.Chose()) << "no menu opened on the meter";
+      items = choose.Items();
+    }
+    Pump();
+    ASSERT_FALSE(items.empty());
+    EXPECT_NE(std::wstring::npos, items.back().find(L"Valleys")) << "the meter's menu ends with Hold Valleys";
+    EXPECT_EQ(buses, Project_GetBusCount(project)) << "the pane's menu inserted a bus";
+    for (QzMeter* m : PaneMeters(pane)) {
+      EXPECT_EQ(c.floor, int32_t(MeterInst_Message(m, kMeterGetFloor, 0, 0)));
+      EXPECT_EQ(c.look, uint32_t(MeterInst_Message(m, kMeterGetOptions, 0, 0)) & kMeterLookBits);
+    }
+  }
+  // The next mixer window's meters start as the last were left.
+  MixerWindow_Destroy();
+  window = MixerWindow_Create(owner, RECT{0, 0, kWidth, kHeight});
+  ASSERT_NE(nullptr, window);
+  pane = MixerWindow_Pane();
+  Pump();
+  ASSERT_FALSE(PaneMeters(pane).empty());
+  for (QzMeter* m : PaneMeters(pane)) {
+    EXPECT_EQ(kMeterMenuFloors[1], int32_t(MeterInst_Message(m, kMeterGetFloor, 0, 0)));
+    EXPECT_EQ(uint32_t(kMeterHoldPeaks), uint32_t(MeterInst_Message(m, kMeterGetOptions, 0, 0)) & kMeterLookBits);
+  }
+  g_mixerSettings = kept;
+}
 
 TEST_F(MixerStripsTest, TheStripsInputSubmenuSetsTheBusInputInOneStep) {
   // The pane menu on a bus strip: nine items down to Input, then into it: off, port 1 stereo.

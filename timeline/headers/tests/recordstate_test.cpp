@@ -196,6 +196,7 @@ struct MonitorCalls final : IModelRecordInputs {
     calls.push_back({track, false});
     return S_OK;
   }
+  HRESULT ClosePendingTake(QZTRACK*) override { return S_FALSE; }
   std::vector<std::pair<QZTRACK*, bool>> calls;
 };
 

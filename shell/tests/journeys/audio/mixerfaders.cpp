@@ -13,6 +13,7 @@ constexpr int kStripRowFont = 100, kFaderLabelFont = 110;
 constexpr int kFaderLabelPad = 4, kPanSquareAboveLabel = 3;
 constexpr int kStripButtonHeight = 18, kStripButtonWidth = 20, kStripFaderInset = 2;
 constexpr int kStripPanRowLines = 3, kStripAutomationExtra = 2, kStripRowGap = 1;
+constexpr int kStripMeterFrame = 2, kStripMeterWidth = 16;
 
 struct FaderSearch {
   DWORD process;
@@ -78,6 +79,14 @@ POINT MixerPanSquare(HWND fader, HWND* pane) {
   if (!(side & 1)) --side;
   const int label = QzGetUIFontTextHeight(kFaderLabelFont, L"Vol") + kFaderLabelPad;
   return POINT{topRight.x + side / 4, topRight.y - label - kPanSquareAboveLabel - side / 2};
+}
+
+POINT MixerMeterMiddle(HWND fader, HWND* pane) {
+  RECT faderRect{};
+  GetWindowRect(fader, &faderRect);
+  *pane = GetParent(fader);
+  MapWindowPoints(nullptr, *pane, reinterpret_cast<POINT*>(&faderRect), 2);
+  return POINT{faderRect.right + kStripMeterFrame + kStripMeterWidth / 2, (faderRect.top + faderRect.bottom) / 2};
 }
 
 MixerPanRow MixerPanRowOf(HWND pane, HWND fader, int gapUnder) {

@@ -25,6 +25,12 @@ HWND LowestMixerFader(const std::vector<HWND>& faders);
 // strip's meter, right of the fader, in the row above the fader's label.
 POINT MixerPanSquare(HWND fader, HWND* pane);
 
+// The middle of the strip's output meter, in the client coordinates of the
+// fader's pane (set in `pane`): the meter's column (two channels, 16 pixels)
+// stands right of the fader's, the meter frame's two pixels apart, as tall as
+// the fader and more.
+POINT MixerMeterMiddle(HWND fader, HWND* pane);
+
 // The pixels under the strip's pan row, above the fader's label: a stereo
 // project's and a 5.1 one's.
 constexpr int kStereoPanRowGap = 1, kSurroundPanRowGap = 3;

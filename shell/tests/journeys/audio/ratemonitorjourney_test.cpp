@@ -39,10 +39,11 @@ constexpr int kToneSeconds = 20;
 constexpr long kProjectRate = 44100;  // the rate the project is made at
 constexpr wchar_t kAppliedRate[] = L"48000";
 constexpr int kApplyButton = 0x3021;       // the property sheet's Apply
-constexpr DWORD kPlayedMs = 1500;          // the play before the sheet opens
-// The sink's stream of the new play starts late (PulseAudio's loose clock):
-// what it hears is recorded only after this, and for so long.
-constexpr DWORD kRestartMs = 2000, kHeardMs = 1500;
+// What the sink hears is recorded once the play at the new rate is the only
+// stream it is played (a stream that started after the play at the old rate,
+// which has gone), for so long.
+constexpr DWORD kHeardMs = 1500;
+constexpr unsigned kAppliedHz = 48000;
 constexpr int64_t kMeasured = kPulseSinkRate;  // the last second recorded
 constexpr double kLevelSpread = 1.0;  // dB between the tone heard and sox's
 // On two loaded cores the device's buffer runs dry now and then and the sink
@@ -105,13 +106,14 @@ TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
     program.Click(track.view, track.arm);
     program.PressKeys({VK_SPACE});
-    program.WaitUntil([] { return false; }, kPlayedMs);
+    ASSERT_STEP(program.WaitUntil([&] { return sink.PlayedAtOnly(unsigned(kProjectRate)); }), program);
+    const unsigned oldPlay = sink.LatestPlaying();
     program.AllowBoxes(true);  // the sheet is a dialog of the program's
     HWND sheet = nullptr, page = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
     ASSERT_NO_FATAL_FAILURE(TypeProjectRate(page, kAppliedRate));
     program.ClickBoxButton(sheet, kApplyButton);
-    program.WaitUntil([] { return false; }, kRestartMs);
+    ASSERT_STEP(program.WaitUntil([&] { return sink.PlayedAtOnly(kAppliedHz, oldPlay); }), program);
     ASSERT_TRUE(sink.Record(capture));
     program.WaitUntil([] { return false; }, kHeardMs);
     sink.StopRecording();

@@ -41,6 +41,7 @@ namespace journey {
 namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+#define EXPECT_STEP(step, program) EXPECT_TRUE(step) << (program).Failure()
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -534,6 +535,56 @@ uint32_t DosStampOf(const std::wstring& path, bool local) {
   WORD date = 0, time = 0;
   if (!FileTimeToDosDateTime(&when, &date, &time)) return 0;
   return (uint32_t(date) << 16) | time;
+}
+
+// A take's file is named for its track and the first number free as a
+// ".wav" and as a ".w64" file alike: with a Wave64 file "Track 1 - 2.w64" in
+// the record folder (the program names its first audio track "Track 1"),
+// the first take records into "Track 1 - 1.wav" and the next into
+// "Track 1 - 3.wav"; "Track 1 - 2.wav" is never made and the Wave64 file is
+// left as it was. After each take the next one's file is made ready
+// ("Track 1 - 4.wav", its header alone); disarming the track with its arm
+// button takes that file away at once.
+constexpr int64_t kNamedTakeBytes = 200000;
+constexpr char kNumberTwoBlocker[] = "a Wave64 take kept from before";
+constexpr wchar_t kFirstTrackName[] = L"Track 1";
+
+bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(RecordingJourney, ATakeSkipsTheNumberAWave64FileHolds) {
+  const std::wstring work = WorkFolder(L"record take numbers");
+  const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+  const std::wstring base = work + kFirstTrackName;
+  const std::wstring first = base + L" - 1.wav", blocker = base + L" - 2.w64", skipped = base + L" - 2.wav";
+  const std::wstring third = base + L" - 3.wav";
+  {
+    std::FILE* out = _wfopen(blocker.c_str(), L"wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs(kNumberTwoBlocker, out);
+    std::fclose(out);
+  }
+  StoreSnapshot snapshot;
+  std::unique_ptr<RunningProgram> started;
+  TrackViewArm track;
+  ASSERT_TRUE(StartArmedOnTheTestSignal(work, empty, armed, &started, &track));
+  RunningProgram& program = *started;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kNamedTakeBytes));
+  ASSERT_TRUE(EndTheTakeAtItsDialog(program));
+  EXPECT_EQ(LargestTakeFile(work).path, first) << "the first take's file";
+  // The second take: the largest file is the new take's once it holds more than the first.
+  const int64_t firstBytes = LargestTakeFile(work).bytes;
+  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, firstBytes + kNamedTakeBytes));
+  ASSERT_TRUE(EndTheTakeAtItsDialog(program));
+  const std::wstring ready = base + L" - 4.wav";
+  ASSERT_STEP(program.WaitUntil([&] { return FileThere(ready); }), program) << "no file made ready for the next take";
+  program.Click(track.view, track.arm);
+  EXPECT_STEP(program.WaitUntil([&] { return !FileThere(ready); }), program) << "disarming kept " << Narrow(ready);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_EQ(LargestTakeFile(work).path, third) << "the second take's file";
+  EXPECT_FALSE(FileThere(skipped)) << "number 2 taken as a \".wav\" beside its \".w64\"";
+  const std::vector<uint8_t> kept = RecordedFileBytes(blocker);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), kNumberTwoBlocker) << "the Wave64 file was written";
 }
 
 TEST(RecordingJourney, TheFinishedTakesPeakFileHoldsEachBlocksLowestAndHighestSample) {

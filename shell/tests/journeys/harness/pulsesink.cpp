@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "shell/tests/journeys/peers/framepeer.h"
 
@@ -12,6 +15,10 @@ namespace journey {
 namespace {
 
 constexpr char kPulseSinkName[] = "tavro_journey";
+
+constexpr char kInputHeading[] = "Sink Input #";
+constexpr char kCorkedField[] = "Corked:";
+constexpr char kSpecField[] = "Sample Specification:";
 
 constexpr size_t kMostFailureText = 2000;  // of the start's output, for a test's message
 
@@ -76,6 +83,55 @@ void PulseSink::StopRecording() {
   if (!recording_) return;
   RunHostProgram("/bin/sh", {"-c", "kill -INT $(cat '" + folder_ + "/parec.pid'); sleep 0.3"}, work_);
   recording_ = false;
+}
+
+std::vector<PulseSink::Stream> PulseSink::PlayingStreams() const {
+  const std::wstring list = work_ + L"sinkinputs.txt";
+  const std::string command = "export PATH=/usr/bin:/bin; PULSE_SERVER='" + Server() + "' pactl list sink-inputs > '" +
+                              UnixPath(list) + "'";
+  std::vector<Stream> streams;
+  if (RunHostProgram("/bin/sh", {"-c", command}, work_) != 0) return streams;
+  // Each input's block: its heading "Sink Input #17", then "Corked: yes|no"
+  // and its "Sample Specification: float32le 2ch 44100Hz" among its fields.
+  std::istringstream lines(ReadText(list));
+  std::string line;
+  bool corked = false;
+  Stream stream{0, 0};
+  const auto endInput = [&] {
+    if (stream.rate && !corked) streams.push_back(stream);
+    corked = false;
+    stream = Stream{0, 0};
+  };
+  while (std::getline(lines, line)) {
+    const size_t text = line.find_first_not_of(" \t");
+    if (text == std::string::npos) continue;
+    const std::string field = line.substr(text);
+    if (field.rfind(kInputHeading, 0) == 0) {
+      endInput();
+      stream.index = unsigned(std::strtoul(field.c_str() + sizeof kInputHeading - 1, nullptr, 10));
+    } else if (field.rfind(kCorkedField, 0) == 0) {
+      corked = field.find("yes") != std::string::npos;
+    } else if (field.rfind(kSpecField, 0) == 0) {
+      const size_t hz = field.rfind("Hz");
+      const size_t number = hz == std::string::npos ? hz : field.rfind(' ', hz);
+      if (number != std::string::npos) stream.rate = unsigned(std::strtoul(field.c_str() + number + 1, nullptr, 10));
+    }
+  }
+  endInput();
+  return streams;
+}
+
+bool PulseSink::PlayedAtOnly(unsigned rate, unsigned after) const {
+  const std::vector<Stream> streams = PlayingStreams();
+  return !streams.empty() && std::all_of(streams.begin(), streams.end(), [&](const Stream& s) {
+    return s.rate == rate && s.index > after;
+  });
+}
+
+unsigned PulseSink::LatestPlaying() const {
+  unsigned latest = 0;
+  for (const Stream& s : PlayingStreams()) latest = std::max(latest, s.index);
+  return latest;
 }
 
 }  // namespace journey

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace journey {
 
@@ -32,6 +33,20 @@ class PulseSink {
   // What the sink is played from now on, into `file` (raw 32-bit floats).
   bool Record(const std::wstring& file);
   void StopRecording();
+  // The streams playing on the sink now (its uncorked inputs, pactl's
+  // list), in the order pactl lists them; empty when none plays or pactl
+  // could not say.
+  struct Stream {
+    unsigned index;  // the server's number of the stream: a later stream's is higher
+    unsigned rate;
+  };
+  std::vector<Stream> PlayingStreams() const;
+  // Whether the sink is played by streams at `rate` alone, each a stream
+  // that started after stream `after` (0: any): a stream of a play at
+  // another rate has gone, the play at `rate` has started.
+  bool PlayedAtOnly(unsigned rate, unsigned after = 0) const;
+  // The number of the latest stream playing now; 0 when none plays.
+  unsigned LatestPlaying() const;
 
  private:
   std::string Server() const { return "unix:" + socket_; }
