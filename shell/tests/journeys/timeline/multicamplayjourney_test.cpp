@@ -6,7 +6,8 @@
 // is pressed. The switch is where the user's edit cursor stands, not where
 // the play has got to: the saved project's first event keeps camera A up to
 // the cursor's frame and shows camera B from there. Stopped, a take key
-// gives the time selection its camera instead.
+// gives the time selection its camera instead; with Ctrl, the default
+// transition cross-fades the two cameras at the cut.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,6 +29,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 
@@ -286,6 +288,62 @@ TEST_F(MulticamPlayJourney, ATakeKeyWhileStoppedGivesTheTimeSelectionTheCameraAn
   EXPECT_EQ(pieces, whole) << "the first camera given back left " << Describe(pieces);
   pieces = SavedPieces(saved, QZTRACK_AUDIO);
   EXPECT_EQ(pieces, whole) << "the sound below was not joined back: " << Describe(pieces);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The saved first clip's two pieces around a cut: where each lies and its fades.
+struct CutSeen {
+  bool two = false;
+  int64_t firstEnd = 0, secondStart = 0, fadeOut = 0, fadeIn = 0;
+  int secondTake = -1;
+};
+
+CutSeen SavedCut(const std::wstring& path) {
+  CutSeen seen;
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
+  QZTRACK* track = FirstTrackOf(project, QZTRACK_VIDEO);
+  if (track && track->events && track->events->count == 3) {  // the two pieces and the second clip
+    const QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+    const QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
+    seen = {true, first->start + first->length, second->start, first->fade.fadeOut, second->fade.fadeIn,
+            Event_GetActiveTakeIndex(second)};
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+// Ctrl with the take key 2, stopped and with no selection: the camera
+// switches at the cursor and the default transition joins the two cameras
+// there, the second camera's piece moved over the first's end by the
+// transition's length, each faded over it; Ctrl+Z takes the transition back
+// and leaves the cut.
+TEST_F(MulticamPlayJourney, ControlWithATakeKeyCrossFadesTheCamerasAtTheCut) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ASSERT_NO_FATAL_FAILURE(Open(L"MulticamTransition", false));
+  RunningProgram& program = *running;
+  program.PressKeys({VK_CONTROL, '2'});
+  const auto crossFaded = [](const CutSeen& c) {
+    const int64_t overlap = c.firstEnd - c.secondStart;
+    return c.two && c.secondTake == 1 && overlap > 0 && c.fadeOut == overlap && c.fadeIn == overlap;
+  };
+  CutSeen cut;
+  SaveUntilHolds(program, saved, false, [&] { return crossFaded(cut = SavedCut(saved)); });
+  EXPECT_TRUE(crossFaded(cut)) << "the cursor was at " << cursor << "; the first piece ends at " << cut.firstEnd
+                               << " faded out over " << cut.fadeOut << ", the second (take " << cut.secondTake
+                               << ") starts at " << cut.secondStart << " faded in over " << cut.fadeIn;
+  EXPECT_GT(cut.secondStart, 0);
+  EXPECT_LT(cut.secondStart, cursor) << "the second camera's piece does not reach over the cut";
+  EXPECT_GT(cut.firstEnd, cursor) << "the first camera's piece does not run past the cut";
+
+  // Ctrl+Z: the transition alone goes (its own step); the cut at the cursor stays.
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program) << "Ctrl+Z";
+  const auto plainCut = [&](const CutSeen& c) {
+    return c.two && c.secondTake == 1 && c.firstEnd == c.secondStart && c.fadeOut == 0 && c.fadeIn == 0;
+  };
+  SaveUntilHolds(program, saved, false, [&] { return plainCut(cut = SavedCut(saved)); });
+  EXPECT_TRUE(plainCut(cut)) << "after Ctrl+Z the first piece ends at " << cut.firstEnd << " (fade " << cut.fadeOut
+                             << "), the second starts at " << cut.secondStart << " (fade " << cut.fadeIn << ")";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
