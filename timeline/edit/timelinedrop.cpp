@@ -281,6 +281,7 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     if (!plan) return S_OK;
     const POINT at = ClientPoint(point);
     if (TrackView_DropLayout(timeline_, plan, at)) {
+      plan->ripplesAfter = 1;
       if ((!rightButton || ChooseFromMenu(plan, at, point)) && SUCCEEDED(TrackView_DropOpDrop(timeline_, plan)))
         *effect = DROPEFFECT_COPY;
     } else if (FAILED(plan->refusal)) {
@@ -564,7 +565,7 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   // The events the drop makes (as takes none is made that moves anything):
   // with auto ripple on, what follows them moves on by their span.
   tQZLIST* madeEvents = nullptr;
-  if (SUCCEEDED(hr) && plan->layoutMode != kDropAsTakes) hr = QzList_CreateEx(&madeEvents, sizeof(QZEVENT*), 8, 8, 0);
+  if (SUCCEEDED(hr) && plan->ripplesAfter && plan->layoutMode != kDropAsTakes) hr = QzList_CreateEx(&madeEvents, sizeof(QZEVENT*), 8, 8, 0);
   int64_t spanStart = INT64_MAX, spanEnd = INT64_MIN;
   QZEVENTGROUP* group = nullptr;
   int groupFile = -1;

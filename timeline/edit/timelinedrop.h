@@ -71,6 +71,9 @@ struct DropPlan {
   // The outlines are not drawn: while the right-button drop's menu asks
   // what to do with files among which a project file lies.
   int32_t feedbackHidden;
+  // The drop itself ripples what follows the events it makes (a drop of the
+  // mouse); the add-at-cursor ways that reuse the plan ripple on their own.
+  int32_t ripplesAfter;
   DropItem* items;
   // The view the shown outlines were drawn in (its visible start and
   // duration, its vertical position).
