@@ -1,0 +1,121 @@
+// Video track headers laid out at the sizes a user gives them: as the list
+// narrows, the right-aligned buttons go from the left end of their group
+// first (solo and mute last); a row too short for two rows of buttons (a
+// minimised track) keeps its level slider on the name line, between the name
+// and the compositing buttons, and shows no maximise button; a slider that
+// would be narrower than 30 pixels is not shown.
+#include <string>
+#include <vector>
+
+#include "model/core/track.h"
+#include "timeline/headers/tests/tracklistfixture.h"
+#include "timeline/headers/trackheader.h"
+#include "timeline/headers/trackheight.h"
+
+namespace {
+
+using namespace tracklist_test;
+
+constexpr int kVideoRow = 1;  // the fixture's first video track
+constexpr int kTallRow = 120;
+
+bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+
+class VideoHeaderLayoutTest : public TrackListTest {
+ protected:
+  void TearDown() override {
+    TrackView_SetTrackListWidth(ctx, kListDefaultWidth);
+    TrackListTest::TearDown();
+  }
+  // The video header at the list width and row height.
+  // Every track gets the height (the view shares out what the rows leave);
+  // a `minimised` video track shows at the least height whatever its own.
+  const HeaderLayout* LayOut(int width, int height, bool minimised = false) {
+    TrackView_SetTrackListWidth(ctx, width);
+    for (int i = 0; i < project->tracks->count; ++i) TrackView_SetTrackRowHeight(ctx, Track(i), 0, height, FALSE);
+    if (minimised) Track(kVideoRow)->flags |= kTrackFlagMinimized;
+    MoveWindow(window, 0, 0, kStripWidth, 520, TRUE);
+    Pump();
+    ctx->verticalPosition = 0;
+    ctx->verticalExtent = static_cast<int32_t>(TrackView_TotalRowUnits(ctx));
+    state->flags |= kListRelayout;
+    Pump();
+    return Header(kVideoRow);
+  }
+  // Every shown control inside the body, no two overlapping.
+  static void ExpectInsideAndApart(const HeaderLayout* h) {
+    const std::vector<std::pair<const char*, RECT>> elements = {
+        {"number", h->numberBox},   {"minimize", h->minimize},   {"maximize", h->maximize},
+        {"name", h->nameBox},       {"solo", h->solo},           {"mute", h->mute},
+        {"automation", h->automation}, {"fx", h->trackFx},       {"motion", h->trackMotion},
+        {"blur", h->bypassBlur},    {"child", h->makeChild},     {"parent", h->makeParent},
+        {"compositing", h->compositing}, {"level box", h->label1}, {"level", h->slider1.rect},
+        {"second box", h->label2},  {"second", h->slider2.rect}};
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const auto& [name, r] = elements[i];
+      if (!Shown(r)) continue;
+      SCOPED_TRACE(name);
+      EXPECT_GE(r.left, h->body.left);
+      EXPECT_LE(r.right, h->body.right);
+      EXPECT_GE(r.top, h->body.top);
+      EXPECT_LE(r.bottom, h->body.bottom);
+      for (size_t j = 0; j < i; ++j) {
+        RECT both{};
+        if (Shown(elements[j].second)) EXPECT_FALSE(IntersectRect(&both, &r, &elements[j].second)) << "overlaps " << elements[j].first;
+      }
+    }
+  }
+};
+
+// Narrowing the list: the buttons shown are always the first ones of
+// solo, mute, automation, FX, track motion, bypass motion blur.
+TEST_F(VideoHeaderLayoutTest, NarrowListsHideTheButtonsFromTheLeftEndFirst) {
+  size_t previous = 7;
+  for (int width : {420, 300, 240, 200, 170, 150, 130, 110}) {
+    SCOPED_TRACE(width);
+    const HeaderLayout* h = LayOut(width, kTallRow);
+    ASSERT_NE(h, nullptr);
+    ExpectInsideAndApart(h);
+    const RECT order[] = {h->solo, h->mute, h->automation, h->trackFx, h->trackMotion, h->bypassBlur};
+    size_t shown = 0;
+    while (shown < std::size(order) && Shown(order[shown])) ++shown;
+    for (size_t i = shown; i < std::size(order); ++i) EXPECT_FALSE(Shown(order[i])) << "button " << i << " after a hidden one";
+    EXPECT_LE(shown, previous) << "a narrower list shows more buttons";
+    previous = shown;
+    if (width == 420) EXPECT_EQ(shown, std::size(order));
+  }
+}
+
+// A minimised track's row fits under two button rows: a single-line header,
+// the level slider on the name line, no multipurpose slider, no maximise
+// button; at a width that leaves it under 30 pixels no slider.
+TEST_F(VideoHeaderLayoutTest, ShortRowsKeepTheLevelSliderOnTheNameLine) {
+  struct Case {
+    const char* name;
+    int width;
+    bool slider;
+  };
+  const Case cases[] = {{"wide", 420, true}, {"middle", 300, true}, {"narrow", 130, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HeaderLayout* h = LayOut(c.width, kTallRow, true);
+    ASSERT_NE(h, nullptr);
+    ASSERT_LT(h->body.bottom - h->body.top, 2 * state->metrics.buttonSize + 4);
+    ExpectInsideAndApart(h);
+    EXPECT_FALSE(Shown(h->maximize)) << "a row under 25 pixels has no maximise button";
+    EXPECT_FALSE(Shown(h->slider2.rect));
+    EXPECT_EQ(Shown(h->slider1.rect), c.slider);
+    if (!c.slider) continue;
+    EXPECT_GE(h->slider1.rect.right - h->slider1.rect.left, 30);
+    EXPECT_LT(h->slider1.rect.top, h->numberBox.bottom) << "the slider is not on the name line";
+    if (Shown(h->nameBox)) EXPECT_LE(h->nameBox.right, h->slider1.rect.left);
+    if (Shown(h->makeChild)) EXPECT_LE(h->slider1.rect.right, h->makeChild.left);
+    const RECT& leftmost = Shown(h->compositing) ? h->compositing : h->makeParent;
+    if (Shown(leftmost)) EXPECT_LE(h->slider1.rect.right + 6, leftmost.left);
+    // The level slider's part is hit there.
+    const POINT at = Centre(h->slider1.rect);
+    EXPECT_EQ(PartAt(at), kPartSlider1);
+  }
+}
+
+}  // namespace
