@@ -52,8 +52,8 @@ constexpr int kTrackHeaderSliderHeight = 14;
 constexpr int kMinSliderWidth = 30;
 constexpr int kLabelRoom = 60;
 constexpr int kAutomationArrow = 10;
-// A single-line video header's level slider: its top below the body's, and
-// the gap it leaves before the compositing buttons.
+// A single-line video header's level slider: its top below the body's; the
+// gap a slider leaves before the compositing buttons.
 constexpr int kSingleLineSliderTop = 5;
 constexpr int kSingleLineSliderGap = 6;
 // The stacked rows of a video header: the gap after a row at its wanted
@@ -141,6 +141,31 @@ void LayoutKeyframeButton(const TrackListState* state, int lanes, int controlsBo
   const RECT button = {out->numberBox.left, buttonBottom - b, out->numberBox.left + b, buttonBottom};
   if (button.top >= out->numberBox.bottom) out->keyframeButton = button;
   if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
+}
+
+// Two sliders on different lines cover the same span: the part both have.
+// The compositing buttons moved onto the level slider's line reach into the
+// next row: the multipurpose slider ends before them (and goes when that
+// leaves it too narrow).
+void AlignSliders(HeaderLayout* out) {
+  RECT& one = out->slider1.rect;
+  RECT& two = out->slider2.rect;
+  if (!TrackHeaderShown(two)) return;
+  if (TrackHeaderShown(one) && one.top != two.top) {
+    const LONG left = std::max(one.left, two.left), right = std::min(one.right, two.right);
+    if (right - left >= kMinSliderWidth) {
+      one.left = two.left = left;
+      one.right = two.right = right;
+    }
+  }
+  for (const RECT* button : {&out->compositing, &out->makeParent, &out->makeChild}) {
+    RECT both{};
+    if (TrackHeaderShown(*button) && IntersectRect(&both, button, &two)) two.right = std::min<LONG>(two.right, button->left - kSingleLineSliderGap);
+  }
+  if (two.right - two.left < kMinSliderWidth) {
+    two = RECT{};
+    out->label2 = RECT{};
+  }
 }
 
 // A header too short for two rows of buttons keeps one line: the make-child,
@@ -519,6 +544,7 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   }
   if (rows[1].size > 0) PlaceSlider(state, track, first, cursor, slider1Right, levelRow.top, &out->label1, &out->slider1);
   if (rows[2].size > 0) PlaceSlider(state, track, second, cursor, sliderRight, secondRow.top, &out->label2, &out->slider2);
+  AlignSliders(out);
   if (track->video.switches & QZVIDEOTRACK_F_PARENT) {
     // A compositing parent: its children's motion and compositing mode,
     // stacked under the minimise and maximise tabs while they fit.

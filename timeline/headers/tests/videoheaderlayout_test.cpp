@@ -23,25 +23,28 @@ bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 class VideoHeaderLayoutTest : public TrackListTest {
  protected:
+  static constexpr int kRowTop = 40;
   void TearDown() override {
     TrackView_SetTrackListWidth(ctx, kListDefaultWidth);
     TrackListTest::TearDown();
   }
   // The video header at the list width and row height.
-  // Every track gets the height (the view shares out what the rows leave);
-  // a `minimised` video track shows at the least height whatever its own.
+  // The video header laid out in a row of `height` pixels of a list `width`
+  // wide (a minimised track's row is the least row).
   const HeaderLayout* LayOut(int width, int height, bool minimised = false) {
     TrackView_SetTrackListWidth(ctx, width);
-    for (int i = 0; i < project->tracks->count; ++i) TrackView_SetTrackRowHeight(ctx, Track(i), 0, height, FALSE);
-    if (minimised) Track(kVideoRow)->flags |= kTrackFlagMinimized;
     MoveWindow(window, 0, 0, kStripWidth, 520, TRUE);
     Pump();
-    ctx->verticalPosition = 0;
-    ctx->verticalExtent = static_cast<int32_t>(TrackView_TotalRowUnits(ctx));
-    state->flags |= kListRelayout;
-    Pump();
-    return Header(kVideoRow);
+    QZTRACK* track = Track(kVideoRow);
+    if (minimised) track->flags |= kTrackFlagMinimized;
+    else track->flags &= ~kTrackFlagMinimized;
+    const RECT row = {state->rows.left, kRowTop, state->rows.right, kRowTop + (minimised ? kTrackMinRowHeight : height)};
+    header_ = HeaderLayout{};
+    TrackHeader_Layout(state, track, &row, &header_);
+    track->flags &= ~kTrackFlagMinimized;
+    return &header_;
   }
+  HeaderLayout header_{};
   // Every shown control inside the body, no two overlapping.
   static void ExpectInsideAndApart(const HeaderLayout* h) {
     const std::vector<std::pair<const char*, RECT>> elements = {
@@ -86,6 +89,25 @@ TEST_F(VideoHeaderLayoutTest, NarrowListsHideTheButtonsFromTheLeftEndFirst) {
   }
 }
 
+// At every size that shows both sliders they cover the same span, and no
+// control overlaps another (the compositing buttons that move onto the
+// level slider's line in a short header reach into the next row).
+TEST_F(VideoHeaderLayoutTest, BothSlidersCoverTheSameSpan) {
+  int both = 0;
+  for (int width : {420, 300, 200})
+    for (int height = 40; height <= 200; height += 4) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height);
+      const HeaderLayout* h = LayOut(width, height);
+      ASSERT_NE(h, nullptr);
+      ExpectInsideAndApart(h);
+      if (!Shown(h->slider1.rect) || !Shown(h->slider2.rect)) continue;
+      ++both;
+      EXPECT_EQ(h->slider1.rect.left, h->slider2.rect.left);
+      EXPECT_EQ(h->slider1.rect.right, h->slider2.rect.right);
+    }
+  EXPECT_GT(both, 0) << "no size showed both sliders";
+}
+
 // A minimised track's row fits under two button rows: a single-line header,
 // the level slider on the name line, no multipurpose slider, no maximise
 // button; at a width that leaves it under 30 pixels no slider.
@@ -114,7 +136,7 @@ TEST_F(VideoHeaderLayoutTest, ShortRowsKeepTheLevelSliderOnTheNameLine) {
     if (Shown(leftmost)) EXPECT_LE(h->slider1.rect.right + 6, leftmost.left);
     // The level slider's part is hit there.
     const POINT at = Centre(h->slider1.rect);
-    EXPECT_EQ(PartAt(at), kPartSlider1);
+    EXPECT_EQ(TrackHeader_PartAt(h, at.x, at.y), kPartSlider1);
   }
 }
 
