@@ -143,8 +143,9 @@ void LayoutKeyframeButton(const TrackListState* state, int lanes, int controlsBo
   if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
 }
 
-// Two sliders on different lines cover the same span: the part both have.
-// The compositing buttons moved onto the level slider's line reach into the
+// Two sliders on different lines cover the same span, the part both have,
+// unless that leaves them too short to set a value with (a slider without
+// its label would then lose most of its length). The compositing buttons moved onto the level slider's line reach into the
 // next row: the multipurpose slider ends before them (and goes when that
 // leaves it too narrow).
 void AlignSliders(HeaderLayout* out) {
@@ -153,7 +154,7 @@ void AlignSliders(HeaderLayout* out) {
   if (!TrackHeaderShown(two)) return;
   if (TrackHeaderShown(one) && one.top != two.top) {
     const LONG left = std::max(one.left, two.left), right = std::min(one.right, two.right);
-    if (right - left >= kMinSliderWidth) {
+    if (right - left >= kLabelRoom) {
       one.left = two.left = left;
       one.right = two.right = right;
     }

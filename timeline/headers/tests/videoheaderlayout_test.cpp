@@ -4,6 +4,7 @@
 // minimised track) keeps its level slider on the name line, between the name
 // and the compositing buttons, and shows no maximise button; a slider that
 // would be narrower than 30 pixels is not shown.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,13 @@ TEST_F(VideoHeaderLayoutTest, NarrowListsHideTheButtonsFromTheLeftEndFirst) {
   }
 }
 
-// At every size that shows both sliders they cover the same span, and no
+// At every size that shows both sliders they cover the same span (but for
+// a common part too short to set a value with), and no
 // control overlaps another (the compositing buttons that move onto the
 // level slider's line in a short header reach into the next row).
 TEST_F(VideoHeaderLayoutTest, BothSlidersCoverTheSameSpan) {
-  int both = 0;
-  for (int width : {420, 300, 200})
+  int both = 0, aligned = 0;
+  for (int width : {420, 300, 250, 200})
     for (int height = 40; height <= 200; height += 4) {
       SCOPED_TRACE(testing::Message() << width << " x " << height);
       const HeaderLayout* h = LayOut(width, height);
@@ -102,10 +104,15 @@ TEST_F(VideoHeaderLayoutTest, BothSlidersCoverTheSameSpan) {
       ExpectInsideAndApart(h);
       if (!Shown(h->slider1.rect) || !Shown(h->slider2.rect)) continue;
       ++both;
-      EXPECT_EQ(h->slider1.rect.left, h->slider2.rect.left);
-      EXPECT_EQ(h->slider1.rect.right, h->slider2.rect.right);
+      // Unless their common part would be under 60 pixels.
+      const RECT &one = h->slider1.rect, &two = h->slider2.rect;
+      if (std::min(one.right, two.right) - std::max(one.left, two.left) < 60) continue;
+      ++aligned;
+      EXPECT_EQ(one.left, two.left);
+      EXPECT_EQ(one.right, two.right);
     }
-  EXPECT_GT(both, 0) << "no size showed both sliders";
+  EXPECT_GT(both, aligned) << "no size showed both sliders without a common span";
+  EXPECT_GT(aligned, 0) << "no size showed both sliders over a common span";
 }
 
 // A minimised track's row fits under two button rows: a single-line header,
