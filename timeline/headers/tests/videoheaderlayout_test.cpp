@@ -20,7 +20,7 @@ using namespace tracklist_test;
 constexpr int kVideoRow = 1;  // the fixture's first video track
 constexpr int kTallRow = 120;
 
-bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+bool Shown(const RECT& r) { return ElementShown(r); }
 
 class VideoHeaderLayoutTest : public TrackListTest {
  protected:
@@ -48,26 +48,13 @@ class VideoHeaderLayoutTest : public TrackListTest {
   HeaderLayout header_{};
   // Every shown control inside the body, no two overlapping.
   static void ExpectInsideAndApart(const HeaderLayout* h) {
-    const std::vector<std::pair<const char*, RECT>> elements = {
-        {"number", h->numberBox},   {"minimize", h->minimize},   {"maximize", h->maximize},
-        {"name", h->nameBox},       {"solo", h->solo},           {"mute", h->mute},
-        {"automation", h->automation}, {"fx", h->trackFx},       {"motion", h->trackMotion},
-        {"blur", h->bypassBlur},    {"child", h->makeChild},     {"parent", h->makeParent},
-        {"compositing", h->compositing}, {"level box", h->label1}, {"level", h->slider1.rect},
-        {"second box", h->label2},  {"second", h->slider2.rect}};
-    for (size_t i = 0; i < elements.size(); ++i) {
-      const auto& [name, r] = elements[i];
-      if (!Shown(r)) continue;
-      SCOPED_TRACE(name);
-      EXPECT_GE(r.left, h->body.left);
-      EXPECT_LE(r.right, h->body.right);
-      EXPECT_GE(r.top, h->body.top);
-      EXPECT_LE(r.bottom, h->body.bottom);
-      for (size_t j = 0; j < i; ++j) {
-        RECT both{};
-        if (Shown(elements[j].second)) EXPECT_FALSE(IntersectRect(&both, &r, &elements[j].second)) << "overlaps " << elements[j].first;
-      }
-    }
+    tracklist_test::ExpectInsideAndApart(
+        h->body, {{"number", h->numberBox},       {"minimize", h->minimize},     {"maximize", h->maximize},
+                  {"name", h->nameBox},           {"solo", h->solo},             {"mute", h->mute},
+                  {"automation", h->automation},  {"fx", h->trackFx},            {"motion", h->trackMotion},
+                  {"blur", h->bypassBlur},        {"child", h->makeChild},       {"parent", h->makeParent},
+                  {"compositing", h->compositing}, {"level box", h->label1},     {"level", h->slider1.rect},
+                  {"second box", h->label2},      {"second", h->slider2.rect}});
   }
 };
 
