@@ -142,20 +142,6 @@ TEST(GroupSizesJourney, TheEarlierSkinSettingsMoveAndTheGroupRowsTakeTheirStored
   EXPECT_EQ(StoredText(kSkinFileName), kEarlierSkinsFile);
 }
 
-// The Internal page's row `name` (found by `filter`, showing `shown`) given
-// the value `typed`, the edit then left so the row takes it.
-bool TypeOnInternalRow(RunningProgram& program, HWND page, const std::wstring& filter, const std::wstring& name,
-                       const std::wstring& shown, const std::wstring& typed) {
-  constexpr int kFilter = 1087, kValue = 1088;
-  if (InternalChooseRow(program, page, filter, name, shown) < 0) return false;
-  HWND value = GetDlgItem(page, kValue);
-  InternalClearEdit(program, value);
-  InternalTypeText(typed);
-  if (!program.WaitUntil([&] { return WindowText(value) == typed; })) return false;
-  InternalFocus(program, GetDlgItem(page, kFilter));
-  return true;
-}
-
 // Both sizes typed on the Preferences' Internal page while the grouped
 // project is open: at OK the lane is drawn as wide as typed and the header
 // row taller, with no restart, and both values are kept.
@@ -181,10 +167,10 @@ TEST(GroupSizesJourney, SizesTypedOnTheInternalPageShowAtOnce) {
     HWND sheet = nullptr;
     HWND page = OpenInternalPage(program, &sheet);
     ASSERT_NE(page, nullptr) << program.Failure();
-    ASSERT_TRUE(TypeOnInternalRow(program, page, L"grouping lane", L"Width of grouping lane", L"12",
+    ASSERT_TRUE(InternalTypeRow(program, page, L"grouping lane", L"Width of grouping lane", L"12",
                                   std::to_wstring(kTypedLane)))
         << program.Failure();
-    ASSERT_TRUE(TypeOnInternalRow(program, page, L"group header height", L"Desired group header height for drawing",
+    ASSERT_TRUE(InternalTypeRow(program, page, L"group header height", L"Desired group header height for drawing",
                                   L"16", std::to_wstring(kTypedHeight)))
         << program.Failure();
     ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
