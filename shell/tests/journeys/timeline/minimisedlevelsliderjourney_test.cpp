@@ -15,6 +15,7 @@
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -32,6 +33,7 @@ constexpr int kMinimisedSliderWidening = 260;
 constexpr int64_t kMinimisedSliderMediumLength = 20000000;  // 2 s in 100 ns units
 constexpr int kMinimisedSliderFullLevel = 1000;
 constexpr WORD kMinimisedSliderBacktick = VK_OEM_3;
+constexpr wchar_t kMinimisedSliderListWidth[] = L"10079";  // the stored track list width
 
 std::wstring MinimisedSliderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -47,6 +49,9 @@ TrackSeen SavedVideoTrack(const std::wstring& path) {
 }
 
 TEST(MinimisedLevelSliderJourney, AMinimisedVideoHeaderKeepsItsLevelSliderOnTheNameLine) {
+  // The widened list is stored: the journey starts from the default width and puts the setting back.
+  const StoreSnapshot snapshot;
+  DeleteStored(kMinimisedSliderListWidth);
   const std::wstring work = WorkFolder(L"minimised level slider");
   const std::wstring start = work + L"start.tav", saved = work + L"minimised.tav";
   GeneratedProjectShape shape;
