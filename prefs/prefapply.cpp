@@ -19,6 +19,7 @@
 #include "prefs/prefchanges.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "skins/wskynlook.h"
+#include "timeline/headers/tracklist.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "video/frames/renderservices.h"
@@ -128,6 +129,7 @@ void Preferences_Apply(AppPrefs* next, AppPrefs* live) {
     ControlSurface_NotifyChange(kSurfaceChangeLook, kSurfaceLookSkin, 0, nullptr);
   }
   if (changed & kPrefChangeTrimmerHistory) TrimmerHistory_Refill(Trimmer_GetPane());
+  if (changed & kPrefChangeTrackListSizes) TrackList_ApplySizePreferences();
   if (changed & kPrefChangePreviewMemory) AnnouncePreviewMemory();
   if ((changed & kPrefChangeRecentFiles) && frame) RecentFiles_RebuildMenu(frame, nullptr);
   g_host->AddShortcutTexts();

@@ -35,6 +35,8 @@ const GroupField kGroupFields[] = {
     {kPrefChangeMeters, FIELD(engine.vuMeterType), Compare::kBytes},
     {kPrefChangeMeters, FIELD(engine.rmsVuMeterMode), Compare::kBytes},
     {kPrefChangeMetronomeClicks, FIELD(metronomeClicks), Compare::kBytes},
+    {kPrefChangeTrackListSizes, FIELD(groupHeaderDesiredHeight), Compare::kBytes},
+    {kPrefChangeTrackListSizes, FIELD(groupLaneWidth), Compare::kBytes},
 };
 
 #undef FIELD

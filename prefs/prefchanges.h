@@ -16,6 +16,7 @@ enum PrefChangeGroup : uint32_t {
   kPrefChangeBypassedEffects = 1u << 5,  // metric 10681: bypassed effects stop processing
   kPrefChangeMeters = 1u << 6,           // "VU Meter Type", "RMS VU Meter Mode"
   kPrefChangeMetronomeClicks = 1u << 7,  // the metronome's click sounds
+  kPrefChangeTrackListSizes = 1u << 8,   // "Desired group header height for drawing", "Width of grouping lane"
 };
 
 // The groups (PrefChangeGroup bits) whose preferences differ from `live` to `next`.

@@ -81,6 +81,8 @@ TEST(PrefChangesTest, EachGroupCountsOnlyItsOwnPreferences) {
          p.metronomeClicks.useDefaultTicks ^= 1;
        },
        kPrefChangeMeters | kPrefChangeMetronomeClicks},
+      {"the group header height", [](AppPrefs& p) { p.groupHeaderDesiredHeight += 4; }, kPrefChangeTrackListSizes},
+      {"the grouping lane", [](AppPrefs& p) { p.groupLaneWidth += 4; }, kPrefChangeTrackListSizes},
   };
   AppPrefs base = AppPrefs_Defaults();
   wcscpy(base.startup.soundEditor, L"c:\\edit\\tone.exe");

@@ -52,6 +52,10 @@ constexpr int kTrackHeaderSliderHeight = 14;
 constexpr int kMinSliderWidth = 30;
 constexpr int kLabelRoom = 60;
 constexpr int kAutomationArrow = 10;
+// A single-line video header's level slider: its top below the body's; the
+// gap a slider leaves before the compositing buttons.
+constexpr int kSingleLineSliderTop = 5;
+constexpr int kSingleLineSliderGap = 6;
 // The stacked rows of a video header: the gap after a row at its wanted
 // size, and the order in which short headers give them up.
 constexpr int kTrackHeaderRowGap = 4;
@@ -137,6 +141,58 @@ void LayoutKeyframeButton(const TrackListState* state, int lanes, int controlsBo
   const RECT button = {out->numberBox.left, buttonBottom - b, out->numberBox.left + b, buttonBottom};
   if (button.top >= out->numberBox.bottom) out->keyframeButton = button;
   if (shown) out->keyframeArea = RECT{out->numberBox.left + b + 1, controlsBottom, state->rows.right - 3, out->body.bottom};
+}
+
+// Two sliders on different lines cover the same span, the part both have,
+// unless that leaves them too short to set a value with (a slider without
+// its label would then lose most of its length). The compositing buttons moved onto the level slider's line reach into the
+// next row: the multipurpose slider ends before them (and goes when that
+// leaves it too narrow).
+void AlignSliders(HeaderLayout* out) {
+  RECT& one = out->slider1.rect;
+  RECT& two = out->slider2.rect;
+  if (!TrackHeaderShown(two)) return;
+  if (TrackHeaderShown(one) && one.top != two.top) {
+    const LONG left = std::max(one.left, two.left), right = std::min(one.right, two.right);
+    if (right - left >= kLabelRoom) {
+      one.left = two.left = left;
+      one.right = two.right = right;
+    }
+  }
+  for (const RECT* button : {&out->compositing, &out->makeParent, &out->makeChild}) {
+    RECT both{};
+    if (TrackHeaderShown(*button) && IntersectRect(&both, button, &two)) two.right = std::min<LONG>(two.right, button->left - kSingleLineSliderGap);
+  }
+  if (two.right - two.left < kMinSliderWidth) {
+    two = RECT{};
+    out->label2 = RECT{};
+  }
+}
+
+// A header too short for two rows of buttons keeps one line: the make-child,
+// make-parent and compositing mode buttons stand right-aligned before the
+// buttons (from `buttonsLeft`), the level slider takes the line's last two
+// thirds up to 6 pixels before them, and the name box the first third. The
+// multipurpose slider does not show.
+void LayoutSingleLine(const TrackListState* state, const QZTRACK* track, int cursor, int buttonsLeft, int top,
+                      HeaderLayout* out) {
+  const HeaderMetrics& m = state->metrics;
+  const int b = m.buttonSize;
+  RECT* order[] = {&out->makeChild, &out->makeParent, &out->compositing};
+  int x = buttonsLeft - m.buttonGap;
+  for (RECT* button : order) {
+    if (x - b < cursor) break;  // this one and every one after it stay hidden
+    *button = RECT{x - b, top, x, top + b};
+    x -= b + m.buttonGap;
+  }
+  const int end = x + m.buttonGap - kSingleLineSliderGap;
+  const int sliderLeft = (end + 2 * cursor) / 3;
+  const int sliderRight = std::max(end, cursor);
+  PlaceSlider(state, track, kControlCompositeLevel, sliderLeft, sliderRight, out->body.top + kSingleLineSliderTop,
+              &out->label1, &out->slider1);
+  const bool slider = TrackHeaderShown(out->slider1.rect);
+  const int nameRight = slider ? std::max(sliderLeft - 3, cursor + 1) : std::max(x + m.buttonGap - 3, cursor + 1);
+  if (nameRight - (cursor + 1) >= 3 * m.charWidth) out->nameBox = RECT{cursor + 1, top, nameRight, top + b};
 }
 
 // How a button's glyph shows beside on and off: greyed while the button
@@ -446,6 +502,15 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
     *order[i] = RECT{l, top, x, top + b};
     x = l - gap;
   }
+  const int32_t first = kControlCompositeLevel;
+  const int32_t second = state->videoParameter;
+  out->slider1.control = first;
+  out->slider2.control = second;
+  if (bottom - top < 2 * b) {
+    LayoutSingleLine(state, track, cursor, x + m.buttonGap, top, out);
+    LayoutKeyframeButton(state, lanes, controlsBottom, out);
+    return;
+  }
   const int nameRight = std::max(x - 3 + m.buttonGap, cursor + 1);
   if (nameRight - (cursor + 1) >= 3 * m.charWidth)
     out->nameBox = RECT{cursor + 1, top, nameRight, top + b};
@@ -457,10 +522,6 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   // multipurpose slider.
   const int line2 = top + b + 4;
   const int sliderRight = out->body.right - 6;
-  const int32_t first = kControlCompositeLevel;
-  const int32_t second = state->videoParameter;
-  out->slider1.control = first;
-  out->slider2.control = second;
   int slider1Right = sliderRight;
   auto placeButtons = [&](int y, bool withCompositing) {
     out->makeChild = RECT{sliderRight - b, y, sliderRight, y + b};
@@ -484,6 +545,7 @@ void TrackHeader_Layout(const TrackListState* state, QZTRACK* track, const RECT*
   }
   if (rows[1].size > 0) PlaceSlider(state, track, first, cursor, slider1Right, levelRow.top, &out->label1, &out->slider1);
   if (rows[2].size > 0) PlaceSlider(state, track, second, cursor, sliderRight, secondRow.top, &out->label2, &out->slider2);
+  AlignSliders(out);
   if (track->video.switches & QZVIDEOTRACK_F_PARENT) {
     // A compositing parent: its children's motion and compositing mode,
     // stacked under the minimise and maximise tabs while they fit.

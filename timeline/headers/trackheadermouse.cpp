@@ -194,22 +194,33 @@ void OpenDeferredModeMenu(TrackViewContext* ctx, TrackViewPane* pane, TrackListS
 
 // The rectangles the strip's item-rectangle message gives: item 2n the
 // multipurpose value box of track n, 2n + 1 its mode button.
-// Items from this one on are whole headers (track item - kHeaderItems), and
-// from the next on the first value box (volume or level) of each track.
+// Items from this one on are whole headers (track item - kHeaderItems), from
+// the next on the first value box (volume or level) of each track, and from
+// the next on each track's first slider (volume or level). The last item is
+// the splitter at the list's right edge.
 constexpr LONG kHeaderItems = 0x10000;
 constexpr LONG kFirstValueBoxItems = 0x20000;
+constexpr LONG kFirstSliderItems = 0x30000;
+constexpr LONG kSplitterItem = 0x40000;
 
-LRESULT ItemRect(TrackViewContext* ctx, RECT* rect) {
+LRESULT ItemRect(TrackViewContext* ctx, TrackViewPane* pane, RECT* rect) {
   if (!rect || rect->left < 0) return 0;
-  const bool firstBox = rect->left >= kFirstValueBoxItems;
-  const bool whole = !firstBox && rect->left >= kHeaderItems;
-  const HeaderLayout* header = TrackList_HeaderAt(ctx, firstBox ? rect->left - kFirstValueBoxItems
-                                                       : whole  ? rect->left - kHeaderItems
-                                                                : rect->left / 2);
+  if (rect->left == kSplitterItem) {
+    *rect = RECT{pane->rect.right - kSplitterWidth, pane->rect.top, pane->rect.right, pane->rect.top + pane->height};
+    return 1;
+  }
+  const bool firstSlider = rect->left >= kFirstSliderItems;
+  const bool firstBox = !firstSlider && rect->left >= kFirstValueBoxItems;
+  const bool whole = !firstSlider && !firstBox && rect->left >= kHeaderItems;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, firstSlider ? rect->left - kFirstSliderItems
+                                                       : firstBox  ? rect->left - kFirstValueBoxItems
+                                                       : whole     ? rect->left - kHeaderItems
+                                                                   : rect->left / 2);
   if (!header) return 0;
-  const RECT& item = firstBox ? header->label1
-                     : whole  ? header->body
-                              : rect->left % 2 ? header->sliderMode : header->label2;
+  const RECT& item = firstSlider ? header->slider1.rect
+                     : firstBox  ? header->label1
+                     : whole     ? header->body
+                                 : rect->left % 2 ? header->sliderMode : header->label2;
   if (IsRectEmpty(&item)) return 0;
   *rect = item;
   return 1;
@@ -523,7 +534,7 @@ bool TrackList_PointOnTrackHeader(TrackViewContext* ctx, int x, int y) {
 LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
-  if (message == kMsgPaneItemRect) return ItemRect(ctx, reinterpret_cast<RECT*>(lparam));
+  if (message == kMsgPaneItemRect) return ItemRect(ctx, pane, reinterpret_cast<RECT*>(lparam));
   if (message == WM_TIMER) return OpenDeferredModeMenu(ctx, pane, state), 0;
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) TrackList_NotePress(state);
   // The bus rows' headers take their own messages.

@@ -29,6 +29,7 @@
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklisttimedisplay.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
@@ -178,6 +179,25 @@ void TrackList_ComputeMetrics(HDC dc, HeaderMetrics* m) {
   m->groupHeaderHeight = std::max({wanted, m->charHeight + 8, m->glyphHeight + 6, kMinGroupHeaderHeight});
   m->groupLaneWidth = std::clamp<int>(g_appPrefs.groupLaneWidth, 1, kMaxGroupLaneWidth);
   SelectObject(dc, old);
+}
+
+namespace {
+constexpr uint32_t kVerticalRangeRecount = 4;  // the vertical range counts the rows again
+}  // namespace
+
+void TrackList_ApplySizePreferences() {
+  TrackViewContext* ctx = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  TrackListState* state = ctx ? TrackList_GetState(ctx) : nullptr;
+  if (!state) return;
+  if (HDC dc = GetDC(nullptr)) {
+    TrackList_ComputeMetrics(dc, &state->metrics);
+    ReleaseDC(nullptr, dc);
+  }
+  state->flags |= kListRelayout;
+  ctx->interaction |= kInteractHitStale;
+  // The group header rows' height is part of the rows': the vertical range counts them again.
+  TrackView_SetVerticalRange(ctx, ctx->verticalPosition, ctx->verticalExtent, kVerticalRangeRecount);
+  if (ctx->window) TrackView_InvalidateAll(ctx, 0);
 }
 
 void TrackList_ApplySkin(TrackViewContext* ctx) {

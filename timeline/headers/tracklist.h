@@ -297,6 +297,11 @@ struct TrackListState {
 // Points the list at the skin's images of its headers, group rows and
 // background (the program's skin set).
 void TrackList_ApplySkin(TrackViewContext* ctx);
+// The sizes the preferences give the headers ("Desired group header height
+// for drawing", "Width of grouping lane") taken again by the main
+// timeline's track list, its rows and headers laid out again: a change made
+// in the Preferences shows at once.
+void TrackList_ApplySizePreferences();
 // Fills a part with its skin image, repeated from the part's corner or from
 // `origin` (a control over a header body continues the body's image); false
 // (nothing drawn) without one.

@@ -84,21 +84,8 @@ void HeaderSizesTest::CheckEachSize(const char* shotTag) {
     ASSERT_NE(h, nullptr);
     const auto elements = Elements(h);
     std::vector<bool> shown;
-    for (size_t i = 0; i < elements.size(); ++i) {
-      const auto& [name, r] = elements[i];
-      shown.push_back(Shown(r));
-      if (!Shown(r)) continue;
-      SCOPED_TRACE(name);
-      EXPECT_GE(r.left, h->body.left);
-      EXPECT_LE(r.right, h->body.right);
-      EXPECT_GE(r.top, h->body.top);
-      EXPECT_LE(r.bottom, h->body.bottom);
-      for (size_t j = 0; j < i; ++j) {
-        const auto& [other, o] = elements[j];
-        RECT both{};
-        if (Shown(o)) EXPECT_FALSE(IntersectRect(&both, &r, &o)) << name << " overlaps " << other;
-      }
-    }
+    for (const auto& element : elements) shown.push_back(Shown(element.second));
+    ExpectInsideAndApart(h->body, elements);
     // The header paints its body: the picture is not one colour.
     const TrackViewPane& pane = *ctx->panes[kPaneTrackList];
     const uint32_t first = picture.At(pane, POINT{h->body.left + 1, h->body.top + 1});

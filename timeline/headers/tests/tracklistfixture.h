@@ -27,6 +27,27 @@ using namespace edit_test;
 inline int Mid(long a, long b) { return static_cast<int>((a + b) / 2); }
 inline POINT Centre(const RECT& r) { return POINT{Mid(r.left, r.right), Mid(r.top, r.bottom)}; }
 
+// A header's named controls, the empty ones too.
+using HeaderElements = std::vector<std::pair<const char*, RECT>>;
+inline bool ElementShown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+// Every shown control inside the header's body, no two overlapping.
+inline void ExpectInsideAndApart(const RECT& body, const HeaderElements& elements) {
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const auto& [name, r] = elements[i];
+    if (!ElementShown(r)) continue;
+    SCOPED_TRACE(name);
+    EXPECT_GE(r.left, body.left);
+    EXPECT_LE(r.right, body.right);
+    EXPECT_GE(r.top, body.top);
+    EXPECT_LE(r.bottom, body.bottom);
+    for (size_t j = 0; j < i; ++j) {
+      RECT both{};
+      if (ElementShown(elements[j].second))
+        EXPECT_FALSE(IntersectRect(&both, &r, &elements[j].second)) << name << " overlaps " << elements[j].first;
+    }
+  }
+}
+
 // This program's visible popup menu window, or null: hidden menu windows of
 // earlier popups may linger, and other test programs may show menus of their own.
 inline HWND OwnVisiblePopupMenu() {

@@ -83,4 +83,16 @@ int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& fi
   return WindowText(value) == shown ? found : -1;
 }
 
+bool InternalTypeRow(RunningProgram& program, HWND page, const std::wstring& filterText, const std::wstring& name,
+                     const std::wstring& shown, const std::wstring& typed) {
+  constexpr int kFilter = 1087, kValue = 1088;
+  if (InternalChooseRow(program, page, filterText, name, shown) < 0) return false;
+  HWND value = GetDlgItem(page, kValue);
+  InternalClearEdit(program, value);
+  InternalTypeText(typed);
+  if (!program.WaitUntil([&] { return WindowText(value) == typed; })) return false;
+  InternalFocus(program, GetDlgItem(page, kFilter));
+  return true;
+}
+
 }  // namespace journey

@@ -25,5 +25,9 @@ HWND OpenInternalPage(RunningProgram& program, HWND* sheetOut);
 // click: its index once the value edit shows `shown`, else -1.
 int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& filterText, const std::wstring& name,
                       const std::wstring& shown);
+// That row chosen and given the value `typed`, the value edit then left so
+// the row takes it: false when a step failed.
+bool InternalTypeRow(RunningProgram& program, HWND page, const std::wstring& filterText, const std::wstring& name,
+                     const std::wstring& shown, const std::wstring& typed);
 
 }  // namespace journey

@@ -12,6 +12,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
+#include "timeline/headers/trackcontrol.h"
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/trackgroupstate.h"
 
@@ -86,6 +87,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
         levels.topFade[c] = track->video.colors[1].c[from];
         levels.bottomFade[c] = track->video.colors[2].c[from];
       }
+      levels.compositeLevel = TrackControl_GetSliderValue(kControlCompositeLevel, track);
     }
     levels.volumePoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvVolume));
     levels.panPoints = PointsOf(EnvelopeList_Find(&track->envelopes, kEnvPan));

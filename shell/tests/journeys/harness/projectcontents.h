@@ -51,6 +51,7 @@ struct TrackSeen {
   float volume = 1.0f, pan = 0.0f;  // audio tracks
   std::vector<PointSeen> volumePoints, panPoints;  // empty without the envelope
   float topFade[4] = {}, bottomFade[4] = {};       // video tracks: red, green, blue, alpha
+  int32_t compositeLevel = -1;                     // video tracks: the level slider's value, 0..1000
   int32_t height = 0;                              // the row's height in the timeline, pixels
   bool minimized = false;                          // the row shown minimised
   int groupHeader = -1;                            // its track group's header's place, -1 in none

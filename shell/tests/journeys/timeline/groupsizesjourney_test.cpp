@@ -20,8 +20,10 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 #include "timeline/headers/trackgroup.h"
 
@@ -138,6 +140,50 @@ TEST(GroupSizesJourney, TheEarlierSkinSettingsMoveAndTheGroupRowsTakeTheirStored
   EXPECT_EQ(StoredNumber(kGroupHeight), 40);
   EXPECT_EQ(StoredNumber(kLaneWidth), 20);
   EXPECT_EQ(StoredText(kSkinFileName), kEarlierSkinsFile);
+}
+
+// Both sizes typed on the Preferences' Internal page while the grouped
+// project is open: at OK the lane is drawn as wide as typed and the header
+// row taller, with no restart, and both values are kept.
+TEST(GroupSizesJourney, SizesTypedOnTheInternalPageShowAtOnce) {
+  const StoreSnapshot snapshot;
+  for (const wchar_t* name : {kGroupSizesStoredPlacements, kGroupSizesTrackListWidth, kGroupHeight, kLaneWidth})
+    DeleteStored(name);
+  StoreNumber(kGroupSizesOpenLastProject, 0);
+  const std::wstring work = WorkFolder(L"group sizes typed");
+  const std::wstring empty = work + L"empty.tav", grouped = work + L"grouped.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(AddGroupOfTwo(empty, grouped));
+  constexpr int kTypedLane = 30, kTypedHeight = 60;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(QuotedArgument(grouped))) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    HWND strip = program.FindChild(kGroupSizesTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    const LaneSeen before = SeeLane(program, strip);
+    ASSERT_EQ(before.width, 12 - kBracketLine) << "the default lane is not 12 pixels wide";
+    HWND sheet = nullptr;
+    HWND page = OpenInternalPage(program, &sheet);
+    ASSERT_NE(page, nullptr) << program.Failure();
+    ASSERT_TRUE(InternalTypeRow(program, page, L"grouping lane", L"Width of grouping lane", L"12",
+                                  std::to_wstring(kTypedLane)))
+        << program.Failure();
+    ASSERT_TRUE(InternalTypeRow(program, page, L"group header height", L"Desired group header height for drawing",
+                                  L"16", std::to_wstring(kTypedHeight)))
+        << program.Failure();
+    ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+    LaneSeen after;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      after = SeeLane(program, strip);
+      return after.width == kTypedLane - kBracketLine;
+    })) << "the lane is " << after.width << " pixels wide after OK";
+    EXPECT_GT(after.top, before.top) << "the taller group header row did not move the lane down";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kLaneWidth), kTypedLane);
+  EXPECT_EQ(StoredNumber(kGroupHeight), kTypedHeight);
 }
 
 }  // namespace

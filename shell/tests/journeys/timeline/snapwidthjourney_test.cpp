@@ -104,16 +104,10 @@ TEST(SnapWidthJourney, AWiderStoredSnapWidthPutsAClickNearTheSoundsStartOnIt) {
 // Options > Preferences with Shift held, the Internal page's "Snap Width
 // (in pixels)" row typed as `typed` (it showed the factory 7), OK.
 bool SnapWidthTypeOnInternalPage(RunningProgram& program, const std::wstring& typed) {
-  constexpr int kFilter = 1087, kValue = 1088;
   HWND sheet = nullptr;
   HWND page = OpenInternalPage(program, &sheet);
   if (!page) return false;
-  if (InternalChooseRow(program, page, L"snap width", L"Snap Width (in pixels)", L"7") < 0) return false;
-  HWND value = GetDlgItem(page, kValue);
-  InternalClearEdit(program, value);
-  InternalTypeText(typed);
-  if (!program.WaitUntil([&] { return WindowText(value) == typed; })) return false;
-  InternalFocus(program, GetDlgItem(page, kFilter));  // the edit is left: the row takes the value
+  if (!InternalTypeRow(program, page, L"snap width", L"Snap Width (in pixels)", L"7", typed)) return false;
   return CloseSheet(program, sheet, IDOK);
 }
 
