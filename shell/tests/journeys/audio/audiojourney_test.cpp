@@ -49,7 +49,6 @@ constexpr wchar_t kClosePorts[] = L"10634";
 constexpr uint32_t kTypedRate = 24000;
 constexpr int kRefusedRate = 5000;
 
-std::wstring AudioJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A DWORD of the store, or kNotStored.
 constexpr long long kNotStored = -1;
@@ -74,7 +73,7 @@ void Store(const wchar_t* name, DWORD value) {
 // An empty project file made by the program from the command line.
 void MakeEmptyProject(const std::wstring& path) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + AudioJourneyQuoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
@@ -154,7 +153,7 @@ TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   // A mixer the stored layout opened is closed from the menu first.
@@ -209,7 +208,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   Store(kClosePorts, 0);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -248,7 +247,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   HWND open = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
   ASSERT_TRUE(ChooseInOpenDialog(program, open, source));
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + AudioJourneyQuoted(out)), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
                                 kAudioJourneyRenderTimeoutMs),
               program);
@@ -261,7 +260,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
                                 kAudioJourneyRenderTimeoutMs),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + AudioJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   // The store keeps only what differs from the defaults: the switch is on again.
   const long long closePorts = StoredValue(kClosePorts);
@@ -334,7 +333,7 @@ TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
   for (const bool press : {true, false}) {
     SCOPED_TRACE(press ? "the first run" : "the next run");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     HWND pane = nullptr;

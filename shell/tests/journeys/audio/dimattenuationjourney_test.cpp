@@ -32,7 +32,6 @@ constexpr int64_t kSettled = kPulseSinkRate / 4;  // the device's start left out
 constexpr int64_t kMeasured = kPulseSinkRate / 2;
 constexpr double kLevelSpread = 1.0;  // dB between the level heard and the one expected
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct Case {
   const char* name;

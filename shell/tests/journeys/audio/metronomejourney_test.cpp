@@ -202,7 +202,7 @@ TEST(MetronomeMeterJourney, AMeterOfThreeSetByAScriptPutsTheAccentOnEveryThirdBe
   StoreNumber(kClickMetronomeActive, 1);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);

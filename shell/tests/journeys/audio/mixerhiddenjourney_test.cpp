@@ -46,7 +46,6 @@ constexpr int kShowAudioBusTracksMetric = 10663;  // "View > Audio Bus Tracks"
 constexpr DWORD kMenuWaitMs = 5000;
 constexpr DWORD kSettleMs = 1500;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 HWND OpenMenu() {
   HWND menu = FindWindowW(kMenuClass, nullptr);

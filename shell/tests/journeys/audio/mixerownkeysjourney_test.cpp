@@ -29,7 +29,6 @@ namespace mixerownkeys {
 const char kOwnKeysMap[] = "[QzKeyMap]\r\nName=Journey Mixer Keys\r\n[Mixer]\r\nToggleMute=Ctrl+Z\r\n";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project's master mute (trim form): 1 muted, 0 not, -1 until the file opens.
 int SavedMasterMuted(const std::wstring& path) {

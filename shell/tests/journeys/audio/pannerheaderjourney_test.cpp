@@ -72,7 +72,6 @@ uint32_t SavedBusSpeakers(const std::wstring& path, int32_t* panType) {
   return speakers;
 }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The middle of the bus's pan square in the mixer's pane: the bus's strip is
 // the last, its fader the rightmost.

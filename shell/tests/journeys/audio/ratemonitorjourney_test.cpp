@@ -54,7 +54,6 @@ constexpr int64_t kGapFrames = kPulseSinkRate / 2000;  // half a ms of digital s
 constexpr float kSilence = 1e-6f;
 constexpr int kLeastWholeParts = int(kMeasured / kPartFrames / 4);
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Whether the channel holds a run of digital silence longer than a gap
 // between the frames.

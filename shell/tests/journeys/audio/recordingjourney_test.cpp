@@ -42,7 +42,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A new project saved from the command line.
 void MakeEmptyProject(const std::wstring& path) {

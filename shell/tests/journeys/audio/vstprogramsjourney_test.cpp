@@ -44,7 +44,6 @@ constexpr int kProgramsJourneyRate = 44100;  // the tone's rate
 constexpr wchar_t kProgramsChainClass[] = L"Tavro.Class.FxView";
 constexpr int kProgramsFileNameCombo = 0x47C, kProgramsFileNameEdit = 0x480;
 
-std::wstring ProgramsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 
 HWND ProgramsOwnWindowOfClass(RunningProgram& program, const wchar_t* className) {
@@ -146,7 +145,7 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(ProgramsQuoted(withVst))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(withVst))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND chain = AskFirstTrackFx(program, [&] { return ProgramsOwnWindowOfClass(program, kProgramsChainClass); });
@@ -182,7 +181,7 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
     EXPECT_TRUE(program.WaitUntil([&] { return ProgramsText(combo) == L"Quiet"; }))
         << "the opened program's name is not shown: " << Narrow(ProgramsText(combo));
     program.AllowBoxes(false);
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ProgramsQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
@@ -191,12 +190,12 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
             0u);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(ProgramsQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + ProgramsQuoted(out) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const Sound ours = ReadWave(out);

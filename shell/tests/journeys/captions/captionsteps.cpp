@@ -43,7 +43,6 @@ HRESULT CollectSideCaption(CCLib::CaptionData* record, void* user) {
 
 }  // namespace
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 CaptionsSeen ReadCommands(const std::wstring& path) {
   CaptionsSeen seen;

@@ -83,7 +83,6 @@ constexpr DWORD kBurnTimeoutMs = 120000;
 constexpr DWORD kSaveRetryMs = 10000;
 constexpr int64_t kSecond = 10000000;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string ReadAll(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);

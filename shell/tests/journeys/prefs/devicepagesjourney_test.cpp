@@ -102,7 +102,6 @@ constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\
 
 std::string DevicePagesJourneyNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-std::wstring DevicePagesJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
@@ -234,9 +233,9 @@ ProjectSeen ProjectOfFilesOpened(const std::vector<std::wstring>& files, const w
   const std::wstring made = WorkFolder(folder) + L"opened.tav";
   DeleteFileW(made.c_str());
   std::wstring arguments;
-  for (const std::wstring& file : files) arguments += DevicePagesJourneyQuoted(MediaFolder() + file) + L" ";
+  for (const std::wstring& file : files) arguments += Quoted(MediaFolder() + file) + L" ";
   RunningProgram maker;
-  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + DevicePagesJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
   EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   EXPECT_EQ(maker.WaitForExit(), 0u);
   return ReadProject(made);
@@ -260,7 +259,7 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
   {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, DevicePagesJourneyQuoted(project), kTimeCodeOut, &sheet);
+    HWND page = StartOnPage(program, Quoted(project), kTimeCodeOut, &sheet);
     ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
     EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
@@ -719,7 +718,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     StoreReset reset;
     if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
     const uint32_t red = Rgb(255, 0, 0);
@@ -761,7 +760,7 @@ TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
   StoreReset reset;
   // The tone opened, its track given the keys and a volume envelope.
   auto openWithVolumeLine = [&](RunningProgram& program) {
-    if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
+    if (!program.Start(Quoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
         !program.WaitForStatus(L"Idle"))
       return false;
     HWND strip = program.FindChild(kTrackViewClass);
@@ -803,7 +802,7 @@ TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
   {
     RunningProgram again;
     Picture without, with;
-    ASSERT_TRUE(again.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && again.WaitForStatus(L"Idle")) << again.Failure();
+    ASSERT_TRUE(again.Start(Quoted(MediaFolder() + L"tone.wav")) && again.WaitForStatus(L"Idle")) << again.Failure();
     ASSERT_STEP(SettledFramePicture(again, &without), again);
     close(again);
     RunningProgram program;
@@ -852,7 +851,7 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     StoreBytes(L"11104", custom.data(), custom.size() * 4);
     if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
+    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
                     program.WaitForStatus(L"Idle"),
                 program);
     Picture shown;
@@ -893,7 +892,7 @@ size_t ColouredPixels(const Picture& picture) {
 HWND StartOnToneWithSkinsFile(RunningProgram& program, const std::wstring& skins) {
   StoreNumber(L"11379", 1);  // "Use Skins File"
   StoreText(L"11386", skins);
-  if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
+  if (!program.Start(Quoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
       !program.WaitForStatus(L"Idle"))
     return nullptr;
   return program.FindChild(L"UlvoFerrantInc_TrackView");
@@ -1216,7 +1215,7 @@ TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
     DeleteFileW(out.c_str());
     RunningProgram program;
     program.AllowBoxes(true);
-    EXPECT_TRUE(program.Start(DevicePagesJourneyQuoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + DevicePagesJourneyQuoted(out + L"|NTSC Uncompressed") +
+    EXPECT_TRUE(program.Start(Quoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
                               L" -EXIT"))
         << program.Failure();
     EXPECT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }, 180000))

@@ -55,7 +55,6 @@ constexpr int kComparedFrames = 4;
 constexpr unsigned kFrameSeeds[] = {311, 312};
 
 double FrameTicks() { return double(kSecond) / kProjectRate; }
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Describe(const ProjectSeen& seen) {
   std::string text = std::to_string(seen.trackCount) + " tracks, events:";

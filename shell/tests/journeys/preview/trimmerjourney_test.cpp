@@ -68,7 +68,6 @@ constexpr int kComparedFrames = 5;
 constexpr unsigned kFrameSeeds[] = {211, 212};
 
 int64_t NtscFrames(int64_t frames) { return frames * kSecond * kNtscDen / kNtscNum; }
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // What a control of the program holds (asked of it: its caption is not what was typed).
 std::wstring TextOf(HWND window) {

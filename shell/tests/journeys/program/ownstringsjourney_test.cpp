@@ -29,7 +29,6 @@ constexpr int kOwnStringsRecordFolderEdit = 1317, kOwnStringsRecordFolderBrowse 
 constexpr wchar_t kOwnStringsRecordFolderTitle[] = L"Choose the folder for recorded files";
 constexpr int kOwnStringsHeaderChars = 128;
 
-std::wstring OwnStringsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct ShownTexts {
   DWORD process;
@@ -123,7 +122,7 @@ TEST(OwnStringsJourney, TheMediaGridNamesItsTapeNameColumnAndRemoveAndDeleteOffe
   // meet the store they knew.
   const StoreSnapshot kept;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OwnStringsQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))

@@ -59,7 +59,7 @@ TEST_P(PrerenderStretchJourney, TheSegmentHasThePictureTheBoxChose) {
   ASSERT_TRUE(CopyFileW(matched.c_str(), project.c_str(), FALSE));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   program.PressKeys({VK_HOME});

@@ -63,7 +63,7 @@ TEST_P(RenderAsStretchJourney, TheRenderHasTheChosenPictureAndTheChoiceIsKept) {
 
   if (c.throughDialog) {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     std::wstring rendered;

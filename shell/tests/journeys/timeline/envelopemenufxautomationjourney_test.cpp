@@ -42,7 +42,6 @@ constexpr WORD kFxAutomationKey = 'X';  // "F&X Automation..."
 constexpr WORD kVolumeKey = 'V';        // "&Volume"
 constexpr int32_t kVolumeEnvelopeKey = 0;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasVolumeEnvelope(const ProjectSeen& project) {
   for (const EnvelopeSeen& e : project.trackEnvelopes)

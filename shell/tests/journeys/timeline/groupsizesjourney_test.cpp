@@ -75,7 +75,7 @@ LaneSeen SeeLane(RunningProgram& program, HWND strip) {
 // Starts on the grouped project, reads the lane and ends the program.
 LaneSeen RunAndSee(const std::wstring& project) {
   RunningProgram program;
-  EXPECT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  EXPECT_TRUE(program.Start(Quoted(project))) << program.Failure();
   EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND strip = program.FindChild(kGroupSizesTrackViewClass);

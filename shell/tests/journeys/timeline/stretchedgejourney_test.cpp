@@ -36,7 +36,6 @@ constexpr double kHalfRateSlack = 0.1;  // a drag to the middle's pixel is withi
 constexpr double kContentSlack = 0.01;  // the content fills the event within 1 %
 constexpr DWORD kAfterDoubleClickMs = 100;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
   const ProjectSeen project = SavedWithKeys(program, saved);

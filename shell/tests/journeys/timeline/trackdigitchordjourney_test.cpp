@@ -39,7 +39,6 @@ constexpr POINT kFirstHeader{8, 90};  // the video track's header, left of its n
 constexpr LONG kFirstTrackValueBox = 0;  // the track list's item: the first track's value box
 constexpr DWORD kSlowTypingMs = 2500;  // between the two digits: longer than the factory time-out of a second
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Whether the list's caret stands in the first (video) track's header: above
 // the bottom of its value box; one in the second header lies below it.

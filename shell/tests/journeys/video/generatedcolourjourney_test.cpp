@@ -54,7 +54,6 @@ constexpr DWORD kGeneratedLengthReadMs = 10000;  // a saved file that reads wron
 // A 1 s medium on a track at half its compositing level.
 const GeneratedProjectShape kGeneratedColourJourneyShape{kSecond, kHalfLevel, 0};
 
-std::wstring GeneratedColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> GeneratedColourJourneyReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -71,8 +70,8 @@ void GeneratedColourJourneyRender(const std::wstring& work, const std::wstring& 
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(GeneratedColourJourneyQuoted(project) + L" -RENDERAS " +
-                               GeneratedColourJourneyQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " +
+                               Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }
@@ -153,7 +152,7 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND panel = OpenGeneratorPanel(program);
@@ -271,7 +270,7 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   // The sheet reads the typed time in the program's time format, which may
@@ -322,7 +321,7 @@ TEST(GeneratedSizeJourney, AWidthTypedInTheGeneratorPanelIsAnEditUndoTakesBack) 
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND panel = OpenGeneratorPanel(program);
@@ -378,7 +377,7 @@ TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;

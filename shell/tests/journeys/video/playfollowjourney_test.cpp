@@ -48,7 +48,6 @@ constexpr int kScanStep = 8;
 constexpr DWORD kOpenWaitMs = 3000;
 constexpr int64_t kPlayedBeforeSave = 15 * kSecond / 10;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct PlaySeen {
   bool playing = false;

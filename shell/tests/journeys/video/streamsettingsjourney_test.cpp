@@ -47,7 +47,6 @@ constexpr float kSettingsChannel = 255.0f;
 constexpr float kSettingsTolerance = 0.5f / 255.0f;
 constexpr int32_t kProfileClipWidth = 320, kProfileClipHeight = 240;  // clip.mp4 as the journey media make it
 
-std::wstring SettingsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A shown dialog of the program's that holds the control, or null.
 HWND ProgramDialogWith(const RunningProgram& program, int control, const wchar_t* titlePart = nullptr) {
@@ -178,7 +177,7 @@ void ExpectSaved(const std::wstring& path, const ExpectedSettings& e, const char
 // A project of the journeys' H.264 clip, saved by the program from its command line.
 void MakeClipProject(const std::wstring& project) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
+  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + Quoted(project) +
                           L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
@@ -208,7 +207,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
   const ExpectedSettings none{0, 0, 0, 0, 0, 1.0f};
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.AllowBoxes(true);
@@ -240,7 +239,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_TRUE(again.Start(SettingsQuoted(project))) << again.Failure();
+  ASSERT_TRUE(again.Start(Quoted(project))) << again.Failure();
   ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
   ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
   again.AllowBoxes(true);
@@ -317,7 +316,7 @@ TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClip
   const std::wstring project = work + L"clip.tav";
   ASSERT_NO_FATAL_FAILURE(MakeClipProject(project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.AllowBoxes(true);
@@ -374,7 +373,7 @@ TEST(StreamSettingsJourney, AFiledProfilesPixelAspectReachesAClipOfTheSameKindOp
   std::wstring chosen;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.AllowBoxes(true);
     HWND sheet = OpenClipProperties(program);
@@ -403,7 +402,7 @@ TEST(StreamSettingsJourney, AFiledProfilesPixelAspectReachesAClipOfTheSameKindOp
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_TRUE(again.Start(SettingsQuoted(MediaFolder() + L"clip.mp4"))) << again.Failure();
+  ASSERT_TRUE(again.Start(Quoted(MediaFolder() + L"clip.mp4"))) << again.Failure();
   ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
   again.AllowBoxes(true);
   HWND sheet = OpenClipProperties(again);

@@ -74,7 +74,6 @@ constexpr int kFxPresetTextChars = 200;
 constexpr DWORD kFxPresetFocusWaitMs = 2000;
 constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
 
-std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The invert's blend of a picture's cells with their negative.
 PictureCells FxPresetBlend(const PictureCells& plain, double mix) {
@@ -271,7 +270,7 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(ramp))) << program.Failure();
   FxPresetWindowSeen seen;
   OpenInvertFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
@@ -374,7 +373,7 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(ramp))) << program.Failure();
   const FxPresetBlockedFile blocked(setting.presetFile);
   ASSERT_NE(GetFileAttributesW(blocked.path.c_str()), INVALID_FILE_ATTRIBUTES);
   std::vector<std::wstring> boxes;  // the boxes the preset row shows, answered OK
