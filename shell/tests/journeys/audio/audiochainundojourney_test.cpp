@@ -79,9 +79,7 @@ TEST(AudioChainUndoJourney, ARemovalInTheTracksChainWindowIsOneNamedStepAndTheOp
   ASSERT_NO_FATAL_FAILURE(AddPlainGains(made, kChainUndoGains, gains));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(gains))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(gains))) << program.Failure();
   HWND chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
   ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, chainWindow) == kChainUndoGains; }))

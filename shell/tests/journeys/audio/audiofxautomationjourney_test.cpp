@@ -165,9 +165,7 @@ TEST(AudioFxAutomationJourney, AnEnvelopeOfTheTestGainShapesTheRenderedTone) {
   ASSERT_NO_FATAL_FAILURE(AddAutomatedGain(made, saved));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(RenderAndEnd(program, out));
   }
   ExpectTheToneShapedByTheEnvelope(tone, out);
@@ -189,9 +187,7 @@ TEST(AudioFxAutomationJourney, TheRenderStreamsTheEnvelopeWhileAnArmedTrackIsMon
   ASSERT_NO_FATAL_FAILURE(AddAutomatedGain(made, saved, work));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
     program.Click(found.view, found.arm);

@@ -153,9 +153,7 @@ TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   // A mixer the stored layout opened is closed from the menu first.
   if (MixerPane(program)) {
     PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
@@ -208,9 +206,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   Store(kClosePorts, 0);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   program.AllowBoxes(true);
 
   // A rate under what the mixer plays: OK tells the user so.
@@ -333,9 +329,7 @@ TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
   for (const bool press : {true, false}) {
     SCOPED_TRACE(press ? "the first run" : "the next run");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
     HWND pane = nullptr;
     ASSERT_TRUE(OpenMixer(program, &pane));
     const auto checked = [&] { return SendMessageW(MixerDimBar(pane), TB_ISBUTTONCHECKED, kMixerDim, 0) != 0; };
@@ -369,7 +363,7 @@ class StoredForTheJourney {
 
 // The program started with no project named, then File > Properties on its Audio page.
 ::testing::AssertionResult StartOnTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
-  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L""))
     return ::testing::AssertionFailure() << program.Failure();
   program.AllowBoxes(true);
   return OpenAudioPage(program, sheet, page);

@@ -141,9 +141,7 @@ void ExpectSendTakesTheChain(const std::wstring& work, double gain) {
   ASSERT_NO_FATAL_FAILURE(AddBusesWithChainAndSend(made, saved, gain));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);

@@ -63,8 +63,7 @@ TEST(DimAttenuationJourney, DimLowersThePlayByTheStoredAttenuation) {
     int64_t first = -1;
     {
       RunningProgram program;
-      ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                      program.WaitForStatus(L"Idle"),
+      ASSERT_STEP(program.StartIdle(Quoted(project)),
                   program);
       PostMessageW(program.Frame(), WM_COMMAND, CMD_MIXER_DIM, 0);
       program.PressKeys({VK_SPACE});

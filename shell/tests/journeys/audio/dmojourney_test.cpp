@@ -160,9 +160,7 @@ void ChooseTestGain(RunningProgram& program) {
 // with the test gain chosen for the track from the plug-in chooser.
 void StartWithTestGain(RunningProgram& program, const std::wstring& project) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
 }
 
@@ -383,9 +381,7 @@ ChainSeen SaveAndReadChain(RunningProgram& program, const std::wstring& path) {
 // The program opens the project and renders it to the wave file.
 void Render(const std::wstring& project, const std::wstring& out) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
@@ -438,9 +434,7 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(edited))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(edited))) << program.Failure();
     const ChainSeen kept = SaveAndReadChain(program, again);
     ASSERT_TRUE(SUCCEEDED(kept.opened)) << program.Failure();
     ASSERT_EQ(kept.count, 1);
@@ -643,9 +637,7 @@ TEST(DmoJourney, TheTickedAnswerToRemovingAnAutomatedPlugInLastsForTheRun) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(automated))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(automated))) << program.Failure();
     HWND chainWindow = AskFirstTrackFx(program, [&] { return FindOwnWindowOfClass(program, kChainWindowClass); });
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     if (run == 0) {

@@ -156,9 +156,7 @@ TEST(EnvelopeJourney, AVolumeLineDraggedUpRaisesTheRenderedToneAsSoxDoes) {
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEnvelopeJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

@@ -120,9 +120,7 @@ TEST(FxSendJourney, TheInputFaderOfAnAssignableEffectScalesWhatTheRenderHolds) {
   {
     // The user opens the project, then renders it (the render's command handed to the running program).
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
@@ -224,9 +222,7 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   // Tools > Audio > Remove Assignable FX: the send's row, then OK (the
   // chooser is a dialog the waits must not take for a box that stops them).
   program.AllowBoxes(true);

@@ -141,8 +141,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     program.AllowBoxes(true);  // the sheet is a dialog of the program's
     HWND sheet = nullptr, page = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
@@ -190,8 +189,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(filtered))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(filtered))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kLfePassTemplate) + L" -EXIT"), 0u);

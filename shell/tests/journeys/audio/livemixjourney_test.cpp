@@ -85,9 +85,7 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   // The mixer window shows the master's strip (opened by its key unless the
   // stored layout has it open).
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});

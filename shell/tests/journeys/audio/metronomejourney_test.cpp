@@ -83,8 +83,7 @@ bool ClickPeer(const std::wstring& work, const std::wstring& peer, int beatsPerB
 
 // The program started on the project, at rest.
 ::testing::AssertionResult ClickStarted(RunningProgram& program, const std::wstring& project) {
-  if (!program.Start(L"\"" + project + L"\"") || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L"\"" + project + L"\""))
     return ::testing::AssertionFailure() << program.Failure();
   SetForegroundWindow(program.Frame());
   return ::testing::AssertionSuccess();

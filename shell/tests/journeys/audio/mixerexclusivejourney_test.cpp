@@ -111,8 +111,7 @@ TEST(MixerExclusiveJourney, ShiftZAndShiftXOnAStripLeaveItTheOnlyMutedOrSoloedOn
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return !MixerFaders(program).empty(); })) << program.Failure();
     HWND mixer = GetParent(MixerFaders(program).front());
@@ -149,8 +148,7 @@ TEST(MixerExclusiveJourney, ShiftZAndShiftXOnAStripLeaveItTheOnlyMutedOrSoloedOn
   // The project saved after the exclusive mute plays bus 1, and so the tone.
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(muted))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(muted))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);

@@ -130,8 +130,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(gained))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(gained))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
     HWND fader = LowestMixerFader(SettledMixerFaders(program, kFxMenuSettleMs));
@@ -158,8 +157,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   // The project saved with the gain bypassed plays the tone as it is.
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(bypassed))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(bypassed))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);
@@ -213,8 +211,7 @@ TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAnd
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(gained))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(gained))) << program.Failure();
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
   HWND fader = LowestMixerFader(SettledMixerFaders(program, kFxMenuSettleMs));

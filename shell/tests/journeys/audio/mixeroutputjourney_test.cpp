@@ -138,8 +138,7 @@ TEST(MixerOutputJourney, BusOneRoutedIntoBusTwoOnItsStripPlaysThroughBusTwosFade
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 1 + kRouteBuses; })) << program.Failure();
 

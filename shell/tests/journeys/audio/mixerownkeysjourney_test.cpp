@@ -67,8 +67,7 @@ TEST(MixerOwnKeysJourney, AKeyBoundInTheMixersListWinsOverTheUndoKey) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   EXPECT_EQ(program.OpenBox(), nullptr) << "the key map file loads without a box";
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return !MixerFaders(program).empty(); })) << program.Failure();

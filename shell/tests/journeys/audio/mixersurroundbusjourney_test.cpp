@@ -90,9 +90,7 @@ void MakeTheTone(const std::wstring& work, const std::wstring& tone) {
 // bus and saves the project as `made`.
 void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(Quoted(tone))) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
+  ASSERT_TRUE(maker.StartIdle(Quoted(tone))) << maker.Failure();
   SendMessageW(maker.Frame(), WM_COMMAND, kInsertAudioBus, 0);  // the menu's command, carried out on return
   ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
@@ -155,9 +153,7 @@ void ExpectTheCentreCarriesTheTone(const std::wstring& work, const std::wstring&
   const std::wstring out = work + L"bus.wav", centre = work + L"centre.f32", reference = work + L"sox.f32";
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kSurroundTemplate) + L" -EXIT"), 0u);

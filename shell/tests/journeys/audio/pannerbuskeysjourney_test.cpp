@@ -84,8 +84,7 @@ TEST(PannerBusKeysJourney, ThePannersPanTypeAndLfeKeysChangeTheBusAsTheSavedProj
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(surround))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
   const bool mixerWasOpen = !MixerFaders(program).empty();
   if (!mixerWasOpen) program.PressKeys({VK_MENU, '3'});
   const std::vector<HWND> faders = SettledMixerFaders(program, kKeysFadersSettleMs);

@@ -186,8 +186,7 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
   Sound render;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();

@@ -81,8 +81,7 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
   bool sheetOpenThroughout = false;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     program.PressKeys({VK_SPACE});
     program.WaitUntil([] { return false; }, kPlayedMs);

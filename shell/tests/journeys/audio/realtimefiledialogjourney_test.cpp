@@ -55,8 +55,7 @@ TEST(RealTimeFileDialogJourney, TheDialogProposesTheProjectsWaveAndATypedExtensi
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
 
   RunningProgram program;
-  ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                  program.WaitForStatus(L"Idle"),
+  ASSERT_STEP(program.StartIdle(Quoted(project)),
               program);
   HWND dialog = OpenRenderInRealTimeFileDialog(program);
   ASSERT_NE(dialog, nullptr) << "Render in Real Time showed no file dialog; " << program.Failure();

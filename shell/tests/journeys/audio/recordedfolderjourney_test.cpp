@@ -86,9 +86,7 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
     ASSERT_TRUE(MakeTestSignalProject(work, work + L"empty.tav", armed));
 
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(armed))) << program.Failure();
     HWND list = ExploreTypedFolder(program, work);
     ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return RecordedFolderRowOf(program, list, L"input.tav") >= 0; }), program)

@@ -63,9 +63,7 @@ TEST(Recording, WithoutADeviceTheBoxSaysSoAndNothingRecords) {
   const std::wstring saved = work + L"after.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   program.AllowBoxes(true);
   program.PressKeys({VK_CONTROL, 'R'});
   HWND box = nullptr;

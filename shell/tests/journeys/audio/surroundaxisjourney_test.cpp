@@ -110,9 +110,7 @@ Sound RenderedSpeakers(const std::wstring& work, const std::wstring& saved) {
   DeleteFileW(out.c_str());
   {
     RunningProgram program;
-    EXPECT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    EXPECT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kAxisTemplate) + L" -EXIT"), 0u);

@@ -57,9 +57,7 @@ void PromptOpenAndSave(const std::wstring& file, const std::wstring& project, in
     }
     return 0;
   });
-  ASSERT_TRUE(maker.Start(Quoted(file))) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
+  ASSERT_TRUE(maker.StartIdle(Quoted(file))) << maker.Failure();
   ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
 }
@@ -76,9 +74,7 @@ int PromptMasterMode(const std::wstring& path) {
 
 void PromptRender(const std::wstring& project, const std::wstring& out, const wchar_t* format) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + format) + L" -EXIT"), 0u);

@@ -97,9 +97,7 @@ void TakeChainApplyAsWave(const std::wstring& project, const std::wstring& saved
                  std::wstring* take) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TAKE_CHAIN_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_TAKE_CHAIN_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   // Edit > Select All, then Tools > Audio > Apply Non-Real-Time Event FX:
   // posted one after the other, they are taken in that order.
   program.AllowBoxes(true);  // the dialog is the program's own, no box

@@ -65,8 +65,7 @@ TEST(TrackPanLawJourney, TheThreeDbBalanceFromTheHeadersPanTypeMenuIsOneUndoStep
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND strip = program.FindChild(kLawTrackView);
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(SavedTrackLaw(program, work + L"asmade.tav"), PANLAW_ADD_CHANNELS);
@@ -89,8 +88,7 @@ TEST(TrackPanLawJourney, TheThreeDbBalanceFromTheHeadersPanTypeMenuIsOneUndoStep
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(balanced))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(balanced))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);

@@ -89,8 +89,7 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND strip = program.FindChild(kRoutingTrackView);
     ASSERT_NE(strip, nullptr);
     const int32_t asMade = RoutingSavedSpeakers(program, work + L"asmade.tav");
@@ -119,8 +118,7 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
   ASSERT_NO_FATAL_FAILURE(RoutingMakeSurround(lfe, surround));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(surround))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kRoutingTemplate) + L" -EXIT"), 0u);

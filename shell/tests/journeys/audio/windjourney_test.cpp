@@ -102,8 +102,7 @@ TEST(WindJourney, TwiceNormalSpeedTakesOutWhatLiesAboveTheOutputsHalfRateAsSoxDo
   DeleteFileW(capture.c_str());
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     ASSERT_TRUE(sink.Record(capture));
     program.WaitUntil([] { return false; }, 500);

@@ -142,9 +142,7 @@ TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
   ASSERT_TRUE(authoring.Made());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(opened))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(opened))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_MAKE_MOVIE, 0);
   HWND sheet = nullptr;

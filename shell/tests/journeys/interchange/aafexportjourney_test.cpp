@@ -381,9 +381,7 @@ ProjectSeen ImportAndSave(const std::wstring& aafFile, const std::wstring& proje
 
 // The program started on the project, idle, its boxes allowed.
 void OpenIdle(RunningProgram& program, const std::wstring& project) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
 }
 

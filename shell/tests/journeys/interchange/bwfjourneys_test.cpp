@@ -107,9 +107,7 @@ class BwfJourney : public ::testing::Test {
   }
   // The program started on the project, settled, with boxes allowed.
   static void StartOn(RunningProgram& program, const std::wstring& project) {
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
   }
 };
@@ -121,9 +119,7 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
   ASSERT_TRUE(FileExists(project));
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // time reference 480000 at 48 kHz, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
@@ -166,9 +162,7 @@ TEST_F(BwfJourney, AFileBeforeTheTimelineStartIsCutOnlyWhenTheUserSaysSo) {
   }
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // 10 s, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   for (const int answer : {IDNO, IDYES}) {
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
@@ -224,9 +218,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   ASSERT_EQ(before.events[0].trackType, QZTRACK_VIDEO);
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // at 10 s, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
@@ -357,9 +349,7 @@ TEST_F(BwfJourney, RelativeToTheCursorTheStampsAddToItAndAFourChannelFileGivesFo
 TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {
   const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, BwfFixtures() + L"plain.wav"));

@@ -277,9 +277,7 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   ASSERT_GE(seen.events.size(), 3u) << EdlJourneysDescribe(seen);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;
@@ -361,9 +359,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
   HANDLE held = CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;
@@ -437,9 +433,7 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
   WriteText(table, TableHeader() + TableRow(1, "AUDIO", tone, "500.0000", "1250.0000", "250.0000"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
@@ -476,9 +470,7 @@ TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas)
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     HWND bar = program.FindChild(L"QzStatusBar");
     ASSERT_NE(bar, nullptr);
     HWND cancel = GetDlgItem(bar, IDCANCEL);
@@ -541,9 +533,7 @@ TEST_F(EdlJourney, StoppingALongImportWhileItsEventsAreMadeLeavesTheProjectAsItW
   }
   const ULONGLONG saved = WriteTime(project);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   HWND cancel = GetDlgItem(bar, IDCANCEL);
@@ -586,9 +576,7 @@ TEST_F(EdlJourney, SaveAsTypesSetTheBoxesAndALongProjectPathIsRefused) {
   std::wstring longPath = work;
   while (longPath.size() < 252) longPath += L'x';
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;
@@ -789,9 +777,7 @@ TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
   ASSERT_EQ(WriteRichTimeline(project, MediaFolder() + L"clip.mp4"), "");
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
     HWND dialog = nullptr;
@@ -819,9 +805,7 @@ TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
     RunningProgram program;
     // The table's clip joins the project: its proxy may be built now.
     program.AnswerBoxes(&AnswerTheProxyNotice);
-    ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
     program.AllowBoxes(true);
     ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
     ASSERT_TRUE(program.WaitUntil([&] { return NoBoxLeftOnceTheProxyNoticeIsAnswered(program); })) << program.Failure();
@@ -893,9 +877,7 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
   EXPECT_EQ(TableAgainstProject(first, seen), "") << first << EdlJourneysDescribe(seen);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_RENDER_AS, 0);
   HWND dialog = nullptr;
@@ -981,9 +963,7 @@ TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
   WriteText(table, TableHeader() + TableRow(1, "AUDIO", gone + L"tone.wav", "500.0000", "1250.0000", "250.0000") +
                        TableRow(2, "VIDEO", gone + L"camera.dv", "0.0000", "1000.0000", "0.0000"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   HWND missing = nullptr;

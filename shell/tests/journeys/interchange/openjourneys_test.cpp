@@ -95,9 +95,7 @@ void OpenJourneysMakeProject(const std::wstring& files, const std::wstring& path
 }
 
 void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
-  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(arguments)) << program.Failure();
 }
 
 // Started on a project file that opens: settled once the frame's title names

@@ -82,8 +82,7 @@ struct ForgetStored {
 // (the driver made the capture file).
 ::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
                                                 const std::wstring& capture, const std::wstring& more = L"") {
-  if (!program.Start(Quoted(project) + more) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(project) + more))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();

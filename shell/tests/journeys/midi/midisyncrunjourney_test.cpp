@@ -194,7 +194,7 @@ CpuMark ReadCpu(const std::wstring& work, const std::string& marker) {
 
 ::testing::AssertionResult StartedOnTheDevice(RunningProgram& program, const std::wstring& project,
                                               const std::wstring& capture) {
-  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(project)))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();

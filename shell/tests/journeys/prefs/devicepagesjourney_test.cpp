@@ -718,8 +718,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     StoreReset reset;
     if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(MediaFolder() + L"tone.wav")),
                 program);
     const uint32_t red = Rgb(255, 0, 0);
     Picture before, after;
@@ -760,8 +759,7 @@ TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
   StoreReset reset;
   // The tone opened, its track given the keys and a volume envelope.
   auto openWithVolumeLine = [&](RunningProgram& program) {
-    if (!program.Start(Quoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
-        !program.WaitForStatus(L"Idle"))
+    if (!program.StartIdle(Quoted(MediaFolder() + L"tone.wav")))
       return false;
     HWND strip = program.FindChild(kTrackViewClass);
     program.PressKeys({VK_MENU, '0'});
@@ -851,8 +849,7 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     StoreBytes(L"11104", custom.data(), custom.size() * 4);
     if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(MediaFolder() + L"tone.wav")),
                 program);
     Picture shown;
     ASSERT_STEP(SettledFramePicture(program, &shown), program);
@@ -892,8 +889,7 @@ size_t ColouredPixels(const Picture& picture) {
 HWND StartOnToneWithSkinsFile(RunningProgram& program, const std::wstring& skins) {
   StoreNumber(L"11379", 1);  // "Use Skins File"
   StoreText(L"11386", skins);
-  if (!program.Start(Quoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(MediaFolder() + L"tone.wav")))
     return nullptr;
   return program.FindChild(L"UlvoFerrantInc_TrackView");
 }
@@ -1383,7 +1379,7 @@ TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet)
   for (const bool shift : {false, true}) {
     SCOPED_TRACE(shift ? "with Shift" : "without Shift");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+    ASSERT_TRUE(program.StartIdle(L""))
         << program.Failure();
     HWND sheet = OpenPreferences(program, shift);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();

@@ -113,9 +113,7 @@ TEST(PreviewFieldJourney, AnInterlacedPortraitPreviewShowsOneFieldOfColumns) {
     const std::wstring path = work + L"field" + std::to_wstring(c.fieldOrder) + L".tav";
     ASSERT_TRUE(PreviewFieldPrepare(made, path, c.fieldOrder));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
     program.PressKeys({VK_HOME});
     HWND output = program.FindChild(kPreviewOutputClass);
     ASSERT_NE(output, nullptr) << program.Failure();

@@ -149,8 +149,7 @@ bool PreviewSizeStartAtTheClip(RunningProgram& program, const std::wstring& clip
   program.AnswerBoxes([](const std::wstring& text) {
     return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  return program.Start(Quoted(clip)) && program.WaitForStatus(L"Init Complete") &&
-         program.WaitForStatus(L"Idle") && program.WaitUntil([&] {
+  return program.StartIdle(Quoted(clip)) && program.WaitUntil([&] {
            if (ShowsTheStart(program)) return true;
            program.PressKeys({VK_HOME});
            return program.WaitUntil([&] { return ShowsTheStart(program); }, kKeyTakenMs);

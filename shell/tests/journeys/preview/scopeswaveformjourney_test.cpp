@@ -162,8 +162,7 @@ std::vector<BYTE> ScopesWaveStoredBlock() {
 // The program started on the ramp, the cursor at its start, and the Video
 // Scopes shown (with their key when the stored layout did not bring them up).
 HWND ScopesWaveOpen(RunningProgram& program, const std::wstring& ramp) {
-  if (!program.Start(Quoted(ramp)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(ramp)))
     return nullptr;
   program.PressKeys({VK_HOME});
   auto shownView = [&]() -> HWND {

@@ -120,9 +120,7 @@ TEST(TrimmerJourney, ARangeTypedIntoTheTimeBoxesAndAddedWithARendersTheFramesFfm
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND pane = ShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
@@ -221,9 +219,7 @@ TEST(TrimmerJourney, WAltRightAndShiftEInTheStripSelectAllButTheClipsFirstFrame)
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND pane = ShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
@@ -318,9 +314,7 @@ TEST(TrimmerJourney, AVideoEventOpenedInTheTrimmerBringsTheChannelsOfItsGroup) {
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(Quoted(edited))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(edited))) << program.Failure();
     HWND timeline = program.FindChild(kStripClass);
     ASSERT_NE(timeline, nullptr);
     HWND pane = ShowTrimmer(program);
@@ -382,9 +376,7 @@ TEST(TrimmerJourney, AFileNoReaderOpensIsLeftOutOfADroppedList) {
   ASSERT_TRUE(WriteBytes(junk, std::string(64, 'x')));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND pane = ShowTrimmer(program);
   ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
   HWND history = GetDlgItem(pane, kHistoryCombo);

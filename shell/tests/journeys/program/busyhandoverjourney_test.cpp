@@ -41,9 +41,7 @@ TEST(BusyHandOverJourney, ASecondInstanceWaitsForTheBusyProgramAndItsSaveAsRunsT
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kBusyScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + Quoted(started) + L" -SCRIPT:" + Quoted(script)), 0u);
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(started); })) << program.Failure();
   const DWORD busySince = GetTickCount();
@@ -79,9 +77,7 @@ TEST(UnansweredHandOverJourney, ALineTheRunningProgramDoesNotTakeIsToldAndRunsNo
   ASSERT_FALSE(before.empty());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(kept))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(kept))) << program.Failure();
   std::vector<std::wstring> told;
   program.AnswerBoxes([&](const std::wstring& text) {
     told.push_back(text);

@@ -42,9 +42,7 @@ TEST(HandOverWhileBusyJourney, TheSecondInstanceEndsWhileTheProgramComputesAndIt
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kHandOverWhileBusyScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + Quoted(started) + L" -SCRIPT:" + Quoted(script)), 0u);
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(started); })) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return !HandOverWhileBusyFrameAnswers(program.Frame()); }))

@@ -104,9 +104,7 @@ TEST(ToolWindowKeysJourney, UndoRedoAndSaveTypedIntoEachToolWindowActOnTheProjec
   const int base = SavedTracks(project);
   ASSERT_GT(base, 0);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ToolKeys keys{program, project};
   const DWORD begun = GetTickCount();
   const struct Case {

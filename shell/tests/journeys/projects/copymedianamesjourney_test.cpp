@@ -84,9 +84,7 @@ TEST_F(CopyMediaNamesJourney, ACopyTakesANumberedNameBesideTheFileThereAndMediaI
   const std::wstring saved = target + L"named.tav";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;

@@ -272,9 +272,7 @@ void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, con
     constexpr int kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
     constexpr WPARAM kFileRenderAs = 32134;
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(clip))) << program.Failure();
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
     HWND dialog = nullptr;

@@ -42,8 +42,7 @@ bool ExplorerFileExists(const std::wstring& path) { return GetFileAttributesW(pa
 // its list showing `name`; the list, or null.
 HWND ExplorerOn(RunningProgram& program, const std::wstring& opened, const std::wstring& folder,
                 const std::wstring& name) {
-  if (!program.Start(Quoted(opened)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(opened)))
     return nullptr;
   HWND list = ExploreTypedFolder(program, folder);
   if (!list || !program.WaitUntil([&] { return FindListItem(program, list, name) >= 0; })) return nullptr;

@@ -98,9 +98,7 @@ bool MarkerRecordSaved(RunningProgram& program, const std::wstring& project) {
 }
 
 void StartOn(RunningProgram& program, const std::wstring& project) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
 }
 
 TEST(MarkerRecordJourney, AMarkerWhoseNameHasNoBytesOpensUnnamed) {

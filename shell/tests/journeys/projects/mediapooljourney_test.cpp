@@ -67,9 +67,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   CloseHandle(h);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND list = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
         << "the Project Media window shows the two clips; " << program.Failure();

@@ -37,9 +37,7 @@ TEST(PoolTrimmerDeleteJourney, TheTrimmerLetsGoOfAFileThePoolDeletes) {
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   HWND strip = ShowTrimmerWithFile(program, shown);
   ASSERT_NE(strip, nullptr) << "the clip is not in the Trimmer; " << program.Failure();
   HWND history = GetDlgItem(GetParent(strip), kTrimmerHistoryCombo);

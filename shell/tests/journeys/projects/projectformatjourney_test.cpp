@@ -113,9 +113,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   ASSERT_NE(before.height, kPalHeight) << "the new project is PAL already: " << before.Describe();
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   program.AllowBoxes(true);
 
   // File > Properties: the sheet opens on its Video page.
@@ -220,9 +218,7 @@ TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(source))) << program.Failure();
   // The cursor at the clip's start (opened, the clip leaves it at its end):
   // Home, typed again while a busy program has not taken it.
   PreviewShape shape;

@@ -158,9 +158,7 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
   const NewProjectRate rate(c.rate);
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(sine), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
 
   // Tools > Render in Real Time asks for the file, then plays from the start.
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
@@ -229,9 +227,7 @@ void ProjectRateJourneyMakeToneProject(const std::wstring& work, std::wstring* p
 // The program started on the project and Tools > Render in Real Time
 // playing it into `heard` for a second and more.
 void ProjectRateJourneyPlayTone(RunningProgram& program, const std::wstring& project, const std::wstring& heard) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   ASSERT_STEP(program.WaitUntil([&] { return ProjectRateJourneyFileBytes(heard) >= kRealTimeBeforeChange * kRealTimeToneFrameBytes; }),
               program);

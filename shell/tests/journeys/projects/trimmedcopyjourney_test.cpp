@@ -164,9 +164,7 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
   {
     const TrimmedCopySurfaceLog surfaces(work + L"driver");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     HWND options = SaveAsWithCopiedMedia(program, saved);
     ASSERT_NE(options, nullptr) << program.Failure();
@@ -270,9 +268,7 @@ TEST_F(WholeMediaCopyJourney, SaveAsWithTheSourceMediaCopiesItsBytesBesideThePro
   for (const wchar_t* left : {L"whole.tav", L"tone8.wav"}) DeleteFileW((target + left).c_str());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   HWND options = SaveAsWithCopiedMedia(program, saved);
   ASSERT_NE(options, nullptr) << program.Failure();

@@ -277,9 +277,7 @@ TEST(Mpeg2Sound, RenderAsHdvWritesATransportStreamWithTheSound) {
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   const std::wstring typed = work + L"dialog.mpg";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(source))) << program.Failure();
   std::wstring out;
   ASSERT_EQ(RenderThroughTheDialog(program, L"m2t", L"HDV 1080-50i", typed, &out), "");
   EXPECT_EQ(out, work + L"dialog.m2t");

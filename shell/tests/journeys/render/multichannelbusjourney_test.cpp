@@ -121,9 +121,7 @@ void PressKey(HWND window, UINT key) {
 // The program started on `project`, File > Render As open on the wave
 // format, `typed` as its file and the project's settings as its template.
 void OpenWaveRenderAs(RunningProgram& program, const std::wstring& project, const std::wstring& typed, HWND* dialog) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
   ASSERT_TRUE(program.WaitUntil([&] {

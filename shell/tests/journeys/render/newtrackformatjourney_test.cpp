@@ -48,9 +48,7 @@ TEST(NewTrackFormatJourney, TheSelectionsMixBecomesATrackOfTheChosenFormat) {
   const std::wstring source = MediaFolder() + L"tone8.wav";
   const std::wstring typed = work + L"new track.aif", saved = work + L"saved.tav";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(source) + L" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(source) + L" -TIMESELECT:0;1")) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_TO_NEW, 0);
   HWND dialog = nullptr;

@@ -82,9 +82,7 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kPrerenderJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});  // the view starts at the project's start

@@ -81,9 +81,7 @@ TEST(PrerenderStaleJourney, MovingTheTrackMotionOrThePanCropFrameDropsTheSegment
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(PrerenderWholeProjectByKey(program));
     ASSERT_TRUE(program.WaitUntil([&] {
       EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();

@@ -100,9 +100,7 @@ TEST(RenderContextJourney, AnHdRenderOfTheNtscProjectHasTheOutputsFormatOnlyWhil
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(source))) << program.Failure();
   PreviewShape shape;
   EXPECT_TRUE(program.WaitUntil([&] { return Is(shape = ShapeOf(program.AskPreviewPicture()), kNtscDisplayAspect); }))
       << "before: " << shape.Describe();

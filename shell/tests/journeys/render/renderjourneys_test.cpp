@@ -328,9 +328,7 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
   ASSERT_FALSE(opened.empty()) << "the matched project: " << failure;
   RunningProgram program;
   const std::wstring range = IsStill(source) ? std::wstring(L" ") + kFirstSecond : L"";
-  ASSERT_TRUE(program.Start(Quoted(opened) + range)) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(opened) + range)) << program.Failure();
   std::wstring out;
   ASSERT_EQ(RenderThroughTheDialog(program, L"avi", c.templateName, typed, &out), "");
   EXPECT_EQ(out, typed);
@@ -366,9 +364,7 @@ TEST(RenderAsDialogFailure, AMissingEncoderIsNamedInTheErrorBox) {
   const std::wstring work = WorkFolder(L"render as missing encoder");
   const std::wstring typed = work + L"phone.mp4";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"render_ntsc.dv"))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"render_ntsc.dv"))) << program.Failure();
   std::wstring out;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"MP4", L"Handheld", typed, &out), "");
   HWND box = nullptr;

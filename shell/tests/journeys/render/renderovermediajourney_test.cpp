@@ -36,9 +36,7 @@ TEST(RenderOverMediaJourney, TheDialogAsksBeforeRenderingOverTheProjectsMedia) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   const std::wstring before = OverMediaBytes(tone);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(tone))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kOverMediaRenderAs, 0);
   HWND dialog = nullptr;

@@ -103,9 +103,7 @@ TEST(RenderQualityJourney, DraftRendersNearestSamplesAndBestBilinear) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(still) + L" " + kRenderQualityFirstSecond)) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(still) + L" " + kRenderQualityFirstSecond)) << program.Failure();
 
   struct Pass {
     const wchar_t* quality;

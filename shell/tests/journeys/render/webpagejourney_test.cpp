@@ -100,9 +100,7 @@ TEST(WebPageJourney, TheViewerPageShowsTheMovieAndAReplaceIsAsked) {
   ASSERT_FALSE(project.empty()) << "the clip's own project: " << failure;
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
 
   HWND sheet = nullptr;

@@ -76,9 +76,7 @@ TEST(AddAtCursorJourney, AClipHandedOverLandsAtTheCursorOnTheFocusTrackWithItsPi
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kAddAtCursorStripClass);
   ASSERT_NE(strip, nullptr);
 

@@ -106,9 +106,7 @@ std::wstring BarToolMakeProject(const wchar_t* work) {
 // The project opened, the timeline found and its bars laid out.
 void BarToolOpen(RunningProgram& program, const std::wstring& saved, HWND* strip, BarToolLayout* layout) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kBarToolStripClass);
   ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -316,7 +314,7 @@ bool BarToolHelpCaptured(RunningProgram& program) {
 
 TEST(BarZoomToolJourney, WhatsThisOnTheBarsNamesTheirZoomScrollAndMarkerToolTopics) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND status = program.FindChild(L"QzStatusBar");
   ASSERT_NE(status, nullptr);
   HWND strip = program.FindChild(kBarToolStripClass);

@@ -69,9 +69,7 @@ TEST(BusHoverJourney, TheBusHeaderButtonUnderThePointerShowsAFrameUntilThePointe
   RunningProgram program;
   // The image's new project is left unsaved at the end.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   HWND strip = program.FindChild(kBusHoverStripClass);
   ASSERT_NE(strip, nullptr);
   SetForegroundWindow(program.Frame());

@@ -119,9 +119,7 @@ TEST(CompactSendBoxJourney, TheNarrowListsSendBoxOpensItsModeMenuOnAClickAndType
   ASSERT_NO_FATAL_FAILURE(AddBusAndTallTrack(made, bused));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(bused))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(bused))) << program.Failure();
     HWND strip = program.FindChild(kSendBoxTrackViewClass);
     ASSERT_NE(strip, nullptr);
     RECT box{kValueBoxItem, 0, 0, 0}, mode{kModeButtonItem, 0, 0, 0};

@@ -72,9 +72,7 @@ TEST(CompositeLevelTypingJourney, ADoubleClickOnTheLevelBoxTypesThePercentAndCou
   const Typing typings[] = {{"forty percent", {'4', '0', VK_RETURN}}, {"the same again", {'4', '0', VK_RETURN}}};
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(start))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(start))) << program.Failure();
     HWND strip = program.FindChild(kLevelTrackViewClass);
     ASSERT_NE(strip, nullptr);
     RECT box{kFirstValueBoxItem, 0, 0, 0};

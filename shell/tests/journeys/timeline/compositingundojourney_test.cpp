@@ -85,9 +85,7 @@ TEST(CompositingUndoJourney, UndoAndRedoOfACompositingModeBringBackTheModeAndThe
   ASSERT_GE(made.revision, 1);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kCompositingUndoTrackViewClass);
   ASSERT_NE(strip, nullptr);
   int y = kCompositingUndoFirstRowY;

@@ -88,9 +88,7 @@ TEST(CutJourney, ACrossfadeConvertedToACutAndTheEventsMediaSelectedInThePool) {
   const int64_t secondEnd = made[1].start + made[1].length;
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kCutJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -86,8 +86,7 @@ std::vector<EventSeen> ClickWaitDragAndDelete(const std::wstring& name, std::str
     }
   }
   RunningProgram program;
-  if (!program.Start(Quoted(saved)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle")) {
+  if (!program.StartIdle(Quoted(saved))) {
     *failure = program.Failure();
     return events;
   }

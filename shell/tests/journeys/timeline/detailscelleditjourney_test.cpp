@@ -107,9 +107,7 @@ HWND CellEditOpenView(RunningProgram& program, const std::wstring& view) {
 
 // The program started on the project, with Edit Details open on that view.
 void CellEditStartOn(RunningProgram& program, const std::wstring& path, const std::wstring& view, HWND* grid) {
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   *grid = CellEditOpenView(program, view);
   ASSERT_NE(*grid, nullptr) << "no Edit Details window on that view; " << program.Failure();
 }

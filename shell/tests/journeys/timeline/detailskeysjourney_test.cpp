@@ -69,9 +69,7 @@ TEST(DetailsKeysJourney, CopyDeleteAndPasteTypedIntoTheFocusedWindowThenPasteOnT
   ASSERT_EQ(first.size(), 1u);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   program.Click(grid, {4, 4});  // the corner: the whole grid

@@ -57,8 +57,7 @@ TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys
   ASSERT_TRUE(keyMap.Write(kOwnKeysMap));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   EXPECT_EQ(program.OpenBox(), nullptr) << "the key map file loads without a box";
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();

@@ -128,9 +128,7 @@ TEST(DetailsStoredEventsJourney, EventsStoredOneByOnePasteOverTheRowsOntoTheTrac
   ASSERT_FALSE(clip.empty());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   ASSERT_TRUE(PutOnClipboard(clip));

@@ -83,8 +83,7 @@ TEST(DetailsTakeChooserJourney, ChooseActiveTakeFromTheGridsMenuSetsTheSavedEven
   ASSERT_EQ(active, std::vector<bool>{true});
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-              program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(Quoted(project)))
       << program.Failure();
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();

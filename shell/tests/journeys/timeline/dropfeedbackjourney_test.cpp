@@ -202,9 +202,7 @@ void MakeDropToneProject(const std::wstring& work, const std::wstring& saved) {
 
 void StartOnDropToneProject(RunningProgram& program, const std::wstring& saved, DropSpot* spot) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << "the project is open: " << program.Failure();
   spot->strip = program.FindChild(kDropFeedbackStripClass);
   ASSERT_NE(spot->strip, nullptr);

@@ -218,9 +218,7 @@ HWND NonRealTimeDialog(RunningProgram& program) {
 // The program opens the project and renders it to the wave file.
 void RenderProject(const std::wstring& project, const std::wstring& out) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
@@ -246,9 +244,7 @@ TEST(EffectRightDropJourney, ARightButtonDropOfAPlugInOnAnAudioEventAsksThroughI
     const std::wstring saved = work + c.saved;
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     const bool chosen = RightDropHalfGainOnTheEvent(program, c.key);
     ASSERT_TRUE(chosen) << "the drop showed no menu";
     if (c.plugIns > 0) EXPECT_TRUE(program.WaitUntil([&] { return ShowsFxWindow(program); })) << "no FX window";
@@ -284,9 +280,7 @@ TEST(EffectRightDropJourney, AddAsNonRealTimeEventFxRendersTheEventsTakeThroughT
             0u);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   ASSERT_TRUE(RightDropHalfGainOnTheEvent(program, kAddAsNonRealTimeFxKey)) << "the drop showed no menu";
   // The dialog is the program's own, no box.
   program.AllowBoxes(true);

@@ -101,9 +101,7 @@ void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool sec
 // The project opened, the event area focused and the envelope tool chosen,
 // the time selection drawn from the start to the project's end.
 void OpenWithEnvelopeTool(RunningProgram& program, const std::wstring& saved) {
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEnvelopeFocusTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -57,9 +57,7 @@ TEST(EnvelopeToggleJourney, ShiftVShowsAHiddenVolumeEnvelopeBeforeItRemovesOne) 
   }
   ASSERT_EQ(EnvelopeToggleVolume(ReadProject(saved)), "none");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEnvelopeToggleStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

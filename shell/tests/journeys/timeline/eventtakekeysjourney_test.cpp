@@ -162,9 +162,7 @@ TEST(EventTakeKeysJourney, TakeAndPitchKeysTheRenameBoxesAndTheMenusReverseAndSu
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTakeKeysStripClass);
   ASSERT_NE(strip, nullptr);
   RECT button{0, 0, 0, 0};  // the sound's FX button

@@ -68,9 +68,7 @@ TEST_P(EventTrackFocusJourney, AClickOnAnEventSelectsItsTrackUnlessItIsSelectedA
   ASSERT_EQ(EventTrackFocusEnvelopes(ReadProject(project)), "no no");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(kEventTrackFocusStrip);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

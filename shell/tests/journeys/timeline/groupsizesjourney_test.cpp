@@ -75,9 +75,7 @@ LaneSeen SeeLane(RunningProgram& program, HWND strip) {
 // Starts on the grouped project, reads the lane and ends the program.
 LaneSeen RunAndSee(const std::wstring& project) {
   RunningProgram program;
-  EXPECT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(kGroupSizesTrackViewClass);
   EXPECT_NE(strip, nullptr);
   const LaneSeen seen = strip ? SeeLane(program, strip) : LaneSeen{};

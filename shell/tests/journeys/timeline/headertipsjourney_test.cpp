@@ -130,9 +130,7 @@ TEST(HeaderTipsJourney, ThePointerOnTheHeadersControlsShowsTheirNames) {
   const std::wstring saved = work + L"tips.tav";
   ASSERT_NO_FATAL_FAILURE(MakeLongNamedProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kHeaderTipsTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

@@ -41,9 +41,7 @@ TEST(InsertEmptyMenuJourney, TheEventMenuOfAnEmptyTrackPartInsertsAnEmptyEventTh
   const std::wstring work = WorkFolder(L"insert empty menu");
   const std::wstring saved = work + L"saved.tav";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   program.PressKeys({VK_HOME});
 
   const ProjectSeen before = SavedNow(program, saved);

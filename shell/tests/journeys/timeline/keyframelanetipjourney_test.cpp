@@ -122,9 +122,7 @@ TEST(KeyframeLaneTipJourney, RestingOnAKeyframeOfTheLaneNamesItsRowAndTime) {
   ASSERT_EQ(LaneTipAddMotion(saved), S_OK);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kLaneTipStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

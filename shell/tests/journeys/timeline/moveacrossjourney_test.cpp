@@ -154,9 +154,7 @@ TEST(MoveAcrossJourney, ADragToAnotherTrackTakesItsVolumePointsAlongAndAutoRippl
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kMoveAcrossStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -224,9 +222,7 @@ TEST(MoveAcrossJourney, TheKeypadsTwoDuringADragCarriesThePointerToTheTrackBelow
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kMoveAcrossStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -285,9 +281,7 @@ TEST(MoveAcrossJourney, ADragInTheTrackTakesAlongTheEventsAfterItOnEveryTrackThe
 
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kMoveAcrossStripClass);
     ASSERT_NE(strip, nullptr);
     program.PressKeys({VK_HOME});

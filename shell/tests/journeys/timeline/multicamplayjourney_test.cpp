@@ -172,9 +172,7 @@ void MakeTwoCameraProject(const std::wstring& work, std::wstring* saved, bool wi
 // takes the keys (clicks left of the events, on the track headers, move it
 // not: the next click goes further right). `*cursor` is where it went.
 void OpenAndPlaceTheCursor(RunningProgram& program, const std::wstring& saved, HWND* timeline, int64_t* cursor) {
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, 0), 0);
   *timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(*timeline, nullptr);

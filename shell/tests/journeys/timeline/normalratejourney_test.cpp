@@ -79,9 +79,7 @@ TEST(NormalRateJourney, TheHeldSlidersRateShowsInItsOwnBoxBelowTheRateText) {
   const std::wstring saved = work + L"normalrate.tav";
   ASSERT_NO_FATAL_FAILURE(NormalRateMakeProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kNormalRateTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

@@ -69,9 +69,7 @@ TEST(RateBoxJourney, ATypedRateThatIsNoNumberShowsTheErrorBoxAndANumberTakesTheR
   const std::wstring saved = work + L"rate.tav";
   ASSERT_NO_FATAL_FAILURE(RateBoxMakeProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kRateBoxTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

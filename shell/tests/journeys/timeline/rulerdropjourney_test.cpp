@@ -85,9 +85,7 @@ POINT BarsPoint(HWND strip) {
 // Starts the program on the project and waits until it is ready for a drop.
 void StartOn(RunningProgram& program, const std::wstring& project, HWND* strip) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   *strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(*strip, nullptr);
 }

@@ -113,9 +113,7 @@ TEST(RulerTimeAtCursorJourney, TheTypedTimeRebasesTheRulerAndATextItCannotReadSh
   ASSERT_EQ(SavedRulerOffset(saved), 0) << "the new project's ruler is not at its start";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTimeAtCursorTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -51,8 +51,7 @@ double SnapWidthCursorAfterClick(const std::wstring& project,
                                  const SnapWidthClickPoint& where = nullptr) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle")) {
+  if (!program.StartIdle(Quoted(project))) {
     ADD_FAILURE() << program.Failure();
     return -1;
   }

@@ -83,9 +83,7 @@ TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOr
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(c.media))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(c.media))) << program.Failure();
     const ProjectSeen before = SourceProjectSavedNow(program, saved);
     ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
     ASSERT_EQ(before.events.size(), 1u);
@@ -134,9 +132,7 @@ TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
   const std::wstring sound = work + L"sound.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(sound))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(sound))) << program.Failure();
   HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(strip, nullptr);
   RECT client{};
@@ -223,9 +219,7 @@ TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
     ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"ramp.png"), source));
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(sound))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(sound))) << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return PoolShowsView(program.Frame(), view.listStyle); }), program)
         << "Project Media does not show the view";
     // Saved, the project has no changes to ask about while the drop's menu runs.

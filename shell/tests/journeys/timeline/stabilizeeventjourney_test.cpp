@@ -137,9 +137,7 @@ TEST(StabilizeEventJourney, StabilizeOnAPlayingEventStopsThePlayAsksAndGivesTheE
   ASSERT_NO_FATAL_FAILURE(StabilizeEventProject(made, saved));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kStabilizeEventStrip);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(strip, nullptr);

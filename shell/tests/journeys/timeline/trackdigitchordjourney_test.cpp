@@ -82,9 +82,7 @@ TEST(TrackDigitChordJourney, TheSecondDigitOfATrackNumberWaitsByTheStoredTimeOut
 
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kStripClass);
     ASSERT_NE(strip, nullptr);
     RECT firstValueBox{kFirstTrackValueBox, 0, 0, 0};

@@ -93,9 +93,7 @@ TEST(TrackDuplicateJourney, TheHeaderMenuDuplicatesAndDeletesTracksInOneUndoStep
   const std::string original = TrackDuplicateTracks(before);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackDuplicateJourneyStripClass);
   ASSERT_NE(strip, nullptr);
   // The first track's header: found by its menu ("&Rename" opens the name's

@@ -71,9 +71,7 @@ TEST(TrackHeightsJourney, TheHeightKeysResizeMinimiseAndRestoreEveryTrack) {
   ASSERT_GT(audioDefault, kTrackHeightsLeastRow);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackHeightsTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.Click(strip, kTrackHeightsFirstHeader);

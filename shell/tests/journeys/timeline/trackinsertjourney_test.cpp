@@ -77,9 +77,7 @@ TEST(TrackInsertJourney, TheHeaderMenuAndTheInsertMenuPutAnEmptyEventAtTheCursor
   ASSERT_EQ(EmptyEvents(before), "");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackInsertJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   // Ctrl+G and "3.00": the cursor at 3 s, after the clip's events.

@@ -61,9 +61,7 @@ void TrackKeysMakeProject(const std::wstring& media, const std::wstring& saved) 
 
 // The program started on the saved project, idle, and its track view.
 void TrackKeysOpen(RunningProgram& program, const std::wstring& saved, HWND* strip) {
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
   ASSERT_NE(*strip, nullptr);
 }

@@ -64,9 +64,7 @@ struct TrackVideoFxSetting {
 // The engine's frame at the start of the project or media opened.
 void OpenAndLook(const std::wstring& opened, PictureCells* frame) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(opened))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(opened))) << program.Failure();
   program.PressKeys({VK_HOME});
   ASSERT_STEP(program.WaitUntil([&] {
     return !(*frame = CursorFrameCells(program.AskPreviewPicture())).empty();

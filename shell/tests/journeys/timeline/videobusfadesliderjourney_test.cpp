@@ -120,9 +120,7 @@ std::string FadeSliderLut(double to, double amount) {
 // window's first layout leaves the video row's slider lines under the track
 // list's foot; `automation`: the row's automation button after the raise.
 void OpenWithBusRowsRaised(RunningProgram& program, const std::wstring& path, HWND* strip, RECT* automation) {
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   *strip = program.FindChild(kFadeSliderStripClass);
   ASSERT_NE(*strip, nullptr);
   auto ask = [&](LONG item, RECT* r) {

@@ -100,9 +100,7 @@ TEST(FadeColourLiveJourney, TheOutputsTopFadeColourShowsWhileItIsChosenAndCancel
   ASSERT_NO_FATAL_FAILURE(MakeFadedProject(WorkFolder(L"FadeColourLive"), &faded));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(faded))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(faded))) << program.Failure();
   program.PressKeys({VK_HOME});
   PictureCells white;
   ASSERT_STEP(program.WaitUntil([&] {

@@ -152,9 +152,7 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
   HWND box = GetDlgItem(panel, kGenPanelLength);
@@ -270,9 +268,7 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   // The sheet reads the typed time in the program's time format, which may
   // put the length on a frame of its own: the medium is near the time typed,
   // the take exactly as long as the medium.
@@ -321,9 +317,7 @@ TEST(GeneratedSizeJourney, AWidthTypedInTheGeneratorPanelIsAnEditUndoTakesBack) 
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
   HWND box = GetDlgItem(panel, kGenPanelWidth);
@@ -377,9 +371,7 @@ TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   HWND list = nullptr;
   POINT at{};
   ASSERT_TRUE(program.WaitUntil([&] {

@@ -213,9 +213,7 @@ TEST(GeneratorPackageJourney, APackageDraggedOntoTheTimelineBecomesAnEventOfItsG
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     program.PressKeys({VK_CONTROL, VK_MENU, '1'});
     HWND manager = nullptr, explorer = nullptr, tree = nullptr, list = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {

@@ -63,9 +63,7 @@ TEST(PropertyGridDividerJourney, TheDividerFollowsTheMouseAndEscapePutsItBack) {
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(still), project));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND grid = OpenTrackMotionGrid(program);
   ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
 

@@ -384,9 +384,7 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
 void TurnInMediaPool(const std::wstring& project, UINT command) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(strip, nullptr);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
@@ -735,9 +733,7 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
     Project_SetCameraSettings(project, &camera);
   }));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND grid = OpenTrackMotionGrid(program);
   ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
   // A click below the rows gives the grid the keyboard; Down walks the rows,
@@ -1159,9 +1155,7 @@ void CopyPasteAndRender(const PasteKeys& paste) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
@@ -1505,9 +1499,7 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(withFx))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
     HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
     ASSERT_NE(timeline, nullptr);
     ASSERT_TRUE(Settled(program, timeline));
@@ -1572,9 +1564,7 @@ TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndCl
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     const std::wstring title = WindowText(window);
@@ -1609,9 +1599,7 @@ HWND SnapButton(HWND window) {
 }
 
 void OpenPanCrop(RunningProgram& program, const std::wstring& project, HWND* window) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
   ASSERT_TRUE(program.WaitUntil([&] { return (*window = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
@@ -1664,9 +1652,7 @@ TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
   ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(withFx))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
     // The event's pan/crop first (Edit > Select All), then the track's windows
     // from a click on its header, which leaves it the focus track.
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
@@ -2150,9 +2136,7 @@ TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   HWND window = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
   HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
@@ -2232,9 +2216,7 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
     });
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(withFx))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
   auto saved = [&](int wantEvent, int wantTrack) {
     const ULONGLONG before = WriteTime(withFx);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
@@ -2343,9 +2325,7 @@ TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxI
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(WidenInProperties(program, L"1440"));
     ASSERT_NO_FATAL_FAILURE(SaveAndWait(program, saved));
     widened = SavedPositionKeyframes(saved);
@@ -2389,9 +2369,7 @@ TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBo
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
@@ -2575,9 +2553,7 @@ TEST(PaneCloseJourney, ClosingTheTrackMotionWindowWhileAnXIsTypedKeepsTheX) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND pane = GetDlgItem(window, kPaneCloseTrackMotionPaneId);

@@ -129,9 +129,7 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
       made, saved, [](QZEVENT* first) { ASSERT_EQ(Event_GetActiveTakeIndex(first), 0); }));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   program.PressKeys({VK_HOME});
 
   // The mode off: the active take (the test picture) alone.

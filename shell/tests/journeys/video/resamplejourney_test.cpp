@@ -179,8 +179,7 @@ void ForceResampleByKey(const std::wstring& laidOut, const std::wstring& saved) 
   ASSERT_TRUE(keyMap.Write(kResampleKeyMap));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(laidOut))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(laidOut))) << program.Failure();
   HWND strip = program.FindChild(kResampleStripClass);
   ASSERT_NE(strip, nullptr);
   // The FX buttons sit at the events' right ends: the keyed event lies between the one before's and its own.

@@ -72,9 +72,7 @@ TEST(RulerStartLengthJourney, TheGeneratorPanelShowsAndReadsTheLengthWithoutTheR
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
 
   HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
@@ -162,9 +160,7 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   ASSERT_EQ(made.length, 4 * kRulerStartLengthSecond);
   ASSERT_EQ(made.rate, 2.0);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
 
   // The event clicked (selected, with no time selection), its context menu
   // right-clicked on its body, and Properties chosen: the last item (after

@@ -331,9 +331,7 @@ TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLa
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved) + L" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved) + L" -TIMESELECT:0;1")) << program.Failure();
   auto render = [&](const wchar_t* name, const std::vector<uint8_t>& peer, const char* what) {
     std::wstring out;
     HWND dialog = nullptr;

@@ -115,8 +115,7 @@ bool StereoPairSelectBoth(RunningProgram& program, HWND list) {
 // Opens the project, selects both clips in the Project Media window and
 // gives the window the pair command; the pool's list.
 HWND StereoPairRunCommand(RunningProgram& program, const std::wstring& project) {
-  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(project)))
     return nullptr;
   HWND list = nullptr;
   if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; })) return nullptr;

@@ -165,9 +165,7 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
     const std::wstring path = work + L"mode" + std::to_wstring(c.mode) + L"q" + std::to_wstring(c.quality) + L".tav";
     ASSERT_TRUE(StereoPreviewPrepare(made, path, c.mode, c.crosstalk, c.quality));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(path))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
     program.PressKeys({VK_HOME});
     StereoPreviewPicture shown;
     std::string state;

@@ -207,9 +207,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
   const ExpectedSettings none{0, 0, 0, 0, 0, 1.0f};
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     HWND sheet = OpenClipProperties(program);
     ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
@@ -239,9 +237,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_TRUE(again.Start(Quoted(project))) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  ASSERT_TRUE(again.StartIdle(Quoted(project))) << again.Failure();
   again.AllowBoxes(true);
   HWND sheet = OpenClipProperties(again);
   ASSERT_NE(sheet, nullptr) << "no properties sheet in the new run; " << again.Failure();
@@ -316,9 +312,7 @@ TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClip
   const std::wstring project = work + L"clip.tav";
   ASSERT_NO_FATAL_FAILURE(MakeClipProject(project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   HWND sheet = OpenClipProperties(program);
   ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();

@@ -233,9 +233,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   EXPECT_EQ(made.CountEvents(QZTRACK_VIDEO, bars), 1);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTransitionJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   // Alt+0 gives the timeline the keys.
@@ -431,9 +429,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
     const std::wstring matched = MatchedProject(first, 720, 576, &failure);
     ASSERT_FALSE(matched.empty()) << "the matched project: " << failure;
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(matched))) << maker.Failure();
-    ASSERT_STEP(maker.WaitForStatus(L"Init Complete"), maker);
-    ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
+    ASSERT_TRUE(maker.StartIdle(Quoted(matched))) << maker.Failure();
     HWND strip = maker.FindChild(kTransitionJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     maker.PressKeys({VK_MENU, '0'});
@@ -461,9 +457,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
   std::vector<EventSeen> faded;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kTransitionJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     // The project made PAL DV as the clips are: File > Properties, the Video

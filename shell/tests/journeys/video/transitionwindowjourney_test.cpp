@@ -169,9 +169,7 @@ void MakeEdgeProject(const std::wstring& work, std::wstring* saved) {
 // The program on the project: the wipe made at the cut with the keys and the
 // window opened on it from the transition submenu; `strip` the timeline.
 void OpenWindowOnWipe(RunningProgram& program, const std::wstring& saved, HWND* strip) {
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kEdgeWindowStripClass);
   ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
@@ -322,9 +320,7 @@ bool EdgeWindowButtonCentre(RunningProgram& program, HWND strip, int item, LONG*
 // centres once the zoom has settled.
 void ZoomedAtTheCut(RunningProgram& program, const std::wstring& saved, HWND* stripOut, int64_t* cutOut,
                     LONG* firstOut, LONG* secondOut) {
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEdgeWindowStripClass);
   ASSERT_NE(strip, nullptr);
   *stripOut = strip;
@@ -600,7 +596,7 @@ TEST(TransitionWindowJourney, AWipeDroppedOnACutMakesTheOverlapAndLeadsTheRecent
   }
   ExpectEdgeWindowRecentAfterWipe("after the program ended");
   RunningProgram again;
-  ASSERT_STEP(again.Start(L"") && again.WaitForStatus(L"Init Complete") && again.WaitForStatus(L"Idle"), again);
+  ASSERT_STEP(again.StartIdle(L""), again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
   ExpectEdgeWindowRecentAfterWipe("after the program was started again");
 }
