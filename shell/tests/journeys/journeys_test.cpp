@@ -43,7 +43,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A started program that reported its initialisation and went idle.
 void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {

@@ -89,9 +89,7 @@ void MakeGainsProject(const std::wstring& name, std::wstring* gains) {
 // The program started on the project of gains, the track's chain window opened on them.
 void OpenGainsChain(RunningProgram& program, const std::wstring& gains, HWND* chainWindow) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(gains))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(gains))) << program.Failure();
   *chainWindow = AskFirstTrackFx(program, [&] { return FindProgramWindow(program, kChainUndoWindowClass); });
   ASSERT_NE(*chainWindow, nullptr) << "no chain window for the track" << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return ChainUndoEntries(program, *chainWindow) == kChainUndoGains; }))

@@ -58,7 +58,6 @@ constexpr uint32_t kFxAutomationMonitorAlways = 1u << 2;  // monitor mode 1 (alw
 constexpr uint32_t kFxAutomationMonitorBits = 0x1Eu;      // the switch and the mode
 constexpr DWORD kFxAutomationArmedMs = 1000;       // the devices hear the input a while before the render
 
-std::wstring FxAutomationQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The gain the envelope gives at a time (100-ns).
 double EnvelopeGain(int64_t time) {
@@ -141,7 +140,7 @@ void MakeTheToneAndItsProject(const std::wstring& work, const std::wstring& tone
                            work),
             0u);
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(FxAutomationQuoted(tone) + L" -SAVEAS:" + FxAutomationQuoted(made) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
       << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -152,7 +151,7 @@ void MakeTheToneAndItsProject(const std::wstring& work, const std::wstring& tone
 void RenderAndEnd(RunningProgram& program, const std::wstring& out) {
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + FxAutomationQuoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
@@ -166,9 +165,7 @@ TEST(AudioFxAutomationJourney, AnEnvelopeOfTheTestGainShapesTheRenderedTone) {
   ASSERT_NO_FATAL_FAILURE(AddAutomatedGain(made, saved));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(FxAutomationQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(RenderAndEnd(program, out));
   }
   ExpectTheToneShapedByTheEnvelope(tone, out);
@@ -190,9 +187,7 @@ TEST(AudioFxAutomationJourney, TheRenderStreamsTheEnvelopeWhileAnArmedTrackIsMon
   ASSERT_NO_FATAL_FAILURE(AddAutomatedGain(made, saved, work));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(FxAutomationQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
     program.Click(found.view, found.arm);

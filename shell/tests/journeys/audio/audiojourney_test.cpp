@@ -49,7 +49,6 @@ constexpr wchar_t kClosePorts[] = L"10634";
 constexpr uint32_t kTypedRate = 24000;
 constexpr int kRefusedRate = 5000;
 
-std::wstring AudioJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A DWORD of the store, or kNotStored.
 constexpr long long kNotStored = -1;
@@ -74,7 +73,7 @@ void Store(const wchar_t* name, DWORD value) {
 // An empty project file made by the program from the command line.
 void MakeEmptyProject(const std::wstring& path) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + AudioJourneyQuoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
@@ -154,9 +153,7 @@ TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   // A mixer the stored layout opened is closed from the menu first.
   if (MixerPane(program)) {
     PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
@@ -209,9 +206,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   Store(kClosePorts, 0);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   program.AllowBoxes(true);
 
   // A rate under what the mixer plays: OK tells the user so.
@@ -248,7 +243,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
   HWND open = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
   ASSERT_TRUE(ChooseInOpenDialog(program, open, source));
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + AudioJourneyQuoted(out)), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
                                 kAudioJourneyRenderTimeoutMs),
               program);
@@ -261,7 +256,7 @@ TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSou
                                 kAudioJourneyRenderTimeoutMs),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + AudioJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   // The store keeps only what differs from the defaults: the switch is on again.
   const long long closePorts = StoredValue(kClosePorts);
@@ -334,9 +329,7 @@ TEST(AudioJourney, TheMixersDimIsStoredAndAProjectOpenedPlaysUndimmed) {
   for (const bool press : {true, false}) {
     SCOPED_TRACE(press ? "the first run" : "the next run");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(AudioJourneyQuoted(empty))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
     HWND pane = nullptr;
     ASSERT_TRUE(OpenMixer(program, &pane));
     const auto checked = [&] { return SendMessageW(MixerDimBar(pane), TB_ISBUTTONCHECKED, kMixerDim, 0) != 0; };
@@ -370,7 +363,7 @@ class StoredForTheJourney {
 
 // The program started with no project named, then File > Properties on its Audio page.
 ::testing::AssertionResult StartOnTheAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
-  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L""))
     return ::testing::AssertionFailure() << program.Failure();
   program.AllowBoxes(true);
   return OpenAudioPage(program, sheet, page);

@@ -117,9 +117,7 @@ TEST(AudioPlugInTreeJourney, TheTestGainIsInTheManagersAllAutomatableAndOtherMak
   const JourneyAudioPlugIns plugIns;
   ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
   RunningProgram program;
-  ASSERT_STEP(program.Start(L""), program);
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   program.PressKeys({VK_CONTROL, VK_MENU, '1'});
   HWND manager = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (manager = program.FindOwnWindow(L"Plug-In Manager")) != nullptr; }),

@@ -54,7 +54,6 @@ constexpr uint32_t kLeftSide = 0x1, kRightSide = 0x2;
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kBusChainRoundingSteps = 2.0f;
 
-std::wstring BusChainQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project as tavro.exe made it, given the two buses: bus 1 fed by
 // the track, its chain after its fader (empty, or the test gain at `gain`)
@@ -135,19 +134,17 @@ void ExpectSendTakesTheChain(const std::wstring& work, double gain) {
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(BusChainQuoted(tone) + L" -SAVEAS:" + BusChainQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   ASSERT_NO_FATAL_FAILURE(AddBusesWithChainAndSend(made, saved, gain));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(BusChainQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + BusChainQuoted(out) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_TRUE(FileExists(out));

@@ -51,9 +51,7 @@ TEST(ChooserPlaceJourney, AChooserSizedOnALargerScreenOpensWhollyOnThisOne) {
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(L"\"" + made + L"\"")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(L"\"" + made + L"\"")) << program.Failure();
     HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });
     ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();
     GetWindowRect(chooser, &shown);

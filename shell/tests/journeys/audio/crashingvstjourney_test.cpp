@@ -75,9 +75,7 @@ TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgram
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"\"" + made + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + made + L"\"")) << program.Failure();
 
   // The effect beside the crashing module is offered.
   HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });

@@ -32,7 +32,6 @@ constexpr int64_t kSettled = kPulseSinkRate / 4;  // the device's start left out
 constexpr int64_t kMeasured = kPulseSinkRate / 2;
 constexpr double kLevelSpread = 1.0;  // dB between the level heard and the one expected
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct Case {
   const char* name;
@@ -64,8 +63,7 @@ TEST(DimAttenuationJourney, DimLowersThePlayByTheStoredAttenuation) {
     int64_t first = -1;
     {
       RunningProgram program;
-      ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                      program.WaitForStatus(L"Idle"),
+      ASSERT_STEP(program.StartIdle(Quoted(project)),
                   program);
       PostMessageW(program.Frame(), WM_COMMAND, CMD_MIXER_DIM, 0);
       program.PressKeys({VK_SPACE});

@@ -93,7 +93,6 @@ constexpr wchar_t kMissingModule[] = L"C:\\windows\\nowhere\\missingeffect.dll";
 const CLSID kMissingClass = {0x0e5b7c3a, 0x4d21, 0x4f8b, {0xa6, 0xe9, 0x71, 0xc2, 0xd3, 0xb4, 0xa5, 0xf6}};
 const GUID kAudioEffects = {0xf3602b3f, 0x0592, 0x48df, {0xa4, 0xcd, 0x67, 0x47, 0x21, 0xe7, 0xeb, 0xeb}};
 
-std::wstring DmoJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // An object listed among the audio effects whose module is not on the disk,
 // for as long as this lives.
@@ -161,9 +160,7 @@ void ChooseTestGain(RunningProgram& program) {
 // with the test gain chosen for the track from the plug-in chooser.
 void StartWithTestGain(RunningProgram& program, const std::wstring& project) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(DmoJourneyQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ASSERT_NO_FATAL_FAILURE(ChooseTestGain(program));
 }
 
@@ -373,7 +370,7 @@ ChainSeen ReadChain(const std::wstring& path, float setGain = -1.0f, const std::
 
 ChainSeen SaveAndReadChain(RunningProgram& program, const std::wstring& path) {
   ChainSeen seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + DmoJourneyQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] {
     seen = ReadChain(path);
     return SUCCEEDED(seen.opened);
@@ -384,12 +381,10 @@ ChainSeen SaveAndReadChain(RunningProgram& program, const std::wstring& path) {
 // The program opens the project and renders it to the wave file.
 void Render(const std::wstring& project, const std::wstring& out) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(DmoJourneyQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + DmoJourneyQuoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out));
 }
@@ -439,9 +434,7 @@ TEST(DmoJourney, TheTestGainChosenForATrackHalvesWhatTheRenderHolds) {
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(edited))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(edited))) << program.Failure();
     const ChainSeen kept = SaveAndReadChain(program, again);
     ASSERT_TRUE(SUCCEEDED(kept.opened)) << program.Failure();
     ASSERT_EQ(kept.count, 1);
@@ -644,9 +637,7 @@ TEST(DmoJourney, TheTickedAnswerToRemovingAnAutomatedPlugInLastsForTheRun) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run");
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(automated))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(automated))) << program.Failure();
     HWND chainWindow = AskFirstTrackFx(program, [&] { return FindOwnWindowOfClass(program, kChainWindowClass); });
     ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
     if (run == 0) {
@@ -1004,7 +995,7 @@ TEST(ChooserAudioPackageJourney, APackageLoadedInTheChooserGoesOnTheTrackAndSave
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(DmoJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });
     ASSERT_NE(chooser, nullptr) << "Tools > Audio > Track FX opened no chooser" << program.Failure();

@@ -41,7 +41,6 @@ constexpr wchar_t kEnvelopeJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView"
 constexpr double kHighestVolume = 2.0;  // +6.02 dB, the top of the volume envelope
 constexpr DWORD kRenderTimeoutMs = 120000;
 
-std::wstring EnvelopeJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 ULONGLONG WriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -129,7 +128,7 @@ std::wstring HoverDownTheColumn(RunningProgram& program, HWND strip, int x, int 
 // the progress window once the file is whole.
 void RenderHandedOver(RunningProgram& program, const std::wstring& rendered) {
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + EnvelopeJourneyQuoted(rendered)), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); },
                                 kRenderTimeoutMs),
               program)
@@ -152,14 +151,12 @@ TEST(EnvelopeJourney, AVolumeLineDraggedUpRaisesTheRenderedToneAsSoxDoes) {
   const std::wstring saved = work + L"envelope.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(EnvelopeJourneyQuoted(tone) + L" -SAVEAS:" + EnvelopeJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EnvelopeJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEnvelopeJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

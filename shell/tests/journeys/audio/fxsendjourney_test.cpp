@@ -58,7 +58,6 @@ constexpr double kTones[2] = {1000.0, 1500.0};
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kRoundingSteps = 2.0f;
 
-std::wstring FxSendJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project as tavro.exe made it, given an assignable effect that
 // the track feeds and whose input fader the user set; the track's own fader closed.
@@ -113,7 +112,7 @@ TEST(FxSendJourney, TheInputFaderOfAnAssignableEffectScalesWhatTheRenderHolds) {
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(FxSendJourneyQuoted(tone) + L" -SAVEAS:" + FxSendJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -121,12 +120,10 @@ TEST(FxSendJourney, TheInputFaderOfAnAssignableEffectScalesWhatTheRenderHolds) {
   {
     // The user opens the project, then renders it (the render's command handed to the running program).
     RunningProgram program;
-    ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + FxSendJourneyQuoted(out) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_TRUE(FileExists(out));
@@ -205,7 +202,7 @@ SendSeen ReadSend(const std::wstring& path) {
 // The saved file once the running program wrote it whole.
 SendSeen SaveAndReadSend(RunningProgram& program, const std::wstring& path) {
   SendSeen seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + FxSendJourneyQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] {
     seen = ReadSend(path);
     return SUCCEEDED(seen.opened);
@@ -225,9 +222,7 @@ TEST(FxSendJourney, ARemovedAssignableEffectComesBackWithItsSettingsOnUndo) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   // Tools > Audio > Remove Assignable FX: the send's row, then OK (the
   // chooser is a dialog the waits must not take for a box that stops them).
   program.AllowBoxes(true);
@@ -270,7 +265,7 @@ TEST(FxSendJourney, F1InTheRemoveAssignableFxDialogNamesItsTopic) {
   ASSERT_NO_FATAL_FAILURE(AddFxSendWithInputFader(made, saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
@@ -374,7 +369,7 @@ TEST(FxSendRemovalJourney, TheSecondAndFourthOfFourPickedTogetherLeaveTheFirstAn
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_AUDIO_REMOVE_FX, 0);
@@ -392,7 +387,7 @@ TEST(FxSendRemovalJourney, TheSecondAndFourthOfFourPickedTogetherLeaveTheFirstAn
   ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
   program.AllowBoxes(false);
 
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + FxSendJourneyQuoted(removed))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(removed))) << program.Failure();
   std::vector<double> left;
   program.WaitUntil([&] {
     left = SavedSendInputs(removed, &opened);
@@ -414,7 +409,7 @@ TEST(FxSendRemovalJourney, TheDialogComesBackAtTheSizeTheUserDraggedItTo) {
   ASSERT_NO_FATAL_FAILURE(AddFourFxSends(made, saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(FxSendJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   program.AllowBoxes(true);
   const auto open = [&] {

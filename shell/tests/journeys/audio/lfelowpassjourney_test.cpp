@@ -63,7 +63,6 @@ constexpr int64_t kLfePassFrom = kLfePassRate / 4, kLfePassTo = kLfePassRate * 7
 constexpr double kLfePassSpreadDb = 0.5;
 constexpr double kLfePassStopDb = 30;  // 2000 Hz lies at least this far under the tone that reaches the bus
 
-std::wstring LfePassQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct LfeFilterSaved {
   bool read = false;
@@ -132,7 +131,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(LfePassQuoted(tones) + L" -SAVEAS:" + LfePassQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tones) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -142,8 +141,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(LfePassQuoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     program.AllowBoxes(true);  // the sheet is a dialog of the program's
     HWND sheet = nullptr, page = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
@@ -175,7 +173,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
     program.ClickBoxButton(sheet, IDOK);
     ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet); })) << program.Failure();
     program.AllowBoxes(false);
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + LfePassQuoted(filtered))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(filtered))) << program.Failure();
     LfeFilterSaved saved;
     program.WaitUntil([&] { return (saved = SavedLfeFilter(filtered)).read; });
     EXPECT_EQ(saved.on, 1) << "OK keeps the filter on";
@@ -183,7 +181,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
 
     program.PressKeys({VK_MENU, '0'});  // the timeline, whose Ctrl+Z undoes
     ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + LfePassQuoted(undone))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(undone))) << program.Failure();
     program.WaitUntil([&] { return (saved = SavedLfeFilter(undone)).read; });
     EXPECT_EQ(saved.on, 0) << "undo takes the filter off";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -191,11 +189,10 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(LfePassQuoted(filtered))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(filtered))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + LfePassQuoted(rendered + L"|" + kLfePassTemplate) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kLfePassTemplate) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_EQ(ReadWave(rendered).channels, kLfePassSixChannels) << "a 5.1 project renders six channels";

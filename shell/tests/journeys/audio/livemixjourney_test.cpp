@@ -42,7 +42,6 @@ constexpr int kBelowThumb = 3;        // pixels above the fader's bottom edge
 constexpr double kRounding = 2.0 / 32768.0;
 constexpr double kLeastDrop = 0.9;
 
-std::wstring LiveMixJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 int64_t LiveMixJourneyFileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -84,11 +83,9 @@ TEST(LiveMixJourney, AFaderLoweredWhileTheTimelinePlaysIsHeardInThatPlay) {
   const std::wstring work = WorkFolder(L"LiveMix");
   const std::wstring tone = work + L"tone8.wav", project = work + L"livemix.tav", heard = work + L"heard.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(LiveMixJourneyQuoted(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(LiveMixJourneyQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   // The mixer window shows the master's strip (opened by its key unless the
   // stored layout has it open).
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});

@@ -83,8 +83,7 @@ bool ClickPeer(const std::wstring& work, const std::wstring& peer, int beatsPerB
 
 // The program started on the project, at rest.
 ::testing::AssertionResult ClickStarted(RunningProgram& program, const std::wstring& project) {
-  if (!program.Start(L"\"" + project + L"\"") || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L"\"" + project + L"\""))
     return ::testing::AssertionFailure() << program.Failure();
   SetForegroundWindow(program.Frame());
   return ::testing::AssertionSuccess();
@@ -202,7 +201,7 @@ TEST(MetronomeMeterJourney, AMeterOfThreeSetByAScriptPutsTheAccentOnEveryThirdBe
   StoreNumber(kClickMetronomeActive, 1);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);

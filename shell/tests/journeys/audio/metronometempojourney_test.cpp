@@ -123,8 +123,7 @@ TEST(MetronomeTempoJourney, ClicksOfAMinuteAt130BpmStayOnTheirExactBeats) {
   StoreNumber(kTempoMetronomeActive, 1);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
     SetForegroundWindow(program.Frame());
     ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
     HWND done = WaitForRealTimeRenderDone(program, kTempoRenderMs);

@@ -65,8 +65,7 @@ TEST(MixerDefaultWidthJourney, TheDefaultLayoutsDockedMixerShowsTheMasterAndPrev
   const StoreSnapshot snapshot;  // the master mode and the preview fader's switch are stored
   StoreNumber(kDefaultWidthStoredMasterMode, kDefaultWidthStereo);  // a stereo master, whatever ran before
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   // The frame at its full size first: the program opens it as an earlier run
   // left it, and the default layout's column is measured on the whole frame.
   // The maximised style can show before the frame has its new size: wait

@@ -43,7 +43,6 @@ constexpr int kExclusiveToneSeconds = 2;
 constexpr int kExclusiveToneHertz = 440;
 constexpr int kExclusiveBuses = 2;
 
-std::wstring ExclusiveQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project given buses 1 and 2, the track feeding bus 1, each
 // adding its channels at the centre (unity).
@@ -82,7 +81,7 @@ MuteSolo SavedMuteSolo(const std::wstring& path) {
 MuteSolo SaveAndReadMuteSolo(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
   MuteSolo seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + ExclusiveQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] { return (seen = SavedMuteSolo(path)).read; });
   return seen;
 }
@@ -102,7 +101,7 @@ TEST(MixerExclusiveJourney, ShiftZAndShiftXOnAStripLeaveItTheOnlyMutedOrSoloedOn
   ASSERT_EQ(MakeSoxTone(tone, kExclusiveToneRate, kExclusiveToneSeconds, kExclusiveToneHertz, work), 0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ExclusiveQuoted(tone) + L" -SAVEAS:" + ExclusiveQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -112,8 +111,7 @@ TEST(MixerExclusiveJourney, ShiftZAndShiftXOnAStripLeaveItTheOnlyMutedOrSoloedOn
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(ExclusiveQuoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return !MixerFaders(program).empty(); })) << program.Failure();
     HWND mixer = GetParent(MixerFaders(program).front());
@@ -150,11 +148,10 @@ TEST(MixerExclusiveJourney, ShiftZAndShiftXOnAStripLeaveItTheOnlyMutedOrSoloedOn
   // The project saved after the exclusive mute plays bus 1, and so the tone.
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(ExclusiveQuoted(muted))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(muted))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + ExclusiveQuoted(rendered) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",

@@ -35,7 +35,6 @@ constexpr int kButtonWidth = 20, kButtonHeight = 18;
 constexpr int kFxMenuDownsToBypassAll = 2;  // past "post-volume effects"
 constexpr DWORD kFxMenuWaitMs = 5000;
 
-std::wstring BypassQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The button's rectangle in the frame's client coordinates.
 RECT ButtonInFrame(RunningProgram& program, HWND pane, POINT middle) {
@@ -80,8 +79,7 @@ TEST(MixerFxBypassJourney, BypassAllAudioFxShowsTheBusChainsEffectsButtonBypasse
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BypassQuoted(gained))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(gained))) << program.Failure();
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
   HWND fader = LowestMixerFader(SettledMixerFaders(program, kBypassSettleMs));

@@ -66,7 +66,6 @@ constexpr int kDownsToLatch = 5, kDownsToRead = 3;  // past the controls' switch
 constexpr int kAutomationUnread = -1;
 enum class Bypass { kUnread, kOn, kOff };
 
-std::wstring FxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project given bus 1, fed by the track, its chain the test gain
 // at kFxMenuGain; both add their channels at the centre (unity).
@@ -98,7 +97,7 @@ Bypass SavedGainBypass(const std::wstring& path) {
 Bypass SaveAndReadBypass(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
   Bypass seen = Bypass::kUnread;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + FxMenuQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] { return (seen = SavedGainBypass(path)) != Bypass::kUnread; });
   return seen;
 }
@@ -131,8 +130,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(FxMenuQuoted(gained))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(gained))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
     HWND fader = LowestMixerFader(SettledMixerFaders(program, kFxMenuSettleMs));
@@ -159,11 +157,10 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
   // The project saved with the gain bypassed plays the tone as it is.
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(FxMenuQuoted(bypassed))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(bypassed))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + FxMenuQuoted(rendered) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
@@ -195,7 +192,7 @@ AutomationModes SavedAutomationModes(const std::wstring& path) {
 AutomationModes SaveAndReadModes(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
   AutomationModes seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + FxMenuQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] { return (seen = SavedAutomationModes(path)).mode != kAutomationUnread; });
   return seen;
 }
@@ -214,8 +211,7 @@ TEST(MixerFxMenuJourney, TheAutomationButtonsMenuPutsTheBusIntoWritingByLatchAnd
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(FxMenuQuoted(gained))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(gained))) << program.Failure();
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
   HWND fader = LowestMixerFader(SettledMixerFaders(program, kFxMenuSettleMs));

@@ -46,7 +46,6 @@ constexpr int kShowAudioBusTracksMetric = 10663;  // "View > Audio Bus Tracks"
 constexpr DWORD kMenuWaitMs = 5000;
 constexpr DWORD kSettleMs = 1500;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 HWND OpenMenu() {
   HWND menu = FindWindowW(kMenuClass, nullptr);
@@ -148,9 +147,7 @@ TEST(MixerHiddenJourney, ABusHiddenInTheMixerStaysHiddenWhenTheProjectIsOpenedAg
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND strip = program.FindChild(kTrackViewClass);
     ASSERT_NE(strip, nullptr);
     masterFaders = OpenMixer(program);
@@ -186,9 +183,7 @@ TEST(MixerHiddenJourney, ABusHiddenInTheMixerStaysHiddenWhenTheProjectIsOpenedAg
   // Opened again: the mixer still leaves the bus out; the row's item brings it back.
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(OpenMixer(program), masterFaders) << "the reopened project's mixer hides the bus";

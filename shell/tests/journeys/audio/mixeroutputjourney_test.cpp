@@ -52,7 +52,6 @@ constexpr int kRouteDownsToBusTwo = 2;  // the menu lists the master, then bus 2
 constexpr int kRouteOutputButton = 0;   // the first of the strip's buttons
 constexpr DWORD kRouteMenuWaitMs = 5000;
 constexpr DWORD kRouteSettleMs = 1500;
-std::wstring RouteQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // What a saved project keeps of bus 1's output and bus 2's fader.
 struct SavedRouting {
@@ -77,7 +76,7 @@ SavedRouting ReadSavedRouting(const std::wstring& path) {
 SavedRouting SaveAndReadRouting(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
   SavedRouting seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + RouteQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] { return (seen = ReadSavedRouting(path)).busOneOutput != kRouteNotRead; });
   return seen;
 }
@@ -120,7 +119,7 @@ TEST(MixerOutputJourney, BusOneRoutedIntoBusTwoOnItsStripPlaysThroughBusTwosFade
   ASSERT_EQ(MakeSoxTone(tone, kRouteToneRate, kRouteToneSeconds, kRouteToneHertz, work), 0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(RouteQuoted(tone) + L" -SAVEAS:" + RouteQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -139,8 +138,7 @@ TEST(MixerOutputJourney, BusOneRoutedIntoBusTwoOnItsStripPlaysThroughBusTwosFade
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(RouteQuoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 1 + kRouteBuses; })) << program.Failure();
 
@@ -163,7 +161,7 @@ TEST(MixerOutputJourney, BusOneRoutedIntoBusTwoOnItsStripPlaysThroughBusTwosFade
 
   {
     RunningProgram renderer;
-    ASSERT_TRUE(renderer.Start(RouteQuoted(routed) + L" -RENDERAS " + RouteQuoted(rendered) + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(routed) + L" -RENDERAS " + Quoted(rendered) + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

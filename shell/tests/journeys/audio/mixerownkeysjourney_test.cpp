@@ -29,7 +29,6 @@ namespace mixerownkeys {
 const char kOwnKeysMap[] = "[QzKeyMap]\r\nName=Journey Mixer Keys\r\n[Mixer]\r\nToggleMute=Ctrl+Z\r\n";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project's master mute (trim form): 1 muted, 0 not, -1 until the file opens.
 int SavedMasterMuted(const std::wstring& path) {
@@ -68,8 +67,7 @@ TEST(MixerOwnKeysJourney, AKeyBoundInTheMixersListWinsOverTheUndoKey) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   EXPECT_EQ(program.OpenBox(), nullptr) << "the key map file loads without a box";
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return !MixerFaders(program).empty(); })) << program.Failure();

@@ -60,7 +60,6 @@ constexpr DWORD kPanMenuSettleMs = 1500;
 // row's top, from two pixels inside the fader's column.
 constexpr int kPanMenuSliderTop = 1, kPanMenuSliderHalf = 7, kPanMenuSliderInset = 2;
 
-std::wstring PanMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project given bus 1, which the track feeds, both adding their
 // channels at the centre (unity: the bus's law alone scales the tone).
@@ -92,7 +91,7 @@ TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersThe
   ASSERT_EQ(MakeSoxTone(tone, kPanMenuToneRate, kPanMenuToneSeconds, kPanMenuToneHertz, work), 0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PanMenuQuoted(tone) + L" -SAVEAS:" + PanMenuQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -101,8 +100,7 @@ TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersThe
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(PanMenuQuoted(buses))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
   HWND fader = LowestMixerFader(SettledMixerFaders(program, kPanMenuSettleMs));
@@ -114,12 +112,12 @@ TEST(MixerPanTypeJourney, TheSixDbBalanceChosenOnTheBusStripsPanSliderRendersThe
                                 kPanMenuDownsToSixDb, kPanMenuWaitMs))
       << "a right click on the bus's pan slider";
 
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
   int32_t type = -1;
   program.WaitUntil([&] { return (type = SavedBusPanType(saved)) >= 0; });
   EXPECT_EQ(type, kPanMenuBalanceSixDb) << "the law the saved project plays the bus by";
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + PanMenuQuoted(rendered) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
@@ -197,7 +195,7 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
   ASSERT_EQ(MakeSoxTone(tone, kPanMenuSurroundRate, kPanMenuToneSeconds, kPanMenuToneHertz, work), 0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PanMenuQuoted(tone) + L" -SAVEAS:" + PanMenuQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -209,8 +207,7 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(PanMenuQuoted(buses))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(buses))) << program.Failure();
     if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
     ASSERT_TRUE(program.WaitUntil([&] { return MixerFaders(program).size() >= 2; })) << program.Failure();
     HWND fader = LowestMixerFader(SettledMixerFaders(program, kPanMenuSettleMs));
@@ -221,7 +218,7 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
                                   kPanMenuDownsToLfeOnly, kPanMenuWaitMs))
         << "a right click on the bus's surround pan";
 
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
     int speakers = kPanMenuNotRead;
     program.WaitUntil([&] { return (speakers = SavedBusSpeakers(saved)) >= 0; });
     EXPECT_EQ(uint32_t(speakers), kPanMenuLfeOnly) << "the saved bus's speakers";
@@ -229,7 +226,7 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
     // Undo on the timeline gives the bus its speakers back.
     program.PressKeys({VK_MENU, '0'});
     ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PanMenuQuoted(undone))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(undone))) << program.Failure();
     program.WaitUntil([&] { return (speakers = SavedBusSpeakers(undone)) >= 0; });
     EXPECT_EQ(speakers, speakersAsMade) << "undo did not give the bus its speakers back";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -237,11 +234,10 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(PanMenuQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + PanMenuQuoted(rendered + L"|" + kPanMenuSurroundTemplate) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kPanMenuSurroundTemplate) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const Sound ours = ReadWave(rendered);

@@ -50,14 +50,13 @@ constexpr int kScrollStripWidth = 107;  // a bus strip and the pixel after it
 constexpr DWORD kScrollSettleMs = 1500;
 constexpr DWORD kScrollStillMs = 400;  // more than five repeat ticks: a held arrow would have moved
 
-std::wstring ScrollQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project with `buses` buses, saved as `saved`.
 void SaveWithBuses(const std::wstring& work, const std::wstring& tone, int buses, const std::wstring& saved) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ScrollQuoted(tone) + L" -SAVEAS:" + ScrollQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -70,7 +69,7 @@ void SaveWithBuses(const std::wstring& work, const std::wstring& tone, int buses
 // faders once laid out.
 std::vector<HWND> OpenWithMixer(RunningProgram& program, const std::wstring& project) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  if (!program.Start(ScrollQuoted(project))) return {};
+  if (!program.Start(Quoted(project))) return {};
   if (!program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return {};
   if (MixerFaders(program).empty()) program.PressKeys({VK_MENU, '3'});
   if (!program.WaitUntil([&] { return !MixerFaders(program).empty(); })) return {};

@@ -70,7 +70,6 @@ constexpr double kNoRender = -1.0;  // a case that checks the saved pan only
 // The render's 16-bit rounding and the tone's own, in steps of the last bit.
 constexpr float kCentreRoundingSteps = 2.0f;
 
-std::wstring SurroundQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A float preference is stored as the 32 bits of the number.
 void StoreFloat(const wchar_t* name, float value) {
@@ -91,11 +90,9 @@ void MakeTheTone(const std::wstring& work, const std::wstring& tone) {
 // bus and saves the project as `made`.
 void InsertABusAndSave(const std::wstring& tone, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(SurroundQuoted(tone))) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
+  ASSERT_TRUE(maker.StartIdle(Quoted(tone))) << maker.Failure();
   SendMessageW(maker.Frame(), WM_COMMAND, kInsertAudioBus, 0);  // the menu's command, carried out on return
-  ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + SurroundQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
 }
 
@@ -156,12 +153,10 @@ void ExpectTheCentreCarriesTheTone(const std::wstring& work, const std::wstring&
   const std::wstring out = work + L"bus.wav", centre = work + L"centre.f32", reference = work + L"sox.f32";
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SurroundQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + SurroundQuoted(out + L"|" + kSurroundTemplate) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kSurroundTemplate) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const Sound ours = ReadWave(out);

@@ -52,7 +52,7 @@ SavedBus ReadBus(const std::wstring& path) {
 SavedBus SaveAndReadBus(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
   SavedBus seen;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] { return (seen = ReadBus(path)).panType != kKeysUnread; });
   return seen;
 }
@@ -84,8 +84,7 @@ TEST(PannerBusKeysJourney, ThePannersPanTypeAndLfeKeysChangeTheBusAsTheSavedProj
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(surround))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
   const bool mixerWasOpen = !MixerFaders(program).empty();
   if (!mixerWasOpen) program.PressKeys({VK_MENU, '3'});
   const std::vector<HWND> faders = SettledMixerFaders(program, kKeysFadersSettleMs);

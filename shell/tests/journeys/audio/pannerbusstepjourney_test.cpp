@@ -111,9 +111,7 @@ TEST(PannerBusStepJourney, ThePannersTargetKeysBringTheNextBussRowIntoView) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(surround))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
   HWND strip = program.FindChild(kStepStripClass);
   ASSERT_NE(strip, nullptr);
   LONG unscrolledTop = 0, lastTop = 0;

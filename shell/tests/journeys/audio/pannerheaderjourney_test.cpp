@@ -72,7 +72,6 @@ uint32_t SavedBusSpeakers(const std::wstring& path, int32_t* panType) {
   return speakers;
 }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The middle of the bus's pan square in the mixer's pane: the bus's strip is
 // the last, its fader the rightmost.
@@ -139,9 +138,7 @@ TEST(PannerHeaderJourney, ADoubleClickOnABussPanSquareOpensThePannerWithTheBussI
   StoreNumber(kStoredTrackSpeakers, kEverySpeakerButLfe);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(surround))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
   const bool mixerWasOpen = !MixerFaders(program).empty();
   if (!mixerWasOpen) program.PressKeys({VK_MENU, '3'});
   std::vector<HWND> faders;

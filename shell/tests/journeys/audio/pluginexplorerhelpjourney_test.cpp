@@ -26,9 +26,7 @@ TEST(PlugInExplorerHelpJourney, F1InThePlugInChooserNamesTheExplorersTopicAndItS
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"\"" + made + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + made + L"\"")) << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   HWND chooser = AskFirstTrackFx(program, [&] { return FindPlugInChooser(program); });

@@ -57,7 +57,7 @@ TEST(ProxyNoticeJourney, ACommandLineThatEndsTheProgramBuildsTheProxyWithoutItsN
   {
     // No box is answered: one would end the waits with its text.
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(clip) + L" -SAVEAS:" + QuotedArgument(saved) + L" -EXIT"))
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << program.Failure();
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     ASSERT_STEP(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }), program);
@@ -72,7 +72,7 @@ TEST(ProxyNoticeJourney, ACommandLineThatEndsTheProgramBuildsTheProxyWithoutItsN
   ASSERT_TRUE(DeleteFileW(proxy.c_str()));
   RunningProgram user;
   user.AllowBoxes(true);
-  ASSERT_TRUE(user.Start(QuotedArgument(clip))) << user.Failure();
+  ASSERT_TRUE(user.Start(Quoted(clip))) << user.Failure();
   HWND notice = nullptr;
   ASSERT_STEP(user.WaitUntil([&] {
                 notice = user.OpenBox();

@@ -56,7 +56,6 @@ constexpr double kPunchSpreadSeconds = 0.6;  // the punch as heard against the t
 constexpr double kLeastAfterSeconds = 1.0;   // the play after the punch-out
 constexpr DWORD kSettleMs = 700;             // the file grows no more over this time once the play stopped
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 int64_t FileBytes(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -102,8 +101,7 @@ TEST(PunchMonitorJourney, ModeWhileRecordingHearsTheInputFromThePunchInToThePunc
   Sound render;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();

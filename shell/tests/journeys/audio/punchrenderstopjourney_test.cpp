@@ -69,7 +69,6 @@ constexpr double kLeastGain = 0.1;
 constexpr double kHeardFromSeconds = 0.3, kHeardToSeconds = 0.8;
 constexpr double kHeardDb = -20.0;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -187,8 +186,7 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
   Sound render;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     TrackViewArm found;
     ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();

@@ -45,7 +45,6 @@ constexpr double kLevelSpread = 1.0;     // dB between the tone heard and sox's
 constexpr double kPitchSpread = 0.01;    // of the tone's rising crossings a second
 constexpr float kSilence = 1.0f / 65536;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's rising crossings a second over the time it sounds: runs of
 // silence (a gap where the device's buffer ran dry on a loaded machine) are
@@ -83,8 +82,7 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
   bool sheetOpenThroughout = false;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     program.PressKeys({VK_SPACE});
     ASSERT_STEP(program.WaitUntil([&] { return sink.PlayedAtOnly(unsigned(kProjectRate)); }), program);

@@ -55,7 +55,6 @@ constexpr int64_t kGapFrames = kPulseSinkRate / 2000;  // half a ms of digital s
 constexpr float kSilence = 1e-6f;
 constexpr int kLeastWholeParts = int(kMeasured / kPartFrames / 4);
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Whether the channel holds a run of digital silence longer than a gap
 // between the frames.
@@ -99,8 +98,7 @@ TEST(RateMonitorJourney, APlayThatMonitorsAnInputGoesOnAtARateAppliedWhileItRuns
   bool sheetOpenThroughout = false;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();

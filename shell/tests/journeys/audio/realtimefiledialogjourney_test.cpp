@@ -33,7 +33,6 @@ constexpr int kToneHz = 1000;
 constexpr int kFileTypeCombo = 0x470;  // the file dialog's type list (cmb1)
 constexpr double kLevelSpread = 0.5;   // dB between the file's tone and sox's
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -56,8 +55,7 @@ TEST(RealTimeFileDialogJourney, TheDialogProposesTheProjectsWaveAndATypedExtensi
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
 
   RunningProgram program;
-  ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                  program.WaitForStatus(L"Idle"),
+  ASSERT_STEP(program.StartIdle(Quoted(project)),
               program);
   HWND dialog = OpenRenderInRealTimeFileDialog(program);
   ASSERT_NE(dialog, nullptr) << "Render in Real Time showed no file dialog; " << program.Failure();

@@ -227,9 +227,7 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   }
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
   TrackViewArm found;
   ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
   const auto& [view, client, arm] = found;

@@ -43,8 +43,7 @@ TEST(RealTimeRenderKeysJourney, EscInTheProgressDialogCancelsTheRenderAndDeletes
   StoreText(L"10481", L"Silent output (clocked)");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + tone + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + tone + L"\"")) << program.Failure();
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   ASSERT_TRUE(program.WaitUntil(
       [&] { return RealTimeKeysFileBytes(heard) >= kRealTimeKeysPlayedFrames * kRealTimeKeysFrameBytes; }))

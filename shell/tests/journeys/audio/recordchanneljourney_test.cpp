@@ -59,7 +59,6 @@ constexpr double kRecordChannelInputDb = -6.02;  // the test signal's half of fu
 constexpr double kRecordChannelLevelSlackDb = 0.2;
 constexpr double kRecordChannelAbsentDb = -60.0;  // the other channel's tone
 
-std::wstring RecordChannelQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The channels and rate of a take's "fmt " chunk (zero when unreadable).
 struct RecordChannelFormat {
@@ -123,7 +122,7 @@ TEST(RecordChannelJourney, ALeftOrRightInputRecordsThatChannelAloneIntoAMonoTake
     ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
     ASSERT_EQ(SavedRecordChannelMode(armed), 0) << "the made track records both channels";
     RunningProgram program;
-    ASSERT_TRUE(program.Start(RecordChannelQuoted(armed))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
@@ -212,12 +211,12 @@ TEST(RecordChannelJourney, AMonitoredLeftOrRightInputIsHeardOnBothSides) {
     StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
     StoreNumber(L"10285", 0);  // no Recorded Files dialog
     const std::wstring made = work + L"tone.tav", project = work + L"monitor.tav";
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(RecordChannelQuoted(tone), made));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
     ASSERT_NO_FATAL_FAILURE(AddMonitoredInputTrack(made, project, work, {kMonitorOn, c.mode}));
     Sound render;
     {
       RunningProgram program;
-      ASSERT_STEP(program.Start(RecordChannelQuoted(project)) && program.WaitForStatus(L"Idle"), program);
+      ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Idle"), program);
       TrackViewArm found;
       ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
       program.Click(found.view, found.arm);

@@ -33,7 +33,6 @@ namespace {
 constexpr int64_t kRecordedDeleteTakeBytes = 200000;  // the take recorded at least this long
 constexpr DWORD kRecordedDeleteSettleMs = 1500;  // how long a box that should not come is looked for
 
-std::wstring RecordedDeleteQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool RecordedDeleteExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -86,7 +85,7 @@ TEST(RecordedDeleteJourney, UndoAndRedoAfterTheDialogKeepToTheFilesItLeft) {
     StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
     ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(RecordedDeleteQuoted(armed))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();

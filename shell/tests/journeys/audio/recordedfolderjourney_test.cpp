@@ -53,7 +53,6 @@ constexpr DWORD kRecordedFolderTakeBytes = 200000;             // the take recor
 constexpr wchar_t kRecordedFolderHelpShown[] = L"Help topic 90029";
 constexpr DWORD kRecordedFolderNoDialogMs = 1500;              // how long a dialog that should not come is looked for
 
-std::wstring RecordedFolderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The Explorer's row of a file, shown with its extension or without it.
 int RecordedFolderRowOf(RunningProgram& program, HWND list, const std::wstring& name) {
@@ -87,9 +86,7 @@ TEST(RecordedFolderJourney, TheTakesFileIsListedInTheExplorerAtOnceAndNoDialogHo
     ASSERT_TRUE(MakeTestSignalProject(work, work + L"empty.tav", armed));
 
     RunningProgram program;
-    ASSERT_TRUE(program.Start(RecordedFolderQuoted(armed))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(armed))) << program.Failure();
     HWND list = ExploreTypedFolder(program, work);
     ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return RecordedFolderRowOf(program, list, L"input.tav") >= 0; }), program)
@@ -190,7 +187,7 @@ void RecordAndLookAtTheDialog(bool skinned, RecordedFolderLook* look) {
   const std::wstring armed = work + L"input.tav";
   ASSERT_TRUE(MakeTestSignalProject(work, work + L"empty.tav", armed));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RecordedFolderQuoted(armed))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   TrackViewArm track;
   ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();

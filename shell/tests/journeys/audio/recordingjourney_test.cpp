@@ -43,7 +43,6 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 #define EXPECT_STEP(step, program) EXPECT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A new project saved from the command line.
 void MakeEmptyProject(const std::wstring& path) {
@@ -65,9 +64,7 @@ TEST(Recording, WithoutADeviceTheBoxSaysSoAndNothingRecords) {
   const std::wstring saved = work + L"after.tav";
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   program.AllowBoxes(true);
   program.PressKeys({VK_CONTROL, 'R'});
   HWND box = nullptr;

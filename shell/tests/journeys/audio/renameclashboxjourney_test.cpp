@@ -32,7 +32,6 @@ constexpr int64_t kRenameClashTakeBytes = 200000;  // the take recorded at least
 constexpr wchar_t kRenameClashName[] = L"Clash take";
 constexpr char kRenameClashBytes[] = "a file the user keeps here";
 
-std::wstring RenameClashQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool RenameClashExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -74,7 +73,7 @@ TEST(RenameClashBoxJourney, TheFailedRenameIsToldInABoxOwnedByTheFrame) {
   StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
   ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RenameClashQuoted(armed))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   TrackViewArm track;
   ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();

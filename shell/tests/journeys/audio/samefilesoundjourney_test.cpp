@@ -88,8 +88,8 @@ TEST(SameFileSoundJourney, TwoEventsPlayingOneVorbisFileFromTwoPlacesRenderSoxsS
   {
     RunningProgram program;
     program.AnswerBoxes(&SameSoundAnswer);
-    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(clip + L"|" + project) +
-                              L" -SCRIPT:" + QuotedArgument(script)))
+    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(clip + L"|" + project) +
+                              L" -SCRIPT:" + Quoted(script)))
         << program.Failure();
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     ASSERT_STEP(program.WaitUntil([&] { return FileExists(project); }), program);
@@ -110,8 +110,8 @@ TEST(SameFileSoundJourney, TwoEventsPlayingOneVorbisFileFromTwoPlacesRenderSoxsS
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes(&SameSoundAnswer);
-    ASSERT_TRUE(renderer.Start(QuotedArgument(project) + L" -RENDERAS " +
-                               QuotedArgument(out + L"|" + kSameSoundTemplate) + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " +
+                               Quoted(out + L"|" + kSameSoundTemplate) + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

@@ -52,7 +52,6 @@ constexpr double kEndsApartDb = 12.0;
 constexpr double kMiddleNearDb = 3.0;
 constexpr double kHeldDriftDb = 1.0;
 
-std::wstring AxisQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct AxisCase {
   const char* name;
@@ -111,12 +110,10 @@ Sound RenderedSpeakers(const std::wstring& work, const std::wstring& saved) {
   DeleteFileW(out.c_str());
   {
     RunningProgram program;
-    EXPECT_TRUE(program.Start(AxisQuoted(saved))) << program.Failure();
-    EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    EXPECT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + AxisQuoted(out + L"|" + kAxisTemplate) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kAxisTemplate) + L" -EXIT"), 0u);
     EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const Sound ours = ReadWave(out);
@@ -149,7 +146,7 @@ TEST(SurroundAxisJourney, TheEnvelopeLeftOnMovesItsAxisAndTheOtherHoldsTheStatic
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(AxisQuoted(tone) + L" -SAVEAS:" + AxisQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }

@@ -42,7 +42,6 @@ constexpr int kPromptHz[kPromptChannels] = {300, 450, 600, 50, 750, 900};
 constexpr double kPromptLeast = 0.3;      // the least gain a speaker's channel is heard at
 constexpr double kPromptResidual = 1e-3;  // of full scale: 24-bit render, 16-bit file, pan gains' rounding
 
-std::wstring PromptQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // tavro.exe opens the file, answers the question with `answer` and saves the project.
 void PromptOpenAndSave(const std::wstring& file, const std::wstring& project, int answer, int* asked) {
@@ -58,10 +57,8 @@ void PromptOpenAndSave(const std::wstring& file, const std::wstring& project, in
     }
     return 0;
   });
-  ASSERT_TRUE(maker.Start(PromptQuoted(file))) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Init Complete")) << maker.Failure();
-  ASSERT_TRUE(maker.WaitForStatus(L"Idle")) << maker.Failure();
-  ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + PromptQuoted(project) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.StartIdle(Quoted(file))) << maker.Failure();
+  ASSERT_TRUE(maker.HandOverAndWait(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
 }
 
@@ -77,12 +74,10 @@ int PromptMasterMode(const std::wstring& path) {
 
 void PromptRender(const std::wstring& project, const std::wstring& out, const wchar_t* format) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PromptQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + PromptQuoted(out + L"|" + format) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + format) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 

@@ -59,7 +59,6 @@ constexpr double kTakeChainGoneDb = 30.0;
 // resampler's ramps in and out).
 constexpr int64_t kTakeChainEdgeFrames = kTakeChainRate / 10;
 
-std::wstring TakeChainQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project `made` with its one audio event changed by `edit`,
 // saved as `edited`.
@@ -98,9 +97,7 @@ void TakeChainApplyAsWave(const std::wstring& project, const std::wstring& saved
                  std::wstring* take) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(TakeChainQuoted(project))) << program.Failure();
-  ASSERT_TAKE_CHAIN_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_TAKE_CHAIN_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   // Edit > Select All, then Tools > Audio > Apply Non-Real-Time Event FX:
   // posted one after the other, they are taken in that order.
   program.AllowBoxes(true);  // the dialog is the program's own, no box
@@ -116,7 +113,7 @@ void TakeChainApplyAsWave(const std::wstring& project, const std::wstring& saved
   ProjectSeen seen;
   ASSERT_TAKE_CHAIN_STEP(program.WaitUntil([&] {
     DeleteFileW(saved.c_str());
-    if (!program.HandOverAndWait(L"-SAVEAS:" + TakeChainQuoted(saved))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
     seen = ReadProject(saved);
     return SUCCEEDED(seen.opened) && seen.events.size() == 1 &&
            seen.events[0].mediaPath.find(kTakeChainNewTake) != std::wstring::npos && !taken.count(seen.events[0].mediaPath);
@@ -198,7 +195,7 @@ TEST(TakeRenderChainJourney, TheNewTakeHoldsTheEventsChannelMode) {
                                    "vol", "0.5"},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(TakeChainQuoted(tones), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tones), made));
   const struct {
     const char* name;
     int32_t channelMode;

@@ -43,7 +43,6 @@ constexpr int kLawDownsToPanType = 4;            // past Surround Panner..., Sur
 constexpr int kLawDownsToThreeDb = 2;            // in the submenu: adding, 0 dB, -3 dB
 constexpr char kLawThreeDbDown[] = "0.707946";   // 10^(-3/20), the law's gain of a centred pan
 
-std::wstring LawQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The pan law of the first track of the project the program saves now.
 int32_t SavedTrackLaw(RunningProgram& program, const std::wstring& saved) {
@@ -61,13 +60,12 @@ TEST(TrackPanLawJourney, TheThreeDbBalanceFromTheHeadersPanTypeMenuIsOneUndoStep
   const std::wstring undone = work + L"undone.tav", rendered = work + L"balanced.wav", reference = work + L"sox.f32";
   for (const std::wstring& out : {made, rendered, reference}) DeleteFileW(out.c_str());
   ASSERT_EQ(MakeSoxTone(tone, kLawRate, kLawSeconds, kLawHertz, work), 0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(LawQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
 
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(LawQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND strip = program.FindChild(kLawTrackView);
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(SavedTrackLaw(program, work + L"asmade.tav"), PANLAW_ADD_CHANNELS);
@@ -90,11 +88,10 @@ TEST(TrackPanLawJourney, TheThreeDbBalanceFromTheHeadersPanTypeMenuIsOneUndoStep
 
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(LawQuoted(balanced))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(balanced))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + LawQuoted(rendered) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",

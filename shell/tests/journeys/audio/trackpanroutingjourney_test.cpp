@@ -55,7 +55,6 @@ constexpr wchar_t kRoutingCentreTip[] = L"Center";  // the pan slider at its cen
 constexpr int kRoutingDownsToLfeOnly = 3;
 constexpr DWORD kRoutingMenuWaitMs = 5000;
 
-std::wstring RoutingQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project with a 5.1 master whose LFE channel has no low-pass.
 void RoutingMakeSurround(const std::wstring& made, const std::wstring& saved) {
@@ -85,13 +84,12 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
   const std::wstring rendered = work + L"lfe.wav";
   DeleteFileW(rendered.c_str());
   ASSERT_EQ(MakeSoxTone(tone, kRoutingRate, kRoutingSeconds, kRoutingHertz, work), 0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(RoutingQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
 
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(RoutingQuoted(made))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND strip = program.FindChild(kRoutingTrackView);
     ASSERT_NE(strip, nullptr);
     const int32_t asMade = RoutingSavedSpeakers(program, work + L"asmade.tav");
@@ -120,11 +118,10 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
   ASSERT_NO_FATAL_FAILURE(RoutingMakeSurround(lfe, surround));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(RoutingQuoted(surround))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + RoutingQuoted(rendered + L"|" + kRoutingTemplate) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kRoutingTemplate) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const Sound ours = ReadWave(rendered);

@@ -58,7 +58,6 @@ constexpr float kVstGainValue = kVstGain / testgainvst::kGainMaximum;
 constexpr wchar_t kVstJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kVstFolder[] = L"VST";
 
-std::wstring VstQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool ClickCentre(RunningProgram& program, HWND control) {
   RECT r{};
@@ -121,12 +120,10 @@ VstChainSeen ReadVstChain(const std::wstring& path, float setGain = -1.0f, const
 
 void RenderVst(const std::wstring& project, const std::wstring& out) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(VstQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + VstQuoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out));
 }
@@ -141,9 +138,7 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(VstQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     // The VST page: the folder typed into its edit, Add, OK.
     program.AllowBoxes(true);
     HWND sheet = OpenPreferences(program);
@@ -194,7 +189,7 @@ TEST(VstJourney, TheFolderPutOnTheVstPageBringsTheEffectWhoseGainRendersAsSoxVol
     program.ClickBoxButton(inner, kExpIdOk);
     ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(chooser); })) << program.Failure();
     program.AllowBoxes(false);
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + VstQuoted(chosen))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(chosen))) << program.Failure();
     VstChainSeen seen;
     program.WaitUntil([&] {
       seen = ReadVstChain(chosen);
@@ -283,7 +278,7 @@ void ExpectVstTimeWhilePlaying(const std::wstring& workName, const VstTimeProjec
   ASSERT_EQ(S_OK, PutTestVstOnFirstAudioTrack(played, timed));
   ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kTimeLogVariable, log.c_str()));
   RunningProgram program;
-  const bool started = program.Start(VstQuoted(timed));
+  const bool started = program.Start(Quoted(timed));
   SetEnvironmentVariableW(testgainvst::kTimeLogVariable, nullptr);
   ASSERT_TRUE(started) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();

@@ -44,7 +44,6 @@ constexpr int kProgramsJourneyRate = 44100;  // the tone's rate
 constexpr wchar_t kProgramsChainClass[] = L"Tavro.Class.FxView";
 constexpr int kProgramsFileNameCombo = 0x47C, kProgramsFileNameEdit = 0x480;
 
-std::wstring ProgramsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 
 HWND ProgramsOwnWindowOfClass(RunningProgram& program, const wchar_t* className) {
@@ -146,9 +145,7 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(ProgramsQuoted(withVst))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(withVst))) << program.Failure();
     HWND chain = AskFirstTrackFx(program, [&] { return ProgramsOwnWindowOfClass(program, kProgramsChainClass); });
     ASSERT_NE(chain, nullptr) << "Tools > Audio > Track FX opened no chain window" << program.Failure();
     HWND combo = nullptr, openButton = nullptr, saveButton = nullptr;
@@ -182,7 +179,7 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
     EXPECT_TRUE(program.WaitUntil([&] { return ProgramsText(combo) == L"Quiet"; }))
         << "the opened program's name is not shown: " << Narrow(ProgramsText(combo));
     program.AllowBoxes(false);
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ProgramsQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32",
@@ -191,12 +188,10 @@ TEST(VstProgramsJourney, AProgramSavedAndOpenedInTheChainWindowRendersAtItsGain)
             0u);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(ProgramsQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     program.AllowBoxes(true);
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + ProgramsQuoted(out) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const Sound ours = ReadWave(out);

@@ -45,7 +45,6 @@ constexpr float kSilence = 1.0f / 65536;
 constexpr int64_t kSettle = kPulseSinkRate / 5;   // left out after the first sound: the start's edge
 constexpr int64_t kMeasured = kPulseSinkRate;     // one second of the wind
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Runs of at least `shortest` silent frames inside the measured span: the
 // gaps a device's empty buffer leaves.
@@ -103,8 +102,7 @@ TEST(WindJourney, TwiceNormalSpeedTakesOutWhatLiesAboveTheOutputsHalfRateAsSoxDo
   DeleteFileW(capture.c_str());
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(Quoted(project)) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(project)),
                 program);
     ASSERT_TRUE(sink.Record(capture));
     program.WaitUntil([] { return false; }, 500);

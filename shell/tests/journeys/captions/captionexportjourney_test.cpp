@@ -234,9 +234,7 @@ TEST(CaptionExportJourney, ProjectCaptionsExportedByTheMenuAreTheImportedFileAnd
   SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"SCC", scc));
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"XCC", xcc));
@@ -354,9 +352,7 @@ TEST(CaptionExportJourney, AProjectOfTwentyFiveFramesKeepsTheMarkupFilesTimesAnd
   const std::wstring scc = work + L"pal.scc", again = work + L"pal markup.txt", listing = work + L"pal listing.txt";
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(pal))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(pal))) << program.Failure();
     program.AllowBoxes(true);
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"SCC", scc));
     ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"Caption markup", again));
@@ -384,9 +380,7 @@ TEST(CaptionExportJourney, AnExportOfCaptionsThatOverlapOnAFieldWritesThemAsThey
   ASSERT_TRUE(WriteBytes(input, kOverlappingScc));
   ASSERT_NO_FATAL_FAILURE(ImportIntoTheProject(project, input, 2));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(ExportByTheMenu(program, L"SCC", scc));
   // The file is written first, then the box names the caption sent too late.
@@ -412,9 +406,7 @@ TEST(CaptionExportJourney, ConvertCaptionFileMakesSccAndXccFromTheTextFormsAndLi
   ASSERT_TRUE(WriteBytes(showXcc, kShowXcc));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(ConvertByTheMenu(program, markup, L"SCC", scc));
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(scc); }), program);

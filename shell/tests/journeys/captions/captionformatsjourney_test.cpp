@@ -255,9 +255,7 @@ TEST(CaptionFormatsJourney, EveryOfferedFormatImportsAtTheCursorAsItsPeerReadsIt
   ASSERT_NE(ReadFileBytes(perFrame).find("00:00:01:01\t94ae"), std::string::npos) << "not a line a frame";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
 
   // The dialog's first type names every extension; Cancel imports nothing.
   program.AllowBoxes(true);

@@ -81,9 +81,7 @@ TEST(CaptionJourney, SubRipAndSccCaptionsImportedByTheMenuLandAtTheirTimesAndUnd
   ASSERT_TRUE(WriteBytes(damaged, "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + std::string(400, 'x') + "\r\n"));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
 
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, srt));
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, scc));
@@ -211,9 +209,7 @@ TEST(CaptionJourney, ExchangeFilesImportedByTheMenuKeepTheirChannelsAndTimes) {
   ASSERT_TRUE(WriteBytes(text, kExchangeText));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, markup));
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, text));
   const CaptionsSeen seen = SaveAndRead(program, saved);
@@ -304,9 +300,7 @@ TEST(CaptionJourney, AnMccFileOfCea708CaptionsOnlyImportsAsPopOnCaptionsOnCc1And
   ASSERT_TRUE(WriteBytes(mcc, Mcc708Only()));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, mcc));
   if (HWND box = program.OpenBox()) ADD_FAILURE() << Narrow(program.BoxText(box));
   const CaptionsSeen seen = SaveAndRead(program, saved);
@@ -425,9 +419,7 @@ TEST(CaptionJourney, ThePreviewShowsTheChosenChannelsCaptionsWithTheirOwnCharact
   const std::wstring markup = work + L"overlay captions.txt";
   ASSERT_TRUE(WriteBytes(markup, kOverlayMarkup));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"render_still.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"render_still.png"))) << program.Failure();
   OverlaySeen start;
   program.PressKeys({VK_HOME});
   ASSERT_STEP(program.WaitUntil([&] {

@@ -43,7 +43,6 @@ HRESULT CollectSideCaption(CCLib::CaptionData* record, void* user) {
 
 }  // namespace
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 CaptionsSeen ReadCommands(const std::wstring& path) {
   CaptionsSeen seen;
@@ -107,9 +106,7 @@ void MakeProject(const std::wstring& arguments, const std::wstring& project) {
 
 void ImportIntoTheProject(const std::wstring& project, const std::wstring& file, size_t commands) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, file));
   const CaptionsSeen markers = SaveAndRead(program, project);
   ASSERT_EQ(markers.commands.size(), commands) << Describe(markers);

@@ -83,7 +83,6 @@ constexpr DWORD kBurnTimeoutMs = 120000;
 constexpr DWORD kSaveRetryMs = 10000;
 constexpr int64_t kSecond = 10000000;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string ReadAll(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -443,9 +442,7 @@ TEST(AudioCdJourney, AddAsCdTrackLaysTheSelectedFilesOutWithTheGapBetween) {
   const ProjectSeen before = ReadProject(project);
   ASSERT_EQ(before.events.size(), 2u);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     HWND pool = program.FindChild(L"Tavro.MediaPoolParent");

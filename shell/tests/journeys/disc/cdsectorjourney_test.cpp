@@ -93,7 +93,7 @@ TEST(CdSectorJourney, AnEntryOffItsSectorIsSavedOnTheNearestBoundary) {
       warning = text;
       return IDOK;
     });
-    ASSERT_TRUE(program.Start(QuotedArgument(off) + L" -SAVEAS:" + QuotedArgument(again) + L" -EXIT"))
+    ASSERT_TRUE(program.Start(Quoted(off) + L" -SAVEAS:" + Quoted(again) + L" -EXIT"))
         << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u);
@@ -111,7 +111,7 @@ TEST(CdSectorJourney, AnEntryOffItsSectorIsSavedOnTheNearestBoundary) {
   {
     // The saved file opens with no box to answer.
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(again) + L" -EXIT")) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(again) + L" -EXIT")) << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u);
   }

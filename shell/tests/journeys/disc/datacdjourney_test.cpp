@@ -47,7 +47,6 @@ std::string DataCdRead(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::wstring DataCdQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The image recorder of the programs this test starts, its disc blank.
 class DataCdRecorder {
@@ -82,7 +81,7 @@ std::wstring MakeTone(const std::wstring& work, int seconds) {
 
 // The program on a project of the tone, its command line done.
 void StartOnTone(RunningProgram& program, const std::wstring& tone) {
-  ASSERT_TRUE(program.Start(DataCdQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
   size_t done = 0;
   while (program.Notices()[done].code != NOTIFY_COMMAND_LINE_DONE) ++done;

@@ -41,7 +41,6 @@ constexpr unsigned kMakeMovieDiscSeed = 3116u;
 // mpeg2dec's pictures against ffmpeg's, as in the Render As journeys (measured there 71.8 dB and up).
 constexpr double kMakeMovieDiscTwoDecodersPsnr = 60.0;
 
-std::wstring MakeMovieDiscQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The disc pages go on to the disc-authoring application, which is not on
 // this machine: the test program's own path stands in for it in the key the
@@ -101,7 +100,7 @@ const MakeMovieDiscCase kMakeMovieDiscCases[] = {
 void MakeProjectAtRate(const std::wstring& clip, const std::wstring& path, double rate) {
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MakeMovieDiscQuoted(clip) + L" -SAVEAS:" + MakeMovieDiscQuoted(path) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(path) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -143,9 +142,7 @@ TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
   ASSERT_TRUE(authoring.Made());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(MakeMovieDiscQuoted(opened))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(opened))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_MAKE_MOVIE, 0);
   HWND sheet = nullptr;

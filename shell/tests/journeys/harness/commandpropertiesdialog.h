@@ -18,7 +18,7 @@ constexpr wchar_t kTimelineTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 // then on).
 inline void OpenCommandPropertiesByKey(RunningProgram& program, HWND* dialog) {
   *dialog = nullptr;
-  ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(L""))
       << program.Failure();
   HWND view = program.FindChild(kTimelineTrackViewClass);
   ASSERT_NE(view, nullptr);

@@ -8,8 +8,7 @@ constexpr wchar_t kCrossfadedCutTrackView[] = L"UlvoFerrantInc_TrackView";
 }  // namespace
 
 HWND StartWithCrossfadeAtCut(RunningProgram& program, const std::wstring& project) {
-  if (!program.Start(L"\"" + project + L"\"") || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L"\"" + project + L"\""))
     return nullptr;
   HWND strip = program.FindChild(kCrossfadedCutTrackView);
   if (!strip) return nullptr;

@@ -21,14 +21,13 @@ namespace {
 constexpr WPARAM kMatchedProjectFileProperties = 32141;  // File > Properties...
 constexpr int kMatchedProjectVideoHeight = 1507, kMatchedProjectMatchMedia = 1769;
 
-std::wstring MatchedProjectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string MakeMatchedProject(const std::wstring& clip, int height, const std::wstring& project) {
   RunningProgram program;
   // A clip whose sound is compressed gets its audio proxy built when it is
   // first opened: the notice is answered as the user does.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  if (!program.Start(MatchedProjectQuoted(clip))) return "not started: " + program.Failure();
+  if (!program.Start(Quoted(clip))) return "not started: " + program.Failure();
   if (!program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return "not idle: " + program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, kMatchedProjectFileProperties, 0);
   HWND sheet = nullptr, page = nullptr;
@@ -51,7 +50,7 @@ std::string MakeMatchedProject(const std::wstring& clip, int height, const std::
   program.ClickBoxButton(sheet, IDOK);
   if (!program.WaitUntil([&] { return !IsWindow(sheet); })) return "the sheet stays: " + program.Failure();
   program.AllowBoxes(false);
-  if (program.HandOver(L"-SAVEAS:" + MatchedProjectQuoted(project) + L" -EXIT") != 0) return "the hand-over failed";
+  if (program.HandOver(L"-SAVEAS:" + Quoted(project) + L" -EXIT") != 0) return "the hand-over failed";
   const DWORD exit = program.WaitForExit();
   if (exit != 0) return "the program ended with " + std::to_string(exit) + ": " + program.Failure();
   return "";

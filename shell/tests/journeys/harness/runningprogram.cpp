@@ -312,6 +312,8 @@ std::wstring WorkFolder(const std::wstring& name) {
   return folder;
 }
 
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 namespace {
@@ -599,6 +601,10 @@ HWND RunningProgram::CaretWindow(RECT* caret) const {
 
 bool RunningProgram::WaitForStatus(const wchar_t* word, size_t from) {
   return WaitUntil([&] { return HeardStatus(word, from); });
+}
+
+bool RunningProgram::StartIdle(const std::wstring& arguments) {
+  return Start(arguments) && WaitForStatus(L"Init Complete") && WaitForStatus(L"Idle");
 }
 
 bool RunningProgram::WaitForCode(ULONG_PTR code, size_t from) {

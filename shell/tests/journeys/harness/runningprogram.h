@@ -31,6 +31,8 @@ struct Notice {
 
 // The folder this test program lies in and the program beside it.
 std::wstring ProgramPath();
+// The path in quotes, as a command line takes it.
+std::wstring Quoted(const std::wstring& path);
 // The media the fixture step made on the host (TAVRO_JOURNEY_MEDIA), or empty.
 std::wstring MediaFolder();
 // A fresh folder for one journey's own files (emptied first).
@@ -54,6 +56,10 @@ class RunningProgram {
   // word ("Init Complete", "Idle") after `from` notices; false on time-out or
   // when the program showed a box or ended first (Failure() says which).
   bool WaitForStatus(const wchar_t* word, size_t from = 0);
+  // Starts the program and waits until it has told "Init Complete" and then
+  // "Idle", as a user sees it ready; false when a step failed (Failure()
+  // says which: the start, a time-out, a box, or the program's end).
+  bool StartIdle(const std::wstring& arguments);
   // Waits until the notify window heard the code (after `from` notices).
   bool WaitForCode(ULONG_PTR code, size_t from = 0);
   // Pumps until the condition holds; false on time-out or when a box of the

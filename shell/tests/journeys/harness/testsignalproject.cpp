@@ -17,7 +17,6 @@
 namespace journey {
 namespace {
 
-std::wstring TestSignalQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 }  // namespace
 
@@ -25,13 +24,13 @@ std::wstring TestSignalQuoted(const std::wstring& path) { return L"\"" + path + 
                                                  const std::wstring& armed) {
   {
     RunningProgram maker;
-    if (!maker.Start(L"-SAVEAS:" + TestSignalQuoted(empty) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
+    if (!maker.Start(L"-SAVEAS:" + Quoted(empty) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
       return ::testing::AssertionFailure() << "the new project was not saved; " << maker.Failure();
     if (maker.WaitForExit() != 0u) return ::testing::AssertionFailure() << "the saving program failed; " << maker.Failure();
   }
   {
     RunningProgram maker;
-    if (!maker.Start(TestSignalQuoted(empty)) || !maker.WaitForStatus(L"Idle"))
+    if (!maker.Start(Quoted(empty)) || !maker.WaitForStatus(L"Idle"))
       return ::testing::AssertionFailure() << maker.Failure();
     maker.PressKeys({VK_CONTROL, 'Q'});  // Insert > Audio Track
     if (!SaveWithKeys(maker, empty)) return ::testing::AssertionFailure() << "not saved; " << maker.Failure();

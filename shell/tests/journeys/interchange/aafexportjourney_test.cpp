@@ -45,7 +45,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring Media(const wchar_t* name) {
   std::wstring path;
@@ -382,9 +381,7 @@ ProjectSeen ImportAndSave(const std::wstring& aafFile, const std::wstring& proje
 
 // The program started on the project, idle, its boxes allowed.
 void OpenIdle(RunningProgram& program, const std::wstring& project) {
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
 }
 

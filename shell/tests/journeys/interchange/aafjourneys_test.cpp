@@ -42,7 +42,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring AafJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The media folder with one backslash between its names (the test's
 // environment may double them), as a locator's path comes back.
@@ -114,7 +113,7 @@ TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAw
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << AafJourneysDescribe(seen);
@@ -167,7 +166,7 @@ TEST_F(AafJourney, TheImportsTimesSpeedGainsAndPanComeOverExactly) {
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
@@ -233,7 +232,7 @@ TEST_F(AafJourney, TheCommandLineTellsAnInterchangeFileByItsContentNotItsName) {
     const std::wstring saved = c.file + L".tav";
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(AafJourneysQuoted(c.file) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(program.Start(Quoted(c.file) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << program.Failure();
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     const DWORD exitCode = program.WaitForExit();
@@ -325,7 +324,7 @@ constexpr double kPanSideDb = 10.0;
 void RenderSound(const std::wstring& cut, const std::wstring& rendered, Samples* out) {
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(cut) + L" -RENDERAS " + AafJourneysQuoted(rendered))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(cut) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
   // The imported compressed sound gets its audio proxy built: its notice is answered as it comes.
   ASSERT_TRUE(program.WaitUntil([&] {
     HWND box = program.OpenBox();
@@ -391,16 +390,14 @@ TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
   ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
   // The first import of the 48 kHz tone into this prefix's media builds its audio proxy, with the notice.
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
   HWND dialog = nullptr;
@@ -505,15 +502,13 @@ TEST_F(AafJourney, FileImportAafOfTwoScenesNamesTenTracksExtractsTheWaveAndOneUn
   }
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
   HWND dialog = nullptr;
@@ -657,16 +652,14 @@ TEST_F(AafJourney, FileImportAafOfDamagedCopiesNamesEachAndKeepsTheOpenProject) 
   ASSERT_EQ(copies.size(), static_cast<size_t>(kDamagedCopies));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(AafJourneysQuoted(Media(L"tone.wav")) + L" -SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(Media(L"tone.wav")) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   const ULONGLONG saved = WriteTime(project);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   for (size_t i = 0; i < copies.size(); ++i) {
     SCOPED_TRACE(what[i]);
     const std::wstring name = L"damaged" + std::to_wstring(i) + L".aaf";
@@ -734,7 +727,7 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
   }
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + AafJourneysQuoted(empty) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(empty) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
@@ -742,9 +735,7 @@ TEST_F(AafJourney, CancellingWhileTheSourcesRegisterKeepsTheirMediaAndNoTrackAnd
     SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
     ASSERT_TRUE(CopyFileW(empty.c_str(), project.c_str(), FALSE));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     HWND pool = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (pool = PoolList(program)) != nullptr; }), program);
     ASSERT_EQ(ListView_GetItemCount(pool), 0);
@@ -935,7 +926,7 @@ TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffs
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(AafJourneysQuoted(cut) + L" -SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(cut) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
@@ -953,7 +944,7 @@ TEST_F(AafJourney, TheImportedPictureRendersTheFramesFfmpegDecodesAtTheClipsOffs
   {
     RunningProgram render;
     render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(AafJourneysQuoted(saved) + L" -RENDERAS " + AafJourneysQuoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.Start(Quoted(saved) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
     ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
                                  kAafJourneysRenderTimeoutMs))
         << render.Failure();
@@ -1001,7 +992,7 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
   }
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(AafJourneysQuoted(Media(L"tone.wav")) + L" -SAVEAS:" + AafJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(Media(L"tone.wav")) + L" -SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -1010,9 +1001,7 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, damaged));
   HWND box = nullptr;
@@ -1037,7 +1026,7 @@ TEST_F(AafJourney, FileOpenMakesAnAafFileANewProjectAndADamagedOneKeepsTheOpenPr
               }),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + AafJourneysQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   // The proxy's notice may still come as the save runs and the program ends: answered.
   program.WaitUntil([&] {
     if (WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) return true;
@@ -1077,7 +1066,7 @@ TEST_F(AafJourney, ADamagedAafFileShowsTheErrorBoxAndLeavesTheProjectEmpty) {
   }
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(AafJourneysQuoted(cut))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(cut))) << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     box = program.OpenBox();

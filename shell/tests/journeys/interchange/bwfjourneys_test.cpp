@@ -37,7 +37,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring BwfJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring BwfFixtures() {
   wchar_t folder[MAX_PATH] = {};
@@ -101,16 +100,14 @@ class BwfJourney : public ::testing::Test {
   std::wstring EmptyProject(const std::wstring& work) {
     const std::wstring project = work + L"bwf.tav";
     RunningProgram maker;
-    EXPECT_TRUE(maker.Start(L"-SAVEAS:" + BwfJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
+    EXPECT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
     EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
     return project;
   }
   // The program started on the project, settled, with boxes allowed.
   static void StartOn(RunningProgram& program, const std::wstring& project) {
-    ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
   }
 };
@@ -122,9 +119,7 @@ TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
   ASSERT_TRUE(FileExists(project));
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // time reference 480000 at 48 kHz, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
@@ -167,9 +162,7 @@ TEST_F(BwfJourney, AFileBeforeTheTimelineStartIsCutOnlyWhenTheUserSaysSo) {
   }
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // 10 s, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   for (const int answer : {IDNO, IDYES}) {
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
@@ -214,7 +207,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   const std::wstring project = work + L"two tracks.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(BwfJourneysQuoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + BwfJourneysQuoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -225,9 +218,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   ASSERT_EQ(before.events[0].trackType, QZTRACK_VIDEO);
   const std::wstring file = BwfFixtures() + L"ts10.wav";  // at 10 s, 2 s long
   RunningProgram program;
-  ASSERT_TRUE(program.Start(BwfJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
@@ -245,7 +236,7 @@ TEST_F(BwfJourney, TheNewTrackGoesAfterTheFocusedOneAndTheCursorToTheEndOfTheImp
   const std::wstring saved = work + L"imported.tav";
   ProjectSeen seen;
   ASSERT_STEP(program.WaitUntil([&] {
-                if (!program.HandOverAndWait(L"-SAVEAS:" + BwfJourneysQuoted(saved))) return false;
+                if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
                 seen = ReadProject(saved);
                 return SUCCEEDED(seen.opened) && !seen.markers.empty();
               }),
@@ -358,9 +349,7 @@ TEST_F(BwfJourney, RelativeToTheCursorTheStampsAddToItAndAFourChannelFileGivesFo
 TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {
   const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, BwfFixtures() + L"plain.wav"));

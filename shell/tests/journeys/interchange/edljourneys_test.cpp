@@ -41,7 +41,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring EdlJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Ansi(const std::wstring& text) {
   const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -156,7 +155,7 @@ TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesIt
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(list) + L" -SAVEAS:" + EdlJourneysQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(list) + L" -SAVEAS:" + Quoted(saved))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << EdlJourneysDescribe(seen);
@@ -193,7 +192,7 @@ TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
   WriteText(list, text);
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(list))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(list))) << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     box = program.OpenBox();
@@ -268,7 +267,7 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(clip) + L" " + EdlJourneysQuoted(tone) + L" -SAVEAS:" + EdlJourneysQuoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -278,9 +277,7 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   ASSERT_GE(seen.events.size(), 3u) << EdlJourneysDescribe(seen);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;
@@ -352,7 +349,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
   const std::wstring table = work + L"locked.txt";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + EdlJourneysQuoted(project) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -362,9 +359,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
   HANDLE held = CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;
@@ -407,7 +402,7 @@ TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
 // A saved empty project made by the program.
 void MakeEmptyProject(const std::wstring& project) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(L"-SAVEAS:" + EdlJourneysQuoted(project) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -438,9 +433,7 @@ TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
   ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(project));
   WriteText(table, TableHeader() + TableRow(1, "AUDIO", tone, "500.0000", "1250.0000", "250.0000"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
@@ -477,9 +470,7 @@ TEST_F(EdlJourney, CancellingALongImportFromTheStatusBarLeavesTheProjectAsItWas)
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "Escape" : "the Cancel button");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     HWND bar = program.FindChild(L"QzStatusBar");
     ASSERT_NE(bar, nullptr);
     HWND cancel = GetDlgItem(bar, IDCANCEL);
@@ -542,9 +533,7 @@ TEST_F(EdlJourney, StoppingALongImportWhileItsEventsAreMadeLeavesTheProjectAsItW
   }
   const ULONGLONG saved = WriteTime(project);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   HWND cancel = GetDlgItem(bar, IDCANCEL);
@@ -587,9 +576,7 @@ TEST_F(EdlJourney, SaveAsTypesSetTheBoxesAndALongProjectPathIsRefused) {
   std::wstring longPath = work;
   while (longPath.size() < 252) longPath += L'x';
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;
@@ -790,9 +777,7 @@ TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
   ASSERT_EQ(WriteRichTimeline(project, MediaFolder() + L"clip.mp4"), "");
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
     HWND dialog = nullptr;
@@ -820,9 +805,7 @@ TEST_F(EdlJourney, ATimelineSavedAsATableComesBackOnAnEmptyProject) {
     RunningProgram program;
     // The table's clip joins the project: its proxy may be built now.
     program.AnswerBoxes(&AnswerTheProxyNotice);
-    ASSERT_TRUE(program.Start(EdlJourneysQuoted(empty))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
     program.AllowBoxes(true);
     ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
     ASSERT_TRUE(program.WaitUntil([&] { return NoBoxLeftOnceTheProxyNoticeIsAnswered(program); })) << program.Failure();
@@ -881,8 +864,8 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(MediaFolder() + L"clip.mp4") + L" " + EdlJourneysQuoted(MediaFolder() + L"tone.wav") +
-                            L" -SAVEAS:" + EdlJourneysQuoted(project) + L" -RENDERAS:" + EdlJourneysQuoted(fromCommandLine) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" " + Quoted(MediaFolder() + L"tone.wav") +
+                            L" -SAVEAS:" + Quoted(project) + L" -RENDERAS:" + Quoted(fromCommandLine) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
@@ -894,9 +877,7 @@ TEST_F(EdlJourney, RenderAsWritesTheTimelineAsATableFromTheCommandLineAndTheDial
   EXPECT_EQ(TableAgainstProject(first, seen), "") << first << EdlJourneysDescribe(seen);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_RENDER_AS, 0);
   HWND dialog = nullptr;
@@ -935,7 +916,7 @@ TEST_F(EdlJourney, AFailedExportFromTheCommandLineFailsTheRun) {
   {
     RunningProgram maker;
     maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(maker.Start(EdlJourneysQuoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + EdlJourneysQuoted(project) +
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + Quoted(project) +
                             L" -EXIT"))
         << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
@@ -948,7 +929,7 @@ TEST_F(EdlJourney, AFailedExportFromTheCommandLineFailsTheRun) {
   for (const std::wstring& target : {table, aaf, written}) {
     SCOPED_TRACE(Narrow(target));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"-NOWINDOW " + EdlJourneysQuoted(project) + L" -RENDERAS:" + EdlJourneysQuoted(target) +
+    ASSERT_TRUE(program.Start(L"-NOWINDOW " + Quoted(project) + L" -RENDERAS:" + Quoted(target) +
                               L" -EXIT"))
         << program.Failure();
     const DWORD exitCode = program.WaitForExit();
@@ -982,9 +963,7 @@ TEST_F(EdlJourney, MediaATableNamesThatAreNotThereAreLocatedAfterItsImport) {
   WriteText(table, TableHeader() + TableRow(1, "AUDIO", gone + L"tone.wav", "500.0000", "1250.0000", "250.0000") +
                        TableRow(2, "VIDEO", gone + L"camera.dv", "0.0000", "1000.0000", "0.0000"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EdlJourneysQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   ASSERT_NO_FATAL_FAILURE(OpenThroughTheFileMenu(program, table));
   HWND missing = nullptr;

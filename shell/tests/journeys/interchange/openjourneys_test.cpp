@@ -58,7 +58,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-std::wstring OpenJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The classifier's fixtures (interchange/open/tests/make_open_fixtures.sh), or empty.
 // The fixtures' folder as the program writes paths: the test's setting may
@@ -89,22 +88,20 @@ ULONGLONG WriteTime(const std::wstring& path) {
 void OpenJourneysMakeProject(const std::wstring& files, const std::wstring& path) {
   RunningProgram maker;
   maker.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(maker.Start(files + L" -SAVEAS:" + OpenJourneysQuoted(path) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
   ASSERT_TRUE(FileExists(path));
 }
 
 void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
-  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(arguments)) << program.Failure();
 }
 
 // Started on a project file that opens: settled once the frame's title names
 // it (a loaded machine can say "Idle" before the command line's open is done).
 void StartAndSettleOn(RunningProgram& program, const std::wstring& project) {
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
   const std::wstring name = project.substr(project.find_last_of(L'\\') + 1);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }), program)
       << Narrow(name);
@@ -366,7 +363,7 @@ TEST_F(OpenJourney, FilesDroppedOnTheEditDetailsWindowOpenAsOnTheFrame) {
   const std::wstring follows = Copy(MediaFolder() + L"tone.wav", work, L"follows.wav");
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(first)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(first)));
   PostMessageW(program.Frame(), WM_COMMAND, kOpenJourneyViewEditDetails, 0);
   HWND rows = ShownEditDetailsRows(program);
   ASSERT_NE(rows, nullptr) << "View > Edit Details showed no rows to drop on; " << program.Failure();
@@ -433,14 +430,14 @@ TEST_F(OpenJourney, ADroppedProjectsLoadCancelledOrFailedKeepsTheOpenProjectAndI
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"tone.wav");
   ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
   ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, large));
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), before));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(tone), before));
   const std::wstring broken = Truncated(large, work + L"broken.tav");
   ASSERT_FALSE(broken.empty());
   const std::wstring wav = Copy(MediaFolder() + L"tone.wav", work, L"a.wav");
   const ULONGLONG largeWritten = WriteTime(large);
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(before)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(before)));
   ASSERT_EQ(DropOnTheFrame(program, {large, wav}), S_OK);
   HWND doneBar = program.FindChild(kDoneBarClass);
   HWND cancel = StatusBarCancel(program);
@@ -490,19 +487,19 @@ TEST_F(OpenJourney, AProjectHandedOverWhileADamagedOneLoadsOpensOnceTheBoxIsAnsw
   ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", made));
   // Long enough to load that a second program starts and hands its line over meanwhile.
   ASSERT_NO_FATAL_FAILURE(MakeLargeProject(made, large, kLargeTracks * kSlowLoadTimes));
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), behind));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(tone), behind));
   const std::wstring broken = Truncated(large, work + L"broken.tav", 9);
   ASSERT_FALSE(broken.empty());
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(made)));
   program.AllowBoxes(true);
   ASSERT_EQ(DropOnTheFrame(program, {broken}), S_OK);
   HWND doneBar = program.FindChild(kDoneBarClass);
   ASSERT_STEP(program.WaitUntil([&] { return doneBar && IsWindowVisible(doneBar); }), program);
   // Named on a second command line, handed over while the damaged project
   // loads: the frame's title counts its load as the second job of the run.
-  EXPECT_EQ(program.HandOver(OpenJourneysQuoted(behind)), 0u) << program.Failure();
+  EXPECT_EQ(program.HandOver(Quoted(behind)), 0u) << program.Failure();
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(L"(1 of 2)") != std::wstring::npos; }))
       << "the handed-over load was not queued behind the damaged one: " << Narrow(WindowText(program.Frame()));
   HWND box = nullptr;
@@ -568,7 +565,7 @@ void ExpectTheRenderShowsTheSource(RunningProgram& program, const std::wstring& 
   const std::wstring out = work + L"rendered.avi";
   DeleteFileW(out.c_str());
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kRenderTemplate) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out)) << Narrow(out);
   const int frames = ProbeVideo(source, work).frames;
@@ -590,7 +587,7 @@ TEST_F(OpenJourney, AFileTypedIntoTheOpenDialogIsOnTheTimelineAndRendersAsFfmpeg
   const std::wstring project = work + L"typed.tav";
   ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", project));
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
   program.AllowBoxes(true);
   program.PressKeys({VK_CONTROL, 'O'});
   HWND dialog = nullptr;
@@ -1008,7 +1005,7 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
   const std::wstring work = WorkFolder(L"DamagedFiles");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"kept tone.wav");
   const std::wstring project = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(tone), project));
   const std::vector<char> whole = BytesOf(project);
   ASSERT_GT(whole.size(), 64u);
   const std::vector<char> zip = BytesOf(OpenFixtures() + L"archive.zip");
@@ -1073,14 +1070,14 @@ TEST_F(OpenJourney, DamagedFilesAreRefusedByNameAndTheOpenProjectStays) {
     return IDOK;
   });
   std::wstring line;
-  for (const Damaged& d : damaged) line += OpenJourneysQuoted(work + d.name) + L" ";
-  ASSERT_TRUE(second.Start(line + OpenJourneysQuoted(other))) << second.Failure();
+  for (const Damaged& d : damaged) line += Quoted(work + d.name) + L" ";
+  ASSERT_TRUE(second.Start(line + Quoted(other))) << second.Failure();
   ASSERT_STEP(second.WaitForCode(NOTIFY_COMMAND_LINE_DONE), second);
   for (const Damaged& d : damaged)
     EXPECT_NE(told.find(d.name), std::wstring::npos) << Narrow(d.name) << " is not named in: " << Narrow(told);
   ASSERT_STEP(second.WaitUntil([&] { return second.OpenBox() == nullptr; }), second);
   const std::wstring saved = work + L"the good one.tav";
-  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + OpenJourneysQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(second.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(second.WaitForExit(), 0u) << second.Failure();
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
@@ -1108,8 +1105,8 @@ TEST_F(OpenJourney, EachFileTheCommandLineCouldNotOpenIsToldWithItsReason) {
     told.push_back(text);
     return IDOK;
   });
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(damaged) + L" " + OpenJourneysQuoted(gone) + L" " +
-                            OpenJourneysQuoted(good)))
+  ASSERT_TRUE(program.Start(Quoted(damaged) + L" " + Quoted(gone) + L" " +
+                            Quoted(good)))
       << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
@@ -1140,7 +1137,7 @@ TEST_F(OpenJourney, EachFileTheCommandLineCouldNotOpenIsToldWithItsReason) {
   EXPECT_EQ(damagedLine.find(L"Error 0x"), std::wstring::npos) << "a number, not words: " << Narrow(text);
   EXPECT_EQ(text.find(good), std::wstring::npos) << "the good file opened: " << Narrow(text);
   const std::wstring saved = work + L"with the good one.tav";
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + OpenJourneysQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
@@ -1157,7 +1154,7 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   const std::wstring work = WorkFolder(L"ArchiveOpen");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"packed tone.wav");
   const std::wstring packed = work + L"packed.tav";
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), packed));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(tone), packed));
   // Named as the program names its archives (it tells them by their content).
   const std::wstring zip = work + L"show.tav_archive";
   ASSERT_EQ(RunHostProgram("python3",
@@ -1217,7 +1214,7 @@ TEST_F(OpenJourney, AnArchiveIsExtractedWhereTheUserSaysAndItsProjectOpens) {
   // failure instead of waiting, and extracts nothing.
   DeleteFileW(extracted.c_str());
   RunningProgram scripted;
-  ASSERT_TRUE(scripted.Start(L"-NOWINDOW " + OpenJourneysQuoted(zip) + L" -EXIT")) << scripted.Failure();
+  ASSERT_TRUE(scripted.Start(L"-NOWINDOW " + Quoted(zip) + L" -EXIT")) << scripted.Failure();
   EXPECT_NE(scripted.WaitForExit(), 0u) << scripted.Failure();
   EXPECT_TRUE(BytesOf(extracted).empty()) << "nothing extracted";
 }
@@ -1252,7 +1249,7 @@ TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
   const std::wstring work = WorkFolder(L"TakeMediaLacking");
   const std::wstring tone = Copy(MediaFolder() + L"tone.wav", work, L"lacking tone.wav");
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(tone), made));
   std::vector<char> bytes = BytesOf(made);
   // A take's stored form: its size (42) and version (7), its media id 36 bytes in.
   const char form[] = {42, 0, 0, 0, 7, 0, 0, 0};
@@ -1287,7 +1284,7 @@ TEST_F(OpenJourney, ATakeWhoseMediaTheFileLacksIsToldOfOnceInTheOpensBox) {
   const NoPreviousProjectAtStart noReopen;
   RunningProgram second;
   second.AllowBoxes(true);
-  ASSERT_TRUE(second.Start(OpenJourneysQuoted(lacking))) << second.Failure();
+  ASSERT_TRUE(second.Start(Quoted(lacking))) << second.Failure();
   HWND box = nullptr;
   ASSERT_STEP(second.WaitUntil([&] { return (box = ErrorBox(second)) != nullptr; }), second);
   EXPECT_EQ(Occurrences(second.BoxText(box), line), 1u) << Narrow(second.BoxText(box));
@@ -1328,7 +1325,7 @@ TEST_F(OpenJourney, ATrackOfATypeNotMadeHereIsLeftOutAndTheOpensBoxSaysSo) {
   const std::wstring work = WorkFolder(L"FeaturesNotLoaded");
   const std::wstring clip = Copy(MediaFolder() + L"render_ntsc.dv", work, L"newer clip.dv");
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(clip), made));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(clip), made));
   std::vector<char> bytes = BytesOf(made);
   bool turned = false;
   for (size_t at : TrackTypeOffsets(bytes)) {
@@ -1381,7 +1378,7 @@ LaidOut LayOut(const std::wstring& work, const std::wstring& name) {
   laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root + L"media\\", L"camera.dv");
   laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root + L"media\\", L"tone.wav");
   laid.project = laid.root + L"proj\\moved.tav";
-  OpenJourneysMakeProject(OpenJourneysQuoted(laid.clip) + L" " + OpenJourneysQuoted(laid.tone), laid.project);
+  OpenJourneysMakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project);
   return laid;
 }
 
@@ -1409,7 +1406,7 @@ TEST_F(OpenJourney, AProjectMovedWithItsMediaFolderOpensWithEveryMediumAndNoDial
   const std::wstring project = moved + L"proj\\moved.tav";
   RunningProgram program;
   // Any box on the way fails the start.
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
   const ProjectSeen seen = SaveAndRead(program, project);
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   ExpectEventsOf(seen, moved + L"media\\camera.dv", moved + L"media\\tone.wav");
@@ -1434,7 +1431,7 @@ TEST_F(OpenJourney, MediaMovedElsewhereAreLocatedOnceAndTheRestFollow) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
   EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
@@ -1516,7 +1513,7 @@ TEST_F(OpenJourney, ADamagedMediumIsReplacedInTheMediaErrorDialogAndTheProjectRe
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
   HWND error = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
   EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip))
@@ -1556,7 +1553,7 @@ TEST_F(OpenJourney, IgnoringTheMediaErrorsAsksOnceAndKeepsEveryEvent) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
   HWND error = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (error = DialogWith(program, kMediaErrorReplace)) != nullptr; }), program);
   EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(error, kMediaErrorPath)), laid.clip))
@@ -1591,8 +1588,8 @@ TEST_F(OpenJourney, WithoutAUserInterfaceMissingMediaFailTheRunAndAreNamed) {
   DeleteFileW(out.c_str());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-NOWINDOW " + OpenJourneysQuoted(laid.project) + L" -RENDERAS " +
-                            OpenJourneysQuoted(out + L"|" + kRenderTemplate) + L" -EXIT"))
+  ASSERT_TRUE(program.Start(L"-NOWINDOW " + Quoted(laid.project) + L" -RENDERAS " +
+                            Quoted(out + L"|" + kRenderTemplate) + L" -EXIT"))
       << program.Failure();
   const DWORD exitCode = program.WaitForExit();
   std::wstring report;
@@ -1658,7 +1655,7 @@ TEST_F(OpenJourney, AMediumMovedWhileAnotherProgramWasActiveIsAskedAboutOnceOnRe
   } forget;
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(laid.project)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(laid.project)));
   HWND output = program.FindChild(kPreviewOutputClass);
   ASSERT_NE(output, nullptr);
   ASSERT_STEP(program.WaitUntil([&] { return LitInPreview(program, output) > 0; }), program) << "the clip's picture";
@@ -1755,7 +1752,7 @@ TEST_F(OpenJourney, AMediumLeftOfflineAndPutBackMeanwhilePlaysAgainOnReturn) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
   EXPECT_TRUE(ShowsPath(WindowText(GetDlgItem(missing, kMissingPath)), laid.clip))
@@ -1827,7 +1824,7 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
   laid.clip = Copy(MediaFolder() + L"render_ntsc.dv", laid.root, L"camera " + tick + L".dv");
   laid.tone = Copy(MediaFolder() + L"tone.wav", laid.root, L"tone " + tick + L".wav");
   laid.project = laid.root + L"moved.tav";
-  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(OpenJourneysQuoted(laid.clip) + L" " + OpenJourneysQuoted(laid.tone), laid.project));
+  ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(Quoted(laid.clip) + L" " + Quoted(laid.tone), laid.project));
   const std::wstring top = L"C:\\tavro search " + tick;
   const std::wstring deep = top + L"\\deep\\er\\";
   for (const std::wstring& folder : {top, top + L"\\deep", top + L"\\deep\\er"}) CreateDirectoryW(folder.c_str(), nullptr);
@@ -1854,7 +1851,7 @@ TEST_F(OpenJourney, ASearchOfADriveFindsTheMissingFileAndTheFrameAnswersWhileItW
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingSearch)) != nullptr; }), program);
   const std::wstring first = WindowText(GetDlgItem(missing, kMissingPath));
@@ -1972,7 +1969,7 @@ TEST_F(OpenJourney, CancelKeepsTheOpenProjectAndMediaLeftOfflineLoseNothing) {
   }
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OpenJourneysQuoted(laid.project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(laid.project))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLocate)) != nullptr; }), program);
   // The user clicks the choice, then OK.
@@ -2100,7 +2097,7 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   const std::wstring name = L"recent & one.tav";
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(project)));
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
     EXPECT_NE(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -2111,7 +2108,7 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   ASSERT_NO_FATAL_FAILURE(OpenJourneysMakeProject(L"", gone));
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(gone)));
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(gone)));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   EXPECT_EQ(StoredRecentPath(), gone);
@@ -2206,7 +2203,7 @@ TEST_F(OpenJourney, ALargeProjectOpenedFromTheOpenDialogOrTheRecentListLoadsWhil
   ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({recent}));
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(made)));
   program.AllowBoxes(true);
   program.PressKeys({VK_CONTROL, 'O'});
   HWND dialog = nullptr;
@@ -2342,7 +2339,7 @@ TEST_F(OpenJourney, ALargeProjectOpenedFromTheExplorerLoadsWhileTheFrameAnswers)
   ASSERT_NO_FATAL_FAILURE(StoreRecentFiles({}));
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, OpenJourneysQuoted(made)));
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(made)));
   // Alt+1 brings the Explorer forward; the folder typed into its path box.
   HWND list = ExploreTypedFolder(program, work);
   ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list. " << program.Failure();

@@ -59,8 +59,7 @@ TEST(MidiMetronomeMeterJourney, AProjectSavedAt90BpmIn3of4ClicksItsTempoAndMeter
   CaptureNamed named(capture);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(saved))) << program.Failure();
-    ASSERT_METER_STEP(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_METER_STEP(program.WaitUntil([&] { return FileExists(capture); }), program) << "the device was not opened";
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_METRONOME, 0), 0);

@@ -49,7 +49,6 @@ constexpr wchar_t kRecordPortSwitch[] = L"10";
 constexpr int64_t kRecordingRunsBytes = 20000;
 constexpr DWORD kAfterFeedMs = 700;  // the recording goes on a little after the gear's last message
 
-std::wstring RecordQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The input port switched on on the MIDI page, as the program keeps it; taken away after the journey.
 struct InputSwitchedOn {
@@ -215,18 +214,16 @@ TEST(MidiRecordJourney, TheInputWhileRecordingIsATakeMidoReadsAsSent) {
     FeedNamed fed(feed);
     PlayedNamed playedList(played);
     WriteText(work + L"gear.py", kRecordGearScript);
-    std::wstring arguments = RecordQuoted(project);
+    std::wstring arguments = Quoted(project);
     if (c.loop) {
       // Loop playback on over the first second, as a script sets it.
       const std::wstring script = work + L"loop.js";
       WriteText(script, "Tavro.SetLoopRegion(0, " + std::to_string(int64_t(kLoopSeconds * kRecordSecond)) +
                             ");\r\nTavro.LoopOn = true;\r\n");
-      arguments += L" -SCRIPT:" + RecordQuoted(script);
+      arguments += L" -SCRIPT:" + Quoted(script);
     }
     RunningProgram program;
-    ASSERT_TRUE(program.Start(arguments)) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(arguments)) << program.Failure();
     TrackViewArm track;
     ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
     program.Click(track.view, track.arm);
@@ -281,9 +278,7 @@ TEST(MidiRecordJourney, APunchInWhilePlayingRecordsTheInputOnTheTimelineFromTheP
   PlayedNamed playedList(played);
   WriteText(work + L"gear.py", kRecordGearScript);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RecordQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   TrackViewArm track;
   ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
   program.Click(track.view, track.arm);

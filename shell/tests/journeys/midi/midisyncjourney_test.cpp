@@ -67,7 +67,6 @@ constexpr double kClockMicros = 60e6 / 120.0 / 24.0;  // 20,833.3 us at 120 bpm
 constexpr int kClocksPerBeat = 24;
 constexpr DWORD kQuietMs = 1000;  // a device that heard nothing this long after a stop has stopped
 
-std::wstring MidiSyncJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
@@ -83,8 +82,7 @@ struct ForgetStored {
 // (the driver made the capture file).
 ::testing::AssertionResult StartedWithTheDevice(RunningProgram& program, const std::wstring& project,
                                                 const std::wstring& capture, const std::wstring& more = L"") {
-  if (!program.Start(MidiSyncJourneyQuoted(project) + more) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(project) + more))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();
@@ -493,7 +491,7 @@ TEST(MidiSyncOut, APlayAMillisecondAfterASixteenthStartsOnTheNextWithThePreRollR
                   {kClockPort}, kLoopbackDevice);
   CaptureNamed named(capture);
   RunningProgram program;
-  ASSERT_TRUE(StartedWithTheDevice(program, project, capture, L" -SCRIPT:" + MidiSyncJourneyQuoted(script)));
+  ASSERT_TRUE(StartedWithTheDevice(program, project, capture, L" -SCRIPT:" + Quoted(script)));
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_SYNC_GENERATE_MIDI, 0), 0, SMTO_NORMAL,
                                   kStepTimeoutMs, &answer));
@@ -1039,7 +1037,7 @@ TEST(MidiThru, WhatArrivesAtAnInputGoesOutOfTheThruPortChosenOnTheSyncPage) {
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kThruList, &sheet);
+  HWND page = StartOnPage(program, Quoted(project), kThruList, &sheet);
   ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
   ASSERT_STEP(ChooseListItemWithKeys(program, GetDlgItem(page, kThruList), kLoopbackDevice), program)
       << "the thru list lacks the device";
@@ -1145,7 +1143,7 @@ TEST(MidiPorts, TheMidiPageListsTheDevicesAndAnInputSwitchedOffIsNotHeard) {
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
+  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
   ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
   for (int id : {kMidiOutputs, kMidiInputs}) {
     HWND list = GetDlgItem(page, id);
@@ -1217,7 +1215,7 @@ TEST(MidiPorts, AnInputRoutedFromItsThruToMenuComesOutOfTheChosenOutput) {
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
+  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
   ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
   HWND inputs = GetDlgItem(page, kMidiInputs), outputs = GetDlgItem(page, kMidiOutputs);
   RECT thru{LVIR_BOUNDS, 2, 0, 0};  // the row's MIDI Thru To cell
@@ -1261,7 +1259,7 @@ TEST_P(MidiThruRouteJourney, AKeyHeldThroughARouteIsLetGoOnTheOutputWhenTheRoute
   FeedNamed fed(feed);
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, MidiSyncJourneyQuoted(project), kMidiInputs, &sheet);
+  HWND page = StartOnPage(program, Quoted(project), kMidiInputs, &sheet);
   ASSERT_NE(page, nullptr) << "no MIDI page; " << program.Failure();
   // The input's MIDI Thru To menu: "1 Tavro Loopback 1", the output, marked when chosen.
   const auto chooseOutput = [&](HWND inputs) -> ::testing::AssertionResult {

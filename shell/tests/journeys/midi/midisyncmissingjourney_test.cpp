@@ -82,7 +82,7 @@ TEST(MidiSyncMissing, WithoutTheirPortTheSyncItemsStayOffAndSayWhy) {
     MissingNoDevices devices(c.noDevices);
     MissingStoredPorts ports(c.port);
     RunningProgram program;
-    ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(L""),
                 program);
     program.AllowBoxes(true);
     for (const auto& item : items) {

@@ -46,7 +46,6 @@ constexpr DWORD kRunWaitMs = 120000;    // a run of a minute, and the machine's 
 constexpr double kPacingShareMost = 0.05;  // of a core, for both generators' pacing
 constexpr double kLatenessMost = 2000.0, kLoadedLatenessMost = 10000.0;  // us, for 99 of 100 clocks
 
-std::wstring RunQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // mido over the capture. "clock": the song position before the first start
 // or continue, its kind, the clocks up to the stop, their mean interval and
@@ -195,7 +194,7 @@ CpuMark ReadCpu(const std::wstring& work, const std::string& marker) {
 
 ::testing::AssertionResult StartedOnTheDevice(RunningProgram& program, const std::wstring& project,
                                               const std::wstring& capture) {
-  if (!program.Start(RunQuoted(project)) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(project)))
     return ::testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return FileExists(capture); }))
     return ::testing::AssertionFailure() << "the device was not opened; " << program.Failure();

@@ -280,8 +280,7 @@ TEST(AudioDeviceJourney, TheChosenWaveDevicePlaysTheToneIntoTheSinkAfterARestart
   const std::wstring capture = work + L"sink.f32";
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(L"\"" + project + L"\"") && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(L"\"" + project + L"\""),
                 program);
     PlayIntoTheSink(program, sink, capture);
     program.AllowBoxes(false);

@@ -132,7 +132,6 @@ TEST(AudioPageJourney, ChosenClickFilesAreLoadedAndAFileWithoutSoundLosesItsPath
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
-std::wstring AudioPageJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 uint32_t Le32(const std::string& bytes, size_t at) {
   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
@@ -183,7 +182,7 @@ bool WriteLoop(const std::wstring& wave, const std::wstring& loop, uint32_t beat
 int64_t OpenedLoopLength(const std::wstring& loop, const std::wstring& made) {
   DeleteFileW(made.c_str());
   RunningProgram maker;
-  if (!maker.Start(AudioPageJourneyQuoted(loop) + L" -SAVEAS:" + AudioPageJourneyQuoted(made) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE) ||
+  if (!maker.Start(Quoted(loop) + L" -SAVEAS:" + Quoted(made) + L" -EXIT") || !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE) ||
       maker.WaitForExit() != 0)
     return -1;
   const ProjectSeen project = ReadProject(made);

@@ -102,7 +102,6 @@ constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\
 
 std::string DevicePagesJourneyNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-std::wstring DevicePagesJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasLoopbackDevice() { return HasMidiOutDevice(kLoopbackDevice); }
 
@@ -234,9 +233,9 @@ ProjectSeen ProjectOfFilesOpened(const std::vector<std::wstring>& files, const w
   const std::wstring made = WorkFolder(folder) + L"opened.tav";
   DeleteFileW(made.c_str());
   std::wstring arguments;
-  for (const std::wstring& file : files) arguments += DevicePagesJourneyQuoted(MediaFolder() + file) + L" ";
+  for (const std::wstring& file : files) arguments += Quoted(MediaFolder() + file) + L" ";
   RunningProgram maker;
-  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + DevicePagesJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+  EXPECT_TRUE(maker.Start(arguments + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
   EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   EXPECT_EQ(maker.WaitForExit(), 0u);
   return ReadProject(made);
@@ -260,7 +259,7 @@ TEST(DevicePagesJourney, TimeCodePortChosenOnTheSyncPageSendsAHundredQuarterFram
   {
     RunningProgram program;
     HWND sheet = nullptr;
-    HWND page = StartOnPage(program, DevicePagesJourneyQuoted(project), kTimeCodeOut, &sheet);
+    HWND page = StartOnPage(program, Quoted(project), kTimeCodeOut, &sheet);
     ASSERT_NE(page, nullptr) << "no Sync page; " << program.Failure();
     HWND port = GetDlgItem(page, kTimeCodeOut), rate = GetDlgItem(page, kTimeCodeOutRate);
     EXPECT_FALSE(IsWindowEnabled(rate)) << "no frame rate without a port";
@@ -719,8 +718,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
     StoreReset reset;
     if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(MediaFolder() + L"tone.wav")),
                 program);
     const uint32_t red = Rgb(255, 0, 0);
     Picture before, after;
@@ -761,8 +759,7 @@ TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
   StoreReset reset;
   // The tone opened, its track given the keys and a volume envelope.
   auto openWithVolumeLine = [&](RunningProgram& program) {
-    if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
-        !program.WaitForStatus(L"Idle"))
+    if (!program.StartIdle(Quoted(MediaFolder() + L"tone.wav")))
       return false;
     HWND strip = program.FindChild(kTrackViewClass);
     program.PressKeys({VK_MENU, '0'});
@@ -803,7 +800,7 @@ TEST(DevicePagesJourney, APickedVolumeEnvelopeColourRedrawsTheLineAndIsKept) {
   {
     RunningProgram again;
     Picture without, with;
-    ASSERT_TRUE(again.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && again.WaitForStatus(L"Idle")) << again.Failure();
+    ASSERT_TRUE(again.Start(Quoted(MediaFolder() + L"tone.wav")) && again.WaitForStatus(L"Idle")) << again.Failure();
     ASSERT_STEP(SettledFramePicture(again, &without), again);
     close(again);
     RunningProgram program;
@@ -852,8 +849,7 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     StoreBytes(L"11104", custom.data(), custom.size() * 4);
     if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
-    ASSERT_STEP(program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) && program.WaitForStatus(L"Init Complete") &&
-                    program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(Quoted(MediaFolder() + L"tone.wav")),
                 program);
     Picture shown;
     ASSERT_STEP(SettledFramePicture(program, &shown), program);
@@ -893,8 +889,7 @@ size_t ColouredPixels(const Picture& picture) {
 HWND StartOnToneWithSkinsFile(RunningProgram& program, const std::wstring& skins) {
   StoreNumber(L"11379", 1);  // "Use Skins File"
   StoreText(L"11386", skins);
-  if (!program.Start(DevicePagesJourneyQuoted(MediaFolder() + L"tone.wav")) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(MediaFolder() + L"tone.wav")))
     return nullptr;
   return program.FindChild(L"UlvoFerrantInc_TrackView");
 }
@@ -1216,7 +1211,7 @@ TEST(DevicePagesJourney, CroppedStillsFillTheFrameOfARender) {
     DeleteFileW(out.c_str());
     RunningProgram program;
     program.AllowBoxes(true);
-    EXPECT_TRUE(program.Start(DevicePagesJourneyQuoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + DevicePagesJourneyQuoted(out + L"|NTSC Uncompressed") +
+    EXPECT_TRUE(program.Start(Quoted(source) + L" -TIMESELECT:0;1 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
                               L" -EXIT"))
         << program.Failure();
     EXPECT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }, 180000))
@@ -1384,7 +1379,7 @@ TEST(DevicePagesJourney, EveryTabShowsItsPageWithoutABoxAndCancelClosesTheSheet)
   for (const bool shift : {false, true}) {
     SCOPED_TRACE(shift ? "with Shift" : "without Shift");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+    ASSERT_TRUE(program.StartIdle(L""))
         << program.Failure();
     HWND sheet = OpenPreferences(program, shift);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();

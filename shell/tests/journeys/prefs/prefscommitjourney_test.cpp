@@ -156,9 +156,7 @@ TEST(PrefsCommitJourney, TheTrimmerHistoryShowsFileNamesFirstOnceTheGeneralSwitc
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   DeleteStored(kNameFirstStored);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND pane = PrefsCommitJourneyShowTrimmer(program);
   ASSERT_NE(pane, nullptr) << program.Failure();
   HWND history = FindControl(pane, kTrimmerHistory);

@@ -95,7 +95,7 @@ void ExpectSoxFrames(const std::vector<int16_t>& rendered, const std::vector<int
 ProjectSeen DropAndSave(const std::wstring& project, const std::wstring& file, const std::wstring& saved) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  if (!program.Start(QuotedArgument(project)) || !program.WaitForStatus(L"Idle")) {
+  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Idle")) {
     ADD_FAILURE() << "no start: " << program.Failure();
     return ProjectSeen{};
   }
@@ -109,7 +109,7 @@ ProjectSeen DropAndSave(const std::wstring& project, const std::wstring& file, c
   ProjectSeen seen;
   program.WaitUntil([&] {
     DeleteFileW(saved.c_str());
-    if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(saved))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
     seen = ReadProject(saved);
     return SUCCEEDED(seen.opened) && !seen.events.empty();
   });

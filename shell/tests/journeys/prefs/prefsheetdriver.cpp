@@ -101,7 +101,7 @@ HWND GoToPage(RunningProgram& program, HWND sheet, int id) {
 
 HWND StartOnPage(RunningProgram& program, const std::wstring& arguments, int id, HWND* sheet) {
   *sheet = nullptr;
-  if (!program.Start(arguments) || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
+  if (!program.StartIdle(arguments)) return nullptr;
   *sheet = OpenPreferences(program);
   return *sheet ? GoToPage(program, *sheet, id) : nullptr;
 }

@@ -116,9 +116,7 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND sheet = PrefsJourneyOpenPreferences(program);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
     HWND page = PageOf(sheet);
@@ -151,9 +149,7 @@ TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
   EXPECT_EQ(PrefsJourneyStoredValue(kPrefsJourneyRecentFiles), 3);
   {
     RunningProgram again;
-    ASSERT_TRUE(again.Start(L"")) << again.Failure();
-    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    ASSERT_TRUE(again.StartIdle(L"")) << again.Failure();
     HWND sheet = PrefsJourneyOpenPreferences(again);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << again.Failure();
     HWND page = PageOf(sheet);
@@ -219,9 +215,7 @@ TEST(PreferencesJourney, StoredFoldersThatAreGoneComeBackAsFoldersThatExist) {
   StoreNumber(L"10000", 408);  // this version's block: the stored values are loaded, not reset
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND sheet = PrefsJourneyOpenPreferences(program);
     ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
     HWND page = PageOf(sheet);
@@ -283,9 +277,7 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   const std::wstring kRecentFilesRow = L"Maximum Recent Files in Menu";
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND sheet = nullptr;
   HWND page = OpenInternalPage(program, &sheet);
   ASSERT_NE(page, nullptr);
@@ -578,9 +570,7 @@ TEST(PreferencesJourney, ApplyTellsOfARestartOrAReopenedProjectAndBothTogetherOn
       {"both: only the restart notice", {kRowPulldownRemoval, kRowMediaDatabase}, &restart, -1, -1},
   };
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND sheet = PrefsJourneyOpenPreferences(program);
@@ -697,7 +687,7 @@ TEST(PreferencesJourney, AThousandRandomStoredValuesStartTheProgramAndEveryPageO
     StoreRaw(L"11113", REG_DWORD, &on, sizeof on);
     StoreRaw(L"10059", REG_SZ, L"abc", sizeof L"abc");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+    ASSERT_TRUE(program.StartIdle(L""))
         << "seed " << seed << ": " << program.Failure();
     EXPECT_EQ(program.OpenBox(), nullptr) << "seed " << seed << ": a box at start-up: " << Narrow(program.BoxText(program.OpenBox()));
     HWND sheet = OpenPreferences(program, true);

@@ -96,9 +96,7 @@ TEST(MediaPreviewReopenJourney, APreviewPlayedWhileTheVideoPreviewIsClosedOpensI
   ASSERT_TRUE(MakeClip(work, clip, &clipCells)) << "ffmpeg did not make or decode the clip";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
 
   // The Video Preview opened and closed: its outputs are made and taken back.
   if (!program.FindChild(kPreviewClass)) ToggleVideoPreview(program, true);
@@ -165,9 +163,7 @@ TEST(MediaPreviewReopenJourney, TrimmerPlayWhileTheVideoPreviewIsClosedOpensNoWi
   ASSERT_TRUE(MakeClip(work, clip, &clipCells)) << "ffmpeg did not make or decode the clip";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND pane = program.FindChild(kTrimmerPaneClass);
   if (!pane) {
     PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);

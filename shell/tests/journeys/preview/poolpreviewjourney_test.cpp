@@ -74,7 +74,7 @@ void ClickToolbarButton(RunningProgram& program, HWND toolbar, int command) {
 // The program started with the Video Preview and Project Media open, `file`
 // dropped into Project Media and chosen there: the pool's toolbar.
 HWND StartWithPooledFile(RunningProgram& program, const std::wstring& file) {
-  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
+  if (!program.StartIdle(L"")) return nullptr;
   if (!program.FindChild(kPreviewClass)) {
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_VIDEO_PREVIEW, 0), 0);
     program.WaitUntil([&] { return program.FindChild(kPreviewClass) != nullptr; });

@@ -37,7 +37,6 @@ constexpr int32_t kPreviewFieldProgressive = 0, kPreviewFieldUpperFirst = 1;
 constexpr int kPreviewFieldTolerance = 3;   // the still made studio RGB and back
 constexpr int kPreviewFieldMixedBlue = 60;  // blue of red and blue columns resampled together, at least
 
-std::wstring PreviewFieldQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project of the still at its own size and square pixels, with the
 // field order.
@@ -99,8 +98,8 @@ TEST(PreviewFieldJourney, AnInterlacedPortraitPreviewShowsOneFieldOfColumns) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PreviewFieldQuoted(MediaFolder() + L"columns.png") + L" -SAVEAS:" +
-                            PreviewFieldQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"columns.png") + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -114,9 +113,7 @@ TEST(PreviewFieldJourney, AnInterlacedPortraitPreviewShowsOneFieldOfColumns) {
     const std::wstring path = work + L"field" + std::to_wstring(c.fieldOrder) + L".tav";
     ASSERT_TRUE(PreviewFieldPrepare(made, path, c.fieldOrder));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(PreviewFieldQuoted(path))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
     program.PressKeys({VK_HOME});
     HWND output = program.FindChild(kPreviewOutputClass);
     ASSERT_NE(output, nullptr) << program.Failure();

@@ -38,7 +38,6 @@ constexpr int kPreviewLevelsJourneyBars = 8;
 constexpr double kPreviewLevelsJourneyWindowHalfWidth = 1.0 / 80, kPreviewLevelsJourneyWindowTop = 0.4, kPreviewLevelsJourneyWindowBottom = 0.6;
 constexpr double kShownTolerance = 2.0;  // the still made studio RGB and back, and the resampling
 
-std::wstring PreviewLevelsJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 int PreviewLevelsJourneyBarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kPreviewLevelsJourneyBars - 1))); }
 
@@ -110,9 +109,7 @@ bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) 
 TEST(PreviewLevelsJourney, ThePreviewAndTheClipboardShowComputerRgb) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PreviewLevelsJourneyQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
 
   // The cursor waits after the still once it is on the timeline: Home goes to it.
   program.PressKeys({VK_HOME});
@@ -148,9 +145,7 @@ TEST(PreviewLevelsJourney, ThePreviewShowsEveryKindOfFilmInComputerRgb) {
     const std::string name = Narrow(film);
     SCOPED_TRACE(name);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(PreviewLevelsJourneyQuoted(MediaFolder() + film))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + film))) << program.Failure();
     program.PressKeys({VK_HOME});
     Picture shown;
     std::string state;

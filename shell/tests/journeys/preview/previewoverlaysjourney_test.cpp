@@ -176,8 +176,7 @@ bool ShowsSafeAreas(const OverlaysJourneyPicture& p, double inner, double outer)
 
 // The program started on the bars, its preview showing the engine's frame.
 bool OverlaysJourneyStart(RunningProgram& program, OverlaysJourneyPicture* plain = nullptr) {
-  if (!program.Start(L"\"" + MediaFolder() + kOverlaysJourneyStill + L"\"") ||
-      !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L"\"" + MediaFolder() + kOverlaysJourneyStill + L"\""))
     return false;
   program.PressKeys({VK_HOME});
   OverlaysJourneyPicture shown;
@@ -509,8 +508,7 @@ TEST(PreviewSplitSelectionJourney, ARectangleDraggedOnThePictureShowsTheClipboar
   // The restarted program shows the clipboard in the rectangle kept; a
   // double click on the picture then takes the whole of it.
   RunningProgram again;
-  OVERLAYS_STEP(again.Start(L"\"" + MediaFolder() + kOverlaysJourneyStill + L"\"") &&
-                    again.WaitForStatus(L"Init Complete") && again.WaitForStatus(L"Idle"),
+  OVERLAYS_STEP(again.StartIdle(L"\"" + MediaFolder() + kOverlaysJourneyStill + L"\""),
                 again);
   again.PressKeys({VK_HOME});
   EXPECT_TRUE(SplitJourneyShows(again, dragged, &why)) << "the restarted program: " << why << again.Failure();
@@ -719,8 +717,7 @@ bool ChooseFromDebugMenu(RunningProgram& program, WORD mnemonic) {
 // sizes): the engine's frames reach the preview at their size, both fields
 // whole, where a reduced frame would have mixed them.
 bool FieldJourneyStart(RunningProgram& program) {
-  if (!program.Start(L"\"" + MediaFolder() + kFieldJourneyClip + L"\"") || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L"\"" + MediaFolder() + kFieldJourneyClip + L"\""))
     return false;
   program.PressKeys({VK_HOME});
   HWND toolbar = OverlaysJourneyToolbar(program);

@@ -69,9 +69,7 @@ TEST(RenderProgressJourney, ThePreviewShowsEachFrameTheRenderMakesAndTheCursorsF
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + clip + L"\"")) << program.Failure();
   // The clip opened, the cursor stands at its end: the preview shows the
   // frame there (past the clip's last).
   PreviewPictureHeader head{};

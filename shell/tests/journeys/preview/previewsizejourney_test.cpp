@@ -40,7 +40,6 @@ constexpr double kNtscPixelAspect = 0.9091;
 constexpr double kPreviewSizeJourneyMinPsnr = 35.0;
 constexpr double kMinHalfHdPsnr = 38.0, kMinQuarterHdPsnr = 23.0;
 
-std::wstring PreviewSizeJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // ffmpeg's decode of frame `frame` scaled to width x height by its area
 // average, as R, G, B bytes.
@@ -150,8 +149,7 @@ bool PreviewSizeStartAtTheClip(RunningProgram& program, const std::wstring& clip
   program.AnswerBoxes([](const std::wstring& text) {
     return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  return program.Start(PreviewSizeJourneyQuoted(clip)) && program.WaitForStatus(L"Init Complete") &&
-         program.WaitForStatus(L"Idle") && program.WaitUntil([&] {
+  return program.StartIdle(Quoted(clip)) && program.WaitUntil([&] {
            if (ShowsTheStart(program)) return true;
            program.PressKeys({VK_HOME});
            return program.WaitUntil([&] { return ShowsTheStart(program); }, kKeyTakenMs);

@@ -52,7 +52,6 @@ constexpr int kShotFileNameCombo = 0x47C, kShotFileNameEdit = 0x480;
 constexpr wchar_t kShotSaveTitle[] = L"Save Snapshot to File";
 constexpr DWORD kShotKeyTakenMs = 2000;
 
-std::wstring ShotQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The preview's record says the cursor is at the start and the preview shows its frame.
 bool ShotShowsTheStart(RunningProgram& program) {
@@ -88,7 +87,7 @@ TEST(PreviewSnapshotQualityJourney, ASnapshotAtDraftAutoIsTheWholeFrameAndThePre
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(ShotQuoted(clip))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   ASSERT_STEP(program.WaitUntil([&] {
     if (ShotShowsTheStart(program)) return true;

@@ -67,7 +67,6 @@ constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser - Video Output FX";
 constexpr int kMenuSlack = 4;                // pixels between a click and the corner of the menu it opens
 constexpr UINT kPreviewToolbarJourneyAnswerMs = 5000;  // how long a program that answers messages takes at most
 
-std::wstring PreviewToolbarJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 using PreviewToolbarJourneyPicture = CursorFramePicture;
 
@@ -148,9 +147,7 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   PreviewStoreCleared cleared;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PreviewToolbarJourneyQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   program.PressKeys({VK_HOME});
   PreviewToolbarJourneyPicture plain;
   ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }),
@@ -310,8 +307,7 @@ bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
 
 // The program started on the ramp, its preview showing the engine's frame.
 bool StartOnTheRamp(RunningProgram& program) {
-  if (!program.Start(PreviewToolbarJourneyQuoted(MediaFolder() + L"ramp.png")) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(MediaFolder() + L"ramp.png")))
     return false;
   program.PressKeys({VK_HOME});
   PreviewToolbarJourneyPicture shown;
@@ -790,9 +786,7 @@ TEST(PreviewToolbarJourney, TheSplitViewShowsTheClipboardAndKeepsItThroughAResta
   {
     RunningProgram again;
     // Its picture is not the engine's plain frame: the split half shows the clipboard.
-    ASSERT_TRUE(again.Start(PreviewToolbarJourneyQuoted(MediaFolder() + L"ramp.png"))) << again.Failure();
-    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    ASSERT_TRUE(again.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << again.Failure();
     again.PressKeys({VK_HOME});
     EXPECT_TRUE(again.WaitUntil([&] { return ShowsClipboardOnTheRight(again); }))
         << "the restarted program does not show the clipboard in the right half" << again.Failure();

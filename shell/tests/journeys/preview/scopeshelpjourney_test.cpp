@@ -26,7 +26,7 @@ constexpr int kScopesHelpSettingsButton = 32981;
 
 // The program started and the Video Scopes shown with their key; their view.
 HWND ScopesHelpJourneyOpen(RunningProgram& program) {
-  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return nullptr;
+  if (!program.StartIdle(L"")) return nullptr;
   program.PressKeys({VK_CONTROL, VK_MENU, '2'});
   HWND view = nullptr;
   program.WaitUntil([&] {

@@ -54,7 +54,6 @@ constexpr int kScopesWaveBars = 8;
 constexpr int kScopesWaveRampWidth = 720, kScopesWaveRampHeight = 480;
 constexpr double kScopesWaveToleranceIre = 2.0;  // the trace's and the lines' rounding to whole rows
 
-std::wstring ScopesWaveQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The graticule's 0 and 100 IRE lines (colour 0xDC9800) as the screen's depth gives them back.
 bool ScopesWaveIsLine(uint32_t p) {
@@ -163,8 +162,7 @@ std::vector<BYTE> ScopesWaveStoredBlock() {
 // The program started on the ramp, the cursor at its start, and the Video
 // Scopes shown (with their key when the stored layout did not bring them up).
 HWND ScopesWaveOpen(RunningProgram& program, const std::wstring& ramp) {
-  if (!program.Start(ScopesWaveQuoted(ramp)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(ramp)))
     return nullptr;
   program.PressKeys({VK_HOME});
   auto shownView = [&]() -> HWND {

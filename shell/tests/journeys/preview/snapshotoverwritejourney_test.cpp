@@ -48,7 +48,6 @@ constexpr wchar_t kOverFirstName[] = L"first.jpg";
 constexpr DWORD kOverKeyTakenMs = 2000;
 constexpr SnapshotFileKind kOverJpeg{"mjpeg", kOverWidth, kOverHeight};
 
-std::wstring OverQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 PreviewPictureHeader OverHead(RunningProgram& program) {
   PreviewPictureHeader head{};
@@ -125,7 +124,7 @@ class SnapshotOverwriteJourney : public ::testing::Test {
     ASSERT_LT(CellsPsnr(blue_, green_), kOverOtherDb) << "the two pictures look alike";
     DeleteStored(kOverPngMetric);
     program_.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program_.Start(OverQuoted(first_) + L" " + OverQuoted(second))) << program_.Failure();
+    ASSERT_TRUE(program_.Start(Quoted(first_) + L" " + Quoted(second))) << program_.Failure();
     ASSERT_STEP(program_.WaitForStatus(L"Idle"), program_);
     ASSERT_TRUE(program_.WaitUntil([&] {
       pool_ = PoolList(program_);

@@ -55,7 +55,6 @@ constexpr int kComparedFrames = 4;
 constexpr unsigned kFrameSeeds[] = {311, 312};
 
 double FrameTicks() { return double(kSecond) / kProjectRate; }
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Describe(const ProjectSeen& seen) {
   std::string text = std::to_string(seen.trackCount) + " tracks, events:";
@@ -102,9 +101,7 @@ void AddRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved, co
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(arguments)) << program.Failure();
   HWND timeline = program.FindChild(kMainStripClass);
   ASSERT_NE(timeline, nullptr);
   ASSERT_STEP(TypeTimelineCursor(program, timeline), program) << "the cursor box took no time";
@@ -225,9 +222,7 @@ void FitRangeFromTrimmer(const std::wstring& clip, const std::wstring& saved, co
     *box = text;
     return IDOK;
   });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND timeline = program.FindChild(kMainStripClass);
   ASSERT_NE(timeline, nullptr);
   ASSERT_STEP(TypeTimelineCursor(program, timeline), program) << "the cursor box took no time";
@@ -385,9 +380,7 @@ TEST(TrimmerAddStreamsJourney, CtrlCInTheTrimmerAndCtrlVInTheTimelinePastePictur
       if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
       return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
     });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND timeline = program.FindChild(kMainStripClass);
     ASSERT_NE(timeline, nullptr);
     HWND strip = ShowTrimmerWithFile(program, clip);

@@ -68,7 +68,6 @@ constexpr int kComparedFrames = 5;
 constexpr unsigned kFrameSeeds[] = {211, 212};
 
 int64_t NtscFrames(int64_t frames) { return frames * kSecond * kNtscDen / kNtscNum; }
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // What a control of the program holds (asked of it: its caption is not what was typed).
 std::wstring TextOf(HWND window) {
@@ -121,9 +120,7 @@ TEST(TrimmerJourney, ARangeTypedIntoTheTimeBoxesAndAddedWithARendersTheFramesFfm
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND pane = ShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
@@ -222,9 +219,7 @@ TEST(TrimmerJourney, WAltRightAndShiftEInTheStripSelectAllButTheClipsFirstFrame)
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND pane = ShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
@@ -319,9 +314,7 @@ TEST(TrimmerJourney, AVideoEventOpenedInTheTrimmerBringsTheChannelsOfItsGroup) {
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(Quoted(edited))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(edited))) << program.Failure();
     HWND timeline = program.FindChild(kStripClass);
     ASSERT_NE(timeline, nullptr);
     HWND pane = ShowTrimmer(program);
@@ -383,9 +376,7 @@ TEST(TrimmerJourney, AFileNoReaderOpensIsLeftOutOfADroppedList) {
   ASSERT_TRUE(WriteBytes(junk, std::string(64, 'x')));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND pane = ShowTrimmer(program);
   ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
   HWND history = GetDlgItem(pane, kHistoryCombo);

@@ -93,9 +93,7 @@ TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
   int leftHeight = 0;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND pane = ShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     const StripPlace before = PlaceOf(pane);
@@ -117,9 +115,7 @@ TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
   EXPECT_GT(stored, 0) << "the splitter was stored when the program ended";
   {
     RunningProgram again;
-    ASSERT_TRUE(again.Start(L"")) << again.Failure();
-    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    ASSERT_TRUE(again.StartIdle(L"")) << again.Failure();
     HWND pane = ShowTrimmer(again);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << again.Failure();
     EXPECT_TRUE(again.WaitUntil([&] { return PlaceOf(pane).height == leftHeight; }))

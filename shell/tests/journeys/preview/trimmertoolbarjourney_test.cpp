@@ -111,9 +111,7 @@ TEST(TrimmerToolbarJourney, AButtonAddedToTheToolbarIsThereAfterARestartAndRunsI
   StoreNumber(kVideoMonitorShown, 1);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND pane = TrimmerToolbarJourneyShowTrimmer(program);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
     HWND toolbar = ToolbarOf(pane);
@@ -159,9 +157,7 @@ TEST(TrimmerToolbarJourney, AButtonAddedToTheToolbarIsThereAfterARestartAndRunsI
   }
   {
     RunningProgram again;
-    ASSERT_TRUE(again.Start(L"")) << again.Failure();
-    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    ASSERT_TRUE(again.StartIdle(L"")) << again.Failure();
     HWND pane = TrimmerToolbarJourneyShowTrimmer(again);
     ASSERT_NE(pane, nullptr) << "no Trimmer window; " << again.Failure();
     HWND toolbar = ToolbarOf(pane);

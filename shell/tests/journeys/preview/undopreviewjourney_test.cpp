@@ -43,7 +43,6 @@ constexpr DWORD kUndoPreviewDrawnMs = 15000;
 constexpr double kUndoPreviewMinPsnr = 22.0;
 constexpr double kUndoPreviewDarkLuma = 16.0;
 
-std::wstring UndoPreviewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct UndoPreviewSeen {
   PreviewPictureHeader head{};
@@ -124,9 +123,7 @@ TEST(UndoPreviewJourney, UndoAndRedoOfADeletionRedrawThePreviewAtTheUnmovedCurso
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(UndoPreviewQuoted(clip))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(clip))) << program.Failure();
 
   program.PressKeys({VK_HOME});
   ASSERT_STEP(program.WaitUntil([&] { return UndoPreviewParse(program.AskPreviewPicture()).head.cursor == 0; }),

@@ -100,9 +100,7 @@ size_t AboutBoxColoursShownOver(HWND window) {
 }
 
 void AboutBoxStartToIdle(RunningProgram& program) {
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
 }
 
 std::wstring AboutBoxFileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }

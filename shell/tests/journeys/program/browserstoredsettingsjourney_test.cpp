@@ -71,7 +71,7 @@ TEST(BrowserStoredSettingsJourney, ADraggedListWidthAndTheSchemeSwitchBothComeBa
   int dragged = 0;
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_STEP(program.StartIdle(L""), program);
     // Alt+7 brings the Transitions tab forward.
     SetForegroundWindow(program.Frame());
     program.PressKeys({VK_MENU, '7'});
@@ -96,7 +96,7 @@ TEST(BrowserStoredSettingsJourney, ADraggedListWidthAndTheSchemeSwitchBothComeBa
   EXPECT_EQ(StoredNumber(kTransitionsWidth), dragged) << "the exit did not keep the list's width";
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_STEP(program.StartIdle(L""), program);
     SetForegroundWindow(program.Frame());
     program.PressKeys({VK_MENU, '7'});
     ASSERT_STEP(program.WaitUntil([&] { return ShownBrowser(program, kTransitions) != nullptr; }), program);

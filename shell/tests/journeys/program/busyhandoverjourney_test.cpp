@@ -41,16 +41,14 @@ TEST(BusyHandOverJourney, ASecondInstanceWaitsForTheBusyProgramAndItsSaveAsRunsT
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kBusyScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(started) + L" -SCRIPT:" + QuotedArgument(script)), 0u);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
+  ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + Quoted(started) + L" -SCRIPT:" + Quoted(script)), 0u);
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(started); })) << program.Failure();
   const DWORD busySince = GetTickCount();
   ASSERT_TRUE(program.WaitUntil([&] { return GetTickCount() - busySince >= kPastTheHungMarkMs; }))
       << program.Failure();
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(again) + L" -EXIT"), 0u)
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(again) + L" -EXIT"), 0u)
       << "the second instance did not hand its line over and end";
   EXPECT_EQ(program.WaitForExit(), 0u) << "the handed-over line ends the program; " << program.Failure();
   const ProjectSeen saved = ReadProject(again);
@@ -74,14 +72,12 @@ TEST(UnansweredHandOverJourney, ALineTheRunningProgramDoesNotTakeIsToldAndRunsNo
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring work = WorkFolder(L"unanswered hand over");
   const std::wstring tone = MediaFolder() + L"tone.wav", kept = work + L"kept.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), kept));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), kept));
   const std::vector<char> before = HandOverTargetBytes(kept);
   ASSERT_FALSE(before.empty());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(kept))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(kept))) << program.Failure();
   std::vector<std::wstring> told;
   program.AnswerBoxes([&](const std::wstring& text) {
     told.push_back(text);
@@ -90,7 +86,7 @@ TEST(UnansweredHandOverJourney, ALineTheRunningProgramDoesNotTakeIsToldAndRunsNo
   HANDLE gui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(program.Frame(), nullptr));
   ASSERT_NE(gui, nullptr);
   ASSERT_NE(SuspendThread(gui), static_cast<DWORD>(-1));
-  const DWORD code = program.HandOver(L"-SAVEAS:" + QuotedArgument(kept) + L" -EXIT");
+  const DWORD code = program.HandOver(L"-SAVEAS:" + Quoted(kept) + L" -EXIT");
   ResumeThread(gui);
   CloseHandle(gui);
   EXPECT_NE(code, 0u) << "a line not handed over ended as if it had been";
@@ -100,7 +96,7 @@ TEST(UnansweredHandOverJourney, ALineTheRunningProgramDoesNotTakeIsToldAndRunsNo
   EXPECT_EQ(HandOverTargetBytes(kept), before) << "the file the line names was written";
 
   program.AnswerBoxes(nullptr);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(kept) + L" -EXIT"), 0u) << program.Failure();
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept) + L" -EXIT"), 0u) << program.Failure();
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(ReadProject(kept).CountEvents(QZTRACK_AUDIO, tone), 1) << "the running program's project";
 }

@@ -63,7 +63,7 @@ void StoreAutosaveInto(const std::wstring& folder) {
 ::testing::AssertionResult CrashAfterAutosave(std::wstring* copy, const std::wstring& folder,
                                               int tracks = kCrashRecoveryTracks) {
   RunningProgram program;
-  if (!program.Start(L"") || !program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(L""))
     return ::testing::AssertionFailure() << program.Failure();
   for (int i = 0; i < kCrashRecoveryTracks; ++i) program.PressKeys({VK_CONTROL, 'Q'});
   *copy = CrashRecoveryCopyName(folder, GetProcessId(program.Process()));

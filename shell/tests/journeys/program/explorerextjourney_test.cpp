@@ -129,9 +129,7 @@ bool WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
 bool ExtJourneyExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void StartExtJourney(RunningProgram& program) {
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
 }
 
 TEST(ExplorerExtensionsJourney, HiddenExtensionsAreLeftOutOfTheListAndKeptByARename) {

@@ -47,7 +47,7 @@ TEST(ExplorerMenuHelpJourney, TheFolderMenusItemsShowTheirHelpInTheStatusBar) {
   ASSERT_TRUE(CreateDirectoryW(shown.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(L""))
       << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);

@@ -66,9 +66,7 @@ TEST(ExplorerRefreshJourney, ARenderedFileIsListedAtOnceOnlyWhileAutoRefreshIsOn
     else
       StoreNumber(kRefreshJourneyMetric, static_cast<DWORD>(c.stored));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
     HWND list = ExploreTypedFolder(program, work);
     ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return RefreshRowOf(program, list, L"notes", L".txt") >= 0; }), program)

@@ -60,9 +60,7 @@ TEST(ExplorerSplitJourney, TheTreeSplitterDraggedNarrowsTheTreeAndTheWidthIsKept
   int dragged = 0;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     ExplorerParts parts;
     ASSERT_TRUE(ShowExplorer(program, &parts)) << "Alt+1 shows no Explorer with its tree; " << program.Failure();
     const RECT tree = ExplorerSplitJourneyRect(parts.tree, parts.explorer);
@@ -86,9 +84,7 @@ TEST(ExplorerSplitJourney, TheTreeSplitterDraggedNarrowsTheTreeAndTheWidthIsKept
   }
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     ExplorerParts parts;
     ASSERT_TRUE(ShowExplorer(program, &parts)) << program.Failure();
     const auto width = [&] {

@@ -57,7 +57,7 @@ struct ForgetTheChoices {
 };
 
 bool Started(RunningProgram& program, const std::wstring& arguments) {
-  return program.Start(arguments) && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle");
+  return program.StartIdle(arguments);
 }
 
 // The heights of the track rows the timeline shows, top first: read down one

@@ -87,7 +87,7 @@ void InsertBusHelpShows(RunningProgram& program, HWND bar, HWND pane) {
 
 TEST(FloatingMenuHelpJourney, AToolWindowsMenuHelpReachesTheStatusBarDockedAndFloating) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(L""))
       << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);

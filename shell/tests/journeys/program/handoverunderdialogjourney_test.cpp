@@ -54,7 +54,7 @@ TEST(HandOverUnderDialogJourney, ALineHandedOverWhileADialogOrBoxIsOpenRunsOnceI
   if (MediaFolder().empty()) GTEST_SKIP() << "no journey media (TAVRO_JOURNEY_MEDIA)";
   const std::wstring work = WorkFolder(L"hand over under dialog");
   const std::wstring tone = MediaFolder() + L"tone.wav", project = work + L"open.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), project));
   struct Case {
     const char* name;
     HWND (*open)(RunningProgram&);
@@ -64,13 +64,13 @@ TEST(HandOverUnderDialogJourney, ALineHandedOverWhileADialogOrBoxIsOpenRunsOnceI
   for (const Case& c : cases) {
     const std::wstring saved = work + L"saved" + std::to_wstring(index++) + L".tav";
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     program.AllowBoxes(true);
     HWND dialog = c.open(program);
     ASSERT_TRUE(dialog && IsWindowVisible(dialog)) << c.name << " did not open; " << program.Failure();
 
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(saved)), 0u) << c.name << ": " << program.Failure();
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved)), 0u) << c.name << ": " << program.Failure();
     const DWORD since = GetTickCount();
     program.WaitUntil([&] { return FileExists(saved) || GetTickCount() - since >= kUnderDialogWaitMs; });
     EXPECT_FALSE(FileExists(saved)) << "the handed-over save ran under " << c.name;

@@ -42,15 +42,13 @@ TEST(HandOverWhileBusyJourney, TheSecondInstanceEndsWhileTheProgramComputesAndIt
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kHandOverWhileBusyScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(started) + L" -SCRIPT:" + QuotedArgument(script)), 0u);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
+  ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + Quoted(started) + L" -SCRIPT:" + Quoted(script)), 0u);
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(started); })) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return !HandOverWhileBusyFrameAnswers(program.Frame()); }))
       << "the script's computing never kept the frame's thread from its messages";
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(handed) + L" -EXIT"), 0u)
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(handed) + L" -EXIT"), 0u)
       << "the second instance did not hand its line over and end; " << program.Failure();
   EXPECT_FALSE(HandOverWhileBusyFrameAnswers(program.Frame()))
       << "the second instance ended only once the running program was free again";

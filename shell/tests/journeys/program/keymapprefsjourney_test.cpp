@@ -72,7 +72,7 @@ TEST(KeyMapPrefsJourney, TheStoredFolderIsReadAndWrittenInTheStoredSaveMode) {
       StoreNumber(kKeyMapSaveModeMetric, static_cast<DWORD>(c.saveMode));
 
     RunningProgram program;
-    KEYMAP_STEP(program.Start(QuotedArgument(project)), program);
+    KEYMAP_STEP(program.Start(Quoted(project)), program);
     KEYMAP_STEP(program.WaitForStatus(L"Idle"), program);
     program.PressKeys({VK_CONTROL, VK_F11});
     ProjectSeen saved;

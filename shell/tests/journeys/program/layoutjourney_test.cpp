@@ -104,9 +104,7 @@ int LayoutContentTop(HWND tool) {
 TEST(LayoutJourney, TheBandFitsItsButtonsAViewKeyBringsAHiddenTabForwardAndFloatingWindowsOpenApart) {
   const StoreSnapshot store;  // the windows it opens keep their settings at the exit
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
 
   // The band: the pane ends as far below the buttons as it starts above
   // them, and the dock area starts where the band ends.

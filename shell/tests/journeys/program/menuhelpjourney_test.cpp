@@ -22,7 +22,7 @@ namespace {
 
 TEST(MenuHelpJourney, TheStatusBarShowsTheHelpOfTheItemTheKeysAreOn) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   program.PressKeys({VK_MENU, 'F'});

@@ -17,7 +17,7 @@ namespace menu_letters_journey {
 TEST(MenuLettersJourney, AnItemsLetterInTheFileMenuCarriesItOutAtOnce) {
   RunningProgram program;
   program.AllowBoxes(true);  // the extract window may be a box of the program's
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   SetForegroundWindow(program.Frame());
   // The pointer rests in the client area: a menu follows a pointer left over the menu bar.
   RECT client{};

@@ -29,7 +29,6 @@ constexpr int kOwnStringsRecordFolderEdit = 1317, kOwnStringsRecordFolderBrowse 
 constexpr wchar_t kOwnStringsRecordFolderTitle[] = L"Choose the folder for recorded files";
 constexpr int kOwnStringsHeaderChars = 128;
 
-std::wstring OwnStringsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct ShownTexts {
   DWORD process;
@@ -89,7 +88,7 @@ std::wstring ColumnHeaderText(const RunningProgram& program, HWND grid, int colu
 
 TEST(OwnStringsJourney, TheAudioPagesBrowseAsksForTheRecordedFilesFolderAndItsCancelKeepsTheFolder) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(L""))
       << program.Failure();
   HWND sheet = nullptr, page = nullptr;
   OpenProjectAudioPage(program, &sheet, &page);
@@ -123,8 +122,7 @@ TEST(OwnStringsJourney, TheMediaGridNamesItsTapeNameColumnAndRemoveAndDeleteOffe
   // meet the store they knew.
   const StoreSnapshot kept;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OwnStringsQuoted(tone))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(tone))) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
       << "the Project Media window shows the tone; " << program.Failure();

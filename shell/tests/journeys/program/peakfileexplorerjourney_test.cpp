@@ -49,9 +49,7 @@ TEST(PeakFileExplorerJourney, ThePeakFileOfASoundOpenedFromTheExplorerIsListedAt
   CloseHandle(other);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND list = ExploreTypedFolder(program, work);
   ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
   // Views > All Files, as its menu item sends it to the Explorer.

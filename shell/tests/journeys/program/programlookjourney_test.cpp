@@ -144,9 +144,7 @@ void RunProgram(Look* look, bool withTheTone = true,
   RunningProgram program;
   // The opened tone makes the project one to save: closing leaves it unsaved.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(withTheTone ? L"\"" + MediaFolder() + L"tone.wav\"" : L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(withTheTone ? L"\"" + MediaFolder() + L"tone.wav\"" : L"")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] {
     look->trackView = InFrame(program, kProgramLookJourneyTrackViewClass);
     look->mixer = InFrame(program, kMixerClass);

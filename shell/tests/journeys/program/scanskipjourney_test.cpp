@@ -60,8 +60,8 @@ TEST(ScanSkipJourney, EachSkipOptionLeavesItsKindOfAudioPlugInOutOfTheLists) {
     const std::wstring saved = work + L"found" + std::to_wstring(index++) + L".tav";
     const std::wstring arguments = saved + L"|" + kTestGainName + L"|" + kScanSkipVstGainName;
     RunningProgram program;
-    ASSERT_TRUE(program.Start(std::wstring(c.option) + L"-SCRIPTARGS:" + QuotedArgument(arguments) + L" -SCRIPT:" +
-                              QuotedArgument(script) + L" -EXIT"))
+    ASSERT_TRUE(program.Start(std::wstring(c.option) + L"-SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" +
+                              Quoted(script) + L" -EXIT"))
         << program.Failure();
     ASSERT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }))
         << program.Failure();

@@ -123,7 +123,7 @@ TEST(StandardLayoutsJourney, AudioMixingAndColorCorrectionArrangeTheWindowsAndSt
   const StoreSnapshot store;  // the layouts' arrangement is kept at the exit
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+    ASSERT_STEP(program.StartIdle(L""), program);
     ASSERT_TRUE(ShownDocked(program, L"Video Preview")) << "the default layout shows the Video Preview";
     const LONG defaultHeight = DockAreaHeight(program);
 
@@ -190,7 +190,7 @@ TEST(StandardLayoutsJourney, SaveLayoutAsFillsTheFirstEmptySlotAndAnOlderFileIsO
   const std::wstring path = folder + L"grading.TavroWindowLayout";
 
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   ChooseLayout(program, 'C');
   ASSERT_STEP(program.WaitUntil([&] { return Matches(program, kColorCorrection); }), program);
 
@@ -276,7 +276,7 @@ TEST(StandardLayoutsJourney, ASlotWhoseFileCannotBeUsedShowsWhyAndChangesNoWindo
       {"a newer version", LayoutFileOf(7, kWindowSetBytes), L"newer version"},
   };
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   ChooseLayout(program, 'C');
   ASSERT_STEP(program.WaitUntil([&] { return Matches(program, kColorCorrection); }), program);
   for (const Case& c : cases) {

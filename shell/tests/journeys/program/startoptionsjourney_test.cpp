@@ -44,9 +44,9 @@ TEST(ResponseFileJourney, TheLineInAResponseFileOpensItsFileSavesTheProjectAndEx
     const std::wstring response = work + L"line" + std::to_wstring(index) + L".rsp";
     const std::wstring saved = work + L"saved" + std::to_wstring(index++) + L".tav";
     ASSERT_NO_FATAL_FAILURE(
-        WriteResponseFileText(response, QuotedArgument(tone) + L" -SAVEAS:" + QuotedArgument(saved) + L" -EXIT"));
+        WriteResponseFileText(response, Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(c.form + QuotedArgument(response))) << c.name << ": " << program.Failure();
+    ASSERT_TRUE(program.Start(c.form + Quoted(response))) << c.name << ": " << program.Failure();
     EXPECT_EQ(program.WaitForExit(), 0u) << c.name << ": the response file's -EXIT; " << program.Failure();
     EXPECT_EQ(ReadProject(saved).CountEvents(QZTRACK_AUDIO, tone), 1) << c.name << ": the file it names, saved";
   }
@@ -61,7 +61,7 @@ TEST(ResponseFileJourney, AResponseFileThatIsNotThereIsToldAndNothingOfTheLineRu
     told.push_back(text);
     return IDOK;
   });
-  ASSERT_TRUE(program.Start(L"@" + QuotedArgument(missing) + L" -SAVEAS:" + QuotedArgument(saved)))
+  ASSERT_TRUE(program.Start(L"@" + Quoted(missing) + L" -SAVEAS:" + Quoted(saved)))
       << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return !told.empty() || program.OpenBox() != nullptr; })) << program.Failure();
   if (told.empty()) {
@@ -86,7 +86,7 @@ TEST(QueuedScriptJourney, AScriptQueuedOnTheCommandLineRunsOnceTheProgramIsUpWit
   const std::wstring script = work + L"queued.js", saved = work + L"queued.tav";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kQueuedScriptText));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -QUESCRIPT:" + QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + Quoted(saved) + L" -QUESCRIPT:" + Quoted(script)))
       << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(saved) && ReadProject(saved).title == L"queued at start"; }))
@@ -103,14 +103,14 @@ TEST(OpenLinkedProjectJourney, TheRenderedFileOpensItsProjectAndAFileWithoutOneI
   const std::wstring work = WorkFolder(L"open linked project");
   const std::wstring tone = MediaFolder() + L"tone.wav", project = work + L"maker.tav";
   const std::wstring rendered = work + L"rendered.wav", unlinked = work + L"unlinked.wav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), project));
   ASSERT_TRUE(CopyFileW(tone.c_str(), rendered.c_str(), FALSE) && CopyFileW(tone.c_str(), unlinked.c_str(), FALSE));
   ASSERT_TRUE(WriteProjectLinkBeside(rendered, project));
 
   const std::wstring opened = work + L"opened.tav";
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"-OPENPROJ:" + QuotedArgument(rendered) + L" -SAVEAS:" + QuotedArgument(opened) +
+    ASSERT_TRUE(program.Start(L"-OPENPROJ:" + Quoted(rendered) + L" -SAVEAS:" + Quoted(opened) +
                               L" -EXIT"))
         << program.Failure();
     EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
@@ -126,7 +126,7 @@ TEST(OpenLinkedProjectJourney, TheRenderedFileOpensItsProjectAndAFileWithoutOneI
     told.push_back(text);
     return IDOK;
   });
-  ASSERT_TRUE(program.Start(L"-OPENPROJ:" + QuotedArgument(unlinked) + L" -SAVEAS:" + QuotedArgument(never)))
+  ASSERT_TRUE(program.Start(L"-OPENPROJ:" + Quoted(unlinked) + L" -SAVEAS:" + Quoted(never)))
       << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return !told.empty() || program.OpenBox() != nullptr; })) << program.Failure();
   if (told.empty()) {

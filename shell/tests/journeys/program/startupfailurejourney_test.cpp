@@ -27,7 +27,6 @@ constexpr wchar_t kStartupFailureSentence[] = L"An error occurred while starting
 constexpr DWORD kStartupFailureRenderTimeoutMs = 120000;
 constexpr wchar_t kCommandLineReasonSentence[] = L"could not carry out its command line";
 
-std::wstring StartupFailureQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The settings key with an empty access list for as long as this lives (no
 // one may read or write it; its owner may still put the list back), and its
@@ -95,7 +94,7 @@ std::wstring StartupFailureToldText(const RunningProgram& program) {
 TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCodeAndItsReason) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"start-up fails");
-  const std::wstring tone = StartupFailureQuoted(MediaFolder() + L"tone.wav");
+  const std::wstring tone = Quoted(MediaFolder() + L"tone.wav");
   struct Case {
     const char* name;
     std::wstring output;
@@ -116,7 +115,7 @@ TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCo
     ASSERT_FALSE(StartupFailureKeyOpens()) << "the locked key still opens: the start-up would not fail";
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      const std::wstring render = c.output.empty() ? L"" : L" -RENDERAS " + StartupFailureQuoted(c.output);
+      const std::wstring render = c.output.empty() ? L"" : L" -RENDERAS " + Quoted(c.output);
       RunningProgram program;
       program.AllowBoxes(c.userThere);
       ASSERT_TRUE(program.Start(tone + render + c.options)) << program.Failure();
@@ -152,7 +151,7 @@ TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCo
   const std::wstring rendered = work + L"rendered.wav";
   RunningProgram program;
   program.AllowBoxes(true);  // the render's progress window comes and goes by itself
-  ASSERT_TRUE(program.Start(tone + L" -RENDERAS " + StartupFailureQuoted(rendered) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(tone + L" -RENDERAS " + Quoted(rendered) + L" -EXIT")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
                                 kStartupFailureRenderTimeoutMs))
       << program.Failure();
@@ -163,7 +162,7 @@ TEST(StartupFailureJourney, ACommandLineRenderThatNeverStartedEndsWithAFailureCo
 TEST(CommandLineReasonJourney, ALineThatFailsAndExitsTellsItsReasonWithTheFailureCode) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"line fails");
-  const std::wstring tone = StartupFailureQuoted(MediaFolder() + L"tone.wav");
+  const std::wstring tone = Quoted(MediaFolder() + L"tone.wav");
   struct Case {
     const char* name;
     std::wstring line;
@@ -172,9 +171,9 @@ TEST(CommandLineReasonJourney, ALineThatFailsAndExitsTellsItsReasonWithTheFailur
   const std::wstring output = work + L"out.avi|No Such Template";
   const std::wstring missing = work + L"not there.wav";
   const Case cases[] = {
-      {"a template that is not there", tone + L" -RENDERAS " + StartupFailureQuoted(output) + L" -EXIT", output},
+      {"a template that is not there", tone + L" -RENDERAS " + Quoted(output) + L" -EXIT", output},
       {"a file that is not there, without a window",
-       L"-NOWINDOW " + StartupFailureQuoted(missing) + L" -RENDERAS " + StartupFailureQuoted(work + L"never.wav") +
+       L"-NOWINDOW " + Quoted(missing) + L" -RENDERAS " + Quoted(work + L"never.wav") +
            L" -EXIT",
        missing},
   };

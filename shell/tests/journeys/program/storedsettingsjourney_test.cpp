@@ -78,9 +78,7 @@ std::vector<BYTE> GreySet() {
 }
 
 void StartToIdle(RunningProgram& program, const std::wstring& arguments = L"") {
-  ASSERT_TRUE(program.Start(arguments)) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(arguments)) << program.Failure();
 }
 
 TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheColourSets) {

@@ -114,9 +114,7 @@ void Settle(RunningProgram& program, HWND window) {
 TEST(ToolbarFitJourney, InTheDefaultLayoutNoToolbarButtonIsCutOffOrCovered) {
   const StoreSnapshot store;  // the windows it shows keep their settings at the exit
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   std::printf("screen %dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   HWND pool = nullptr, mixer = nullptr, previewHost = nullptr, explorer = nullptr;
   ASSERT_STEP(program.WaitUntil([&] {

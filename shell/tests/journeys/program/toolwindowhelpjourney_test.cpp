@@ -56,7 +56,7 @@ bool HelpModeCaptured(RunningProgram& program) {
 
 TEST(ToolWindowHelpJourney, WhatsThisInEachDockedToolWindowNamesItsTopic) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   SetForegroundWindow(program.Frame());

@@ -39,7 +39,6 @@ constexpr DWORD kToolKeysJobMs = 15000;
 constexpr DWORD kToolKeysSaveTryMs = 3000;
 constexpr int kToolKeysSaveTries = 5;
 
-std::wstring ToolKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 std::string ToolKeysText(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The saved project's track count, -1 while the file does not open.
@@ -101,13 +100,11 @@ TEST(ToolWindowKeysJourney, UndoRedoAndSaveTypedIntoEachToolWindowActOnTheProjec
   const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring project = WorkFolder(L"ToolWindowKeys") + L"tone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ToolKeysQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
   const int base = SavedTracks(project);
   ASSERT_GT(base, 0);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ToolKeysQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ToolKeys keys{program, project};
   const DWORD begun = GetTickCount();
   const struct Case {

@@ -31,7 +31,7 @@ const FramePartCase kFramePartCases[] = {
 
 TEST(WhatsThisFrameJourney, TheStatusBarAndTheCaptionNameTheirTopicsAndEndTheMode) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(L""))
       << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);

@@ -85,7 +85,7 @@ const KeyItemCase kKeyItemCases[] = {
 
 TEST(WhatsThisMenuJourney, AMenuItemChosenInTheHelpModeNamesItsTopicInsteadOfBeingCarriedOut) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   const BOOL zoomed = IsZoomed(program.Frame());

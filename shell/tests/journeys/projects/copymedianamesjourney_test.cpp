@@ -36,7 +36,6 @@ constexpr wchar_t kCopyNamesOptionsTitle[] = L"Copy Media Options";
 // The information box's text (the numbered copy keeps the file that was there).
 constexpr wchar_t kCopyNamesRenamedText[] = L"numbered name";
 
-std::wstring CopyNamesQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void CopyNamesClickMiddle(HWND control) {
   RECT r{};
@@ -81,13 +80,11 @@ TEST_F(CopyMediaNamesJourney, ACopyTakesANumberedNameBesideTheFileThereAndMediaI
   const std::string thereBefore = ReadText(there);
   const std::string inFolderBefore = ReadText(inFolder);
   const std::wstring project = sources + L"two.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(CopyNamesQuoted(tone) + L" " + CopyNamesQuoted(inFolder), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone) + L" " + Quoted(inFolder), project));
   const std::wstring saved = target + L"named.tav";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CopyNamesQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
   HWND dialog = nullptr;

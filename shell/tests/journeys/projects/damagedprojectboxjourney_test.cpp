@@ -21,7 +21,6 @@
 namespace journey {
 namespace {
 
-std::wstring DamagedBoxQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string DamagedBoxNarrow(const std::wstring& text) {
   std::string narrow;
@@ -94,7 +93,7 @@ TEST_P(DamagedProjectBoxJourney, TheBoxSaysWhyInWordsAndTheProgramRunsOn) {
     bytes.assign(text, text + sizeof text - 1);
   } else {
     const std::wstring saved = work + L"saved.tav";
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(DamagedBoxQuoted(MediaFolder() + L"tone.wav"), saved));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
     bytes = DamagedBoxBytes(saved);
     ASSERT_GT(bytes.size(), 64u);
     const size_t record = DamagedBoxFind(bytes, kDamagedBoxProjectChunk);
@@ -113,7 +112,7 @@ TEST_P(DamagedProjectBoxJourney, TheBoxSaysWhyInWordsAndTheProgramRunsOn) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(DamagedBoxQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   HWND box = nullptr;
   std::wstring text;
   ASSERT_TRUE(program.WaitUntil([&] {

@@ -65,7 +65,6 @@ constexpr char kPalIntoNtsc[] = "scale=720:480,fps=30000/1001";
 constexpr double kMinPsnr = 25.0;
 constexpr int kDamagedProjectJourneyComparedFrames = 5;
 
-std::wstring DamagedProjectJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> FileBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -93,7 +92,7 @@ QZEVENT* FirstVideoEvent(QZPROJECT* project) {
 void SaveAProjectOfTheClip(const std::wstring& clip, const std::wstring& made) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(DamagedProjectJourneyQuoted(clip) + L" -SAVEAS:" + DamagedProjectJourneyQuoted(made) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
 }
@@ -108,13 +107,13 @@ void OpenWithTheWarningAndSaveAs(const std::wstring& damaged, const std::wstring
     warned = warned || naming;
     return naming ? IDOK : 0;
   });
-  ASSERT_TRUE(program.Start(DamagedProjectJourneyQuoted(damaged))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
   const std::wstring name = damaged.substr(damaged.find_last_of(L'\\') + 1);
   EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(name, 0) == 0; }))
       << Narrow(WindowText(program.Frame()));
-  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + DamagedProjectJourneyQuoted(after) + L" -EXIT"), 0u) << program.Failure();
+  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u) << program.Failure();
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
@@ -187,7 +186,7 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
   {
     RunningProgram render;
     render.AllowBoxes(true);
-    ASSERT_TRUE(render.Start(DamagedProjectJourneyQuoted(after) + L" -RENDERAS " + DamagedProjectJourneyQuoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.Start(Quoted(after) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
     ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
                                  kDamagedProjectJourneyRenderTimeoutMs))
         << render.Failure();

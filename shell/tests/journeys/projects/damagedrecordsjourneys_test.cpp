@@ -203,7 +203,6 @@ bool BuiltInTemplate(const wchar_t* name, const wchar_t* rename, QZTEMPLATE* out
   return false;
 }
 
-std::wstring DamagedRecordsJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Three templates of the user's in the settings: one with a bit count no
 // coder has, a DV one coded as YUY2 (what no DV writer writes) and a sound
@@ -254,7 +253,7 @@ void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, con
   for (const std::wstring& target : {out + L"|Journey Half NTSC", refused + L"|Journey Bits"}) {
     RunningProgram program;
     program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(DamagedRecordsJourneysQuoted(clip) + L" -RENDERAS " + DamagedRecordsJourneysQuoted(target) + L" -EXIT")) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -RENDERAS " + Quoted(target) + L" -EXIT")) << program.Failure();
     ASSERT_TRUE(program.WaitUntil(
         [&] {
           // The refused render's error box is the user's to close.
@@ -273,9 +272,7 @@ void DamagedStoredTemplatesAreLeftOutWithALogLine(const std::wstring& media, con
     constexpr int kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
     constexpr WPARAM kFileRenderAs = 32134;
     RunningProgram program;
-    ASSERT_TRUE(program.Start(DamagedRecordsJourneysQuoted(clip))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(clip))) << program.Failure();
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
     HWND dialog = nullptr;

@@ -24,7 +24,6 @@ constexpr DWORD kDecoderCheckRunTimeoutMs = 180000;
 constexpr wchar_t kDecoderCheckProgramName[] = L"tavro_decodercheck.exe";
 constexpr wchar_t kDecoderCheckClipName[] = L"checked clip.mp4";
 
-std::wstring DecoderCheckQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> DecoderCheckReadBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -101,8 +100,8 @@ TEST(DecoderCheckJourney, AClipCheckedInOneRunOpensInTheNextWithoutTheChecker) {
   std::wstring key = clip.substr(clip.find_last_of(L'\\') + 1) + L"|";
   for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
   auto render = [&](const wchar_t* out, bool* sawChecker, std::string* failure) {
-    return RunWatchingTheChecker(DecoderCheckQuoted(clip) + L" -TIMESELECT:0;1 -RENDERAS " +
-                                     DecoderCheckQuoted(work + out) + L" -EXIT",
+    return RunWatchingTheChecker(Quoted(clip) + L" -TIMESELECT:0;1 -RENDERAS " +
+                                     Quoted(work + out) + L" -EXIT",
                                  sawChecker, failure);
   };
   bool sawChecker = false;
@@ -128,7 +127,7 @@ TEST(DecoderCheckJourney, AClipCheckedInOneRunOpensInTheNextWithoutTheChecker) {
   WriteFile(file, longer.data(), static_cast<DWORD>(longer.size()), &put, nullptr);
   CloseHandle(file);
   ASSERT_EQ(put, longer.size());
-  ASSERT_EQ(RunWatchingTheChecker(DecoderCheckQuoted(clip) + L" -EXIT", &sawChecker, &failure), 0u) << failure;
+  ASSERT_EQ(RunWatchingTheChecker(Quoted(clip) + L" -EXIT", &sawChecker, &failure), 0u) << failure;
   EXPECT_TRUE(sawChecker) << "a changed clip was taken on its earlier pass";
   EXPECT_EQ(DecoderCheckCount(DecoderCheckKeptText(), key), 2u);
 }

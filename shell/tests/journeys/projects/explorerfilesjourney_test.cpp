@@ -42,8 +42,7 @@ bool ExplorerFileExists(const std::wstring& path) { return GetFileAttributesW(pa
 // its list showing `name`; the list, or null.
 HWND ExplorerOn(RunningProgram& program, const std::wstring& opened, const std::wstring& folder,
                 const std::wstring& name) {
-  if (!program.Start(QuotedArgument(opened)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(opened)))
     return nullptr;
   HWND list = ExploreTypedFolder(program, folder);
   if (!list || !program.WaitUntil([&] { return FindListItem(program, list, name) >= 0; })) return nullptr;
@@ -110,7 +109,7 @@ TEST(ExplorerFilesJourney, ARenameOfAPlayedSoundAsksRefusesOrTakesItsPeaksAndThe
   ASSERT_TRUE(CreateDirectoryW(sounds.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   const std::vector<int16_t> sound = WriteToneWav(tone, 44100, 1);
   WriteToneWav(other, 44100, 1, 880.0);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), project));
   RunningProgram program;
   HWND list = ExplorerOn(program, project, sounds, L"tone.wav");
   ASSERT_NE(list, nullptr) << "the Explorer does not list tone.wav; " << program.Failure();

@@ -28,7 +28,6 @@
 namespace journey {
 namespace {
 
-std::wstring ExplorerSourceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProjectTheFileCameFrom) {
   const StoreSnapshot store;  // the Explorer keeps its settings at the exit
@@ -40,13 +39,13 @@ TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProject
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), take.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), rendered.c_str(), FALSE));
   const std::wstring source = work + L"source.tav", edit = work + L"edit.tav", saved = work + L"saved.tav";
-  MakeProjectOf(ExplorerSourceQuoted(take), source);
+  MakeProjectOf(Quoted(take), source);
   ASSERT_TRUE(WriteProjectLinkBeside(rendered, source));
   // The program starts on a project of the rendered file, not the last one it had open.
-  MakeProjectOf(ExplorerSourceQuoted(rendered), edit);
+  MakeProjectOf(Quoted(rendered), edit);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ExplorerSourceQuoted(edit))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(edit))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = ExploreTypedFolder(program, shown.substr(0, shown.size() - 1));
   ASSERT_NE(list, nullptr) << "Alt+1 showed no Explorer with its path box and list; " << program.Failure();
@@ -66,7 +65,7 @@ TEST(ExplorerSourceProjectJourney, EditSourceProjectOnTheItemMenuOpensTheProject
   // (the Explorer's tab hides the Project Media window: the saved project tells).
   std::vector<std::wstring> names;
   for (int tries = 0; tries < 20; ++tries) {
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ExplorerSourceQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
     names = SavedProjectMediaNames(saved);
     if (std::find(names.begin(), names.end(), L"source take.wav") != names.end()) break;
     Sleep(500);

@@ -153,14 +153,14 @@ TEST_P(FailedSaveJourney, TheOldFileStaysWholeAndTheEditIsSavedOnceTheFileCanBeR
   const std::wstring tone = work + L"tone.wav", project = work + kFailedSaveName;
   const std::wstring backup = project + L".bak";
   WriteToneWav(tone, 44100, kFailedSaveToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), project));
   const std::vector<uint8_t> before = FailedSaveBytes(project);
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(ReadProject(project).markers.size(), 0u) << "the made project holds a marker already";
   ASSERT_FALSE(FileExists(backup)) << "the first save of a new file left a backup";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(program.Frame()).find(kFailedSaveName) != std::wstring::npos; }),
               program);

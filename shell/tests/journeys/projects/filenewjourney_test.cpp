@@ -25,7 +25,6 @@ constexpr wchar_t kFileNewSheetTitle[] = L"New Project";
 constexpr int kFileNewSummaryTab = 3;
 constexpr int kFileNewSummaryTitle = 1322;  // the Summary page's title edit
 
-std::wstring FileNewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Ctrl+N given to the frame; the New Project sheet once it shows a page.
 HWND FileNewSheet(RunningProgram& program) {
@@ -41,7 +40,7 @@ HWND FileNewSheet(RunningProgram& program) {
 // The open project as the program saves it under `name` in `work`.
 ProjectSeen FileNewSaved(RunningProgram& program, const std::wstring& work, const wchar_t* name) {
   const std::wstring path = work + name;
-  if (!program.HandOverAndWait(L"-SAVEAS:" + FileNewQuoted(path))) return {};
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return {};
   return ReadProject(path);
 }
 
@@ -49,13 +48,13 @@ TEST(FileNewJourney, TheSheetsCancelKeepsTheProjectAndItsOkStartsAnEmptyOneWithW
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"file new");
   const std::wstring made = work + L"with a track.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FileNewQuoted(MediaFolder() + L"tone.wav"), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), made));
   const ProjectSeen before = ReadProject(made);
   ASSERT_TRUE(SUCCEEDED(before.opened));
   ASSERT_GE(before.trackCount, 1);
 
   RunningProgram program;
-  ASSERT_STEP(program.Start(FileNewQuoted(made)), program);
+  ASSERT_STEP(program.Start(Quoted(made)), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   SheetOpen sheets(program);
 

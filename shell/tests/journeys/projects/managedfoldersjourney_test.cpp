@@ -23,7 +23,6 @@
 namespace journey {
 namespace {
 
-std::wstring ManagedFoldersQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The project file saved again with the managed flag set or cleared.
 void ManagedFoldersSaveWithFlag(const std::wstring& from, const std::wstring& to, int managed) {
@@ -39,7 +38,7 @@ void ManagedFoldersSaveWithFlag(const std::wstring& from, const std::wstring& to
 std::wstring ManagedFoldersRecordFolderShown(const std::wstring& project) {
   RunningProgram program;
   std::wstring shown = L"(not shown)";
-  if (!program.Start(ManagedFoldersQuoted(project)) || !program.WaitForStatus(L"Idle")) {
+  if (!program.Start(Quoted(project)) || !program.WaitForStatus(L"Idle")) {
     ADD_FAILURE() << program.Failure();
     return shown;
   }

@@ -98,16 +98,14 @@ bool MarkerRecordSaved(RunningProgram& program, const std::wstring& project) {
 }
 
 void StartOn(RunningProgram& program, const std::wstring& project) {
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
 }
 
 TEST(MarkerRecordJourney, AMarkerWhoseNameHasNoBytesOpensUnnamed) {
   const std::wstring work = WorkFolder(L"marker record");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", bare = work + L"bare.tav";
   WriteToneWav(tone, 44100, 2);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_TRUE(UnnamedMarkerRecords(MarkerRecordBytes(made)).empty()) << "the file holds records of that form already";
   {
     // An unnamed marker, as M puts one at the cursor.

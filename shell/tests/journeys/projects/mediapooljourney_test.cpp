@@ -32,7 +32,6 @@
 namespace journey {
 namespace {
 
-std::wstring MediaPoolJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The events of the saved project's tracks and its media count.
 void SavedProject(const std::wstring& path, int* events, int* media) {
@@ -58,7 +57,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(used) + L" " + MediaPoolJourneyQuoted(loose) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(used) + L" " + Quoted(loose) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -68,9 +67,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   CloseHandle(h);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND list = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
         << "the Project Media window shows the two clips; " << program.Failure();
@@ -119,7 +116,7 @@ TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(tone) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -133,7 +130,7 @@ TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
   bool wasGrid = false, shown = true, lines = false;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND list = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
@@ -169,7 +166,7 @@ TEST(MediaPoolJourney, TheGridsViewMenuHidesAColumnAndTheNextStartKeepsIt) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_TRUE(again.Start(MediaPoolJourneyQuoted(made))) << again.Failure();
+  ASSERT_TRUE(again.Start(Quoted(made))) << again.Failure();
   ASSERT_TRUE(again.WaitForStatus(L"Idle")) << again.Failure();
   HWND grid = nullptr;
   ASSERT_TRUE(again.WaitUntil([&] { return isGrid(grid = PoolList(again)) && ListView_GetItemCount(grid) == 1; }))
@@ -199,13 +196,13 @@ TEST(MediaPoolJourney, AClickedLoopsStatusNamesItsBeatsTempoAndRootNote) {
                                                              test_wav::LoopChunk(0x2, 62, 8, 120.0f))));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MediaPoolJourneyQuoted(loop) + L" -SAVEAS:" + MediaPoolJourneyQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(loop) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(MediaPoolJourneyQuoted(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))

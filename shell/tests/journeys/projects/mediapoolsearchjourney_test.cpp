@@ -42,7 +42,6 @@ constexpr wchar_t kPoolSearchTitle[] = L"Search Media Bins";
 constexpr wchar_t kPoolSearchMenuClass[] = L"#32768";  // a shown popup menu
 constexpr wchar_t kPoolSearchLonger[] = L"00:00:05:00";  // in the default time format: between the clips' two and eight seconds
 
-std::wstring PoolSearchQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The top-level item of the tree at the index (0 All Media, 1 the bins, then results), or null.
 HTREEITEM PoolSearchTopItem(HWND tree, int index) {
@@ -160,14 +159,14 @@ TEST(MediaPoolSearchJourney, TheBinTreesMenuSearchesByLengthAndSavesTheResultsAs
   const std::wstring made = work + L"search.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PoolSearchQuoted(shortClip) + L" " + PoolSearchQuoted(longClip) + L" -SAVEAS:" +
-                            PoolSearchQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(shortClip) + L" " + Quoted(longClip) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PoolSearchQuoted(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))

@@ -106,7 +106,7 @@ TEST(MetadataJourney, MetadataItemsOfTheProjectTracksAndEventsSurviveOpeningAndS
   {
     // The user opens the file and saves it under another name.
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(tagged) + L" -SAVEAS:" + QuotedArgument(again) + L" -EXIT")) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(tagged) + L" -SAVEAS:" + Quoted(again) + L" -EXIT")) << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u);
   }

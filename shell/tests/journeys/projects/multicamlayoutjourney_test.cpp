@@ -121,7 +121,6 @@ bool MulticamWriteRecording(const std::wstring& path, const MulticamRecording& r
   return ok;
 }
 
-std::wstring MulticamQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The event of the file that starts at `start`, or null.
 const EventSeen* MulticamEventAt(const ProjectSeen& seen, const std::wstring& path, int64_t start) {
@@ -153,7 +152,7 @@ void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t*
   for (const MulticamRecording& r : kMulticamRecordings) {
     paths.push_back(work + r.file);
     ASSERT_TRUE(MulticamWriteRecording(paths.back(), r));
-    arguments += MulticamQuoted(paths.back()) + L" ";
+    arguments += Quoted(paths.back()) + L" ";
   }
   RunningProgram program;
   int offsetBoxes = 0;
@@ -168,7 +167,7 @@ void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t*
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 4; }))
       << "the Project Media window shows the four recordings; " << program.Failure();
   const std::wstring opened = work + L"opened.tav";
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(opened))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(opened))) << program.Failure();
   const ProjectSeen before = ReadProject(opened);
   ASSERT_TRUE(SUCCEEDED(before.opened));
 
@@ -196,7 +195,7 @@ void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t*
     }
     ASSERT_TRUE(program.WaitUntil([&] { return offsetBoxes > boxesBefore; })) << "no box names the recording left out";
     const std::wstring laid = work + L"laid out.tav";
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(laid))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(laid))) << program.Failure();
     const ProjectSeen seen = ReadProject(laid);
     ASSERT_TRUE(SUCCEEDED(seen.opened));
     EXPECT_EQ(offsetBoxes, boxesBefore + 1) << "one box for the layout";
@@ -216,7 +215,7 @@ void LayOutEachCase(const std::vector<MulticamLayoutCase>& cases, const wchar_t*
 
     ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
     const std::wstring undone = work + L"undone.tav";
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + MulticamQuoted(undone))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(undone))) << program.Failure();
     const ProjectSeen back = ReadProject(undone);
     ASSERT_TRUE(SUCCEEDED(back.opened));
     EXPECT_EQ(back.trackCount, before.trackCount) << MulticamDescribe(back);

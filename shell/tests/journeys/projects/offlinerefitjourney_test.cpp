@@ -140,22 +140,22 @@ TEST(OfflineRefitJourney, AClipBackFromOfflineFitsItsPanCropToTheFileOnTheNextId
                      saved = work + L"refitted.tav", out = work + L"refitted.avi", script = work + L"reopen.js";
   for (const std::wstring& path : {clip, away, cropped, saved, out}) DeleteFileW(path.c_str());
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_still.png").c_str(), clip.c_str(), FALSE)) << GetLastError();
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kReopenOfflineScript));
   ASSERT_TRUE(MoveFileW(clip.c_str(), away.c_str())) << GetLastError();
   ASSERT_NO_FATAL_FAILURE(CropTheLeftHalfWhileOffline(made, cropped));
 
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(cropped)));
+  ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, Quoted(cropped)));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; }))
       << "a box: " << Narrow(program.BoxText(program.OpenBox()));
 
   ASSERT_TRUE(MoveFileW(away.c_str(), clip.c_str())) << GetLastError();
-  ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(clip) + L" -SCRIPT:" + QuotedArgument(script)))
+  ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(clip) + L" -SCRIPT:" + Quoted(script)))
       << program.Failure();
   program.AllowBoxes(false);
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(saved))) << program.Failure();
-  EXPECT_EQ(program.HandOver(std::wstring(kRefitFirstSecond) + L" -RENDERAS " + QuotedArgument(out + L"|" + kRefitRenderTemplate) + L" -EXIT"), 0u);
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
+  EXPECT_EQ(program.HandOver(std::wstring(kRefitFirstSecond) + L" -RENDERAS " + Quoted(out + L"|" + kRefitRenderTemplate) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   // The saved project: the script ran, and the pan/crop is the left half of the picture's own frame.

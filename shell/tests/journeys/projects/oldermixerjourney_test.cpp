@@ -33,7 +33,6 @@ namespace {
 
 using OlderMixerChunks = std::vector<std::pair<GUID, std::vector<uint8_t>>>;
 
-std::wstring OlderMixerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void OlderMixerPut32(std::vector<uint8_t>& b, uint32_t v) {
   const auto* p = reinterpret_cast<const uint8_t*>(&v);
@@ -166,7 +165,7 @@ TEST(OlderMixerJourney, TheOlderLayoutsBusesOpenByTheirNamesAndLevelsAndSaveAsTo
                                  {kChunkOlderBusRecord, OlderMixerBus(3, 1, L"Keys", 2, 0.75, 0.75)}}));
   const KeyTreeSnapshot settings(L"");  // the runs' window settings put back as they came
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OlderMixerQuoted(older))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(older))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   const std::vector<std::wstring> names = SaveAndReadBusNames(program, saved);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
@@ -193,7 +192,7 @@ TEST(OlderMixerJourney, TheOldestLayoutOpensWithTheDefaultBusesAndABoxSaysSo) {
   const KeyTreeSnapshot settings(L"");
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(OlderMixerQuoted(oldest))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(oldest))) << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }))
       << "no box for the routing settings left behind: " << program.Failure();

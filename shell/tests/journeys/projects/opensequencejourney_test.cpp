@@ -45,7 +45,6 @@ constexpr int kOpenSequenceRate = 6;              // what the user types as the 
 constexpr int kOpenSequenceColourTolerance = 6;   // the stills' colours are 20 levels apart
 constexpr wchar_t kOpenSequenceTemplate[] = L"NTSC Uncompressed";
 
-std::wstring OpenSequenceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring OpenSequenceStill(const std::wstring& folder, int number) {
   wchar_t name[32] = {};
@@ -101,7 +100,7 @@ TEST(OpenSequenceJourney, CtrlOOpensNumberedStillsAsOneSequenceAtTheRateTheUserT
 
   const KeyTreeSnapshot settings(L"");  // the open dialog's recent folders put back as they came
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OpenSequenceQuoted(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   program.AllowBoxes(true);
   program.PressKeys({VK_CONTROL, 'O'});
@@ -162,7 +161,7 @@ TEST(OpenSequenceJourney, CtrlOOpensNumberedStillsAsOneSequenceAtTheRateTheUserT
   }
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << "a box after the open";
   program.AllowBoxes(false);
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + OpenSequenceQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   // The saved project: one sequence from the first still, twelve stills at
@@ -183,8 +182,8 @@ TEST(OpenSequenceJourney, CtrlOOpensNumberedStillsAsOneSequenceAtTheRateTheUserT
   // The saved project opened again and rendered: the sequence plays at the
   // rate it was saved with (no box asks for it again).
   RunningProgram again;
-  ASSERT_TRUE(again.Start(OpenSequenceQuoted(saved) + L" -RENDERAS " +
-                          OpenSequenceQuoted(rendered + L"|" + kOpenSequenceTemplate) + L" -EXIT"))
+  ASSERT_TRUE(again.Start(Quoted(saved) + L" -RENDERAS " +
+                          Quoted(rendered + L"|" + kOpenSequenceTemplate) + L" -EXIT"))
       << again.Failure();
   EXPECT_EQ(again.WaitForExit(), 0u) << again.Failure();
 
@@ -222,8 +221,8 @@ TEST(OpenSequenceJourney, CtrlOOpensNumberedStillsAsOneSequenceAtTheRateTheUserT
   const std::wstring gone = work + L"gone.avi";
   DeleteFileW(gone.c_str());
   RunningProgram third;
-  ASSERT_TRUE(third.Start(OpenSequenceQuoted(saved) + L" -RENDERAS " +
-                          OpenSequenceQuoted(gone + L"|" + kOpenSequenceTemplate) + L" -EXIT"))
+  ASSERT_TRUE(third.Start(Quoted(saved) + L" -RENDERAS " +
+                          Quoted(gone + L"|" + kOpenSequenceTemplate) + L" -EXIT"))
       << third.Failure();
   EXPECT_EQ(third.WaitForExit(), 0u) << third.Failure();
   ASSERT_TRUE(FileExists(gone)) << "no render without the still";

@@ -47,11 +47,11 @@ TEST(OpenWhilePlayingJourney, TheOpenStopsThePlayAndTheOpenedProjectPlays) {
   const std::wstring first = work + L"first.tav", second = work + L"second.tav";
   WriteToneWav(low, 48000, kToneSeconds, 220.0);
   WriteToneWav(high, 48000, kToneSeconds, 880.0);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(low), first));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(high), second));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(low), first));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(high), second));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(first))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(first))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return TitleNames(program, L"first.tav"); }), program);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);
@@ -61,7 +61,7 @@ TEST(OpenWhilePlayingJourney, TheOpenStopsThePlayAndTheOpenedProjectPlays) {
     return seen.playing && seen.position >= kPlayedFor;
   }), program) << "the first project does not play: at " << seen.position;
 
-  ASSERT_STEP(program.HandOverAndWait(QuotedArgument(second)), program);
+  ASSERT_STEP(program.HandOverAndWait(Quoted(second)), program);
   ASSERT_STEP(program.WaitUntil([&] { return TitleNames(program, L"second.tav"); }), program)
       << Narrow(WindowText(program.Frame()));
   ASSERT_STEP(program.WaitUntil([&] { return !LookAtPlayback(program).playing; }), program)

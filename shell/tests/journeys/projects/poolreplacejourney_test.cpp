@@ -41,7 +41,6 @@ namespace {
 
 constexpr DWORD kPoolReplaceRenderMs = 120000;
 
-std::wstring PoolReplaceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The paths of the saved project's media.
 std::vector<std::wstring> PoolReplaceSavedMedia(const std::wstring& path) {
@@ -63,11 +62,11 @@ TEST(PoolReplaceJourney, ReplacingATakeMakesItsSubclipPlayTheNewTakeOverTheSameS
   const std::wstring made = work + L"made.tav", project = work + L"answer.tav", saved = work + L"replaced.tav";
   const std::wstring rendered = work + L"replaced.wav", reference = work + L"beta span.f32";
   DeleteFileW(rendered.c_str());
-  MakeProjectOf(PoolReplaceQuoted(first), made);
+  MakeProjectOf(Quoted(first), made);
   ASSERT_TRUE(PrepareSubclipProject(made, first, project));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PoolReplaceQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   std::string failure;
@@ -81,8 +80,8 @@ TEST(PoolReplaceJourney, ReplacingATakeMakesItsSubclipPlayTheNewTakeOverTheSameS
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << "a box after the replace";
   program.AllowBoxes(false);
 
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolReplaceQuoted(saved))) << program.Failure();
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + PoolReplaceQuoted(rendered) + L" -EXIT"), 0u);
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   // The saved project: the sub-clip over the new take, the span kept, the old take gone.

@@ -43,7 +43,6 @@ constexpr wchar_t kPoolUndoTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr POINT kPoolUndoFirstHeader{8, 90};  // the first track's header in the track list
 constexpr int kRemoveUnusedTries = 10;
 
-std::wstring PoolUndoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // What a saved project holds of its media: the listed paths in order, and
 // the path of the media each event plays.
@@ -89,14 +88,14 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   const std::wstring made = work + L"made.tav", project = work + L"answer.tav";
   const std::wstring replaced = work + L"replaced.tav", undone = work + L"undone.tav", redone = work + L"redone.tav";
   const std::wstring undoneAgain = work + L"undone again.tav", cleared = work + L"cleared.tav";
-  MakeProjectOf(PoolUndoQuoted(first), made);
+  MakeProjectOf(Quoted(first), made);
   ASSERT_TRUE(PrepareSubclipProject(made, first, project));
   const PoolUndoSaved begun = PoolUndoRead(project);
   ASSERT_TRUE(begun.opened);
   ASSERT_EQ(begun.media.size(), 2u) << "the take and its sub-clip:" << PoolUndoListed(begun.media);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PoolUndoQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   std::string failure;
@@ -105,15 +104,15 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
   ASSERT_TRUE(ChooseInOpenDialog(program, open, second));
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << "a box after the replace";
   program.AllowBoxes(false);
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(replaced))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(replaced))) << program.Failure();
 
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z; " << program.Failure();
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(undone))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(undone))) << program.Failure();
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Y'})) << "Ctrl+Y; " << program.Failure();
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(redone))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(redone))) << program.Failure();
   // Undone once more: the redone sub-clip holds the new take as the first one did.
   ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << "Ctrl+Z again; " << program.Failure();
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(undoneAgain))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(undoneAgain))) << program.Failure();
   // The sub-clip the undo brought back holds the uses its take gives it and
   // no more: with its event's track deleted (the header clicked, Delete),
   // Remove Unused on the pool's toolbar takes it away, and with it the take
@@ -138,7 +137,7 @@ TEST(PoolReplaceUndoJourney, UndoOfAReplaceGivesTheProjectBackAndRedoMakesItAgai
     program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
     program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }, 2000);
   }
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + PoolUndoQuoted(cleared))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(cleared))) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   const PoolUndoSaved after = PoolUndoRead(replaced), back = PoolUndoRead(undone), again = PoolUndoRead(redone);

@@ -33,7 +33,6 @@ namespace {
 constexpr int kOrphanItem = 0;
 constexpr int kRenderedItem = 1;
 
-std::wstring SourceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool SourceNamed(const std::vector<std::wstring>& names, const wchar_t* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -80,13 +79,13 @@ TEST(PoolSourceProjectJourney, EditSourceProjectOpensTheProjectARenderedFileCame
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), rendered.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), orphan.c_str(), FALSE));
   const std::wstring source = work + L"source.tav", edit = work + L"edit.tav", saved = work + L"saved.tav";
-  MakeProjectOf(SourceQuoted(take), source);
+  MakeProjectOf(Quoted(take), source);
   ASSERT_TRUE(WriteProjectLinkBeside(rendered, source));
   ASSERT_TRUE(WriteProjectLinkBeside(orphan, work + L"gone.tav"));
-  MakeProjectOf(SourceQuoted(rendered) + L" " + SourceQuoted(orphan), edit);
+  MakeProjectOf(Quoted(rendered) + L" " + Quoted(orphan), edit);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SourceQuoted(edit))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(edit))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
@@ -101,7 +100,7 @@ TEST(PoolSourceProjectJourney, EditSourceProjectOpensTheProjectARenderedFileCame
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; }));
   program.AllowBoxes(false);
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + SourceQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
   const std::vector<std::wstring> still = SavedProjectMediaNames(saved);
   EXPECT_TRUE(SourceNamed(still, L"rendered.wav") && SourceNamed(still, L"orphan.wav")) << "the edit project left";
   EXPECT_FALSE(SourceNamed(still, L"source take.wav"));
@@ -113,7 +112,7 @@ TEST(PoolSourceProjectJourney, EditSourceProjectOpensTheProjectARenderedFileCame
     HWND shown = PoolList(program);
     return shown && ListView_GetItemCount(shown) == 1;
   })) << "the source project with its one take does not open; " << program.Failure();
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + SourceQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   const std::vector<std::wstring> opened = SavedProjectMediaNames(saved);
   EXPECT_TRUE(SourceNamed(opened, L"source take.wav")) << "the source project's take";

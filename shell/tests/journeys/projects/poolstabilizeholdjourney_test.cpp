@@ -33,7 +33,6 @@ constexpr wchar_t kHoldProgressTitle[] = L"Stabilizing media";
 constexpr int kHoldProfileList = 2204;  // the settings dialog's profile list
 constexpr DWORD kHoldAnalysisMs = 3 * kStepTimeoutMs;  // a wait for the analysis's end, not a measure
 
-std::wstring HoldQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring HoldFileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
@@ -55,7 +54,7 @@ HWND HoldDialog(RunningProgram& program) {
 
 // The program started on the project, Project Media showing `items` media.
 testing::AssertionResult HoldStart(RunningProgram& program, const std::wstring& project, int items, HWND* list) {
-  if (!program.Start(HoldQuoted(project))) return testing::AssertionFailure() << program.Failure();
+  if (!program.Start(Quoted(project))) return testing::AssertionFailure() << program.Failure();
   if (!program.WaitForStatus(L"Idle")) return testing::AssertionFailure() << program.Failure();
   if (!program.WaitUntil([&] { return (*list = PoolList(program)) && ListView_GetItemCount(*list) == items; }))
     return testing::AssertionFailure() << "Project Media never showed " << items << " media; " << program.Failure();
@@ -124,7 +123,7 @@ TEST(PoolStabilizeHoldJourney, MediaRemovedWhileItIsAnalysedStaysAndTheBoxSaysWh
     const std::wstring clip = work + L"held clip.mp4", saved = work + L"held.tav";
     // Long enough that the menu is up before the analysis ends (checked below).
     ASSERT_TRUE(HoldMakeClip(work, clip, 60, "640x480"));
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(HoldQuoted(clip), saved));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), saved));
 
     RunningProgram program;
     HWND list = nullptr;
@@ -198,7 +197,7 @@ TEST(PoolStabilizeHoldJourney, AMediaThatCannotBeStabilizedIsNamedInTheBoxLeaves
                                         c.frames, "-c:v", c.codec, "-pix_fmt", c.pixelFormat, UnixPath(left)},
                              work),
               0u);
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(HoldQuoted(left) + L" " + HoldQuoted(clip), saved));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(left) + L" " + Quoted(clip), saved));
 
     RunningProgram program;
     HWND list = nullptr;

@@ -36,7 +36,6 @@ constexpr int kPoolStabilizeProfileList = 2204;  // the settings dialog's profil
 // end, not a measure of its speed).
 constexpr DWORD kPoolStabilizeAnalysisMs = 3 * kStepTimeoutMs;
 
-std::wstring PoolStabilizeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool PoolStabilizePlaying(RunningProgram& program, bool* playing) {
   PreviewPictureHeader head{};
@@ -67,10 +66,10 @@ TEST(PoolStabilizePlayingJourney, StabilizeMediaWhileThePreviewDrawsKeepsTheProg
                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", UnixPath(clip)},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PoolStabilizeQuoted(clip), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), saved));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PoolStabilizeQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND strip = program.FindChild(kPoolStabilizeStrip);
   ASSERT_NE(strip, nullptr);

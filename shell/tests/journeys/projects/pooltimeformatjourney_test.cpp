@@ -31,7 +31,6 @@ constexpr int64_t kPoolTimeTicksPerBeat = 960;
 constexpr size_t kPoolTimeTextChars = 260;
 constexpr wchar_t kPoolTimeLengthHeader[] = L"Length";
 
-std::wstring PoolTimeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The wave file's length in whole ticks at the tempo, read from its fmt and data chunks; -1 when unread.
 int64_t PoolTimeTicks(const std::wstring& path) {
@@ -126,14 +125,14 @@ TEST(PoolTimeFormatJourney, TheLengthColumnShowsMeasuresAndBeatsOnceOptionsChoos
   const std::wstring made = work + L"times.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PoolTimeQuoted(eight) + L" " + PoolTimeQuoted(two) + L" -SAVEAS:" + PoolTimeQuoted(made) +
+    ASSERT_TRUE(maker.Start(Quoted(eight) + L" " + Quoted(two) + L" -SAVEAS:" + Quoted(made) +
                             L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PoolTimeQuoted(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))

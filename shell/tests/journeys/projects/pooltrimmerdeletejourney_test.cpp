@@ -20,7 +20,6 @@
 namespace journey {
 namespace {
 
-std::wstring PoolTrimmerDeleteQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(PoolTrimmerDeleteJourney, TheTrimmerLetsGoOfAFileThePoolDeletes) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -31,16 +30,14 @@ TEST(PoolTrimmerDeleteJourney, TheTrimmerLetsGoOfAFileThePoolDeletes) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PoolTrimmerDeleteQuoted(kept) + L" " + PoolTrimmerDeleteQuoted(shown) + L" -SAVEAS:" +
-                            PoolTrimmerDeleteQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(kept) + L" " + Quoted(shown) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(PoolTrimmerDeleteQuoted(made))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   HWND strip = ShowTrimmerWithFile(program, shown);
   ASSERT_NE(strip, nullptr) << "the clip is not in the Trimmer; " << program.Failure();
   HWND history = GetDlgItem(GetParent(strip), kTrimmerHistoryCombo);

@@ -50,7 +50,6 @@ constexpr int kLowerFieldFirst = 2;
 constexpr double kPalPixelAspect = 1.0925925925925926;
 constexpr DWORD kHomeTakenMs = 3000;
 
-std::wstring ProjectFormatJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The format of a saved project's active video context.
 struct FormatSeen {
@@ -88,7 +87,7 @@ FormatSeen ReadFormat(const std::wstring& path) {
 // bare, the program would reopen its last project).
 void MakeEmptyProject(const std::wstring& path) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"-SAVEAS:" + ProjectFormatJourneyQuoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(program.WaitForExit(), 0u);
@@ -114,9 +113,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   ASSERT_NE(before.height, kPalHeight) << "the new project is PAL already: " << before.Describe();
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ProjectFormatJourneyQuoted(empty))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(empty))) << program.Failure();
   program.AllowBoxes(true);
 
   // File > Properties: the sheet opens on its Video page.
@@ -165,7 +162,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   // stays with its Open buttons: closed once the file is whole), then saved
   // on the way out.
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + ProjectFormatJourneyQuoted(out)), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
                                 kProjectFormatJourneyRenderTimeoutMs),
               program);
@@ -176,7 +173,7 @@ TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
               }),
               program);
   program.AllowBoxes(false);
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + ProjectFormatJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   const FormatSeen format = ReadFormat(saved);
@@ -221,9 +218,7 @@ TEST(ProjectFormat, MatchingAWideClipGivesThePreviewItsShapeAtOnce) {
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(ProjectFormatJourneyQuoted(source))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(source))) << program.Failure();
   // The cursor at the clip's start (opened, the clip leaves it at its end):
   // Home, typed again while a busy program has not taken it.
   PreviewShape shape;

@@ -41,7 +41,7 @@ constexpr int kPropertiesHelpRulerTab = 2, kPropertiesHelpSummaryTab = 3;
 
 TEST(ProjectPropertiesHelpJourney, F1AndTheCaptionsHelpButtonNameThePagesTopic) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   PostMessageW(program.Frame(), WM_COMMAND, kPropertiesHelpFileProperties, 0);

@@ -64,7 +64,6 @@ const RateCase kRates[] = {
     {"At96000", 96000, 2e-3, nullptr},
 };
 
-std::wstring ProjectRateJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The stored rate of new projects for the journey, and the one before it afterwards.
 class NewProjectRate {
@@ -157,11 +156,9 @@ TEST_P(ProjectRateJourney, RenderInRealTimeWritesTheProjectAtItsRateAndSpeed) {
   const std::wstring sine = work + L"sine1k.wav", project = work + L"rate.tav", heard = work + L"heard.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), sine.c_str(), FALSE));
   const NewProjectRate rate(c.rate);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ProjectRateJourneyQuoted(sine), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(sine), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ProjectRateJourneyQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
 
   // Tools > Render in Real Time asks for the file, then plays from the start.
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
@@ -224,15 +221,13 @@ void ProjectRateJourneyMakeToneProject(const std::wstring& work, std::wstring* p
   *project = work + L"ratechange.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone8.wav").c_str(), tone.c_str(), FALSE));
   const NewProjectRate rate(kRealTimeToneRate);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ProjectRateJourneyQuoted(tone), *project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), *project));
 }
 
 // The program started on the project and Tools > Render in Real Time
 // playing it into `heard` for a second and more.
 void ProjectRateJourneyPlayTone(RunningProgram& program, const std::wstring& project, const std::wstring& heard) {
-  ASSERT_TRUE(program.Start(ProjectRateJourneyQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
   ASSERT_STEP(program.WaitUntil([&] { return ProjectRateJourneyFileBytes(heard) >= kRealTimeBeforeChange * kRealTimeToneFrameBytes; }),
               program);

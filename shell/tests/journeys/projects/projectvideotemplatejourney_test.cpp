@@ -65,7 +65,7 @@ bool VideoTemplateListed(HWND page, const std::wstring& name) {
 TEST(VideoTemplateJourney, TypedSettingsAreNamedSavedUnderThatNameListedAgainAndDeleted) {
   {
     RunningProgram program;
-    ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"),
+    ASSERT_STEP(program.StartIdle(L""),
                 program);
     HWND sheet = nullptr;
     HWND page = VideoTemplateOpenPage(program, &sheet);
@@ -78,7 +78,7 @@ TEST(VideoTemplateJourney, TypedSettingsAreNamedSavedUnderThatNameListedAgainAnd
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_STEP(again.Start(L"") && again.WaitForStatus(L"Init Complete") && again.WaitForStatus(L"Idle"), again);
+  ASSERT_STEP(again.StartIdle(L""), again);
   HWND sheet = nullptr;
   HWND page = VideoTemplateOpenPage(again, &sheet);
   ASSERT_NE(page, nullptr) << again.Failure();

@@ -22,14 +22,13 @@ constexpr wchar_t kStabilizeHelpTitle[] = L"Stabilize Media";
 constexpr int kStabilizeHelpProfileList = 2204;
 constexpr wchar_t kStabilizeHelpShown[] = L"Help topic 90076";
 
-std::wstring StabilizeHelpQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(StabilizeHelpJourney, F1InTheStabilizeDialogNamesItsTopic) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"StabilizeHelp"), clip = work + L"shaky.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(StabilizeHelpQuoted(clip))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(clip))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);

@@ -57,7 +57,6 @@ constexpr wchar_t kOptionsTitle[] = L"Copy Media Options";
 constexpr char kTrimmedCopyModalOpen[] = "message 48431309 1 ";
 constexpr char kTrimmedCopyModalClosed[] = "message 48431309 0 ";
 
-std::wstring TrimmedCopyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The program started while it lives has the recording driver write its log.
 class TrimmedCopySurfaceLog {
@@ -91,7 +90,7 @@ void ClickMiddle(HWND control) {
 // The project of the tone whose one audio event plays its part from
 // kEventOffset for kEventLength, saved as `edited`.
 void MakeTrimmedEventProject(const std::wstring& tone, const std::wstring& made, const std::wstring& edited) {
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(TrimmedCopyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   QZEVENT* event = nullptr;
@@ -165,9 +164,7 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
   {
     const TrimmedCopySurfaceLog surfaces(work + L"driver");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(TrimmedCopyQuoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     HWND options = SaveAsWithCopiedMedia(program, saved);
     ASSERT_NE(options, nullptr) << program.Failure();
@@ -236,7 +233,7 @@ TEST_F(TrimmedCopyJourney, SaveAsWithTrimmedCopiesWritesSoxsSamplesOfTheUsedPart
   // The program started anew opens the options on the trimmed copies and the time chosen.
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(TrimmedCopyQuoted(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.AllowBoxes(true);
     HWND options = SaveAsWithCopiedMedia(program, target + L"again.tav");
@@ -271,9 +268,7 @@ TEST_F(WholeMediaCopyJourney, SaveAsWithTheSourceMediaCopiesItsBytesBesideThePro
   for (const wchar_t* left : {L"whole.tav", L"tone8.wav"}) DeleteFileW((target + left).c_str());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrimmedCopyQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   HWND options = SaveAsWithCopiedMedia(program, saved);
   ASSERT_NE(options, nullptr) << program.Failure();

@@ -77,9 +77,7 @@ TEST(UndoHistoryJourney, TheButtonsListsTakeStepsBackAndAgainUndoAllAndClearEdit
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kHistoryToneSeconds, kHistoryToneHz, made));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  HISTORY_STEP(program.Start(QuotedArgument(made)), program);
-  HISTORY_STEP(program.WaitForStatus(L"Init Complete"), program);
-  HISTORY_STEP(program.WaitForStatus(L"Idle"), program);
+  HISTORY_STEP(program.StartIdle(Quoted(made)), program);
   for (int i = 0; i < kHistoryAdded; ++i) program.PressKeys({VK_CONTROL, 'Q'});
 
   // Three steps of one name; the third line selects all three.

@@ -87,13 +87,12 @@ void AdaptSourceTo720UpperFirst(QZTEMPLATE* t) {
   t->videoExtension.fieldWord = QZFIELDWORD_UPPER_FIRST;
 }
 
-std::wstring AdaptSourceQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The clip opened, the check box ticked on the Video page and the project
 // saved; empty when all went as the user sees it, else what went wrong.
 std::string AdaptSourceMakeProject(const std::wstring& clip, const std::wstring& project) {
   RunningProgram program;
-  if (!program.Start(AdaptSourceQuoted(clip))) return "not started: " + program.Failure();
+  if (!program.Start(Quoted(clip))) return "not started: " + program.Failure();
   if (!program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return "not idle: " + program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, kAdaptSourceFileProperties, 0);
   HWND sheet = nullptr, page = nullptr;
@@ -111,7 +110,7 @@ std::string AdaptSourceMakeProject(const std::wstring& clip, const std::wstring&
   program.ClickBoxButton(sheet, IDOK);
   if (!program.WaitUntil([&] { return !IsWindow(sheet); })) return "the sheet stays: " + program.Failure();
   program.AllowBoxes(false);
-  if (program.HandOver(L"-SAVEAS:" + AdaptSourceQuoted(project) + L" -EXIT") != 0) return "the hand-over failed";
+  if (program.HandOver(L"-SAVEAS:" + Quoted(project) + L" -EXIT") != 0) return "the hand-over failed";
   const DWORD exit = program.WaitForExit();
   if (exit != 0) return "the program ended with " + std::to_string(exit) + ": " + program.Failure();
   return "";
@@ -132,8 +131,8 @@ std::string AdaptSourceRender(const std::wstring& project, const std::wstring& o
   // closed, the line goes on to its end.
   RunningProgram program;
   program.AllowBoxes(true);
-  if (!program.Start(AdaptSourceQuoted(project) + L" -RENDERAS " +
-                     AdaptSourceQuoted(out + L"|" + templateName) + L" -EXIT"))
+  if (!program.Start(Quoted(project) + L" -RENDERAS " +
+                     Quoted(out + L"|" + templateName) + L" -EXIT"))
     return "not started: " + program.Failure();
   if (!program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
                          kAdaptSourceRenderTimeoutMs))

@@ -38,7 +38,6 @@ constexpr wchar_t kMakeMovieStretchFormat[] = L".avi";
 // stretched case's frames made between bars measured 14.1 dB.
 constexpr double kMakeMovieStretchMinPsnr = 36.0;
 
-std::wstring MakeMovieStretchQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct MakeMovieStretchCase {
   const char* name;
@@ -95,9 +94,7 @@ TEST_P(MakeMovieStretchJourney, TheMovieHasTheChosenPicture) {
 
   for (int run = 0; run < 2; ++run) {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MakeMovieStretchQuoted(project))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_MAKE_MOVIE, 0);
     HWND sheet = nullptr;

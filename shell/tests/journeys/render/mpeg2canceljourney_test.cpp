@@ -109,9 +109,7 @@ TEST(Mpeg2CancelJourney, ARenderCancelledHalfWayLeavesTheEarlierFileAsItWas) {
   ASSERT_EQ(before.size(), 4096u);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + clip + L"\"")) << program.Failure();
   // Replacing the earlier file is confirmed as the user confirms it.
   program.AnswerBoxes([](const std::wstring& text) {
     return text.find(L"exists") != std::wstring::npos || text.find(L"eplace") != std::wstring::npos ? IDYES : 0;

@@ -45,7 +45,6 @@ constexpr unsigned kMpeg2JourneySeeds[] = {116u, 2116u};
 // under 40).
 constexpr double kMpeg2JourneyTwoDecodersPsnr = 60.0;
 
-std::wstring Mpeg2JourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 DWORD Mpeg2JourneyRunToTheEnd(const std::wstring& arguments, std::string* failure) {
   RunningProgram program;
@@ -122,7 +121,7 @@ TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
   const std::wstring source = MediaFolder() + c.source;
   const std::wstring out = work + c.file;
   std::string failure;
-  EXPECT_EQ(Mpeg2JourneyRunToTheEnd(Mpeg2JourneyQuoted(source) + L" -RENDERAS " + Mpeg2JourneyQuoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+  EXPECT_EQ(Mpeg2JourneyRunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   EXPECT_FALSE(FileExists(out + L".rendering~"));
@@ -258,7 +257,7 @@ TEST_P(Mpeg2Sound, CarriesTheClipsSoundFromThePicturesStart) {
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   const std::wstring out = work + c.file;
   std::string failure;
-  EXPECT_EQ(Mpeg2JourneyRunToTheEnd(Mpeg2JourneyQuoted(source) + L" -RENDERAS " + Mpeg2JourneyQuoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+  EXPECT_EQ(Mpeg2JourneyRunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   CheckSound(out, source, work, c);
@@ -278,9 +277,7 @@ TEST(Mpeg2Sound, RenderAsHdvWritesATransportStreamWithTheSound) {
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   const std::wstring typed = work + L"dialog.mpg";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Mpeg2JourneyQuoted(source))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(source))) << program.Failure();
   std::wstring out;
   ASSERT_EQ(RenderThroughTheDialog(program, L"m2t", L"HDV 1080-50i", typed, &out), "");
   EXPECT_EQ(out, work + L"dialog.m2t");

@@ -121,9 +121,7 @@ void PressKey(HWND window, UINT key) {
 // The program started on `project`, File > Render As open on the wave
 // format, `typed` as its file and the project's settings as its template.
 void OpenWaveRenderAs(RunningProgram& program, const std::wstring& project, const std::wstring& typed, HWND* dialog) {
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
   ASSERT_TRUE(program.WaitUntil([&] {
@@ -369,8 +367,8 @@ TEST(MultichannelBusJourney, AScriptShowsChannelMappingAndRendersTheRowTheUserCh
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMappingScript));
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPTARGS:" + QuotedArgument(out + L"|" + saved) +
-                            L" -SCRIPT:" + QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(out + L"|" + saved) +
+                            L" -SCRIPT:" + Quoted(script)))
       << program.Failure();
   HWND mapping = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {

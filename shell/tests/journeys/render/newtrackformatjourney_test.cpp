@@ -30,7 +30,6 @@ constexpr wchar_t kAiffTemplate[] = L"44,100 Hz, 16 Bit, Stereo";
 constexpr uint32_t kNewTrackToneRate = 44100;  // the tone's and the project's
 constexpr int64_t kNewTrackUnitsPerSecond = 10000000;
 
-std::wstring NewTrackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string NewTrackReadAll(const std::wstring& path) {
   std::string text;
@@ -49,9 +48,7 @@ TEST(NewTrackFormatJourney, TheSelectionsMixBecomesATrackOfTheChosenFormat) {
   const std::wstring source = MediaFolder() + L"tone8.wav";
   const std::wstring typed = work + L"new track.aif", saved = work + L"saved.tav";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(NewTrackQuoted(source) + L" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(source) + L" -TIMESELECT:0;1")) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_RENDER_TO_NEW, 0);
   HWND dialog = nullptr;
@@ -71,7 +68,7 @@ TEST(NewTrackFormatJourney, TheSelectionsMixBecomesATrackOfTheChosenFormat) {
   EXPECT_EQ(out, typed);
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_EQ(WaitForTheDialogsRender(program, out, dialog), "");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + NewTrackQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   // sox reads the file as 16-bit AIFF.

@@ -47,9 +47,7 @@ TEST(NewTrackOverTrimmerJourney, TheTrimmersFileIsRenderedOverAndShownAgain) {
   const std::vector<int16_t> wanted = WriteToneWav(tone, kOverTrimmerRate, kOverTrimmerToneSeconds, 440.0);
   WriteToneWav(shown, kOverTrimmerRate, kOverTrimmerOldSeconds, 880.0);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(tone) + L" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(tone) + L" -TIMESELECT:0;1")) << program.Failure();
   HWND strip = ShowTrimmerWithFile(program, shown);
   ASSERT_NE(strip, nullptr) << "the file is not in the Trimmer: " << program.Failure();
 
@@ -96,7 +94,7 @@ TEST(NewTrackOverTrimmerJourney, TheTrimmersFileIsRenderedOverAndShownAgain) {
       << Narrow(program.BoxText(GetParent(program.FocusWindow()))) << " owner "
       << Narrow(WindowText(GetWindow(GetParent(program.FocusWindow()), GW_OWNER)));
   program.PressKeysHere({'A'});
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 
   ExpectRenderHoldsTone(shown, wanted, kOverTrimmerRate, 1);

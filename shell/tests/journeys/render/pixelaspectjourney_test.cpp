@@ -62,7 +62,6 @@ void PixelAspectToSquare640(QZTEMPLATE* t) {
   t->videoExtension.fieldWord = 0;
 }
 
-std::wstring PixelAspectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(PixelAspectJourney, AnH264ClipsRecordedPixelAspectIsItsProjectsAndShapesItsRender) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -89,8 +88,8 @@ TEST(PixelAspectJourney, AnH264ClipsRecordedPixelAspectIsItsProjectsAndShapesIts
     // render and the program with 1), so only the completed window is closed.
     RunningProgram program;
     program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(PixelAspectQuoted(project) + L" -RENDERAS " +
-                              PixelAspectQuoted(out + L"|" + kPixelAspectTemplate) + L" -EXIT"))
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -RENDERAS " +
+                              Quoted(out + L"|" + kPixelAspectTemplate) + L" -EXIT"))
         << program.Failure();
     ASSERT_TRUE(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
                                   kPixelAspectRenderTimeoutMs))

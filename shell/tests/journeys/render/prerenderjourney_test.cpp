@@ -32,7 +32,6 @@ constexpr DWORD kPrerenderJourneyMenuWaitMs = 3000;
 // and the bars' other menus hold more.
 constexpr int kSegmentMenuMostItems = 5;
 
-std::wstring PrerenderJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -79,13 +78,11 @@ TEST(PrerenderJourney, TheSegmentsDeleteTakesItOutOfTheProjectAndItsFilesOffTheD
   const std::wstring camera = work + L"camera.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), camera.c_str(), FALSE));
   const std::wstring saved = work + L"prerender.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PrerenderJourneyQuoted(camera), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(camera), saved));
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(PrerenderJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kPrerenderJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});  // the view starts at the project's start

@@ -30,7 +30,6 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 
-std::wstring StaleJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void StaleJourneyWrite(const std::wstring& path, const std::string& text) {
   std::ofstream out(Narrow(path), std::ios::binary);
@@ -52,8 +51,8 @@ void RunStaleJourneyScript(const std::wstring& project, const std::wstring& scri
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(StaleJourneyQuoted(project) + L" -SCRIPTARGS:" + StaleJourneyQuoted(arguments) + L" -SCRIPT:" +
-                            StaleJourneyQuoted(script)))
+  ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_TRUE(FileExists(lastSave)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
@@ -78,13 +77,11 @@ TEST(PrerenderStaleJourney, MovingTheTrackMotionOrThePanCropFrameDropsTheSegment
   const std::wstring camera = work + L"camera.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), camera.c_str(), FALSE));
   const std::wstring saved = work + L"prerendered.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(StaleJourneyQuoted(camera), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(camera), saved));
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(StaleJourneyQuoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(PrerenderWholeProjectByKey(program));
     ASSERT_TRUE(program.WaitUntil([&] {
       EXPECT_TRUE(SaveWithKeys(program, saved)) << program.Failure();

@@ -59,9 +59,7 @@ TEST_P(PrerenderStretchJourney, TheSegmentHasThePictureTheBoxChose) {
   ASSERT_TRUE(CopyFileW(matched.c_str(), project.c_str(), FALSE));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.PressKeys({VK_HOME});
   ASSERT_NO_FATAL_FAILURE(PrerenderWholeProjectByKey(program, [&](HWND dialog) -> std::string {
     std::string seen;

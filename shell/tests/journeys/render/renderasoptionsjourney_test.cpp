@@ -87,9 +87,7 @@ TEST_P(RenderAsOptionsJourney, TheBoxesShowTheStoredChoicesAndTheRenderKeepsThem
     ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + sound + L"\"", opened));
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + opened + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + opened + L"\"")) << program.Failure();
   std::wstring rendered;
   HWND dialog = nullptr;
   const std::string started = StartRenderThroughTheDialog(

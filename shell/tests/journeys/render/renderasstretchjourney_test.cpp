@@ -63,9 +63,7 @@ TEST_P(RenderAsStretchJourney, TheRenderHasTheChosenPictureAndTheChoiceIsKept) {
 
   if (c.throughDialog) {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     std::wstring rendered;
     HWND dialog = nullptr;
     const std::string started = StartRenderThroughTheDialog(

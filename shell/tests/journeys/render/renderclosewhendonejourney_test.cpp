@@ -38,9 +38,7 @@ TEST(RenderCloseWhenDoneJourney, TheBoxTickedWhileTheRenderRunsClosesTheWindowWi
             0u);
   const std::wstring target = work + L"dvd.mpg";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + clip + L"\"")) << program.Failure();
   std::wstring rendered;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"m2t", L"DVD PAL", target, &rendered, &dialog), "");

@@ -47,7 +47,6 @@ constexpr double kToneHz = 600.0;
 constexpr double kMostSampleDifference = 16.0 / 32768.0;
 constexpr double kMostLevelDifferenceDb = 0.1;
 
-std::wstring RenderContextQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The clip's sound as 32-bit floats: ffmpeg's decode of the DV audio to a
 // wave file, which sox reads as raw floats.
@@ -101,9 +100,7 @@ TEST(RenderContextJourney, AnHdRenderOfTheNtscProjectHasTheOutputsFormatOnlyWhil
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(RenderContextQuoted(source))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(source))) << program.Failure();
   PreviewShape shape;
   EXPECT_TRUE(program.WaitUntil([&] { return Is(shape = ShapeOf(program.AskPreviewPicture()), kNtscDisplayAspect); }))
       << "before: " << shape.Describe();

@@ -50,9 +50,7 @@ TEST(RenderEstimateCostJourney, TimeLeftWeighsTheCostlierFramesStillToCome) {
       CostlyClip(work, L"heavy.mp4", "testsrc2=size=1920x1080:rate=25,noise=alls=40:allf=t", kCostlySecondSeconds);
   ASSERT_FALSE(light.empty() || heavy.empty()) << "ffmpeg made no clips";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + light + L"\" \"" + heavy + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + light + L"\" \"" + heavy + L"\"")) << program.Failure();
   std::wstring rendered;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"avi", L"PAL DV", work + L"costly.avi", &rendered, &dialog), "");

@@ -48,9 +48,7 @@ TEST(RenderEstimateJourney, TimeLeftGoesAtThePaceSinceTheFirstProgressNotCountin
                            work),
             0u);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + clip + L"\"" + kEstimateSelection)) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + clip + L"\"" + kEstimateSelection)) << program.Failure();
   std::wstring rendered;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"avi", L"PAL DV", work + L"estimate.avi", &rendered, &dialog,

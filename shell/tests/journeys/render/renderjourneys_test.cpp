@@ -39,7 +39,6 @@ constexpr unsigned kSeeds[] = {84u, 87u};
 constexpr double kUpperFieldFirstPsnr = 30.0;
 constexpr DWORD kFailedJobExitCode = 2;
 
-std::wstring RenderJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The program started with the arguments, waited for until it ends by itself;
 // its exit code (0xDEAD when it did not end in time).
@@ -201,7 +200,7 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
   const std::wstring opened = OpenedFor(source, c.ownProject, &failure);
   ASSERT_FALSE(opened.empty()) << "the matched project: " << failure;
   const std::wstring range = IsStill(source) ? std::wstring(L" ") + kFirstSecond : L"";
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(opened) + range + L" -RENDERAS " + RenderJourneysQuoted(target) + L" -EXIT", &failure), 0u)
+  EXPECT_EQ(RunToTheEnd(Quoted(opened) + range + L" -RENDERAS " + Quoted(target) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   EXPECT_FALSE(FileExists(out + L".rendering~"));
@@ -253,7 +252,7 @@ TEST(CommandLineRenderFields, AnUpperFieldFirstDvTemplateWritesFramesReadTopFiel
   const std::wstring source = MediaFolder() + L"render_pal.dv";
   const std::wstring out = work + L"out.avi";
   std::string failure;
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(source) + L" -RENDERAS " + RenderJourneysQuoted(out + L"|" + kName) + L" -EXIT", &failure), 0u)
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + kName) + L" -EXIT", &failure), 0u)
       << failure;
   ASSERT_TRUE(FileExists(out)) << failure;
   const ProbedVideo probed = ProbeVideo(out, work);
@@ -329,9 +328,7 @@ TEST_P(RenderAsDialog, RendersWithATemplate) {
   ASSERT_FALSE(opened.empty()) << "the matched project: " << failure;
   RunningProgram program;
   const std::wstring range = IsStill(source) ? std::wstring(L" ") + kFirstSecond : L"";
-  ASSERT_TRUE(program.Start(RenderJourneysQuoted(opened) + range)) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(opened) + range)) << program.Failure();
   std::wstring out;
   ASSERT_EQ(RenderThroughTheDialog(program, L"avi", c.templateName, typed, &out), "");
   EXPECT_EQ(out, typed);
@@ -367,9 +364,7 @@ TEST(RenderAsDialogFailure, AMissingEncoderIsNamedInTheErrorBox) {
   const std::wstring work = WorkFolder(L"render as missing encoder");
   const std::wstring typed = work + L"phone.mp4";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RenderJourneysQuoted(MediaFolder() + L"render_ntsc.dv"))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"render_ntsc.dv"))) << program.Failure();
   std::wstring out;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"MP4", L"Handheld", typed, &out), "");
   HWND box = nullptr;
@@ -399,7 +394,7 @@ TEST(CommandLineExit, EndsCleanlyAfterEveryKindOfMedia) {
   for (const wchar_t* name : {L"tone.wav", L"render_ntsc.dv", L"render_hd.mp4", L"clip.mp4", L"render_still.png"}) {
     SCOPED_TRACE(Narrow(name));
     std::string failure;
-    EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(MediaFolder() + name) + L" -EXIT", &failure), 0u) << failure;
+    EXPECT_EQ(RunToTheEnd(Quoted(MediaFolder() + name) + L" -EXIT", &failure), 0u) << failure;
   }
 }
 
@@ -412,21 +407,21 @@ TEST(CommandLineExit, AFailedRenderEndsWithTheFailureCode) {
   const std::wstring source = MediaFolder() + L"render_ntsc.dv";
   const std::wstring missing = work + L"no such folder\\out.avi";
   std::string failure;
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(source) + L" -RENDERAS " + RenderJourneysQuoted(missing) + L" -EXIT", &failure),
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(missing) + L" -EXIT", &failure),
             kFailedJobExitCode)
       << failure;
   EXPECT_FALSE(FileExists(missing));
   const std::wstring unknown = work + L"out.avi";
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(source) + L" -RENDERAS " + RenderJourneysQuoted(unknown + L"|No Such Template") + L" -EXIT", &failure),
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(unknown + L"|No Such Template") + L" -EXIT", &failure),
             kFailedJobExitCode)
       << failure;
   EXPECT_FALSE(FileExists(unknown));
   // A saved project rendered from the command line ends with 0 once its file is there.
   const std::wstring project = work + L"clip.tav";
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(source) + L" -SAVEAS " + RenderJourneysQuoted(project) + L" -EXIT", &failure), 0u) << failure;
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -SAVEAS " + Quoted(project) + L" -EXIT", &failure), 0u) << failure;
   ASSERT_TRUE(FileExists(project));
   const std::wstring again = work + L"again.avi";
-  EXPECT_EQ(RunToTheEnd(RenderJourneysQuoted(project) + L" -RENDERAS " + RenderJourneysQuoted(again) + L" -EXIT", &failure), 0u) << failure;
+  EXPECT_EQ(RunToTheEnd(Quoted(project) + L" -RENDERAS " + Quoted(again) + L" -EXIT", &failure), 0u) << failure;
   EXPECT_TRUE(FileExists(again));
 }
 

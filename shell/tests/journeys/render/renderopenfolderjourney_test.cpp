@@ -52,9 +52,7 @@ TEST_P(RenderOpenFolderJourney, OpenFolderShowsTheRendersFolderAndClosesTheWindo
             0u);
   ASSERT_EQ(OtherProgramWindowTitled(0, kOpenFolderName), nullptr) << "a folder window was left open";
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"\"" + sound + L"\""), program);
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L"\"" + sound + L"\""), program);
   std::wstring out;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"Wave", kOpenFolderTemplate, work + L"shown.wav", &out, &dialog), "");

@@ -15,7 +15,6 @@ namespace {
 constexpr int kOverMediaPath = 1001, kOverMediaFormat = 1076;
 constexpr WPARAM kOverMediaRenderAs = 32134;  // File > Render As...
 
-std::wstring OverMediaQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring OverMediaBytes(const std::wstring& path) {
   std::wstring text;
@@ -37,9 +36,7 @@ TEST(RenderOverMediaJourney, TheDialogAsksBeforeRenderingOverTheProjectsMedia) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   const std::wstring before = OverMediaBytes(tone);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OverMediaQuoted(tone))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(tone))) << program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kOverMediaRenderAs, 0);
   HWND dialog = nullptr;

@@ -150,9 +150,7 @@ TEST(RenderPlayerJourney, PreviewInPlayerPlaysTheSelectionAndOldPreviewFilesGo) 
   ASSERT_TRUE(player.Registered());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + source + L"\" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + source + L"\" -TIMESELECT:0;1")) << program.Failure();
   EXPECT_FALSE(FileExists(leftByAnEarlierRun)) << "the start-up leaves an earlier run's preview file";
   ASSERT_TRUE(PreviewPlayerWrite(leftWhileRunning, "a preview of this run"));
   ASSERT_TRUE(PreviewPlayerWrite(leftReadOnly, "kept read-only"));
@@ -202,9 +200,7 @@ TEST(RenderPlayerJourney, TheFinishedRendersOpenButtonPlaysTheFile) {
   PreviewPlayerRegistration player(played);
   ASSERT_TRUE(player.Registered());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + source + L"\" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + source + L"\" -TIMESELECT:0;1")) << program.Failure();
   std::wstring rendered;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L".wav", kPreviewPlayerTemplateName, work + L"rendered.wav", &rendered,

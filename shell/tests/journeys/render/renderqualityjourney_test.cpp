@@ -50,7 +50,6 @@ void RenderQualityToSquare640(QZTEMPLATE* t) {
   t->videoExtension.fieldWord = 0;
 }
 
-std::wstring RenderQualityQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // File > Properties, the Video page's quality chosen as a user picks it,
 // OK. The quality the page showed when it opened in `shown`.
@@ -104,9 +103,7 @@ TEST(RenderQualityJourney, DraftRendersNearestSamplesAndBestBilinear) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(RenderQualityQuoted(still) + L" " + kRenderQualityFirstSecond)) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(still) + L" " + kRenderQualityFirstSecond)) << program.Failure();
 
   struct Pass {
     const wchar_t* quality;

@@ -59,9 +59,7 @@ TEST(RenderStopsPlayJourney, RenderToNewTrackAndRenderAsStopThePlayFirst) {
   const std::wstring tone = work + L"tone.wav", out = work + L"rendered.wav";
   WriteToneWav(tone, kStopsToneRate, kStopsToneSeconds);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(tone) + L" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_STOPS_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STOPS_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(tone) + L" -TIMESELECT:0;1")) << program.Failure();
 
   // Render to New Track: stopped by the time its dialog shows.
   StopsPlaySeen seen;

@@ -50,7 +50,7 @@ TEST(RenderThreadsJourney, EachStoredThreadCountRendersTheClipsFrames) {
     StoreNumber(kMaximumThreadsMetric, c.maximum);
     const std::wstring work = WorkFolder(c.folder);
     const std::wstring project = work + L"clip.tav", rendered = work + L"clip.avi";
-    ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), project));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), project));
     ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(project, rendered));
     ASSERT_NO_FATAL_FAILURE(
         ExpectFramesMatch(rendered, clip, {{kRenderThreadsFrames, "", c.what}}, kRenderThreadsMinPsnr, work));

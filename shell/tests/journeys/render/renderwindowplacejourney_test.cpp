@@ -56,9 +56,7 @@ TEST(RenderWindowPlaceJourney, TheRendersProgressWindowOpensCentredAThirdDownThe
                            work),
             0u);
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"\"" + sound + L"\""), program);
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L"\"" + sound + L"\""), program);
   std::wstring out;
   HWND dialog = nullptr;
   ASSERT_EQ(StartRenderThroughTheDialog(program, L"Wave", kRenderPlaceTemplate, work + L"placed.wav", &out, &dialog),

@@ -20,7 +20,6 @@ constexpr WPARAM kTemplateDeleteFileRenderAs = 32134;  // File > Render As...
 constexpr wchar_t kTemplateDeleteBuiltIn[] = L"48,000 Hz, 16 Bit, Stereo, PCM";
 constexpr wchar_t kTemplateDeleteMine[] = L"Journey Deleted Template";
 
-std::wstring TemplateDeleteQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool TemplateDeleteLists(HWND dialog, const std::wstring& name) {
   const std::vector<std::wstring> items = ComboItems(GetDlgItem(dialog, kTemplateDeleteRenderAsTemplate));
@@ -29,7 +28,7 @@ bool TemplateDeleteLists(HWND dialog, const std::wstring& name) {
 
 // The program on the tone, its Render As dialog open on the wave format.
 std::string TemplateDeleteOpenRenderAs(RunningProgram& program, HWND* dialog) {
-  if (!program.Start(TemplateDeleteQuoted(MediaFolder() + L"tone.wav"))) return "no start: " + program.Failure();
+  if (!program.Start(Quoted(MediaFolder() + L"tone.wav"))) return "no start: " + program.Failure();
   if (!program.WaitForStatus(L"Init Complete") || !program.WaitForStatus(L"Idle")) return program.Failure();
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, kTemplateDeleteFileRenderAs, 0);

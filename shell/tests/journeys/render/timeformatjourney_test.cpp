@@ -23,7 +23,6 @@ constexpr uint32_t kTimeFormatProjectRate = 44100;  // the rate of a project mad
 constexpr DWORD kTimeFormatFailedLineExitCode = 2;
 constexpr DWORD kTimeFormatRenderTimeoutMs = 120000;
 
-std::wstring TimeFormatQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The program run with the line to its end (the render's progress window
 // comes and goes by itself); its exit code, 0xDEAD when it did not end.
@@ -63,8 +62,8 @@ TEST(CommandLineTimeFormatJourney, TheSelectionIsReadInTheFormatNamedBeforeIt) {
     const std::wstring rendered = work + L"span" + std::to_wstring(index) + L".wav";
     const std::wstring peer = work + L"peer" + std::to_wstring(index++) + L".f32";
     std::string failure;
-    ASSERT_EQ(TimeFormatRunToTheEnd(TimeFormatQuoted(tone) + L" " + c.options + L" -RENDERAS " +
-                                        TimeFormatQuoted(rendered) + L" -EXIT",
+    ASSERT_EQ(TimeFormatRunToTheEnd(Quoted(tone) + L" " + c.options + L" -RENDERAS " +
+                                        Quoted(rendered) + L" -EXIT",
                                     &failure),
               0u)
         << failure;
@@ -82,8 +81,8 @@ TEST(CommandLineTimeFormatJourney, TheSelectionIsReadInTheFormatNamedBeforeIt) {
   // A format the program does not know: nothing is rendered.
   const std::wstring never = work + L"never.wav";
   std::string failure;
-  EXPECT_EQ(TimeFormatRunToTheEnd(TimeFormatQuoted(tone) + L" -TIMEFORMAT:Fortnights -TIMESELECT:1;1 -RENDERAS " +
-                                      TimeFormatQuoted(never) + L" -EXIT",
+  EXPECT_EQ(TimeFormatRunToTheEnd(Quoted(tone) + L" -TIMEFORMAT:Fortnights -TIMESELECT:1;1 -RENDERAS " +
+                                      Quoted(never) + L" -EXIT",
                                   &failure),
             kTimeFormatFailedLineExitCode)
       << failure;

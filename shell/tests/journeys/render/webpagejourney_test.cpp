@@ -37,7 +37,6 @@ constexpr char kWebPageKept[] = "the page the user keeps";
 constexpr wchar_t kWebPageBanner[] = L"movie_banner.gif";
 constexpr wchar_t kWebPageFirstPage[] = L"Movie Information";  // the wizard sheet titled by its first page
 
-std::wstring WebPageQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The folder tavro.exe lies in, where the viewer templates and the banner are installed.
 std::wstring WebPageProgramFolder() {
@@ -101,9 +100,7 @@ TEST(WebPageJourney, TheViewerPageShowsTheMovieAndAReplaceIsAsked) {
   ASSERT_FALSE(project.empty()) << "the clip's own project: " << failure;
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(WebPageQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
 
   HWND sheet = nullptr;

@@ -72,7 +72,7 @@ TEST(ScriptBusJourney, AScriptFadesTheVideoBusToItsColourAndTheRenderIsTheClipTh
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
   const std::wstring made = work + L"clip.tav", saved = work + L"faded.tav", script = work + L"fade bus.js";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kFadeScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, saved, saved));
 

@@ -111,7 +111,7 @@ TEST(ScriptDockJourney, TheScriptsWindowOutlivesItsRunDocksEditsTheProjectRefuse
   {
     RunningProgram program;
     program.AnswerBoxes(&NoToSaving);
-    ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
+    ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
         << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
     // The run has ended; the window it made is there, floating, and the frame takes input again.
@@ -151,7 +151,7 @@ TEST(ScriptDockJourney, TheScriptsWindowOutlivesItsRunDocksEditsTheProjectRefuse
   // Started again, the same script's window comes back docked, as wide as it was.
   RunningProgram again;
   again.AnswerBoxes(&NoToSaving);
-  ASSERT_TRUE(again.Start(L"-SCRIPT:" + QuotedArgument(script))) << again.Failure();
+  ASSERT_TRUE(again.Start(L"-SCRIPT:" + Quoted(script))) << again.Failure();
   ASSERT_TRUE(again.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << again.Failure();
   HWND window = nullptr;
   ASSERT_TRUE(again.WaitUntil([&] { return (window = ScriptWindow(again)) && IsDocked(window); }))
@@ -197,7 +197,7 @@ TEST(ScriptDockJourney, AVBScriptWindowRunAsADialogHoldsTheScriptUntilTheUserClo
   DeleteFileW(saved.c_str());
   RunningProgram program;
   program.AnswerBoxes(&NoToSaving);
-  ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(L"-SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
       << program.Failure();
   HWND dialog = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {

@@ -117,7 +117,7 @@ TEST(ScriptEditorFindJourney, TheUserFindsInTheScriptByItsKeysAndSwapsToTheSecon
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   if (!FindJourneyEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   HWND editor = nullptr, code = nullptr;
@@ -256,7 +256,7 @@ TEST(ScriptEditorFindJourney, TheEditorsOptionsAreStoredAndSaveBeforeRunningAndU
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, original));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     HWND editor = FindJourneyOpenEditor(program);
     ASSERT_NE(editor, nullptr) << program.Failure();
@@ -269,7 +269,7 @@ TEST(ScriptEditorFindJourney, TheEditorsOptionsAreStoredAndSaveBeforeRunningAndU
   }
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   HWND editor = FindJourneyOpenEditor(program);
   ASSERT_NE(editor, nullptr) << program.Failure();
@@ -340,7 +340,7 @@ TEST(ScriptEditorWrapJourney, WordWrapFromTheOptionsMenuWrapsBothBuffersAndHolds
   const auto lines = [](HWND pane) { return SendMessageW(pane, EM_GETLINECOUNT, 0, 0); };
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     HWND editor = FindJourneyOpenEditor(program);
     ASSERT_NE(editor, nullptr) << program.Failure();
@@ -384,7 +384,7 @@ TEST(ScriptEditorWrapJourney, WordWrapFromTheOptionsMenuWrapsBothBuffersAndHolds
   }
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   HWND editor = FindJourneyOpenEditor(program);
   ASSERT_NE(editor, nullptr) << program.Failure();

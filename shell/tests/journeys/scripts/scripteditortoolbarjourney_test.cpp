@@ -109,7 +109,7 @@ TEST(ScriptEditorToolbarJourney, TheToolbarOpensAndRunsAndPlayRunsTheScriptWhile
   WriteScriptFile(script, kToolbarJourneyScript);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   if (!ToolbarJourneyEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   HWND editor = nullptr, code = nullptr, toolbar = nullptr;

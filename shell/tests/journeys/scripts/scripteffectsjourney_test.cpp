@@ -72,7 +72,6 @@ constexpr MixKey kKeys[] = {{0, 0.25}, {12, 0.75}, {30, 1.0}};
 
 int64_t FrameTime(int frame) { return static_cast<int64_t>(frame) * 1001 * kSecond / 30000; }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The bytes a record's persist writes into a memory stream.
 template <typename Persist>

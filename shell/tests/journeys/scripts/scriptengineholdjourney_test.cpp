@@ -39,20 +39,20 @@ TEST(ScriptEngineHoldJourney, AScriptHoldsTheEngineWhileItSaysAndItsRunsEndLetsG
   const std::wstring hold = work + L"hold.js", after = work + L"after.js";
   const std::wstring holdSaved = work + L"held.tav", afterSaved = work + L"after.tav";
   WriteToneWav(tone, 48000, kEngineHoldToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(hold, kEngineHoldScript));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(after, kEngineHoldAfterScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(holdSaved) + L" -SCRIPT:" +
-                            QuotedArgument(hold)))
+  ASSERT_TRUE(program.Start(Quoted(made) + L" -SCRIPTARGS:" + Quoted(holdSaved) + L" -SCRIPT:" +
+                            Quoted(hold)))
       << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return FileLetGo(holdSaved); }))
       << program.Failure() << Narrow(program.BoxText(program.OpenBox()));
   EXPECT_EQ(ReadProject(holdSaved).title, L"held true let go true false not taken false left true");
 
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(afterSaved) + L" -SCRIPT:" + QuotedArgument(after)))
+  ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(afterSaved) + L" -SCRIPT:" + Quoted(after)))
       << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return FileLetGo(afterSaved); }))
       << program.Failure() << Narrow(program.BoxText(program.OpenBox()));

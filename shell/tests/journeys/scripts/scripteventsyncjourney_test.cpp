@@ -48,7 +48,7 @@ TEST(ScriptEventSyncJourney, AScriptShiftsTheMediaInsideALateSoundEventBackInSte
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
   const std::wstring made = work + L"clip.tav", saved = work + L"in step.tav", script = work + L"sync.js";
   DeleteFileW(saved.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSyncScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, saved, saved));
 

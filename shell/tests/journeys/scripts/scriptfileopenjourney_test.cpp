@@ -79,7 +79,7 @@ TEST(ScriptFileOpenJourney, AProjectWithoutASinkReplacesTheCurrentOneAndTheScrip
   const std::wstring script = work + L"open project.js";
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), other));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), other));
   const ProjectSeen first = ReadProject(empty), second = ReadProject(other);
   ASSERT_TRUE(SUCCEEDED(first.opened) && SUCCEEDED(second.opened));
   ASSERT_EQ(second.CountEvents(QZTRACK_VIDEO, clip), 1);

@@ -87,7 +87,7 @@ TEST(ScriptGroupsJourney, AnEventAddedToAnotherGroupLeavesItsOwnAndTheSavedProje
   WriteToneWav(tone, 44100, 2);
   const std::wstring made = work + L"tone.tav", grouped = work + L"grouped.tav", script = work + L"groups.js";
   DeleteFileW(grouped.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kScriptGroupsScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, tone + L"|" + grouped, grouped));
 

@@ -156,7 +156,7 @@ std::wstring SaveUntil(RunningProgram& program, const std::wstring& path, const 
   int saves = 0;
   const bool reached = program.WaitUntil([&] {
     attempt = path + L"." + std::to_wstring(++saves) + L".tav";
-    if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(attempt))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(attempt))) return false;
     const Saved seen = ReadSaved(attempt);
     return SUCCEEDED(seen.opened) && done(seen);
   });
@@ -189,7 +189,7 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kEditScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -223,7 +223,7 @@ TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTake
   // A shortcut typed at once after a handed-over save, while that line may
   // still wait for its save, is not lost: Ctrl+Z still takes the run back,
   // and the program then closes.
-  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + QuotedArgument(work + L"while saving.tav")), 0u) << program.Failure();
+  ASSERT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(work + L"while saving.tav")), 0u) << program.Failure();
   program.PressKeys({VK_CONTROL, 'Z'});
   const Saved typed = ReadSaved(SaveUntil(program, work + L"typed", [&](const Saved& s) { return s.width == before.width; }));
   EXPECT_EQ(typed.width, before.width) << typed.Describe();
@@ -314,8 +314,8 @@ TEST(ScriptJourney, AScriptSetsTheAudioFormatFrameAndCdItemsAndOneUndoTakesThemB
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kFormatScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -383,8 +383,8 @@ TEST(ScriptJourney, AScriptsMessageHoldsTheRunUntilTheUserClosesIt) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   HWND box = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
@@ -420,8 +420,8 @@ TEST(ScriptJourney, EscStopsAScriptLoopingOverTheProjectAndTheRunStaysOneUndoSte
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kEndlessScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(looping) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(looping) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(looping); }), program);
   // Esc as the user presses it, again until the run has ended (its busy
@@ -466,15 +466,15 @@ TEST(ScriptJourney, AScriptInsertsTimeIntoEveryTrackAndOneUndoTakesItBack) {
   const std::wstring saved = work + L"inserted.tav";
   constexpr int kToneSeconds = 4;
   WriteToneWav(tone, 48000, kToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   const ProjectSeen before = ReadProject(made);
   ASSERT_EQ(before.events.size(), 1u);
   ASSERT_EQ(before.events[0].start, 0);
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kInsertTimeScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(made) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -521,8 +521,8 @@ TEST(ScriptJourney, AScriptSetsTheRulersTimeFormatTempoAndMeterAndOneUndoTakesTh
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimeFormatScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -573,8 +573,8 @@ TEST(ScriptJourney, AScriptAsksForFilesInTheDialogsAndHearsWhatTheUserChose) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
   HWND dialog = nullptr;
@@ -623,14 +623,14 @@ TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
                                                  "Tavro.Project.Summary(0) = 'bypassed ' + was;\r\n"
                                                  "Tavro.SaveProjectAs(Tavro.Arguments);\r\n"));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(on))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(on))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   // The checking script again until it sees the posted command done.
   std::wstring seen;
   int runs = 0;
   ASSERT_STEP(program.WaitUntil([&] {
     const std::wstring saved = work + L"check." + std::to_wstring(++runs) + L".tav";
-    if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
+    if (program.HandOver(L"-SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(check)) != 0u) return false;
     if (!program.WaitUntil([&] { return FileLetGo(saved); })) return false;
     seen = ReadSaved(saved).title;
     return seen == L"bypassed true";
@@ -641,7 +641,7 @@ TEST(ScriptJourney, AScriptBypassesAllAudioEffectsAndTheNextScriptSeesIt) {
   const std::wstring last = work + L"check.last.tav";
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(last.c_str());
-    if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(last) + L" -SCRIPT:" + QuotedArgument(check)) != 0u) return false;
+    if (program.HandOver(L"-SCRIPTARGS:" + Quoted(last) + L" -SCRIPT:" + Quoted(check)) != 0u) return false;
     return program.WaitUntil([&] { return FileLetGo(last); }) && ReadSaved(last).title == L"bypassed false";
   }),
               program);
@@ -669,8 +669,8 @@ TEST(ScriptJourney, AScriptSavesACopyAndTheProjectKeepsItsNameAndItsChanges) {
   DeleteFileW(copy.c_str());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(copy) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(made) + L" -SCRIPTARGS:" + Quoted(copy) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_TRUE(FileExists(copy)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
@@ -716,7 +716,7 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialogAndOneUnd
   const std::wstring kept = work + L"kept.tav";
   constexpr int kToneSeconds = 4;
   WriteToneWav(tone, 48000, kToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   const Saved before = ReadSaved(made);
   ASSERT_TRUE(SUCCEEDED(before.opened)) << before.Describe();
   ASSERT_NE(before.width, 1920);
@@ -731,7 +731,7 @@ TEST(ScriptJourney, ToolsScriptingRunScriptRunsTheFileChosenInItsDialogAndOneUnd
                                                   "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // Tools > Scripting > Run Script with the keys (Alt+T, Up to the menu's
   // last item, Right into it, Enter on its first), the path typed into the
@@ -817,7 +817,7 @@ TEST(ScriptJourney, AScriptSetsTheCursorAndSelectionAndPostsACommandTheTimelineR
   const Saved before = ReadSaved(empty);
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTimelineScript));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(script))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   // The posted commands run once the frame's queue reaches them.
   const int tracks = before.audioTracks + before.videoTracks + 2;
@@ -855,11 +855,11 @@ TEST(ScriptJourney, AScriptStartsANewProjectAndGoesOnInItAsOneUndoStep) {
   const std::wstring work = WorkFolder(L"script new project");
   const std::wstring clipProject = work + L"clip.tav", saved = work + L"fresh.tav", undone = work + L"undone.tav";
   const std::wstring script = work + L"start over.js";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(MediaFolder() + L"render_ntsc.dv"), clipProject));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(MediaFolder() + L"render_ntsc.dv"), clipProject));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kNewProjectScript));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(clipProject) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(clipProject) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
@@ -926,7 +926,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   const Saved before = ReadSaved(empty);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The window set the last run left may have brought the editor back already.
   if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
@@ -988,7 +988,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   program.AllowBoxes(false);
 
   // Read once the line has run: the file is there before the save has written it whole.
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(kept))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(kept))) << program.Failure();
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
   // Closed again, so that the window set this run leaves brings no editor to
@@ -1035,7 +1035,7 @@ TEST(ScriptJourney, TheScriptEditorOpensADroppedScriptAndSavesItUnderANewName) {
   DeleteFileW(written.c_str());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   HWND editor = nullptr, code = nullptr, name = nullptr;
@@ -1186,14 +1186,14 @@ TEST(ScriptEditorRunJourney, TheMenusScriptRunFromTheEditorPrintsWhatItSetAndOne
   const std::wstring made = work + L"tone.tav";
   constexpr int kToneSeconds = 4;
   WriteToneWav(tone, 48000, kToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   const Saved before = ReadSaved(made);
   ASSERT_TRUE(SUCCEEDED(before.opened)) << before.Describe();
   ASSERT_NE(before.width, 1920);
   ASSERT_EQ(before.length, kToneSeconds * kSecond) << before.Describe();
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The window set the last run left may have brought the editor back already.
   if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
@@ -1213,7 +1213,7 @@ TEST(ScriptEditorRunJourney, TheMenusScriptRunFromTheEditorPrintsWhatItSetAndOne
       << "status: " << Narrow(WindowText(status)) << "; output: " << Narrow(WindowText(output));
 
   const std::wstring kept = work + L"kept.tav";
-  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(kept))) << program.Failure();
+  ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(kept))) << program.Failure();
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.title, L"From the editor") << after.Describe();
   EXPECT_EQ(after.width, 1920) << after.Describe();
@@ -1258,7 +1258,7 @@ TEST(ScriptJourney, TheUserDragsTheBarAboveTheEditorsOutputAndTheEditorOpenedAga
   const std::wstring empty = work + L"empty.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The window set the last run left may have brought the editor back: closed first.
   if (FindEditor(program)) {

@@ -187,7 +187,7 @@ TEST(ScriptLanguagesJourney, AFailingScriptShowsItsLineInTheErrorBoxAndChangesNo
     RunningProgram program;
     program.AllowBoxes(true);
     // The command line's other spelling of its switches.
-    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" /SCRIPT:" + QuotedArgument(script))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(empty) + L" /SCRIPT:" + Quoted(script))) << program.Failure();
     HWND box = nullptr;
     ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
     const std::wstring text = program.BoxText(box);
@@ -197,7 +197,7 @@ TEST(ScriptLanguagesJourney, AFailingScriptShowsItsLineInTheErrorBoxAndChangesNo
     ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
     program.AllowBoxes(false);
     // Saved once the handed-over line and its save have run.
-    ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(kept)), program);
+    ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(kept)), program);
     ASSERT_TRUE(FileExists(kept));
     const ProjectSeen after = ReadProject(kept);
     EXPECT_EQ(after.trackCount, before.trackCount);

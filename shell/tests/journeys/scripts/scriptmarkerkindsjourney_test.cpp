@@ -91,7 +91,7 @@ TEST(ScriptMarkerKindsJourney, AScriptsMarkersRegionsCdTracksAndCommandsAreSaved
   WriteToneWav(tone, 44100, 2);
   const std::wstring made = work + L"tone.tav", marked = work + L"marked.tav", script = work + L"markers.js";
   DeleteFileW(marked.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kMarkerKindsScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, marked, marked));
 

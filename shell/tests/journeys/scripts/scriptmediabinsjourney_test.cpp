@@ -101,7 +101,7 @@ TEST(ScriptMediaBinsJourney, AScriptSortsThePoolIntoBinsAndTheSavedProjectHoldsT
   WriteToneWav(second, 44100, 2, 660.0);
   const std::wstring made = work + L"tones.tav", sorted = work + L"sorted.tav", script = work + L"bins.js";
   DeleteFileW(sorted.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(first) + L" " + QuotedArgument(second), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(first) + L" " + Quoted(second), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kScriptMediaBinsScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, first + L"|" + second + L"|" + sorted, sorted));
 

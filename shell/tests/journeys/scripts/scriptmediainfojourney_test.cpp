@@ -291,9 +291,9 @@ TEST(ScriptMediaInfoJourney, AScriptReadsTheUmidAProjectKeepsForAMediumWhoseFile
   {
     // The user leaves the missing file offline; the script runs on.
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(kept) + L" -SCRIPTARGS:" +
-                                                                  QuotedArgument(saved) + L" -SCRIPT:" +
-                                                                  QuotedArgument(script)));
+    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, Quoted(kept) + L" -SCRIPTARGS:" +
+                                                                  Quoted(saved) + L" -SCRIPT:" +
+                                                                  Quoted(script)));
     ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
     EXPECT_EQ(program.Close(), 0u) << program.Failure();

@@ -92,7 +92,7 @@ TEST(ScriptMediaMatteJourney, AScriptSetsAClipsMatteColourAndTimeCodeOutAndTheSa
   const std::wstring made = work + L"clip.tav", saved = work + L"matte.tav", again = work + L"again.tav";
   const std::wstring setScript = work + L"matte.js", checkScript = work + L"check matte.js";
   for (const std::wstring& out : {saved, again}) DeleteFileW(out.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(setScript, SetScript()));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, setScript, saved, saved));
 

@@ -148,12 +148,12 @@ TEST(ScriptMediaSettingsJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthA
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(probe, kProbeScript));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(made) + L" -SCRIPT:" +
-                              QuotedArgument(make)))
+    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(made) + L" -SCRIPT:" +
+                              Quoted(make)))
         << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
     ASSERT_TRUE(program.WaitUntil([&] { return FileExists(made); })) << Narrow(program.BoxText(program.OpenBox()));
-    ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(set) + L" -SCRIPT:" + QuotedArgument(change)))
+    ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(set) + L" -SCRIPT:" + Quoted(change)))
         << program.Failure();
     ASSERT_TRUE(program.WaitUntil([&] { return FileExists(set); })) << Narrow(program.BoxText(program.OpenBox()));
     const GeneratedSeen before = ReadGenerated(made);
@@ -163,8 +163,8 @@ TEST(ScriptMediaSettingsJourney, AScriptSetsAGeneratedMediumsFrameSizeAndLengthA
     int probes = 0;
     ASSERT_TRUE(program.WaitUntil([&] {
       const std::wstring no = work + L"probe." + std::to_wstring(++probes) + L".tav";
-      if (program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(undone + L"|" + std::to_wstring(before.width) + L"|" + no) +
-                           L" -SCRIPT:" + QuotedArgument(probe)) != 0u)
+      if (program.HandOver(L"-SCRIPTARGS:" + Quoted(undone + L"|" + std::to_wstring(before.width) + L"|" + no) +
+                           L" -SCRIPT:" + Quoted(probe)) != 0u)
         return false;
       return program.WaitUntil([&] { return FileExists(undone) || FileExists(no); }) && FileExists(undone);
     })) << "the undo: " << program.Failure();
@@ -233,7 +233,7 @@ TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFo
                              work),
               0u)
         << f.text;
-    files += (files.empty() ? L"" : L" ") + QuotedArgument(sound);
+    files += (files.empty() ? L"" : L" ") + Quoted(sound);
     const std::string text = f.text;
     arguments += L"|" + sound + L"|" + std::wstring(text.begin(), text.end());
   }
@@ -244,7 +244,7 @@ TEST(ScriptMediaSettingsJourney, AScriptReadsEachSoundFilesAttributesTextAsTheFo
                                       "-y", UnixPath(titled)},
                            work),
             0u);
-  files += L" " + QuotedArgument(titled);
+  files += L" " + Quoted(titled);
   const std::string title = kFileTitle;
   arguments += L"|" + titled + L"|title:" + std::wstring(title.begin(), title.end());
   ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(files, made));
@@ -338,15 +338,15 @@ TEST(ScriptMediaSettingsJourney, AScriptOpensOfflineMediaAgainOnceTheFileIsBackA
                      reopened = work + L"reopened.tav", out = work + L"reopened.wav", reopen = work + L"reopen.js";
   for (const std::wstring& path : {tone, away, reopened, out}) DeleteFileW(path.c_str());
   const std::vector<int16_t> wanted = WriteToneWav(tone, kReopenToneRate, kReopenToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(reopen, kReopenScript));
   ASSERT_TRUE(MoveFileW(tone.c_str(), away.c_str()));
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, QuotedArgument(made)));
+    ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, Quoted(made)));
     ASSERT_TRUE(MoveFileW(away.c_str(), tone.c_str()));
-    ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + QuotedArgument(tone + L"|" + out + L"|" + reopened) + L" -SCRIPT:" +
-                               QuotedArgument(reopen)),
+    ASSERT_EQ(program.HandOver(L"-SCRIPTARGS:" + Quoted(tone + L"|" + out + L"|" + reopened) + L" -SCRIPT:" +
+                               Quoted(reopen)),
               0u)
         << program.Failure();
     // The render's progress window is closed once it says the render is done.

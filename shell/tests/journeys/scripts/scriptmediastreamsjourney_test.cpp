@@ -94,7 +94,7 @@ TEST(ScriptMediaStreamsJourney, AScriptReadsAClipsStreamsAsFfprobeDoesAndTurnsAn
   const std::wstring made = work + L"clip.tav", turned = work + L"turned.tav", set = work + L"set.tav";
   const std::wstring script = work + L"streams.js";
   DeleteFileW(set.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kStreamsScript));
   const std::wstring arguments = std::to_wstring(probed.width) + L"|" + std::to_wstring(probed.height) + L"|" +
                                  std::wstring(probed.rate.begin(), probed.rate.end()) + L"|" + std::to_wstring(kClipSampleRate) + L"|" +

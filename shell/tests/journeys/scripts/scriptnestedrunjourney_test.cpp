@@ -86,7 +86,7 @@ TEST(ScriptNestedRunJourney, ASecondScriptsFailureTheFirstDoesNotCatchEndsTheRun
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPT:" + QuotedArgument(first))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(first))) << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) << program.Failure();
   const std::wstring text = program.BoxText(box);

@@ -39,7 +39,6 @@ constexpr int kFileSeconds = 8;
 constexpr double kAmplitude = 0.2;
 constexpr DWORD kRenderTimeoutMs = 180000;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void ScriptObjectsJourneyWriteBytes(const std::wstring& path, const void* data, size_t size) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -44,7 +44,7 @@ TEST(ScriptPoolSelectionJourney, AScriptTakesTheMediaTheUserSelectedInTheProject
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSelectionScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(first) + L" " + QuotedArgument(second))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(first) + L" " + Quoted(second))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND list = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
@@ -66,7 +66,7 @@ TEST(ScriptPoolSelectionJourney, AScriptTakesTheMediaTheUserSelectedInTheProject
   })) << "End selects the second sound: " << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected, first "
       << ListView_GetNextItem(list, -1, LVNI_SELECTED);
 
-  ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" + QuotedArgument(script)))
+  ASSERT_TRUE(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
       << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(saved); })) << program.Failure();
   program.AnswerBoxes(&NoToSavingTheSelection);

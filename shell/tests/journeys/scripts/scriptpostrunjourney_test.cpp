@@ -65,12 +65,12 @@ TEST(ScriptPostRunJourney, AScriptRunsWithTheTimelineStoppedAndItPlaysAgainOnceT
   const std::wstring again = work + L"play again.js", stay = work + L"stay stopped.js";
   const std::wstring againSaved = work + L"again.tav", staySaved = work + L"stay.tav";
   WriteToneWav(tone, 48000, kPostRunToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(again, kPlayAgainScript));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(stay, kStayStoppedScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The project on the command line opens after the start-up (its read is a
   // job): it is played once its name is in the title.
@@ -83,7 +83,7 @@ TEST(ScriptPostRunJourney, AScriptRunsWithTheTimelineStoppedAndItPlaysAgainOnceT
     return seen.playing && seen.position >= kPlayedBefore;
   }), program) << "the timeline does not play: at " << seen.position;
 
-  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(againSaved) + L" -SCRIPT:" + QuotedArgument(again)),
+  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(againSaved) + L" -SCRIPT:" + Quoted(again)),
               program);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(againSaved); }), program)
       << Narrow(program.BoxText(program.OpenBox()));
@@ -93,7 +93,7 @@ TEST(ScriptPostRunJourney, AScriptRunsWithTheTimelineStoppedAndItPlaysAgainOnceT
     return seen.playing && seen.position < kPlayedBefore;
   }), program) << "not played again from the start: playing " << seen.playing << " at " << seen.position;
 
-  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPTARGS:" + QuotedArgument(staySaved) + L" -SCRIPT:" + QuotedArgument(stay)),
+  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPTARGS:" + Quoted(staySaved) + L" -SCRIPT:" + Quoted(stay)),
               program);
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(staySaved); }), program)
       << Narrow(program.BoxText(program.OpenBox()));
@@ -119,8 +119,8 @@ TEST(ScriptPostRunJourney, AScriptThatAsksToLeaveTheProgramEndsItOnceItsRunIsOve
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kLeaveScript));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   EXPECT_EQ(program.WaitForExit(), 0u) << "the program did not end: " << program.Failure();
   const ProjectSeen after = ReadProject(saved);

@@ -139,9 +139,7 @@ TEST(ScriptPreviewJourney, ThePreviewTakesTheQualityAndSizeAScriptSetsOnceItsRun
   program.AnswerBoxes([](const std::wstring& text) {
     return text.find(L"audio proxy") != std::wstring::npos ? IDOK : text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(QuotedArgument(clip))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(clip))) << program.Failure();
   // Home until the preview shows the start (the opened clip can still move the cursor).
   ASSERT_STEP(program.WaitUntil([&] {
     if (ScriptPreviewShowsTheStart(program)) return true;
@@ -153,10 +151,10 @@ TEST(ScriptPreviewJourney, ThePreviewTakesTheQualityAndSizeAScriptSetsOnceItsRun
   HWND toolbar = ScriptPreviewToolbar(program);
   ASSERT_NE(toolbar, nullptr) << "the preview's toolbar";
 
-  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPT:" + QuotedArgument(half)), program)
+  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPT:" + Quoted(half)), program)
       << Narrow(program.BoxText(program.OpenBox()));
   ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
-  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPT:" + QuotedArgument(full)), program)
+  ASSERT_STEP(program.HandOverAndWait(L"-SCRIPT:" + Quoted(full)), program)
       << Narrow(program.BoxText(program.OpenBox()));
   ASSERT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
   int width = 0;

@@ -58,7 +58,7 @@ TEST(ScriptRegisterCommandJourney, ARegisteredNameRunsItsCommandInEveryContextAn
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kRegisterScript));
 
   RunningProgram program;
-  REGISTER_STEP(program.Start(QuotedArgument(project) + L" -SCRIPT:" + QuotedArgument(script)), program);
+  REGISTER_STEP(program.Start(Quoted(project) + L" -SCRIPT:" + Quoted(script)), program);
   REGISTER_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(nullptr, program.OpenBox()) << Narrow(program.BoxText(program.OpenBox()));
   ProjectSeen saved;

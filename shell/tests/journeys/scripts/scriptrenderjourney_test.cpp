@@ -44,7 +44,6 @@ constexpr char kTemplateName[] = "48,000 Hz, 24 Bit, Stereo, PCM";
 constexpr int kTemplateNameField = 1101, kTemplateRateField = 1121, kTemplateChannelsField = 1122;
 constexpr DWORD kCustomizeTimeoutMs = 180000;  // a render and the script around it
 
-std::wstring ScriptRenderJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string ReadText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -98,7 +97,7 @@ TEST(ScriptRenderJourney, AScriptRendersTwoSecondsThroughATemplateAndThroughTheP
   const std::vector<int16_t> samples = WriteToneWav(tone, kToneRate, kToneSeconds);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + ScriptRenderJourneyQuoted(empty) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(empty) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -260,9 +259,9 @@ TEST(ScriptRenderJourney, AScriptHasTheUserCustomizeATemplateAndRendersThroughWh
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" +
-                            QuotedArgument(tone + L"|" + name + L"|" + mine + L"|" + out + L"|" + saved) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" +
+                            Quoted(tone + L"|" + name + L"|" + mine + L"|" + out + L"|" + saved) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   bool edited = false;
   ASSERT_TRUE(program.WaitUntil(

@@ -91,7 +91,7 @@ TEST(ScriptRenderRegionJourney, AScriptRendersTheLoopRegionAndARangeItDoesNotWai
   const std::wstring cancelled = work + L"cancelled.avi";
   for (const std::wstring& old : {saved, region, range}) DeleteFileW(old.c_str());
   std::ofstream(cancelled.c_str(), std::ios::binary | std::ios::trunc) << kRegionKeptBytes;
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kRegionScript));
   const std::wstring arguments = region + L"|" + range + L"|" + clip + L"|" + std::to_wstring(kRegionFirstFrame) +
                                  L"|" + std::to_wstring(kRegionFrames) + L"|" + std::to_wstring(kRangeFirstFrame) +

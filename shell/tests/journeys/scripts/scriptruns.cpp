@@ -32,8 +32,6 @@ int OkToTheProxyNotice(const std::wstring& text) { return text.find(L"audio prox
 
 }  // namespace
 
-std::wstring QuotedArgument(const std::wstring& path) { return L"\"" + path + L"\""; }
-
 void WriteScriptFile(const std::wstring& path, const std::string& text) {
   std::ofstream out(path.c_str(), std::ios::binary);
   out << text;
@@ -43,7 +41,7 @@ void WriteScriptFile(const std::wstring& path, const std::string& text) {
 
 void MakeProjectFromCommandLine(const std::wstring& files, const std::wstring& path) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + QuotedArgument(path) + L" -EXIT")) << program.Failure();
+  ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(path)) << Narrow(path);
@@ -55,14 +53,14 @@ void MakeToneProject(const std::wstring& work, const std::wstring& tone, int sec
                                    std::to_string(seconds), "sine", std::to_string(frequency)},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), path));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), path));
 }
 
 void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script, const std::wstring& arguments,
                          const std::wstring& saved) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPTARGS:" + QuotedArgument(arguments) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   program.AnswerBoxes(&OkToTheProxyNotice);
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << program.Failure();
@@ -132,8 +130,8 @@ void RunRenderingScriptUntilSaved(const std::wstring& project, const std::wstrin
                                   const std::wstring& arguments, const std::wstring& saved) {
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(project) + L" -SCRIPTARGS:" + QuotedArgument(arguments) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(arguments) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   // Each render's progress window is closed once it says the render is done.
@@ -159,7 +157,7 @@ void RenderFromCommandLine(const std::wstring& project, const std::wstring& targ
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes(&NoToSaving);
-  ASSERT_TRUE(renderer.Start(QuotedArgument(project) + L" -RENDERAS " + QuotedArgument(target) + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(target) + L" -EXIT"))
       << renderer.Failure();
   ASSERT_TRUE(renderer.WaitUntil([&] { return WaitForSingleObject(renderer.Process(), 0) == WAIT_OBJECT_0; },
                                  kScriptRunsRenderTimeoutMs))

@@ -27,8 +27,6 @@ RECT EditorToolRect(const RunningProgram& program, HWND editor, int command);
 // at its button part. False when the toolbar has no such button.
 bool ClickEditorTool(const RunningProgram& program, HWND editor, int command, bool arrow = false);
 
-// The path in quotes, as a command line takes it.
-std::wstring QuotedArgument(const std::wstring& path);
 // The text as the file's bytes (asserts that it was written).
 void WriteScriptFile(const std::wstring& path, const std::string& text);
 // The program's project of the command line's files (none: an empty

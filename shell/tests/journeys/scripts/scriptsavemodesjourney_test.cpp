@@ -55,8 +55,8 @@ TEST(ScriptSaveModesJourney, AScriptSavesOnlyUnderANamedPathOrThroughTheSaveDial
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(made) + L" -SCRIPTARGS:" + QuotedArgument(chosen) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(made) + L" -SCRIPTARGS:" + Quoted(chosen) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   // The first dialog: the user cancels it.
   HWND first = nullptr;

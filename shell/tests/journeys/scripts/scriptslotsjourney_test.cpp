@@ -222,8 +222,8 @@ TEST(ScriptSlotsJourney, AScriptsHelpTopicIsInTheStatusBarAndAMissingLayoutIsNam
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(layout) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(layout) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   HWND box = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; })) << program.Failure();
@@ -261,8 +261,8 @@ TEST(ScriptSlotsJourney, AScriptsLayoutFileOpensAndClosesTheMixer) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(work) + L" -SCRIPT:" +
-                            QuotedArgument(script)))
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(work) + L" -SCRIPT:" +
+                            Quoted(script)))
       << program.Failure();
   const struct {
     const wchar_t* message;

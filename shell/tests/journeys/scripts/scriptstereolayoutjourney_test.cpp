@@ -71,7 +71,7 @@ TEST(ScriptStereoLayoutJourney, AScriptGivesAClipsPictureATopBottomLayoutWithIts
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
   const std::wstring made = work + L"clip.tav", stereo = work + L"stereo.tav", script = work + L"stereo.js";
   DeleteFileW(stereo.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   const StereoSeen plain = ReadVideoStream(made);
   ASSERT_TRUE(plain.found);
   EXPECT_EQ(plain.layout, 0);

@@ -50,7 +50,7 @@ TEST(ScriptSubclipJourney, AScriptCutsAClipsSpanAsASubclipAndItsRenderShowsThatS
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
   const std::wstring made = work + L"clip.tav", cut = work + L"cut.tav", script = work + L"subclip.js";
   DeleteFileW(cut.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kSubclipScript));
   const std::wstring arguments = std::to_wstring(kFirstFrame) + L"|" + std::to_wstring(kFrames) + L"|" + cut;
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, arguments, cut));

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int64_t kMotionRulesAt = 10000000;  // where the script adds its two keyframes
 
-std::wstring MotionRulesQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Each finding pushed on `seen`; the project saved before the 3-D switch
 // (which remakes the rows), the findings thrown at the end.
@@ -72,7 +71,7 @@ TEST(ScriptTrackMotionRulesJourney, AScriptMeetsTheMotionRulesAndTheSavedProject
   const std::wstring work = WorkFolder(L"ScriptTrackMotionRulesJourney");
   const std::wstring clip = work + L"clip.dv", project = work + L"clip.tav", saved = work + L"scripted.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MotionRulesQuoted(clip), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), project));
   const std::wstring script = work + L"motion rules.js";
   {
     std::ofstream out(script.c_str(), std::ios::binary);
@@ -80,8 +79,8 @@ TEST(ScriptTrackMotionRulesJourney, AScriptMeetsTheMotionRulesAndTheSavedProject
   }
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionRulesQuoted(project) + L" -SCRIPTARGS:" + MotionRulesQuoted(saved) +
-                              L" -SCRIPT:" + MotionRulesQuoted(script)))
+    ASSERT_TRUE(program.Start(Quoted(project) + L" -SCRIPTARGS:" + Quoted(saved) +
+                              L" -SCRIPT:" + Quoted(script)))
         << program.Failure();
     ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE))
         << program.Failure() << " box: " << Narrow(program.BoxText(program.OpenBox()));

@@ -111,7 +111,7 @@ TEST(ScriptTransitionEnvelopeJourney, AScriptHoldsAWipedFadeInAtAQuarterThenMove
   ASSERT_TRUE(FileExists(plugIns.folder + L"\\wipe.ofx")) << Narrow(plugIns.folder);
   const std::wstring made = work + L"clip.tav", saved = work + L"shaped.tav", script = work + L"shape fade.js";
   DeleteFileW(saved.c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kShapeScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(made, script, saved, saved));
 

@@ -42,7 +42,6 @@ constexpr double kWrittenValue = 0.75;  // of the parameter's range
 constexpr double kAddedValue = 0.25;    // written to the gain the driver added
 constexpr double kValueSlack = 1e-5;
 
-std::wstring SurfaceFxQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string SurfaceFxLog(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -148,7 +147,7 @@ void ExpectDriverSetsTheGain(const std::wstring& work, bool driverAdds, double v
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SurfaceFxQuoted(tone) + L" -SAVEAS:" + SurfaceFxQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -157,7 +156,7 @@ void ExpectDriverSetsTheGain(const std::wstring& work, bool driverAdds, double v
   const std::wstring written = std::to_wstring(value);
   const SurfaceEffectEnvironment environment(log, written.c_str(), driverAdds ? kTestGainName : nullptr);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceFxQuoted(gained))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(gained))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   EffectsLogged seen;
   ASSERT_STEP(program.WaitUntil([&] {
@@ -173,12 +172,12 @@ void ExpectDriverSetsTheGain(const std::wstring& work, bool driverAdds, double v
   EXPECT_NEAR(OfRange(seen, seen.value), TestGainValue(1.0), kValueSlack) << "the gain starts at 1";
   EXPECT_EQ(seen.wrote, "0x00000000");
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceFxQuoted(set)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(set)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return SavedGainValue(set) >= 0; }), program);
   EXPECT_NEAR(SavedGainValue(set), value, kValueSlack);
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + SurfaceFxQuoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out));
 

@@ -69,7 +69,6 @@ constexpr wchar_t kSurfaceStateKey[] = L"Software\\Tavro Raz\\10.0\\Application\
 constexpr wchar_t kSurfaceStateSubKey[] = L"External Control";  // below the settings key
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 
-std::wstring SurfaceJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The gain of a fader position between -30 and -10 dB on the surfaces' law
 // (8/15 at -10 dB, 3/10 at -30 dB), worked out here on its own.
@@ -159,7 +158,7 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   SurfaceEnvironment environment(log, L"0.5");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   std::vector<VolumeLine> lines;
   ASSERT_STEP(program.WaitUntil([&] { return DriverReachedTarget(log, &lines); }), program) << ReadText(log + L".txt");
@@ -174,7 +173,7 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   }
   EXPECT_EQ(wrote, 10u);
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(moved)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(moved)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return SavedGain(moved) >= 0; }), program);
   EXPECT_NEAR(SavedGain(moved), ReferenceGain(kTarget), 1e-6);
 
@@ -187,7 +186,7 @@ TEST(ControlSurfaceJourney, ADriverMovesTheFaderAndHearsTheUndo) {
   }), program) << ReadText(log + L".txt");
   EXPECT_EQ(lines.back().handle, track);
   EXPECT_EQ(lines.back().text, "0.0");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(undone) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedGain(undone), 1.0);
 }
@@ -245,7 +244,7 @@ void AddBusFedByTheTrack(const std::wstring& made, const std::wstring& saved) {
 void RenderTo(RunningProgram& program, const std::wstring& out) {
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + SurfaceJourneyQuoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out));
 }
@@ -261,18 +260,18 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
                                    "2", "sine", "1000", "sine", "1500", "vol", "0.5"},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
   {
     // Before the move: the bus at unity.
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     ASSERT_NO_FATAL_FAILURE(RenderTo(program, before));
   }
   SurfaceEnvironment environment(log, L"0.5", L"bus");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The driver's ten writes from its thread, all answered S_OK; it hears the
   // last one and reads the bus back at the target.
@@ -283,7 +282,7 @@ TEST(ControlSurfaceJourney, ADriverMovesABusFaderThatTheSavedProjectAndTheRender
   EXPECT_EQ(CountOf(text, "wrote "), 10u);
   EXPECT_EQ(CountOf(text, " 0x00000000"), 10u) << text;
   // The bus, not the track: the saved project holds the bus at the gain the position stands for.
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(moved)), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(moved)), 0u);
   ASSERT_STEP(program.WaitUntil([&] { return SavedBusGain(moved) >= 0; }), program);
   const double gain = SavedBusGain(moved);
   EXPECT_NEAR(gain, ReferenceGain(kTarget), 1e-6);
@@ -353,7 +352,7 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   FunctionEnvironment environment(log, L"Mixer.Surround;Transport.Play");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] {
     const std::string text = ReadText(log + L".txt");
@@ -363,7 +362,7 @@ TEST(ControlSurfaceJourney, ADriversNamedFunctionsPlayTheProjectAndSwitchTheMast
   EXPECT_NE(text.find("ran Mixer.Surround 0x00000000"), std::string::npos) << text;
   EXPECT_NE(text.find("ran Transport.Play 0x00000000"), std::string::npos) << text;
 
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedMasterMode(saved), kMasterModeSurround);
 }
@@ -391,11 +390,11 @@ TEST(ControlSurfaceJourney, ADriversTrackRowDuplicatesTheTrackItsBlockNames) {
   FunctionEnvironment environment(log, L"Track#1");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Track#1 0x00000000") != std::string::npos; }),
               program) << ReadText(log + L".txt");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedTrackCount(saved), 2);
 }
@@ -451,12 +450,12 @@ TEST(ControlSurfaceJourney, ADriversOutputMenuRowRoutesTheTrackAsTheUserChooses)
   const std::wstring log = work + L"driver";
   DeleteFileW(routed.c_str());
   DeleteFileW((log + L".txt").c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
   FunctionEnvironment environment(log, L"Menu#2");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   const DWORD process = GetProcessId(program.Process());
   HWND menu = DriversMenu(program, log);
@@ -466,7 +465,7 @@ TEST(ControlSurfaceJourney, ADriversOutputMenuRowRoutesTheTrackAsTheUserChooses)
   ASSERT_STEP(program.WaitUntil([&] { return ShownMenu(process) == nullptr; }), program);
   EXPECT_TRUE(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Menu#2 0x00000000") != std::string::npos; }))
       << ReadText(log + L".txt");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(routed) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(routed) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedOutputSelection(routed), 0) << "the track does not feed the master";
 }
@@ -496,7 +495,7 @@ TEST(ControlSurfaceJourney, ADriversOutputMenuRowOnABusRoutesTheBusAsTheUserChoo
   const std::wstring routed = work + L"routed.tav", log = work + L"driver";
   DeleteFileW(routed.c_str());
   DeleteFileW((log + L".txt").c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
   ASSERT_TRUE(WithSavedMixer(bussed, [&](QZPROJECT* project) {
     return Project_AddBus(project, kMixerBus, nullptr, FALSE) == S_OK &&
@@ -508,11 +507,11 @@ TEST(ControlSurfaceJourney, ADriversOutputMenuRowOnABusRoutesTheBusAsTheUserChoo
   FunctionEnvironment environment(log, L"BusMenu#2");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(two))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(two))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_NE(DriversMenu(program, log), nullptr);
   ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {VK_DOWN, VK_DOWN, VK_RETURN}, "ran BusMenu#2 0x00000000"));
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(routed) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(routed) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   int32_t after = 0;
   ASSERT_TRUE(SavedBusOutputs(routed, &after, &intoBus2));
@@ -543,7 +542,7 @@ TEST(ControlSurfaceJourney, ADriversContextMenuRowOnABusGivesItsConsoleTheStripW
   const std::wstring work = WorkFolder(L"control surface bus context menu");
   const std::wstring made = work + L"made.tav", bussed = work + L"bussed.tav", saved = work + L"saved.tav";
   const std::wstring log = work + L"driver";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddBusFedByTheTrack(made, bussed));
   ASSERT_EQ(SavedBusHidden(bussed), 0);
   const struct {
@@ -557,7 +556,7 @@ TEST(ControlSurfaceJourney, ADriversContextMenuRowOnABusGivesItsConsoleTheStripW
     FunctionEnvironment environment(log, L"BusMenu#4");
     SetEnvironmentVariableW(L"TAVRO_SURFACE_MENU_WINDOW", L"1");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(bussed))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(bussed))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_NE(DriversMenu(program, log), nullptr);
     ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {c.key}, "ran BusMenu#4 0x00000000"));
@@ -568,7 +567,7 @@ TEST(ControlSurfaceJourney, ADriversContextMenuRowOnABusGivesItsConsoleTheStripW
     const std::string text = ReadText(log + L".txt");
     const size_t at = text.find(heard);
     if (at != std::string::npos) EXPECT_NE(std::stoul(text.substr(at + heard.size())), 0ul) << text;
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
     SetEnvironmentVariableW(L"TAVRO_SURFACE_MENU_WINDOW", nullptr);
     EXPECT_EQ(SavedBusHidden(saved), 0) << "the program's mixer hid the bus";
@@ -600,7 +599,7 @@ TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
   const std::wstring log = work + L"driver";
   DeleteFileW(saved.c_str());
   DeleteFileW((log + L".txt").c_str());
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SurfaceJourneyQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_TRUE(WithSavedMixer(made, [&](QZPROJECT* project) {
     if (Project_GetTrackCount(project) != 1) return false;
     Project_GetTrackAt(project, 0)->audio.recordChannelMode = 2;
@@ -610,7 +609,7 @@ TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
   FunctionEnvironment environment(log, L"Menu#1");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(right))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(right))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_NE(DriversMenu(program, log), nullptr);
   program.PressKeysHere({'S'});
@@ -618,7 +617,7 @@ TEST(ControlSurfaceJourney, ADriversInputMenuRowSetsTheTracksRecordInput) {
   constexpr DWORD kSubmenuMs = 1500;  // a submenu opened by the key is up by then
   if (!program.WaitUntil([&] { return ShownMenu(process) == nullptr; }, kSubmenuMs))
     ASSERT_NO_FATAL_FAILURE(ChooseWithKeys(program, log, {VK_RETURN}, "ran Menu#1 0x00000000"));
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   EXPECT_EQ(SavedRecordChannelMode(saved), 0) << "the track does not record the input's two channels";
 }
@@ -634,7 +633,7 @@ TEST(ControlSurfaceJourney, ADriversStatusTextShowsInTheStatusBar) {
   FunctionEnvironment environment(log, L"Status#Bank 2: Tone");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran Status#") != std::string::npos; }), program) << ReadText(log + L".txt");
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
@@ -648,7 +647,7 @@ TEST(ControlSurfaceJourney, ADriversStatusTextShowsInTheStatusBar) {
   }), program) << "the status bar shows something else";
   EXPECT_NE(ReadText(log + L".txt").find("ran Status#Bank 2: Tone 0x00000000"), std::string::npos)
       << ReadText(log + L".txt");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(work + L"status.tav") + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(work + L"status.tav") + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
@@ -674,12 +673,12 @@ TEST(ControlSurfaceJourney, ADriverPutsTheRulersZeroAtTheCursorAndTheSavedProjec
   FunctionEnvironment environment(log, L"TrackView.CursorEnd;TrackView.Track.SetTimeAtCursorToZero");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] {
     return ReadText(log + L".txt").find("ran TrackView.Track.SetTimeAtCursorToZero") != std::string::npos;
   }), program) << ReadText(log + L".txt");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   const Sound sound = ReadWave(tone);
   ASSERT_GT(sound.rate, 0u);
@@ -709,7 +708,7 @@ TEST(ControlSurfaceJourney, ADriversWalkOfEveryChannelEndsWithTheVideoBusPlaceho
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", L"1");
   RunningProgram program;
-  const bool started = program.Start(SurfaceJourneyQuoted(tone));
+  const bool started = program.Start(Quoted(tone));
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", nullptr);
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", nullptr);
   ASSERT_TRUE(started) << program.Failure();
@@ -755,13 +754,13 @@ TEST(ControlSurfaceJourney, ADriversWalkOfASurroundProjectsBussesGoesFromTheMast
   {
     FunctionEnvironment environment(log + L" switch", L"Mixer.Surround");
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(MediaFolder() + L"tone.wav"))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"tone.wav"))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitUntil([&] {
       return ReadText(log + L" switch.txt").find("ran Mixer.Surround 0x00000000") != std::string::npos;
     }), program) << ReadText(log + L" switch.txt");
     ASSERT_STEP(program.WaitUntil([&] {
-      return program.HandOverAndWait(L"-SAVEAS:" + SurfaceJourneyQuoted(made)) &&
+      return program.HandOverAndWait(L"-SAVEAS:" + Quoted(made)) &&
              SavedMasterMode(made) == kMasterModeSurround;
     }), program);
     EXPECT_EQ(program.HandOver(L"-EXIT"), 0u);
@@ -779,7 +778,7 @@ TEST(ControlSurfaceJourney, ADriversWalkOfASurroundProjectsBussesGoesFromTheMast
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_CHANNELS", L"1");
   SetEnvironmentVariableW(L"TAVRO_SURFACE_LIST_FILTER", L"0x02");
   RunningProgram program;
-  const bool started = program.Start(SurfaceJourneyQuoted(surround));
+  const bool started = program.Start(Quoted(surround));
   for (const wchar_t* name : {L"TAVRO_SURFACE_LOG", L"TAVRO_SURFACE_LIST_CHANNELS", L"TAVRO_SURFACE_LIST_FILTER"})
     SetEnvironmentVariableW(name, nullptr);
   ASSERT_TRUE(started) << program.Failure();
@@ -818,7 +817,7 @@ TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatThe
   FunctionEnvironment environment(log, L"TrackView.CursorHome;TrackView.Insert.Marker;TrackView.CursorEnd;"
                                        L"TrackView.Insert.Marker;TrackView.CursorHome;TrackView.Remove.Marker");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran TrackView.Remove.Marker") != std::string::npos; }),
               program) << ReadText(log + L".txt");
@@ -833,7 +832,7 @@ TEST(ControlSurfaceJourney, ADriversMarkerFunctionsInsertAndRemoveMarkersThatThe
   int saves = 0;
   ASSERT_STEP(program.WaitUntil([&] {
     const std::wstring saved = work + L"markers " + std::to_wstring(++saves) + L".tav";
-    if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceJourneyQuoted(saved))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
     project = ReadProject(saved);
     return SUCCEEDED(project.opened) && project.markers.size() == 1 && project.markers[0] > 0;
   }), program) << project.markers.size() << " markers, the first at "
@@ -864,14 +863,14 @@ TEST(ControlSurfaceJourney, ADriversEdgeFunctionsMarkTheEventsEndTrimItAndFindTh
                                        L"TrackView.EventTrimMode.TrimLeftByFrame;TrackView.CursorHome;"
                                        L"TrackView.CursorTo.Marker1;TrackView.Track.SetTimeAtCursorToZero");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] {
     return ReadText(log + L".txt").find("ran TrackView.Track.SetTimeAtCursorToZero") != std::string::npos;
   }), program) << ReadText(log + L".txt");
   // The functions run on the frame after the driver's calls return: the
   // save's command line comes after them in the frame's queue.
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   const Sound sound = ReadWave(tone);
   ASSERT_GT(sound.rate, 0u);
@@ -920,7 +919,7 @@ TEST(ControlSurfaceJourney, ADriverReadsTheAudioSetupThatTheMasterBusSwitchChang
   FunctionEnvironment environment(log, L"Mixer.Surround;TrackView.CursorEnd");
   SetupEnvironment setup;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran TrackView.CursorEnd") != std::string::npos; }),
               program) << ReadText(log + L".txt");
@@ -931,7 +930,7 @@ TEST(ControlSurfaceJourney, ADriverReadsTheAudioSetupThatTheMasterBusSwitchChang
     program.PressKeys({VK_HOME});
     return ReadText(log + L".txt").find("setup 1024 6 ") != std::string::npos;
   }), program) << ReadText(log + L".txt");
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SurfaceJourneyQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   QZPROJECT* project = nullptr;
   ASSERT_HRESULT_SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE));
@@ -991,7 +990,7 @@ TEST(ControlSurfaceJourney, ADriversSplitViewTurnsThePreviewsSplitViewOn) {
   FunctionEnvironment environment(log, L"VideoPreview.SplitView");
   SetupEnvironment setup;
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone) + L" " + SurfaceJourneyQuoted(ramp))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(tone) + L" " + Quoted(ramp))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitUntil([&] { return ReadText(log + L".txt").find("ran VideoPreview.SplitView 0x00000000") != std::string::npos; }),
               program) << ReadText(log + L".txt");
@@ -1430,7 +1429,7 @@ TEST(ControlSurfaceJourney, ADeviceThatShowsATrackColoursItsColumnInTheTracksHea
     SetEnvironmentVariableW(L"TAVRO_SURFACE_LOG", log.c_str());
     SetEnvironmentVariableW(L"TAVRO_SURFACE_DEVICE_CLAIM", shows ? L"1" : nullptr);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SurfaceJourneyQuoted(tone))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(tone))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     const std::wstring deviceLog = log + L"-device.txt";
     if (shows) {

@@ -55,7 +55,6 @@ constexpr char kFaderMove[] = "0 B0 07 64\n";
 // How long a second move is given to reach a driver that would still hear it.
 constexpr DWORD kSecondMoveSettleMs = 1000;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string FileText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);

@@ -65,7 +65,6 @@ constexpr RECT kVolumeText{16, 68, 72, 84};
 constexpr POINT kVolumeThumb{123, 76};
 constexpr int kThumbDrag = 12;  // pixels the user drags the thumb to the left
 
-std::wstring SurfaceMidiQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string FileText(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -203,7 +202,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
 
   RunningProgram program;
   HWND sheet = nullptr;
-  HWND page = StartOnPage(program, SurfaceMidiQuoted(tone), externalcontrol::kAddDeviceId, &sheet);
+  HWND page = StartOnPage(program, Quoted(tone), externalcontrol::kAddDeviceId, &sheet);
   ASSERT_NE(page, nullptr) << "no External control page; " << program.Failure();
   ASSERT_TRUE(externalcontrol::AddOfferedFaderDevice(program, page));
   ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
@@ -237,7 +236,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
       << FileText(log + L"-fader.txt");
   // Each saved file is read once the program has run the save's line to its
   // end: the file takes its name while the save still writes it.
-  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(moved)), program);
+  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(moved)), program);
   EXPECT_NEAR(SavedFirstTrackGain(moved), TrackGainAboveUnity(float(kMovedValue) / 127.0f), 1e-6);
   // The header's volume text shows the move.
   EXPECT_TRUE(program.WaitUntil([&] {
@@ -268,7 +267,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   ASSERT_STEP(program.WaitUntil([&] {
     // Saved again until the three steps are in it.
     DeleteFileW(lowered.c_str());
-    if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(lowered))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(lowered))) return false;
     gain = SavedFirstTrackGain(lowered);
     return gain > 0 && std::fabs(20.0 * std::log10(gain) + kHeaderPresses * 0.1) < 1e-3;
   }), program) << "the header's steps: gain " << gain;
@@ -301,7 +300,7 @@ TEST(ControlSurfaceJourney, AMidiFaderDeviceMovesTrackOnesFaderAndHearsTheProgra
   double draggedGain = -1;
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(draggedFile.c_str());
-    if (!program.HandOverAndWait(L"-SAVEAS:" + SurfaceMidiQuoted(draggedFile))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(draggedFile))) return false;
     draggedGain = SavedFirstTrackGain(draggedFile);
     return draggedGain > 0 && draggedGain < stepped;
   }), program) << "the drag did not lower the fader: gain " << draggedGain;

@@ -62,9 +62,7 @@ TEST(SurfacePlugInListsJourney, FoldersAddedOnTheVstPageTellTheDriverBothPlugInL
   const StoredVstFoldersForTheJourney stored(L"");
   const ListsDriverLogging logging(log);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return !ListsDriverLog(log + L".txt").empty(); }))
       << "the recording driver took no message";
 

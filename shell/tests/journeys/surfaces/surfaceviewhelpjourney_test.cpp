@@ -45,7 +45,7 @@ TEST(SurfaceViewHelpJourney, TheStatusBarSaysWhichWindowAControlViewsItemShows) 
   const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   const ViewHelpJourneyDriver driver(WorkFolder(L"control view help") + L"driver");
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   program.PressKeys({VK_MENU, 'V'});

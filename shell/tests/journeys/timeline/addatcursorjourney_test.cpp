@@ -43,7 +43,6 @@ constexpr int kAddAtCursorBelowTheButton = 4;
 constexpr double kAddAtCursorFrameRate = 30000.0 / 1001.0;  // the new project's frames a second
 constexpr double kAddAtCursorSlack = 1.0;                   // 100-ns units of a frame's rounding
 
-std::wstring AddAtCursorQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string AddAtCursorDescribe(const ProjectSeen& project) {
   std::string text = std::to_string(project.trackCount) + " tracks:";
@@ -69,7 +68,7 @@ TEST(AddAtCursorJourney, AClipHandedOverLandsAtTheCursorOnTheFocusTrackWithItsPi
   StoreNumber(kAddAtCursorOverlap, 0);
   const std::wstring work = WorkFolder(L"addatcursor");
   const std::wstring saved = work + L"addatcursor.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(AddAtCursorQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   // The clip's compressed sound gets an audio proxy, with its notice, when no
   // journey before opened the clip from this media folder.
@@ -77,9 +76,7 @@ TEST(AddAtCursorJourney, AClipHandedOverLandsAtTheCursorOnTheFocusTrackWithItsPi
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(program.Start(AddAtCursorQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kAddAtCursorStripClass);
   ASSERT_NE(strip, nullptr);
 
@@ -105,7 +102,7 @@ TEST(AddAtCursorJourney, AClipHandedOverLandsAtTheCursorOnTheFocusTrackWithItsPi
 
   // The program opens the clip once the hand-over has returned.
   const size_t handed = program.Notices().size();
-  ASSERT_STEP(program.HandOverAndWait(AddAtCursorQuoted(MediaFolder() + L"clip.mp4")), program);
+  ASSERT_STEP(program.HandOverAndWait(Quoted(MediaFolder() + L"clip.mp4")), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle", handed), program);
   const ProjectSeen added = SavedWithKeys(program, saved);
   ASSERT_EQ(added.trackCount, 2) << "no video track was made: " << AddAtCursorDescribe(added);

@@ -52,7 +52,6 @@ constexpr int kBarToolThumbDrag = 30;
 // Where the click in the tracks lands, right of the sound, from the bar's left.
 constexpr int kBarToolClickPastTheSound = 40;
 
-std::wstring BarToolQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool BarToolPart(RunningProgram& program, HWND strip, int pane, uint32_t part, RECT* rect) {
   *rect = RECT{static_cast<LONG>(part), 0, 0, 0};
@@ -100,16 +99,14 @@ struct BarToolLayout {
 std::wstring BarToolMakeProject(const wchar_t* work) {
   StoreNumber(kBarToolOpenLastProject, 0);
   const std::wstring saved = WorkFolder(work) + L"bartool.tav";
-  MakeProjectOf(BarToolQuoted(MediaFolder() + L"tone.wav"), saved);
+  MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved);
   return saved;
 }
 
 // The project opened, the timeline found and its bars laid out.
 void BarToolOpen(RunningProgram& program, const std::wstring& saved, HWND* strip, BarToolLayout* layout) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BarToolQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kBarToolStripClass);
   ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -317,7 +314,7 @@ bool BarToolHelpCaptured(RunningProgram& program) {
 
 TEST(BarZoomToolJourney, WhatsThisOnTheBarsNamesTheirZoomScrollAndMarkerToolTopics) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND status = program.FindChild(L"QzStatusBar");
   ASSERT_NE(status, nullptr);
   HWND strip = program.FindChild(kBarToolStripClass);

@@ -43,7 +43,6 @@ constexpr int kBusLineAbove = 24;         // pixels of the row above its name bo
 constexpr int kBusLineBelow = 48;         // and below it
 constexpr int kBusLineMinRise = 3;        // pixels between the line's low and high ends
 
-std::wstring BusLineQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The fade added to the project's video bus list the way the program adds
 // an envelope to it (at the list's own start and length), then saved.
@@ -91,14 +90,12 @@ TEST(BusEnvelopeLineJourney, TheVideoBusFadeIsDrawnAtItsPointsTimesNotFlat) {
   StoreNumber(kBusLineShownKinds, kBusLineFadeShown);
   const std::wstring work = WorkFolder(L"bus envelope line");
   const std::wstring saved = work + L"fade.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(BusLineQuoted(MediaFolder() + L"ramp.png"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"ramp.png"), saved));
   ASSERT_EQ(BusLineMake(saved), S_OK);
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BusLineQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kBusLineStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -49,7 +49,7 @@ double BusGangDb(double gain) { return 20.0 * std::log10(gain); }
 std::vector<std::array<double, 2>> BusGangSaved(RunningProgram& program, const std::wstring& path) {
   std::vector<std::array<double, 2>> levels;
   DeleteFileW(path.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + QuotedArgument(path))) {
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) {
     ADD_FAILURE() << "the save was not handed over: " << program.Failure();
     return levels;
   }
@@ -108,7 +108,7 @@ TEST(BusGangFaderJourney, AStepOfASelectedBusRowsFaderMovesEverySelectedBusByThe
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kBusGangStripClass);
   ASSERT_NE(strip, nullptr);

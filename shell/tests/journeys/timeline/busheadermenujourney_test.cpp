@@ -44,9 +44,7 @@ TEST(BusHeaderMenuJourney, RenameChosenByItsLetterInTheBusHeadersMenuNamesTheBus
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(made))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   HWND strip = program.FindChild(kBusMenuStripClass);
   ASSERT_NE(strip, nullptr);
   SetForegroundWindow(program.Frame());

@@ -24,7 +24,6 @@ constexpr wchar_t kBusHoverRowsShown[] = L"10663";  // View > Audio Bus Tracks
 constexpr LONG kBusHoverFirstMute = 1;              // the bus rows' item: the first audio bus row's mute button
 constexpr int kBusHoverAway = 60;                   // pixels right of the track list, in the event area
 
-std::wstring BusHoverQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct BusHoverSettings {
   BusHoverSettings() { StoreNumber(kBusHoverRowsShown, 1); }
@@ -70,9 +69,7 @@ TEST(BusHoverJourney, TheBusHeaderButtonUnderThePointerShowsAFrameUntilThePointe
   RunningProgram program;
   // The image's new project is left unsaved at the end.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BusHoverQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   HWND strip = program.FindChild(kBusHoverStripClass);
   ASSERT_NE(strip, nullptr);
   SetForegroundWindow(program.Frame());

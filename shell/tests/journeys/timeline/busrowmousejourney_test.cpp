@@ -56,7 +56,6 @@ constexpr int kBusRowMousePastTheEdge = 20;
 constexpr DWORD kBusCursorDragSelectionWaitMs = 10000;   // a drawn selection shows well within this
 constexpr double kBusCursorDragSlack = 2.5 / kBusCursorDragFrameRate;  // a pixel or two and a frame
 
-std::wstring BusCursorDragQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct BusCursorDragSeen {
   double pressedAt = -1;  // seconds: where the click put the cursor
@@ -80,7 +79,7 @@ void BusCursorDragRun(bool option, BusCursorDragSeen* seen) {
   RunningProgram program;
   // The image's new project is left unsaved at the end.
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kBusCursorDragStripClass);
   ASSERT_NE(strip, nullptr);
@@ -156,7 +155,7 @@ TEST(BusRowMouseJourney, ARightDragInABusRowSelectsTimeLetsTheEventGoAndOpensThe
   StoreNumber(kBusCursorDragSnapping, 0);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kBusCursorDragStripClass);
   ASSERT_NE(strip, nullptr);
@@ -220,7 +219,7 @@ TEST(BusRowMouseJourney, ASelectionDrawnPastTheEdgeOfABusRowGoesOnWithTheScrolli
   StoreNumber(kBusCursorDragSnapping, 0);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kBusCursorDragStripClass);
   ASSERT_NE(strip, nullptr);
@@ -287,7 +286,7 @@ TEST(BusRowMouseJourney, TheMuteKeyMutesTheBusRowThatHasTheKeys) {
   StoreNumber(kBusCursorDragRowsShown, 1);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BusCursorDragQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kBusCursorDragStripClass);
   ASSERT_NE(strip, nullptr);

@@ -39,8 +39,7 @@ TEST(BusStringsJourney, ThePointerOnTheMasterBusRowsFxPlacementButtonNamesIt) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(L"\"" + tone + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + tone + L"\"")) << program.Failure();
   HWND strip = program.FindChild(kBusStringsStripClass);
   ASSERT_NE(strip, nullptr) << "no track list";
   SetForegroundWindow(program.Frame());

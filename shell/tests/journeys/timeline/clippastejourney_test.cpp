@@ -52,7 +52,6 @@ constexpr int64_t kPasteAttributesFadeIn = kSecond / 2;
 constexpr int32_t kPasteAttributesFastCurve = 2;
 constexpr float kPasteAttributesGain = 0.5f;
 
-std::wstring PasteAttributesQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project made by the program and opened here, with the tone's
 // event again: `below` on a new audio track at the same time, else on the
@@ -61,7 +60,7 @@ void PasteClipOpenTwoTones(const std::wstring& work, bool below, QZPROJECT** pro
                            QZEVENT** second) {
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteAttributesQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), project, FALSE)) && *project);
   QZTRACK* track = *QzList_Item<QZTRACK*>((*project)->tracks, 0);
   *first = *QzList_Item<QZEVENT*>(track->events, 0);
@@ -110,7 +109,7 @@ void PasteClipFocusStrip(RunningProgram& program) {
 // copies its selected events with Ctrl+C until the program holds the clip.
 void PasteClipStartAndCopy(RunningProgram& program, const std::wstring& project) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PASTE_ATTRIBUTES_STEP(program.Start(PasteAttributesQuoted(project)), program);
+  PASTE_ATTRIBUTES_STEP(program.Start(Quoted(project)), program);
   PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
   ASSERT_NO_FATAL_FAILURE(PasteClipFocusStrip(program));
   PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] {
@@ -233,7 +232,7 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesAnotherProgramsClipOnlyWith
     program.PressKeys({VK_CONTROL, 'Q'});
     PASTE_ATTRIBUTES_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
     DeleteFileW(saved.c_str());
-    PASTE_ATTRIBUTES_STEP(program.HandOverAndWait(L"-SAVEAS:" + PasteAttributesQuoted(saved)), program);
+    PASTE_ATTRIBUTES_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved)), program);
     const ProjectSeen seen = ReadProject(saved);
     ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
     EXPECT_EQ(seen.events.size(), c.events);

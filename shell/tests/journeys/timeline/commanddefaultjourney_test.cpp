@@ -32,7 +32,6 @@ constexpr wchar_t kCommandBarShownSetting[] = L"10132";
 constexpr wchar_t kOpenLastProjectSetting[] = L"10004";
 constexpr int kCommandBox = 1858;  // the dialog's command box
 
-std::wstring CommandDefaultQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The commands of the saved project's command markers, in list order.
 std::vector<std::wstring> SavedCommands(const std::wstring& path, HRESULT* opened) {
@@ -62,7 +61,7 @@ void InsertByKey(const std::wstring& saved, std::wstring* offered, std::vector<s
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
   DeleteFileW(saved.c_str());
-  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + CommandDefaultQuoted(saved)), program);
+  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved)), program);
   HRESULT opened = E_FAIL;
   *stored = SavedCommands(saved, &opened);
   EXPECT_EQ(opened, S_OK) << "the saved project does not open";

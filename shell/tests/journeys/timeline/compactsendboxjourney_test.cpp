@@ -51,7 +51,6 @@ constexpr int kDownsToBusA = 2;
 constexpr int32_t kTypedTenths = -60;
 constexpr DWORD kSendBoxSlackMs = 700;
 
-std::wstring SendBoxQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The column starts narrow; the journeys after this one meet a first run's.
 struct NarrowColumn {
@@ -113,16 +112,14 @@ TEST(CompactSendBoxJourney, TheNarrowListsSendBoxOpensItsModeMenuOnAClickAndType
             0u);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SendBoxQuoted(tone) + L" -SAVEAS:" + SendBoxQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   ASSERT_NO_FATAL_FAILURE(AddBusAndTallTrack(made, bused));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SendBoxQuoted(bused))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(bused))) << program.Failure();
     HWND strip = program.FindChild(kSendBoxTrackViewClass);
     ASSERT_NE(strip, nullptr);
     RECT box{kValueBoxItem, 0, 0, 0}, mode{kModeButtonItem, 0, 0, 0};
@@ -153,7 +150,7 @@ TEST(CompactSendBoxJourney, TheNarrowListsSendBoxOpensItsModeMenuOnAClickAndType
     EXPECT_FALSE(MenuOpen()) << "the double click opened the mode menu too";
     CloseMenus(program);
     program.AllowBoxes(true);
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + SendBoxQuoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   EXPECT_EQ(SavedSendTenths(saved), kTypedTenths) << "the saved track does not send the typed level to bus A";

@@ -31,7 +31,6 @@ constexpr LONG kFirstValueBoxItem = 0x20000;
 constexpr int32_t kLevelTrackHeight = 160;
 constexpr int64_t kLevelMediumLength = 20000000;  // 2 s in 100 ns units
 
-std::wstring LevelQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct SavedLevel {
   int32_t permille = -1;
@@ -73,9 +72,7 @@ TEST(CompositeLevelTypingJourney, ADoubleClickOnTheLevelBoxTypesThePercentAndCou
   const Typing typings[] = {{"forty percent", {'4', '0', VK_RETURN}}, {"the same again", {'4', '0', VK_RETURN}}};
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(LevelQuoted(start))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(start))) << program.Failure();
     HWND strip = program.FindChild(kLevelTrackViewClass);
     ASSERT_NE(strip, nullptr);
     RECT box{kFirstValueBoxItem, 0, 0, 0};
@@ -92,7 +89,7 @@ TEST(CompositeLevelTypingJourney, ADoubleClickOnTheLevelBoxTypesThePercentAndCou
       ASSERT_TRUE(program.WaitUntil([&] { return !program.FocusIsEdit(); })) << "Enter did not close the box";
     }
     program.AllowBoxes(true);
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + LevelQuoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const SavedLevel after = ReadSavedLevel(saved);

@@ -57,7 +57,6 @@ constexpr int kChildJourneyListRight = 248, kChildJourneyStepX = 4;
 constexpr int kChildJourneyButtonDown = 5;  // pixels below the slider's top row
 constexpr DWORD kChildJourneyRestMs = 900;  // the system's hover delay is 500 ms
 
-std::wstring ChildJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void ChildJourneyMakeProject(const std::wstring& made, const std::wstring& saved) {
   QZPROJECT* project = nullptr;
@@ -79,7 +78,7 @@ void ChildJourneyMakeProject(const std::wstring& made, const std::wstring& saved
 std::vector<int> ChildJourneyLevels(RunningProgram& program, const std::wstring& saved) {
   std::vector<int> levels;
   DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + ChildJourneyQuoted(saved))) {
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) {
     ADD_FAILURE() << "the save was not handed over: " << program.Failure();
     return levels;
   }
@@ -162,7 +161,7 @@ TEST(CompositingChildJourney, TheMakeChildButtonNestsAVideoTrackUnderTheVideoTra
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(ChildJourneyQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kChildJourneyTrackView);
   ASSERT_NE(strip, nullptr);

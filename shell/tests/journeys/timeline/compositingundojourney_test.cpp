@@ -31,7 +31,6 @@ constexpr int kCompositingUndoFirstRowY = 8;
 constexpr WORD kCompositingMenuKey = 'M';  // "Co&mpositing Mode"
 constexpr WORD kMultiplyKey = 'M';         // "&Multiply (Mask)"
 
-std::wstring CompositingUndoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct VideoTrackSeen {
   HRESULT opened = E_FAIL;
@@ -75,7 +74,7 @@ TEST(CompositingUndoJourney, UndoAndRedoOfACompositingModeBringBackTheModeAndThe
   const std::wstring saved = work + L"composite.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(CompositingUndoQuoted(clip) + L" -SAVEAS:" + CompositingUndoQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -86,9 +85,7 @@ TEST(CompositingUndoJourney, UndoAndRedoOfACompositingModeBringBackTheModeAndThe
   ASSERT_GE(made.revision, 1);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CompositingUndoQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kCompositingUndoTrackViewClass);
   ASSERT_NE(strip, nullptr);
   int y = kCompositingUndoFirstRowY;

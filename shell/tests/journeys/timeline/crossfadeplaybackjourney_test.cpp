@@ -33,7 +33,6 @@ constexpr DWORD kCrossfadePlaybackTimeoutMs = 120000;  // every play from the st
 constexpr int kCrossfadePlaybackSaveTries = 10;
 constexpr DWORD kCrossfadePlaybackSaveWaitMs = 3000;
 
-std::wstring CrossfadePlaybackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct CrossfadePlaybackPicture {
   PreviewPictureHeader head{};
@@ -60,7 +59,7 @@ TEST(CrossfadePlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndTheCros
   const std::wstring clip = work + L"clip.mp4", project = work + L"crossfade.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
   ASSERT_NO_FATAL_FAILURE(
-      MakeProjectOf(CrossfadePlaybackQuoted(clip) + L" " + CrossfadePlaybackQuoted(clip), project));
+      MakeProjectOf(Quoted(clip) + L" " + Quoted(clip), project));
   RunningProgram program;
   // The edit cursor to the cut, and the first transition slot there: the plain crossfade; saved.
   HWND strip = StartWithCrossfadeAtCut(program, project);

@@ -31,7 +31,6 @@ namespace {
 constexpr wchar_t kCutJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int64_t kFrame = kSecond * 1001 / 30000;  // one NTSC frame
 
-std::wstring CutJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring CutJourneyCopy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
@@ -78,7 +77,7 @@ TEST(CutJourney, ACrossfadeConvertedToACutAndTheEventsMediaSelectedInThePool) {
   const std::wstring saved = work + L"cut.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(CutJourneyQuoted(bars) + L" " + CutJourneyQuoted(brighter) + L" -SAVEAS:" + CutJourneyQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(bars) + L" " + Quoted(brighter) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -89,9 +88,7 @@ TEST(CutJourney, ACrossfadeConvertedToACutAndTheEventsMediaSelectedInThePool) {
   const int64_t secondEnd = made[1].start + made[1].length;
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CutJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kCutJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

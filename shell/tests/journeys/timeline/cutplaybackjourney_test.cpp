@@ -30,7 +30,6 @@ constexpr int64_t kClipLength = 2 * kSecond;  // clip.mp4
 constexpr int64_t kFramesPastTheCut = 40;  // of the second event's 60
 constexpr DWORD kPlayTimeoutMs = 120000;  // every play from the start together
 
-std::wstring CutPlaybackJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct CutPlaybackJourneyPicture {
   PreviewPictureHeader head{};
@@ -56,11 +55,9 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
   const std::wstring work = WorkFolder(L"CutPlayback");
   const std::wstring clip = work + L"clip.mp4", project = work + L"cut.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(CutPlaybackJourneyQuoted(clip) + L" " + CutPlaybackJourneyQuoted(clip), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip) + L" " + Quoted(clip), project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(CutPlaybackJourneyQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys

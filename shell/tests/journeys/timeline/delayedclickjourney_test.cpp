@@ -61,7 +61,6 @@ struct DelayedClickSettings {
   }
 };
 
-std::wstring DelayedClickJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string DelayedClickJourneyDescribe(const std::vector<EventSeen>& events) {
   std::string text;
@@ -80,15 +79,14 @@ std::vector<EventSeen> ClickWaitDragAndDelete(const std::wstring& name, std::str
   if (!CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE)) return events;
   {
     RunningProgram maker;
-    if (!maker.Start(DelayedClickJourneyQuoted(tone) + L" -SAVEAS:" + DelayedClickJourneyQuoted(saved) + L" -EXIT") ||
+    if (!maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT") ||
         !maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE) || maker.WaitForExit() != 0) {
       *failure = "the project was not made: " + maker.Failure();
       return events;
     }
   }
   RunningProgram program;
-  if (!program.Start(DelayedClickJourneyQuoted(saved)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle")) {
+  if (!program.StartIdle(Quoted(saved))) {
     *failure = program.Failure();
     return events;
   }

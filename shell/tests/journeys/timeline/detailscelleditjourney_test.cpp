@@ -46,7 +46,6 @@ constexpr POINT kCellEditStartHeader{kGridRowHeaderWidth + 64 + 48, kGridHeaderH
 constexpr int kCellEditTones = 3;  // the marker project's tones, one after the other
 constexpr int64_t kCellEditToneLength = 20000000;  // 2 s in 100-ns units
 
-std::wstring CellEditQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct CellEditSaved {
   std::vector<int> trackTypes;
@@ -108,9 +107,7 @@ HWND CellEditOpenView(RunningProgram& program, const std::wstring& view) {
 
 // The program started on the project, with Edit Details open on that view.
 void CellEditStartOn(RunningProgram& program, const std::wstring& path, const std::wstring& view, HWND* grid) {
-  ASSERT_TRUE(program.Start(CellEditQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   *grid = CellEditOpenView(program, view);
   ASSERT_NE(*grid, nullptr) << "no Edit Details window on that view; " << program.Failure();
 }
@@ -135,7 +132,7 @@ bool CellEditPlaying(RunningProgram& program, bool playing) {
 TEST(DetailsCellEditJourney, TrackTypedMuteToggledAndSnapOffsetKeptWithinTheEvent) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring path = WorkFolder(L"DetailsCellEdit") + L"tone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(CellEditQuoted(MediaFolder() + L"tone.wav"), path));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), path));
   CellEditSaved first;
   ASSERT_TRUE(CellEditRead(path, &first));
   ASSERT_EQ(first.trackTypes, std::vector<int>{QZTRACK_AUDIO});
@@ -188,7 +185,7 @@ TEST(DetailsCellEditJourney, CtrlKOnThePlayingTimelineStampsThePlayPositionIntoT
   const std::wstring work = WorkFolder(L"DetailsCellEditMarker");
   const std::wstring made = work + L"tones.tav", path = work + L"marker.tav";
   std::wstring tones;
-  for (int i = 0; i < kCellEditTones; ++i) tones += CellEditQuoted(MediaFolder() + L"tone.wav") + L" ";
+  for (int i = 0; i < kCellEditTones; ++i) tones += Quoted(MediaFolder() + L"tone.wav") + L" ";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(tones, made));
   {
     QZPROJECT* project = nullptr;
@@ -233,7 +230,7 @@ TEST(DetailsCellEditJourney, CtrlKOnThePlayingTimelineStampsThePlayPositionIntoT
 TEST(DetailsCellEditJourney, HeaderClicksSortTheEventRows) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring path = WorkFolder(L"DetailsCellEditSort") + L"tones.tav";
-  const std::wstring tone = CellEditQuoted(MediaFolder() + L"tone.wav");
+  const std::wstring tone = Quoted(MediaFolder() + L"tone.wav");
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(tone + L" " + tone, path));
 
   const StoreSnapshot kept;  // the window's stored view and layout

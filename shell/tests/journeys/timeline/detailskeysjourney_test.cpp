@@ -24,7 +24,6 @@ namespace journey {
 namespace {
 
 
-std::wstring DetailsKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct KeyedEvent {
   int track;
@@ -64,15 +63,13 @@ std::string DetailsKeysText(const std::wstring& text) { return std::string(text.
 TEST(DetailsKeysJourney, CopyDeleteAndPasteTypedIntoTheFocusedWindowThenPasteOnTheTimeline) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring project = WorkFolder(L"DetailsKeys") + L"tone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(DetailsKeysQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
   std::vector<KeyedEvent> first;
   ASSERT_TRUE(DetailsKeysSaved(project, &first));
   ASSERT_EQ(first.size(), 1u);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(DetailsKeysQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   program.Click(grid, {4, 4});  // the corner: the whole grid

@@ -65,7 +65,7 @@ const DetailsHelpCase kDetailsHelpCases[] = {
 
 TEST(DetailsLookJourney, WhatsThisOnTheWindowNamesItsTopic) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   HWND details = nullptr, grid = nullptr;

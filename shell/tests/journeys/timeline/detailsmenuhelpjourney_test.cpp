@@ -36,7 +36,7 @@ std::string DetailsMenuNarrow(const std::wstring& text) { return std::string(tex
 
 TEST(DetailsMenuHelpJourney, TheGridsMenuItemsShowTheirHelpInTheStatusBar) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(L""))
       << program.Failure();
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);

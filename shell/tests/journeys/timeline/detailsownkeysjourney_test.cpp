@@ -28,7 +28,6 @@ const char kOwnKeysMap[] =
     "[QzKeyMap]\r\nName=Journey Details Keys\r\n"
     "[EditDetails]\r\nDetails.Copy=Ctrl+Shift+T\r\nDetails.Delete=Ctrl+Z\r\n";
 
-std::wstring OwnKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project's event count; -1 until the file opens.
 int OwnKeysSavedEvents(const std::wstring& path) {
@@ -52,14 +51,13 @@ bool OwnKeysSaveHolds(RunningProgram& program, const std::wstring& path, bool he
 TEST(DetailsOwnKeysJourney, KeysBoundInTheWindowsListWinOverTheGlobalAndUndoKeys) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring project = WorkFolder(L"DetailsOwnKeys") + L"tone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(OwnKeysQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
   ASSERT_EQ(OwnKeysSavedEvents(project), 1);
   KeptKeyMapFile keyMap;
   ASSERT_TRUE(keyMap.Write(kOwnKeysMap));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(OwnKeysQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   EXPECT_EQ(program.OpenBox(), nullptr) << "the key map file loads without a box";
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();

@@ -42,7 +42,6 @@ constexpr int32_t kStoredEventsUnknownId = 424242;
 constexpr int64_t kStoredEventsSecond = 10000000;
 constexpr int64_t kStoredEventsLaterStart = 3 * kStoredEventsSecond;
 
-std::wstring StoredEventsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct SeenEvent {
   int track;
@@ -119,7 +118,7 @@ bool SaveHolds(RunningProgram& program, const std::wstring& path, const std::vec
 TEST(DetailsStoredEventsJourney, EventsStoredOneByOnePasteOverTheRowsOntoTheTracksTheirIdsName) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring project = WorkFolder(L"DetailsStoredEvents") + L"tone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(StoredEventsQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
   std::vector<SeenEvent> first;
   ASSERT_TRUE(SavedEvents(project, &first));
   ASSERT_EQ(first.size(), 1u);
@@ -129,9 +128,7 @@ TEST(DetailsStoredEventsJourney, EventsStoredOneByOnePasteOverTheRowsOntoTheTrac
   ASSERT_FALSE(clip.empty());
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(StoredEventsQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();
   ASSERT_TRUE(PutOnClipboard(clip));

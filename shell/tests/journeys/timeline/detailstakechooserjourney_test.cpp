@@ -34,7 +34,6 @@ constexpr wchar_t kTakeChooserTitle[] = L"Take Chooser";
 // The first row's second cell (past the row header), in grid coordinates.
 constexpr POINT kTakeChooserFirstRow{kGridRowHeaderWidth + 30, kGridHeaderHeight + kGridRowHeight / 2};
 
-std::wstring TakeChooserQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project's events, each as whether it has an active take; false
 // until the file opens.
@@ -78,14 +77,13 @@ std::vector<std::wstring> TakeChooserListItems(HWND list) {
 TEST(DetailsTakeChooserJourney, ChooseActiveTakeFromTheGridsMenuSetsTheSavedEventsTake) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring project = WorkFolder(L"DetailsTakeChooser") + L"tone.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(TakeChooserQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
   std::vector<bool> active;
   ASSERT_TRUE(TakeChooserSavedActive(project, &active));
   ASSERT_EQ(active, std::vector<bool>{true});
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TakeChooserQuoted(project)) && program.WaitForStatus(L"Init Complete") &&
-              program.WaitForStatus(L"Idle"))
+  ASSERT_TRUE(program.StartIdle(Quoted(project)))
       << program.Failure();
   HWND grid = OpenDetailsGrid(program);
   ASSERT_NE(grid, nullptr) << "no Edit Details window; " << program.Failure();

@@ -38,7 +38,6 @@ constexpr DWORD kDropFeedbackSettleMs = 500;
 // How long the strip may take to repaint what the drag showed.
 constexpr DWORD kDropFeedbackRepaintMs = 10000;
 
-std::wstring DropFeedbackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The hand that drags: once the cursor shows that the strip takes the file,
 // the picture is taken with the button still down, then Escape ends the
@@ -195,7 +194,7 @@ void MakeDropToneProject(const std::wstring& work, const std::wstring& saved) {
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(DropFeedbackQuoted(tone) + L" -SAVEAS:" + DropFeedbackQuoted(saved) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
       << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -203,9 +202,7 @@ void MakeDropToneProject(const std::wstring& work, const std::wstring& saved) {
 
 void StartOnDropToneProject(RunningProgram& program, const std::wstring& saved, DropSpot* spot) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(DropFeedbackQuoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << "the project is open: " << program.Failure();
   spot->strip = program.FindChild(kDropFeedbackStripClass);
   ASSERT_NE(spot->strip, nullptr);

@@ -63,7 +63,6 @@ constexpr int kAppliedEffectsList = 1202;  // the dialog's "Effects applied, in 
 constexpr int kApplyAsWaveButton = 1206;
 constexpr wchar_t kNewTakeMark[] = L"Take 2";  // in the name of the take render's first new take
 
-std::wstring EffectDropQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The test gain's saved state at `value`, as the plug-in explorer's drag of
 // an FX package carries its plug-ins; empty when it could not be made.
@@ -161,7 +160,7 @@ EventFxSeen ReadEventFx(const std::wstring& path) {
 EventFxSeen SaveAndReadEventFx(RunningProgram& program, const std::wstring& path) {
   EventFxSeen seen;
   DeleteFileW(path.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + EffectDropQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   program.WaitUntil([&] {
     seen = ReadEventFx(path);
     return SUCCEEDED(seen.opened);
@@ -219,12 +218,10 @@ HWND NonRealTimeDialog(RunningProgram& program) {
 // The program opens the project and renders it to the wave file.
 void RenderProject(const std::wstring& project, const std::wstring& out) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EffectDropQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + EffectDropQuoted(out) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   ASSERT_TRUE(FileExists(out));
 }
@@ -247,9 +244,7 @@ TEST(EffectRightDropJourney, ARightButtonDropOfAPlugInOnAnAudioEventAsksThroughI
     const std::wstring saved = work + c.saved;
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(EffectDropQuoted(made))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     const bool chosen = RightDropHalfGainOnTheEvent(program, c.key);
     ASSERT_TRUE(chosen) << "the drop showed no menu";
     if (c.plugIns > 0) EXPECT_TRUE(program.WaitUntil([&] { return ShowsFxWindow(program); })) << "no FX window";
@@ -285,9 +280,7 @@ TEST(EffectRightDropJourney, AddAsNonRealTimeEventFxRendersTheEventsTakeThroughT
             0u);
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(EffectDropQuoted(made))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   ASSERT_TRUE(RightDropHalfGainOnTheEvent(program, kAddAsNonRealTimeFxKey)) << "the drop showed no menu";
   // The dialog is the program's own, no box.
   program.AllowBoxes(true);
@@ -308,7 +301,7 @@ TEST(EffectRightDropJourney, AddAsNonRealTimeEventFxRendersTheEventsTakeThroughT
   ProjectSeen seen;
   ASSERT_STEP(program.WaitUntil([&] {
     DeleteFileW(saved.c_str());
-    if (!program.HandOverAndWait(L"-SAVEAS:" + EffectDropQuoted(saved))) return false;
+    if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return false;
     seen = ReadProject(saved);
     return SUCCEEDED(seen.opened) && seen.events.size() == 1 &&
            seen.events[0].mediaPath.find(kNewTakeMark) != std::wstring::npos;

@@ -35,7 +35,6 @@ constexpr WPARAM kEnvelopeFocusToolCommand = 32179;  // Edit > Editing Tool > En
 constexpr int64_t kSecond = 10000000;
 constexpr int kPointCount = 3;
 
-std::wstring EnvelopeFocusQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 ULONGLONG EnvelopeFocusWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -87,7 +86,7 @@ void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool sec
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(EnvelopeFocusQuoted(tone) + L" -SAVEAS:" + EnvelopeFocusQuoted(saved) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -102,9 +101,7 @@ void SaveTwoTracks(const std::wstring& work, const std::wstring& saved, bool sec
 // The project opened, the event area focused and the envelope tool chosen,
 // the time selection drawn from the start to the project's end.
 void OpenWithEnvelopeTool(RunningProgram& program, const std::wstring& saved) {
-  ASSERT_TRUE(program.Start(EnvelopeFocusQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEnvelopeFocusTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -42,7 +42,6 @@ constexpr WORD kFxAutomationKey = 'X';  // "F&X Automation..."
 constexpr WORD kVolumeKey = 'V';        // "&Volume"
 constexpr int32_t kVolumeEnvelopeKey = 0;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool HasVolumeEnvelope(const ProjectSeen& project) {
   for (const EnvelopeSeen& e : project.trackEnvelopes)
@@ -71,8 +70,7 @@ void MakeProject(const std::wstring& work, const std::wstring& saved, bool withG
 // open, as a right click on its header and the menu's letter open it.
 void OpenEnvelopeMenu(RunningProgram& program, const std::wstring& saved) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kStripClass);
   ASSERT_NE(strip, nullptr);
   int y = kFirstRowY;

@@ -28,7 +28,6 @@ constexpr wchar_t kEnvelopeToggleShownTypes[] = L"10158";
 constexpr wchar_t kEnvelopeToggleShowTrackEnvelopes[] = L"10098";
 constexpr long kEnvelopeToggleVolumeBit = 0x1;  // the volume envelope's type key is 0
 
-std::wstring EnvelopeToggleQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The first track's volume points as "time=value", "none" without the envelope.
 std::string EnvelopeToggleVolume(const ProjectSeen& seen) {
@@ -51,16 +50,14 @@ TEST(EnvelopeToggleJourney, ShiftVShowsAHiddenVolumeEnvelopeBeforeItRemovesOne) 
   const std::wstring saved = work + L"toggle.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(EnvelopeToggleQuoted(tone) + L" -SAVEAS:" + EnvelopeToggleQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   ASSERT_EQ(EnvelopeToggleVolume(ReadProject(saved)), "none");
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EnvelopeToggleQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEnvelopeToggleStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -56,7 +56,6 @@ constexpr int kValueJourneyIntoTheBand = 3;
 constexpr int kValueJourneyTrackListWidth = 250;  // the track list's default width, left of the events
 constexpr int kValueJourneyIntoTheEvent = 40;     // pixels into the two-second event  // from the first hovered row to within the point's box
 
-std::wstring ValueJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 ULONGLONG ValueJourneyWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -159,7 +158,7 @@ void ValueJourneyMakeToneProject(const std::wstring& saved) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ValueJourneyQuoted(tone) + L" -SAVEAS:" + ValueJourneyQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     VALUE_JOURNEY_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -170,7 +169,7 @@ void ValueJourneyMakeToneProject(const std::wstring& saved) {
 // saved with Ctrl+S.
 void ValueJourneyOpenWithVolume(RunningProgram& program, const std::wstring& saved, HWND* strip,
                                 ValueJourneyPoints* seen) {
-  ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
   *strip = program.FindChild(kValueJourneyTrackViewClass);
@@ -406,7 +405,7 @@ TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinni
   ASSERT_EQ(ValueJourneyPutVolumePoints(saved, ramp), S_OK);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(ValueJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Init Complete"), program);
   VALUE_JOURNEY_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kValueJourneyTrackViewClass);
@@ -489,7 +488,7 @@ std::vector<float> ValueJourneyShiftDragOnTheLine(bool painting) {
   unity.curve = kCurveLinear;
   EXPECT_EQ(ValueJourneyPutVolumePoints(saved, {unity}), S_OK);
   RunningProgram program;
-  if (!program.Start(ValueJourneyQuoted(saved)) || !program.WaitForStatus(L"Idle")) {
+  if (!program.Start(Quoted(saved)) || !program.WaitForStatus(L"Idle")) {
     ADD_FAILURE() << program.Failure();
     return none;
   }

@@ -49,7 +49,6 @@ constexpr int kDropMenuIntoTheSecond = 10;    // pixels past the second tone's b
 constexpr int kDropMenuCopyPixels = 40;       // the Ctrl drag's distance along the track
 constexpr DWORD kDropMenuAfterDoubleClickMs = 100;
 
-std::wstring DropMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Two tracks of the tone: at 0 and at 3 s on the first, at 6 s on the second;
 // none selected.
@@ -113,7 +112,7 @@ TEST(EventDropMenuJourney, CopyHereShuffleEventsAndTheCtrlDragEndTheDragAsTheyNa
   StoreNumber(kDropMenuAutoRipple, 0);
   const std::wstring work = WorkFolder(L"event drop menu");
   const std::wstring saved = work + L"drops.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(DropMenuQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   ASSERT_EQ(DropMenuMakeTracks(saved), S_OK);
   const ProjectSeen made = ReadProject(saved);
   ASSERT_EQ(DropMenuStarts(made, 0), (std::vector<int64_t>{0, kDropMenuSecondAt})) << DropMenuDescribe(made);
@@ -121,9 +120,7 @@ TEST(EventDropMenuJourney, CopyHereShuffleEventsAndTheCtrlDragEndTheDragAsTheyNa
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(DropMenuQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kDropMenuStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

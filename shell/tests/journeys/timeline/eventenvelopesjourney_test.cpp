@@ -52,7 +52,6 @@ constexpr int kEventEnvelopesColumnHeight = 160;          // pixels down from th
 constexpr int kEventEnvelopesAboveTheButton = 48;  // the button sits low in the row: up to the row's top
 constexpr DWORD kEventEnvelopesSettleMs = 250;
 
-std::wstring EventEnvelopesQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project made two events of the tone on its track, at 5 s (its
 // own volume envelope flat low) and 8 s, and a flat track volume envelope.
@@ -141,7 +140,7 @@ TEST(EventEnvelopesJourney, TheEventsAndTheTracksEnvelopesHaveTheirOwnStoredShow
   StoreNumber(kEventEnvelopesShownKinds, kEventEnvelopesVolumeShown);
   const std::wstring work = WorkFolder(L"event envelopes");
   const std::wstring saved = work + L"envelopes.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(EventEnvelopesQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   ASSERT_EQ(EventEnvelopesMake(saved), S_OK);
   const ProjectSeen made = ReadProject(saved);
   ASSERT_EQ(made.events.size(), 2u);
@@ -149,9 +148,7 @@ TEST(EventEnvelopesJourney, TheEventsAndTheTracksEnvelopesHaveTheirOwnStoredShow
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(EventEnvelopesQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEventEnvelopesStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -31,8 +31,7 @@ TEST(EventMenuLetterJourney, RInTheEventsMenuOpensItsProperties) {
                            work),
             0u);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + tone + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + tone + L"\"")) << program.Failure();
 
   HWND strip = program.FindChild(kEventMenuLetterStripClass);
   ASSERT_NE(strip, nullptr);

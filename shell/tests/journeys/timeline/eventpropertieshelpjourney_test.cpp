@@ -54,9 +54,7 @@ TEST_P(EventPropertiesHelpJourney, F1OnTheEventsPageNamesItsTopic) {
     if (a == "OUT") a = UnixPath(file);
   ASSERT_EQ(RunHostProgram(c.make[0].c_str(), args, work), 0u) << "no " << Narrow(file);
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"\"" + file + L"\""), program);
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L"\"" + file + L"\""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   HWND strip = program.FindChild(kEventHelpStripClass);
   ASSERT_TRUE(bar && strip);

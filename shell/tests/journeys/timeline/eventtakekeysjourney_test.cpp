@@ -54,7 +54,6 @@ constexpr int kTakeKeysBelowTheButton = 4;
 constexpr double kTakeKeysPitchSlack = 1e-6;
 constexpr wchar_t kTakeKeysReversedPath[] = L"|reverse";  // a reversed take's media: the file's path and this
 
-std::wstring TakeKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The one sound of a saved project, as the keys change it.
 struct TakeKeysSound {
@@ -154,7 +153,7 @@ TEST(EventTakeKeysJourney, TakeAndPitchKeysTheRenameBoxesAndTheMenusReverseAndSu
   const StoreSnapshot snapshot;
   StoreNumber(kTakeKeysOpenLastProject, 0);
   const std::wstring saved = WorkFolder(L"event take keys") + L"takes.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(TakeKeysQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   ASSERT_NO_FATAL_FAILURE(TakeKeysGiveTakes(saved));
   const TakeKeysSound made = TakeKeysRead(saved);
   ASSERT_EQ(made.events, 1) << TakeKeysDescribe(made);
@@ -163,9 +162,7 @@ TEST(EventTakeKeysJourney, TakeAndPitchKeysTheRenameBoxesAndTheMenusReverseAndSu
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(TakeKeysQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTakeKeysStripClass);
   ASSERT_NE(strip, nullptr);
   RECT button{0, 0, 0, 0};  // the sound's FX button

@@ -37,7 +37,6 @@ constexpr int64_t kEventTrackFocusBelowAt = 5 * kSecond;   // its copy on the se
 constexpr LONG kEventTrackFocusFirstBox = 0x20000;
 constexpr LONG kEventTrackFocusSecondTrackBox = kEventTrackFocusFirstBox + 2;
 
-std::wstring EventTrackFocusQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Which tracks have a volume envelope, as "yes"/"no" per track.
 std::string EventTrackFocusEnvelopes(const ProjectSeen& seen) {
@@ -64,14 +63,12 @@ TEST_P(EventTrackFocusJourney, AClickOnAnEventSelectsItsTrackUnlessItIsSelectedA
   const std::wstring work = WorkFolder(std::wstring(L"EventTrackFocus") + (k.clickedBox == kEventTrackFocusFirstBox ? L"Kept" : L"Alone"));
   const std::wstring tone = work + L"tone.wav", project = work + L"tracks.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(EventTrackFocusQuoted(tone), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), project));
   ASSERT_EQ(MakeToneTracksIn(project, kEventTrackFocusSecondAt, kEventTrackFocusBelowAt), S_OK);
   ASSERT_EQ(EventTrackFocusEnvelopes(ReadProject(project)), "no no");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EventTrackFocusQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(kEventTrackFocusStrip);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

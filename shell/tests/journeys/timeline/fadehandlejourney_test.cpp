@@ -55,7 +55,6 @@ constexpr int kFadeHandleSlowItem = 3;  // Fast, Linear, Slow, Smooth, Sharp
 // The time a pixel shows after Ctrl+Up from a wide view.
 constexpr double kFadeHandleZoomedPixel = 58049.0;
 
-std::wstring FadeHandleQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The project's one sound as saved now (Ctrl+S).
 EventSeen FadeHandleSound(RunningProgram& program, const std::wstring& saved) {
@@ -72,12 +71,10 @@ TEST(FadeHandleJourney, TheFadeHandleGainLineAndCurveMenuChangeTheSavedSoundAsDr
   StoreNumber(kFadeHandleSnapping, 0);
   const std::wstring work = WorkFolder(L"fadehandle");
   const std::wstring saved = work + L"fadehandle.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FadeHandleQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(FadeHandleQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kFadeHandleStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

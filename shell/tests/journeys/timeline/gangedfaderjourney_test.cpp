@@ -67,7 +67,6 @@ constexpr int kGangedFaderThumbInset = 2;  // pixels in from the slider's right 
 constexpr DWORD kGangedFaderGlanceMs = 20;
 constexpr int kGangedFaderDragLeft = 40;  // pixels the fader is dragged down
 
-std::wstring GangedFaderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The slider's value of a track in the case's units (a video track's level
 // slider sets its static level, which its first block keeps).
@@ -110,7 +109,7 @@ struct GangedFaderSeen {
 GangedFaderSeen GangedFaderSaved(const GangedFaderCase& c, RunningProgram& program, const std::wstring& saved) {
   GangedFaderSeen seen;
   DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + GangedFaderQuoted(saved))) {
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) {
     ADD_FAILURE() << "the save was not handed over: " << program.Failure();
     return seen;
   }
@@ -166,7 +165,7 @@ void GangedFaderRun(const GangedFaderCase& c) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(GangedFaderQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kGangedFaderTrackView);
   ASSERT_NE(strip, nullptr);

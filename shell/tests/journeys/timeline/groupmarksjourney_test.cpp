@@ -72,9 +72,7 @@ MarksStripShot ShootMarksStrip(RunningProgram& program, HWND strip) {
 // Starts on the project, reads the track view and ends the program.
 MarksStripShot RunAndShootMarks(const std::wstring& project) {
   RunningProgram program;
-  EXPECT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(kMarksTrackViewClass);
   EXPECT_NE(strip, nullptr);
   const MarksStripShot shot = strip ? ShootMarksStrip(program, strip) : MarksStripShot{};

@@ -77,9 +77,7 @@ LaneSeen SeeLane(RunningProgram& program, HWND strip) {
 // Starts on the grouped project, reads the lane and ends the program.
 LaneSeen RunAndSee(const std::wstring& project) {
   RunningProgram program;
-  EXPECT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(kGroupSizesTrackViewClass);
   EXPECT_NE(strip, nullptr);
   const LaneSeen seen = strip ? SeeLane(program, strip) : LaneSeen{};
@@ -157,7 +155,7 @@ TEST(GroupSizesJourney, SizesTypedOnTheInternalPageShowAtOnce) {
   constexpr int kTypedLane = 30, kTypedHeight = 60;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(QuotedArgument(grouped))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(grouped))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND strip = program.FindChild(kGroupSizesTrackViewClass);

@@ -45,7 +45,6 @@ constexpr DWORD kHeaderTipsRestMs = 900;    // a rest: the system's hover delay 
 constexpr DWORD kHeaderTipsTooSoonMs = 150;  // a button's name shows no sooner than this
 constexpr int kHeaderTipsValueBelow = 10;   // a value tip shows at least this far under the pointer
 
-std::wstring HeaderTipsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct SeenTip {
   POINT at;    // where the pointer was (client coordinates of the strip)
@@ -107,7 +106,7 @@ POINT HeaderTipsOnScreen(HWND strip, POINT at) {
 void MakeLongNamedProject(const std::wstring& tone, const std::wstring& saved) {
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(HeaderTipsQuoted(tone) + L" -SAVEAS:" + HeaderTipsQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -131,9 +130,7 @@ TEST(HeaderTipsJourney, ThePointerOnTheHeadersControlsShowsTheirNames) {
   const std::wstring saved = work + L"tips.tav";
   ASSERT_NO_FATAL_FAILURE(MakeLongNamedProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(HeaderTipsQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kHeaderTipsTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

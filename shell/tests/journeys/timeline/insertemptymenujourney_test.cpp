@@ -23,12 +23,11 @@ constexpr wchar_t kInsertMenuStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kRightOfTheEvent = 40;  // pixels right of the event's FX button: the track's empty part
 constexpr int kInsertMenuEdge = 10;   // pixels the point keeps from the strip's right edge
 
-std::wstring InsertMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The project as the program saves it now (File > Save As from a command line handed over).
 ProjectSeen SavedNow(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + InsertMenuQuoted(path))) return ProjectSeen{};
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return ProjectSeen{};
   ProjectSeen seen;
   program.WaitUntil([&] {
     seen = ReadProject(path);
@@ -42,9 +41,7 @@ TEST(InsertEmptyMenuJourney, TheEventMenuOfAnEmptyTrackPartInsertsAnEmptyEventTh
   const std::wstring work = WorkFolder(L"insert empty menu");
   const std::wstring saved = work + L"saved.tav";
   RunningProgram program;
-  ASSERT_TRUE(program.Start(InsertMenuQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   program.PressKeys({VK_HOME});
 
   const ProjectSeen before = SavedNow(program, saved);

@@ -38,7 +38,6 @@ constexpr int kJogsBack = 1;
 constexpr double kJogFrame = 10000000.0 * 1001.0 / 30000.0;  // one frame of the new project's rate, in 100 ns
 constexpr double kJogSlack = 1.0;
 
-std::wstring JogQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<EventSeen> JogSavedSounds(RunningProgram& program, const std::wstring& saved) {
   std::vector<EventSeen> sounds;
@@ -62,12 +61,10 @@ TEST(JogCursorJourney, JogKeysWhileStoppedMoveTheCursorByFramesOrTrimTheEdgeThat
   StoreNumber(kJogOpenLastProject, 0);
   const std::wstring work = WorkFolder(L"jogcursor");
   const std::wstring saved = work + L"jogcursor.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(JogQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(JogQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kJogStripClass);
   ASSERT_NE(strip, nullptr);
 

@@ -59,7 +59,6 @@ constexpr wchar_t kLaneTipPositionAt[] = L"Position at ";
 // At 0 every row of the track's motion has a keyframe: the collapsed lane names them all.
 constexpr wchar_t kLaneTipAllRowsAt[] = L"Position, 2D Shadow, 2D Glow at ";
 
-std::wstring LaneTipQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The motion services the program installs, for the time this process
 // writes a project's track motion.
@@ -116,16 +115,14 @@ TEST(KeyframeLaneTipJourney, RestingOnAKeyframeOfTheLaneNamesItsRowAndTime) {
   const std::wstring saved = work + L"lanetip.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(LaneTipQuoted(clip) + L" -SAVEAS:" + LaneTipQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   ASSERT_EQ(LaneTipAddMotion(saved), S_OK);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(LaneTipQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kLaneTipStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -48,7 +48,6 @@ constexpr int kKeyframeMoveLeftOfTheButton = 8;
 constexpr int kKeyframeMoveBelowTheButton = 4;
 constexpr int kKeyframeMoveRightPixels = 48;
 
-std::wstring KeyframeMoveQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 QZTRACK* KeyframeMoveVideoTrack(QZPROJECT* project) {
   for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
@@ -144,9 +143,9 @@ TEST(KeyframeMoveJourney, MoveHereOfARightDragWithinTheTrackTakesTheTrackMotionK
   const std::wstring saved = work + L"moved.tav";
   {
     std::wstring line;
-    for (int k = 0; k < kKeyframeMoveEvents; ++k) line += KeyframeMoveQuoted(clip) + L" ";
+    for (int k = 0; k < kKeyframeMoveEvents; ++k) line += Quoted(clip) + L" ";
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + KeyframeMoveQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -162,9 +161,7 @@ TEST(KeyframeMoveJourney, MoveHereOfARightDragWithinTheTrackTakesTheTrackMotionK
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(KeyframeMoveQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kKeyframeMoveStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

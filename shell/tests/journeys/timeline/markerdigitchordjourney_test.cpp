@@ -41,7 +41,6 @@ struct NumberedMarker {
 };
 constexpr NumberedMarker kMarkers[] = {{1, 0.5}, {12, 1.0}, {23, 1.5}};
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project with the numbered markers.
 void MakeNumberedProject(const std::wstring& tone, const std::wstring& made, const std::wstring& marked) {

@@ -41,14 +41,13 @@ constexpr int kMarkerDragPixels = 60;
 constexpr int kMarkerDragIntoFlag = 2;  // pixels below the flag's top: the label row
 constexpr double kMarkerDragSecond = 10000000.0;
 
-std::wstring MarkerDragQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The markers' positions (and lengths) in the project the running program saves as `path`.
 std::vector<int64_t> MarkerDragSaved(RunningProgram& program, const std::wstring& path,
                                      std::vector<int64_t>* lengths = nullptr) {
   std::vector<int64_t> seen;
   DeleteFileW(path.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + MarkerDragQuoted(path))) return seen;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return seen;
   QZPROJECT* project = nullptr;
   if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return seen;
   for (int32_t i = 0; project->markers && i < project->markers->count; ++i) {
@@ -147,7 +146,7 @@ TEST(MarkerDragJourney, ARegionsStartDraggedPastItsEndStopsThere) {
   const std::wstring work = WorkFolder(L"MarkerDragRegionJourney");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", region = work + L"region.tav";
   ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MarkerDragQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   // Wide enough at the first run's zoom for its start flag to show whole (a
   // narrow region's start flag gives way to its end flag).
   const int64_t start = static_cast<int64_t>(kMarkerDragSecond / 2), length = 2 * start;
@@ -162,7 +161,7 @@ TEST(MarkerDragJourney, ARegionsStartDraggedPastItsEndStopsThere) {
   }
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(MarkerDragQuoted(region))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(region))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kMarkerDragTrackView);
   ASSERT_NE(strip, nullptr);

@@ -36,7 +36,6 @@ constexpr wchar_t kShiftOpenLastProjectSetting[] = L"10004";
 constexpr int kInsertTimeLengthBox = 1011;
 constexpr int64_t kShiftSecond = 10000000;
 
-std::wstring ShiftQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct MarkerAt {
   int64_t position, length;
@@ -46,7 +45,7 @@ struct MarkerAt {
 // The tone's project with a region of a second from the start and a marker
 // at 1.5 seconds, its event not selected.
 void MakeMarkedProject(const std::wstring& tone, const std::wstring& made, const std::wstring& marked) {
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ShiftQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
   // No event selected: the inserted time goes into every track, the markers too.
@@ -81,7 +80,7 @@ std::vector<MarkerAt> SavedMarkers(const std::wstring& path) {
 void InsertASecond(const std::wstring& marked, const std::wstring& saved) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(ShiftQuoted(marked))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(marked))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kShiftTrackView);
   ASSERT_NE(strip, nullptr);
@@ -100,7 +99,7 @@ void InsertASecond(const std::wstring& marked, const std::wstring& saved) {
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
   program.AllowBoxes(false);
   DeleteFileW(saved.c_str());
-  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + ShiftQuoted(saved)), program);
+  ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved)), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

@@ -65,7 +65,7 @@ class MarkInOutReader {
     MarkInOutSeen seen;
     const std::wstring copy = work_ + L"read." + std::to_wstring(++runs_) + L".tav";
     DeleteFileW(copy.c_str());
-    if (program_.HandOver(L"-SCRIPTARGS:" + QuotedArgument(copy) + L" -SCRIPT:" + QuotedArgument(script_)) != 0u)
+    if (program_.HandOver(L"-SCRIPTARGS:" + Quoted(copy) + L" -SCRIPT:" + Quoted(script_)) != 0u)
       return seen;
     ProjectSeen project;
     if (!program_.WaitUntil([&] {
@@ -88,7 +88,7 @@ class MarkInOutReader {
 // The program on the tone's project, the timeline focused.
 void MarkInOutOpen(RunningProgram& program, const std::wstring& project, HWND* strip) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(QuotedArgument(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   *strip = program.FindChild(kMarkInOutTrackView);
   ASSERT_NE(*strip, nullptr);
@@ -103,7 +103,7 @@ void MarkInOutToneProject(const std::wstring& name, std::wstring* work, std::wst
   const std::wstring tone = *work + L"tone.wav";
   *project = *work + L"tone.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), *project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), *project));
   StoreNumber(kMarkInOutOpenLastProject, 0);
 }
 

@@ -63,7 +63,6 @@ constexpr int64_t kMoveAcrossHalf = kSecond / 2;
 constexpr DWORD kMoveAcrossAfterDoubleClickMs = 100;
 constexpr int kMoveAcrossWithinTheRow = 8;   // pixels down from the press, still on the first track
 
-std::wstring MoveAcrossQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's project made two tracks: the tone at 0 and again at 3 s on the
 // first, at 6 s on the second; the first has volume points at 0.5 s and
@@ -148,16 +147,14 @@ TEST(MoveAcrossJourney, ADragToAnotherTrackTakesItsVolumePointsAlongAndAutoRippl
   StoreNumber(kMoveAcrossLockPoints, 1);
   const std::wstring work = WorkFolder(L"move across");
   const std::wstring saved = work + L"across.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   ASSERT_EQ(MoveAcrossMakeTracks(saved), S_OK);
   const ProjectSeen made = ReadProject(saved);
   ASSERT_EQ(MoveAcrossStarts(made, 0), (std::vector<int64_t>{0, kMoveAcrossSecondToneAt})) << MoveAcrossDescribe(made);
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kMoveAcrossStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -220,14 +217,12 @@ TEST(MoveAcrossJourney, TheKeypadsTwoDuringADragCarriesThePointerToTheTrackBelow
   StoreNumber(kMoveAcrossLockPoints, 1);
   const std::wstring work = WorkFolder(L"move across keys");
   const std::wstring saved = work + L"across.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   ASSERT_EQ(MoveAcrossMakeTracks(saved), S_OK);
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kMoveAcrossStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -281,14 +276,12 @@ TEST(MoveAcrossJourney, ADragInTheTrackTakesAlongTheEventsAfterItOnEveryTrackThe
     StoreNumber(kMoveAcrossRippleMode, k.mode);
     const std::wstring work = WorkFolder(k.grouped ? L"move across grouped" : L"move across all");
     const std::wstring saved = work + L"across.tav";
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(MoveAcrossQuoted(MediaFolder() + L"tone.wav"), saved));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
     ASSERT_EQ(MoveAcrossMakeTracks(saved, k.grouped), S_OK);
 
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(MoveAcrossQuoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kMoveAcrossStripClass);
     ASSERT_NE(strip, nullptr);
     program.PressKeys({VK_HOME});

@@ -113,7 +113,7 @@ void ChooseMulticamItem(RunningProgram& program, WORD item) {
 std::vector<MulticamPiece> RunItemUntil(const std::wstring& project, WORD item, int tracks, bool keepUnused) {
   std::vector<MulticamPiece> pieces;
   RunningProgram program;
-  EXPECT_TRUE(program.Start(QuotedArgument(project)) && program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_TRUE(program.Start(Quoted(project)) && program.WaitForStatus(L"Idle")) << program.Failure();
   if (::testing::Test::HasFailure()) return pieces;
   bool asked = false;
   program.AnswerBoxes([&](const std::wstring& text) {
@@ -142,7 +142,7 @@ TEST(MulticamMenuJourney, CreateMergesTheSelectedTracksIntoCamerasAndExpandSprea
   const std::wstring work = WorkFolder(L"multicam menu");
   const std::wstring tone = work + L"camera.wav", made = work + L"made.tav", project = work + L"cameras.tav";
   WriteToneWav(tone, 48000, kMulticamToneSeconds);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(tone), made));
   ASSERT_NO_FATAL_FAILURE(AddTheSecondCamera(made, project));
 
   // Create: the stretches [0, 1 s), [1 s, 3 s) and [3 s, 4 s), each with both

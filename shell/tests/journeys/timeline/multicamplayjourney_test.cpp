@@ -49,7 +49,6 @@ constexpr DWORD kClickSettleMs = 1500;
 // Half a frame: the switch is on the cursor's frame, the play half a second further.
 constexpr int64_t kFrameTolerance = kMulticamSecond / 60;
 
-std::wstring MulticamPlayQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A DV clip of the test picture (negated for the second camera), with a
 // tone of its own when `withSound`.
@@ -161,8 +160,8 @@ void MakeTwoCameraProject(const std::wstring& work, std::wstring* saved, bool wi
   *saved = work + L"cameras.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MulticamPlayQuoted(cameraA) + L" " + MulticamPlayQuoted(cameraB) + L" -SAVEAS:" +
-                            MulticamPlayQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(cameraA) + L" " + Quoted(cameraB) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -175,9 +174,7 @@ void MakeTwoCameraProject(const std::wstring& work, std::wstring* saved, bool wi
 // takes the keys (clicks left of the events, on the track headers, move it
 // not: the next click goes further right). `*cursor` is where it went.
 void OpenAndPlaceTheCursor(RunningProgram& program, const std::wstring& saved, HWND* timeline, int64_t* cursor) {
-  ASSERT_TRUE(program.Start(MulticamPlayQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, 0), 0);
   *timeline = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(*timeline, nullptr);

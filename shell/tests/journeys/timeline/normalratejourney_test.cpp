@@ -26,11 +26,10 @@ constexpr int kNormalRateSearchWidth = 400;  // how far right of the rate text t
 constexpr uint32_t kNormalRateThumbFace = 0x0060A060;  // the normal-rate thumb's plain face
 constexpr int kNormalRatePull = 16;                    // pixels the thumb is pulled right
 
-std::wstring NormalRateQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void NormalRateMakeProject(const std::wstring& media, const std::wstring& saved) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(NormalRateQuoted(media) + L" -SAVEAS:" + NormalRateQuoted(saved) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(media) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -80,9 +79,7 @@ TEST(NormalRateJourney, TheHeldSlidersRateShowsInItsOwnBoxBelowTheRateText) {
   const std::wstring saved = work + L"normalrate.tav";
   ASSERT_NO_FATAL_FAILURE(NormalRateMakeProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(NormalRateQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kNormalRateTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

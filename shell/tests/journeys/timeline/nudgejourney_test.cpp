@@ -39,7 +39,6 @@ constexpr int kNudges = 3;
 constexpr int64_t kNtscFrame = 333667;  // one frame of the new project's 30000/1001 frames a second, rounded up
 constexpr int64_t kFrameSlack = 1;
 
-std::wstring NudgeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The audio events of the project as saved now (Ctrl+S), by start.
 std::vector<EventSeen> SavedSounds(RunningProgram& program, const std::wstring& saved) {
@@ -66,12 +65,10 @@ TEST(NudgeJourney, KeypadNudgesWithAutoRippleMoveTheEventsAfterItAndOneUndoTakes
   const std::wstring work = WorkFolder(L"nudge");
   const std::wstring saved = work + L"nudge.tav";
   ASSERT_NO_FATAL_FAILURE(
-      MakeProjectOf(NudgeQuoted(MediaFolder() + L"tone.wav") + L" " + NudgeQuoted(MediaFolder() + L"tones48.wav"), saved));
+      MakeProjectOf(Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(NudgeQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kNudgeStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -34,7 +34,6 @@ constexpr int kOverlapSelectZoomSteps = 6;  // Ctrl+Up presses at most, to widen
 // A region's start is put on a frame of the project's rate.
 constexpr int64_t kOverlapSelectFrame = kSecond / 29;
 
-std::wstring OverlapSelectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<EventSeen> OverlapSelectVideo(const ProjectSeen& seen) {
   std::vector<EventSeen> video;
@@ -54,7 +53,7 @@ TEST(OverlapSelectJourney, ADoubleClickInACrossfadeSelectsTheCrossfadeThatRMarks
   const std::wstring work = WorkFolder(L"OverlapSelect");
   const std::wstring clip = work + L"clip.mp4", project = work + L"overlap.tav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(OverlapSelectQuoted(clip) + L" " + OverlapSelectQuoted(clip), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip) + L" " + Quoted(clip), project));
   RunningProgram program;
   HWND strip = StartWithCrossfadeAtCut(program, project);  // saved below
   ASSERT_NE(strip, nullptr) << program.Failure();

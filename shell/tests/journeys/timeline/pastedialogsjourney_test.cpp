@@ -71,7 +71,6 @@ constexpr int kPasteDialogsCountEdit = 1001, kPasteDialogsSpacedButton = 1003;
 constexpr int kPasteDialogsSpacingEdit = 1004, kPasteDialogsUnitCombo = 1005;
 constexpr int kPasteDialogsLengthEdit = 1011;
 
-std::wstring PasteDialogsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 POINT PasteDialogsMiddle(HWND control) {
   RECT r{};
@@ -126,7 +125,7 @@ void PasteDialogsMakeGeneratedProject(const std::wstring& work, const std::wstri
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + PasteDialogsQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
   }
   QZPROJECT* project = nullptr;
@@ -148,7 +147,7 @@ void PasteDialogsMakeGeneratedProject(const std::wstring& work, const std::wstri
 // Starts the program on the project with the timeline's strip focused.
 void PasteDialogsStart(RunningProgram& program, const std::wstring& project) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(PasteDialogsQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   PASTE_DIALOGS_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kPasteDialogsTrackView);
   ASSERT_NE(strip, nullptr);
@@ -168,7 +167,7 @@ HWND PasteDialogsWaitForDialog(RunningProgram& program, int id) {
 
 void PasteDialogsSaveAndClose(RunningProgram& program, const std::wstring& saved) {
   DeleteFileW(saved.c_str());
-  PASTE_DIALOGS_STEP(program.HandOverAndWait(L"-SAVEAS:" + PasteDialogsQuoted(saved)), program);
+  PASTE_DIALOGS_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved)), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -241,7 +240,7 @@ TEST(PasteOptionsJourney, TheGeneratedMediaAnswerDecidesTheCopiesMediaAndIsOffer
 void PasteDialogsMakeToneProject(const std::wstring& work, const std::wstring& path) {
   const std::wstring tone = work + L"tone.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteDialogsQuoted(tone), path));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), path));
 }
 
 TEST(PasteRepeatJourney, TheTypedCountAndSpacingPlaceTheCopiesAndAreOfferedAtTheNextStart) {
@@ -444,7 +443,7 @@ void PasteDialogsMakeMotionProject(const std::wstring& work, const std::wstring&
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PasteDialogsQuoted(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), made));
   const PasteDialogsMotionServices services;
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));

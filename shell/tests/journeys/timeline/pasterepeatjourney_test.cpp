@@ -32,7 +32,6 @@ constexpr int64_t kPasteRepeatJourneyClip = 2 * kPasteRepeatJourneySecond;     /
 constexpr int64_t kPasteRepeatJourneySpacing = 5 * kPasteRepeatJourneySecond;  // typed as 5 seconds
 constexpr int64_t kPasteRepeatJourneyFrame = kPasteRepeatJourneySecond / 24;   // what a snap may move by
 
-std::wstring PasteRepeatJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void PasteRepeatJourneyClick(RunningProgram& program, HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
@@ -71,14 +70,14 @@ TEST(PasteRepeatJourney, ThreePastesSpacedByFiveSecondsLandAtTheCursorAndEveryFi
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), clip.c_str(), FALSE));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(PasteRepeatJourneyQuoted(clip) + L" -SAVEAS:" + PasteRepeatJourneyQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(PasteRepeatJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND dialog = PasteRepeatJourneyOpen(program);
     ASSERT_NE(dialog, nullptr) << program.Failure() << " (no Paste Repeat dialog after Ctrl+B)";
@@ -115,7 +114,7 @@ TEST(PasteRepeatJourney, ThreePastesSpacedByFiveSecondsLandAtTheCursorAndEveryFi
   {
     // The next start offers what was chosen; Cancel pastes nothing.
     RunningProgram program;
-    ASSERT_TRUE(program.Start(PasteRepeatJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND dialog = PasteRepeatJourneyOpen(program);
     ASSERT_NE(dialog, nullptr) << program.Failure() << " (no Paste Repeat dialog in the next run)";

@@ -54,9 +54,7 @@ TEST(PlayEndJourney, APlayOfTheProjectStopsAtItsEndPlusThePlayPastEndOfProject) 
     StoreTime(kPlayPastEnd, c.pastEnd);
     StoreTime(kMinDisplayLength, c.minDisplay);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
     HWND strip = program.FindChild(kPlayEndTrackView);
     ASSERT_NE(strip, nullptr);
     program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys

@@ -47,14 +47,13 @@ constexpr DWORD kPopupVolumeGlanceMs = 20;
 constexpr DWORD kPopupVolumeRestMs = 900;  // the system's hover delay is 500 ms
 constexpr int kPopupVolumeAwayFromBottom = 4;
 
-std::wstring PopupVolumeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 double PopupVolumeGainOfDb(double db) { return std::pow(10.0, db / 20.0); }
 
 // The tone's project, its track one row high and named longer than its box
 // (so that the name's tip, which shows at once, tells the row).
 void PopupVolumeMakeProject(const std::wstring& tone, const std::wstring& made, const std::wstring& saved) {
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(PopupVolumeQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
   QZTRACK* track = Project_GetTrackAt(project, 0);
@@ -143,7 +142,7 @@ void PopupVolumeSetByKeys(RunningProgram& program, HWND strip, POINT button, con
 
 float PopupVolumeSavedVolume(RunningProgram& program, const std::wstring& saved) {
   DeleteFileW(saved.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + PopupVolumeQuoted(saved))) return -1.0f;
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) return -1.0f;
   const ProjectSeen project = ReadProject(saved);
   return project.tracks.empty() ? -1.0f : project.tracks[0].volume;
 }
@@ -164,7 +163,7 @@ TEST(PopupVolumeJourney, TheNarrowHeadersPopUpFaderSetsTheTracksVolume) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(PopupVolumeQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND strip = program.FindChild(kPopupVolumeTrackView);
   ASSERT_NE(strip, nullptr);

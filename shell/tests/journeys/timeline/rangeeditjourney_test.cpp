@@ -54,7 +54,6 @@ std::vector<Span> AudioSpans(const ProjectSeen& project) {
   return spans;
 }
 
-std::wstring RangeEditQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct RangeEditCase {
   const char* name;
@@ -71,7 +70,7 @@ TEST(RangeEditJourney, TrimSplitAndDeleteActOnTheTimeSelectionOnEveryTrack) {
   const std::wstring work = WorkFolder(L"RangeEditJourney");
   const std::wstring tone = work + L"tone.wav", made = work + L"tones.tav";
   ASSERT_TRUE(CopyFileW((media + L"tone.wav").c_str(), tone.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(RangeEditQuoted(tone) + L" " + RangeEditQuoted(tone), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone) + L" " + Quoted(tone), made));
   const std::vector<Span> both = AudioSpans(ReadProject(made));
   ASSERT_EQ(both.size(), 2u) << Describe(both);
   const Span first = both[0], second = both[1];
@@ -94,7 +93,7 @@ TEST(RangeEditJourney, TrimSplitAndDeleteActOnTheTimeSelectionOnEveryTrack) {
     ASSERT_TRUE(CopyFileW(made.c_str(), project.c_str(), FALSE));
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(RangeEditQuoted(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     HWND strip = program.FindChild(kRangeEditTrackView);
     ASSERT_NE(strip, nullptr);

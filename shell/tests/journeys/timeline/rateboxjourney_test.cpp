@@ -25,11 +25,10 @@ constexpr int kRateBoxSearchRows = 80;  // how far up from the strip's foot the 
 constexpr int kRateBoxSearchStep = 3;
 constexpr DWORD kRateBoxOpenMs = 1500;
 
-std::wstring RateBoxQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void RateBoxMakeProject(const std::wstring& media, const std::wstring& saved) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(RateBoxQuoted(media) + L" -SAVEAS:" + RateBoxQuoted(saved) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(Quoted(media) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -70,9 +69,7 @@ TEST(RateBoxJourney, ATypedRateThatIsNoNumberShowsTheErrorBoxAndANumberTakesTheR
   const std::wstring saved = work + L"rate.tav";
   ASSERT_NO_FATAL_FAILURE(RateBoxMakeProject(tone, saved));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RateBoxQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kRateBoxTrackViewClass);
   ASSERT_NE(strip, nullptr);
 

@@ -33,7 +33,6 @@ constexpr DWORD kAcrossTracks = 1;
 // The bars above the tracks begin at the strip's top.
 constexpr int kBarsY = 3;
 
-std::wstring RulerDropJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
@@ -86,9 +85,7 @@ POINT BarsPoint(HWND strip) {
 // Starts the program on the project and waits until it is ready for a drop.
 void StartOn(RunningProgram& program, const std::wstring& project, HWND* strip) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(RulerDropJourneyQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   *strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(*strip, nullptr);
 }
@@ -96,7 +93,7 @@ void StartOn(RunningProgram& program, const std::wstring& project, HWND* strip) 
 // A project of one audio track holding the tone, made by the program.
 void MakeToneProject(const std::wstring& tone, const std::wstring& saved) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(RulerDropJourneyQuoted(tone) + L" -SAVEAS:" + RulerDropJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
   const ProjectSeen made = ReadProject(saved);

@@ -43,7 +43,6 @@ struct RulerFormatFirstRun {
   }
 };
 
-std::wstring RulerFormatQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The format a new project of a fresh run takes, as the project saved from it holds.
 int NewProjectsFormat(const std::wstring& saved) {
@@ -51,7 +50,7 @@ int NewProjectsFormat(const std::wstring& saved) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_TRUE(program.Start(L"")) << program.Failure();
   EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + RulerFormatQuoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
   const ProjectSeen project = ReadProject(saved);
   EXPECT_TRUE(SUCCEEDED(project.opened));

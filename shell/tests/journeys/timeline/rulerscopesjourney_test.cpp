@@ -35,7 +35,6 @@ constexpr wchar_t kScopeViewClass[] = L"__ScopesViewClass__";
 constexpr int kRulerSearchRows = 80;  // the ruler lies in the strip's top rows
 constexpr int kLeastTicks = 4;  // 0, 10, 20 and 30 s, or closer
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A window of the class among the window's children, theirs and so on.
 HWND Descendant(HWND root, const wchar_t* className) {

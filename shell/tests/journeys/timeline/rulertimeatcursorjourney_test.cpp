@@ -33,7 +33,6 @@ constexpr int64_t kNoOffsetRead = INT64_MIN;
 constexpr int kTimeBoxTextChars = 64;
 constexpr BYTE kVkScanShift = 1;  // the shift state VkKeyScan gives for a character
 
-std::wstring TimeAtCursorQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 ULONGLONG TimeAtCursorWriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -106,7 +105,7 @@ TEST(RulerTimeAtCursorJourney, TheTypedTimeRebasesTheRulerAndATextItCannotReadSh
   const std::wstring saved = work + L"rebased.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TimeAtCursorQuoted(tone) + L" -SAVEAS:" + TimeAtCursorQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -114,9 +113,7 @@ TEST(RulerTimeAtCursorJourney, TheTypedTimeRebasesTheRulerAndATextItCannotReadSh
   ASSERT_EQ(SavedRulerOffset(saved), 0) << "the new project's ruler is not at its start";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TimeAtCursorQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTimeAtCursorTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -44,7 +44,6 @@ constexpr uint32_t kBandRgb = 0xffffff;
 constexpr int kFirstSound = 0;
 constexpr int kSecondSound = 1;
 
-std::wstring BandQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<EventSeen> BandSavedSounds(RunningProgram& program, const std::wstring& saved) {
   std::vector<EventSeen> sounds;
@@ -101,12 +100,10 @@ TEST(SelectionBandJourney, TheSelectionToolsBoxSelectsEveryEventItCrossesAndDele
   const std::wstring work = WorkFolder(L"selectionband");
   const std::wstring saved = work + L"selectionband.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(
-      BandQuoted(MediaFolder() + L"tone.wav") + L" " + BandQuoted(MediaFolder() + L"tones48.wav"), saved));
+      Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(BandQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kBandStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -26,7 +26,6 @@ namespace {
 
 constexpr wchar_t kSelectionTimeJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 
-std::wstring SelectionTimeJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The strip's time-box editor, while one is open.
 HWND TimeBoxEditor(HWND strip) {
@@ -64,14 +63,12 @@ TEST(SelectionTimeJourney, CtrlGTakesATypedCursorTimeAndSSplitsThere) {
   const std::wstring saved = work + L"typed.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SelectionTimeJourneyQuoted(tone) + L" -SAVEAS:" + SelectionTimeJourneyQuoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(tone) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SelectionTimeJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kSelectionTimeJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_MENU, '0'});

@@ -35,7 +35,6 @@ constexpr int kBelowTheButton = 4;
 constexpr int kDragPixels = 20;
 constexpr DWORD kAfterDoubleClickMs = 100;
 
-std::wstring SlipQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
   const ProjectSeen project = SavedWithKeys(program, saved);
@@ -67,12 +66,10 @@ TEST(SlipSlideJourney, AltDragSlipsTheContentAndCtrlAltDragSlidesTheEventWithIts
   StoreNumber(kSlipSnapping, 0);
   const std::wstring work = WorkFolder(L"slip slide");
   const std::wstring saved = work + L"slip.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SlipQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(SlipQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kSlipStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

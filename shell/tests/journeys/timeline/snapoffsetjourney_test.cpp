@@ -37,7 +37,6 @@ constexpr int kStripEdge = 4;
 constexpr double kCursorBoxRate = 30.0;         // the cursor box's frames (time and frames at 29.97)
 constexpr double kFrameSeconds = 1.001 / 30.0;  // one frame of the project
 
-std::wstring SnapOffsetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The tone's event as saved now (Ctrl+S).
 EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
@@ -63,12 +62,10 @@ TEST(SnapOffsetJourney, TheMarkerDraggedAlongTheToneSetsItsSnapOffsetAndAClickOn
   StoreNumber(kSnapOffsetSnapping, 0);
   const std::wstring work = WorkFolder(L"snap offset");
   const std::wstring saved = work + L"snap offset.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapOffsetQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(SnapOffsetQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kSnapOffsetStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -38,7 +38,6 @@ constexpr int kSnapWidthClickIn = 25;
 constexpr LONG kSnapWidthFirstEventBox = 0x20000;
 constexpr double kSnapWidthFrameRate = 30000.0 / 1001.0;  // the new project's frames a second
 
-std::wstring SnapWidthQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Where a click goes, given the strip and the sound's box.
 using SnapWidthClickPoint = std::function<POINT(RunningProgram&, HWND, const RECT&)>;
@@ -52,8 +51,7 @@ double SnapWidthCursorAfterClick(const std::wstring& project,
                                  const SnapWidthClickPoint& where = nullptr) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  if (!program.Start(SnapWidthQuoted(project)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle")) {
+  if (!program.StartIdle(Quoted(project))) {
     ADD_FAILURE() << program.Failure();
     return -1;
   }
@@ -91,7 +89,7 @@ TEST(SnapWidthJourney, AWiderStoredSnapWidthPutsAClickNearTheSoundsStartOnIt) {
   const StoreSnapshot snapshot;
   StoreNumber(kSnapWidthOpenLastProject, 0);
   const std::wstring project = WorkFolder(L"snapwidth") + L"snapwidth.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapWidthQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
 
   const double narrow = SnapWidthCursorAfterClick(project);
   EXPECT_GT(narrow, 0.0) << "with the factory width the click went to the sound's start";
@@ -117,7 +115,7 @@ TEST(SnapWidthJourney, AWidthTypedOnTheInternalPageCountsFromTheNextClick) {
   StoreNumber(kSnapWidthOpenLastProject, 0);
   DeleteStored(kSnapWidthMetric);
   const std::wstring project = WorkFolder(L"snapwidth typed") + L"snapwidth.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapWidthQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
 
   const double typed = SnapWidthCursorAfterClick(
       project, [](RunningProgram& program) { return SnapWidthTypeOnInternalPage(program, std::to_wstring(kSnapWidthWide)); });
@@ -140,7 +138,7 @@ TEST(SnapWidthJourney, EnableSnappingFromTheMenuOrF8LeavesTheClickWhereItWasAndI
   StoreNumber(kSnapWidthOpenLastProject, 0);
   StoreNumber(kSnapWidthMetric, kSnapWidthWide);
   const std::wstring project = WorkFolder(L"snapwidth switched") + L"snapwidth.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SnapWidthQuoted(MediaFolder() + L"tone.wav"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
   RECT flag{};
   const auto markerAtOneSecond = [&](RunningProgram& program) {
     HWND strip = program.FindChild(kSnapWidthStripClass);

@@ -32,7 +32,6 @@ namespace {
 constexpr UINT kEditSourceProject = CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT;
 constexpr WORD kOpenProjectKey = 'J';  // the underlined key of the drop menu's Open Pro&ject
 
-std::wstring SourceProjectQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring SourceProjectFileName(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
@@ -46,7 +45,7 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
 // The project as the program holds it now (File > Save As from a command line handed over).
 ProjectSeen SourceProjectSavedNow(RunningProgram& program, const std::wstring& path) {
   DeleteFileW(path.c_str());
-  if (!program.HandOverAndWait(L"-SAVEAS:" + SourceProjectQuoted(path))) return ProjectSeen{};
+  if (!program.HandOverAndWait(L"-SAVEAS:" + Quoted(path))) return ProjectSeen{};
   ProjectSeen seen;
   program.WaitUntil([&] {
     seen = ReadProject(path);
@@ -63,7 +62,7 @@ TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOr
   const std::wstring plain = work + L"plain.wav";
   const std::wstring moved = work + L"moved.wav";
   const std::wstring saved = work + L"saved.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"ramp.png"), source));
   for (const std::wstring& copy : {made, plain, moved})
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), copy.c_str(), FALSE));
   DeleteFileW((plain + kQzProjectLinkSuffix).c_str());
@@ -84,9 +83,7 @@ TEST(SourceProjectJourney, EditSourceProjectOpensTheProjectTheMediaWasMadeFromOr
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SourceProjectQuoted(c.media))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(c.media))) << program.Failure();
     const ProjectSeen before = SourceProjectSavedNow(program, saved);
     ASSERT_TRUE(SUCCEEDED(before.opened)) << program.Failure();
     ASSERT_EQ(before.events.size(), 1u);
@@ -131,13 +128,11 @@ TEST(SourceProjectJourney, EditSourceProjectOfANestedProjectOpensIt) {
   const std::wstring work = WorkFolder(L"source project nested");
   const std::wstring source = work + L"nested source.tav";
   const std::wstring saved = work + L"saved.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"ramp.png"), source));
   const std::wstring sound = work + L"sound.wav";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(sound))) << program.Failure();
   HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(strip, nullptr);
   RECT client{};
@@ -221,12 +216,10 @@ TEST(SourceProjectJourney, TheRightButtonDropMenuOpensADroppedProject) {
     const std::wstring source = work + L"dropped source.tav";
     const std::wstring saved = work + L"saved.tav";
     const std::wstring sound = work + L"sound.wav";
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(SourceProjectQuoted(MediaFolder() + L"ramp.png"), source));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"ramp.png"), source));
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SourceProjectQuoted(sound))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(sound))) << program.Failure();
     ASSERT_STEP(program.WaitUntil([&] { return PoolShowsView(program.Frame(), view.listStyle); }), program)
         << "Project Media does not show the view";
     // Saved, the project has no changes to ask about while the drop's menu runs.

@@ -50,7 +50,6 @@ constexpr int kStabilizeEventMenuItems = 60;            // more Downs than the e
 constexpr DWORD kStabilizeEventStepMs = 1500;           // for a Down's item to show its help
 constexpr int kStabilizeEventMenuTries = 5;             // right clicks while the pane still moves the event
 
-std::wstring StabilizeEventQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The made project's video event shortened to the clip's first two seconds
 // and a second event of the same clip after it (from 2 s on), saved as `edited`.
@@ -134,13 +133,11 @@ TEST(StabilizeEventJourney, StabilizeOnAPlayingEventStopsThePlayAsksAndGivesTheE
                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", UnixPath(clip)},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(StabilizeEventQuoted(clip), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), made));
   ASSERT_NO_FATAL_FAILURE(StabilizeEventProject(made, saved));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(StabilizeEventQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kStabilizeEventStrip);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(strip, nullptr);

@@ -29,7 +29,6 @@ constexpr wchar_t kStillMenuReversedPath[] = L"|reverse";  // a reversed take's 
 constexpr int kStillMenuLeftOfTheButton = 8;   // a press on the event's body, left of its FX button
 constexpr int kStillMenuBelowTheButton = 4;
 
-std::wstring StillMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The saved project's video event's media, or empty.
 std::string StillMenuDescribe(const ProjectSeen& seen) {
@@ -65,15 +64,13 @@ TEST(StillMenuJourney, AStillPictureIsNeitherReversedNorCutIntoASubclipAndAClipI
   for (const StillMenuCase& c : cases) {
     SCOPED_TRACE(Narrow(c.file) + " " + static_cast<char>(c.letter));
     const std::wstring saved = work + L"still.tav";
-    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(StillMenuQuoted(MediaFolder() + c.file), saved));
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + c.file), saved));
     const std::wstring source = StillMenuPlaying(ReadProject(saved));
     ASSERT_FALSE(source.empty()) << "the made project has no video event";
 
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(StillMenuQuoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kStillMenuStripClass);
     ASSERT_NE(strip, nullptr);
     RECT button{0, 0, 0, 0};  // the event's FX button

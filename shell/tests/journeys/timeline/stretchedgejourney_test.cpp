@@ -36,7 +36,6 @@ constexpr double kHalfRateSlack = 0.1;  // a drag to the middle's pixel is withi
 constexpr double kContentSlack = 0.01;  // the content fills the event within 1 %
 constexpr DWORD kAfterDoubleClickMs = 100;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
   const ProjectSeen project = SavedWithKeys(program, saved);
@@ -66,9 +65,7 @@ TEST(StretchEdgeJourney, CtrlDragOfTheEndEdgeChangesTheRateSoTheContentFillsTheE
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -62,7 +62,7 @@ std::vector<uint32_t> MoreMenuPicture(RunningProgram& program, HWND strip, const
 TEST(ToolbarMoreJourney, TheMoreButtonsMenuChecksLoopPlaybackWhileItIsOn) {
   if (!OnADisplay()) GTEST_SKIP() << "the menu is read from the screen";
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   // The Tracks pane's strip: the one whose toolbar has a Play button.
   struct Look {
     const RunningProgram* program;

@@ -60,9 +60,7 @@ TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
   int y = kFirstRowY;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
     HWND strip = program.FindChild(kTrackDefaultsJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     program.AllowBoxes(true);
@@ -89,9 +87,7 @@ TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
   EXPECT_EQ(StoredNumber(kLastChoice), static_cast<long>(kAutomationTick)) << "the ticks are kept";
   {
     RunningProgram again;
-    ASSERT_TRUE(again.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << again.Failure();
-    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    ASSERT_TRUE(again.StartIdle(L"\"" + MediaFolder() + L"tone.wav\"")) << again.Failure();
     HWND strip = again.FindChild(kTrackDefaultsJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     again.AllowBoxes(true);

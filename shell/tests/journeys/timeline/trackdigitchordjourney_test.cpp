@@ -39,7 +39,6 @@ constexpr POINT kFirstHeader{8, 90};  // the video track's header, left of its n
 constexpr LONG kFirstTrackValueBox = 0;  // the track list's item: the first track's value box
 constexpr DWORD kSlowTypingMs = 2500;  // between the two digits: longer than the factory time-out of a second
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Whether the list's caret stands in the first (video) track's header: above
 // the bottom of its value box; one in the second header lies below it.
@@ -83,9 +82,7 @@ TEST(TrackDigitChordJourney, TheSecondDigitOfATrackNumberWaitsByTheStoredTimeOut
 
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kStripClass);
     ASSERT_NE(strip, nullptr);
     RECT firstValueBox{kFirstTrackValueBox, 0, 0, 0};

@@ -29,7 +29,6 @@ constexpr int kTrackDuplicateHeaderX = 40;  // on the name side of a track's hea
 constexpr int kTrackDuplicateFirstRowY = 8;
 constexpr wchar_t kTrackDuplicateGroupName[] = L"Drums";
 
-std::wstring TrackDuplicateQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Each track as "type:events", the events as "start+length@media" of its own.
 std::string TrackDuplicateTracks(const ProjectSeen& seen) {
@@ -83,8 +82,8 @@ TEST(TrackDuplicateJourney, TheHeaderMenuDuplicatesAndDeletesTracksInOneUndoStep
   const std::wstring saved = work + L"clip.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackDuplicateQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" +
-                            TrackDuplicateQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" +
+                            Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -94,9 +93,7 @@ TEST(TrackDuplicateJourney, TheHeaderMenuDuplicatesAndDeletesTracksInOneUndoStep
   const std::string original = TrackDuplicateTracks(before);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackDuplicateQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackDuplicateJourneyStripClass);
   ASSERT_NE(strip, nullptr);
   // The first track's header: found by its menu ("&Rename" opens the name's

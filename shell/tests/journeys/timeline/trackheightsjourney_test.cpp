@@ -31,12 +31,11 @@ constexpr int kTrackHeightsLeastRow = 23;     // no row is lower
 constexpr int kTrackHeightsMostSteps = 40;    // far more steps than a view's height has
 constexpr WORD kTrackHeightsBacktick = VK_OEM_3;
 
-std::wstring TrackHeightsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The project of `media` as the program saves it from its command line.
 void TrackHeightsMakeProject(const std::wstring& media, const std::wstring& saved) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(TrackHeightsQuoted(media) + L" -SAVEAS:" + TrackHeightsQuoted(saved) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(media) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -72,9 +71,7 @@ TEST(TrackHeightsJourney, TheHeightKeysResizeMinimiseAndRestoreEveryTrack) {
   ASSERT_GT(audioDefault, kTrackHeightsLeastRow);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackHeightsQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackHeightsTrackViewClass);
   ASSERT_NE(strip, nullptr);
   program.Click(strip, kTrackHeightsFirstHeader);

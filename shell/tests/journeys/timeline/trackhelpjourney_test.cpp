@@ -42,7 +42,7 @@ bool TrackHelpCaptured(RunningProgram& program) {
 
 TEST(TrackHelpJourney, WhatsThisOnEachAreaOfTheTimelineNamesItsTopic) {
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND bar = program.FindChild(L"QzStatusBar");
   ASSERT_NE(bar, nullptr);
   HWND strip = program.FindChild(kTrackHelpTrackView);

@@ -31,7 +31,6 @@ constexpr int kTrackInsertHeaderX = 40;  // on the name side of a track's header
 constexpr int kTrackInsertFirstRowY = 8;
 constexpr int64_t kTrackInsertCursor = 3 * kSecond;
 
-std::wstring TrackInsertQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The events without media, as "track:start+length".
 std::string EmptyEvents(const ProjectSeen& seen) {
@@ -59,7 +58,7 @@ TEST(TrackInsertJourney, TheHeaderMenuAndTheInsertMenuPutAnEmptyEventAtTheCursor
   const std::wstring saved = work + L"clip.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackInsertQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + TrackInsertQuoted(saved) +
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + Quoted(saved) +
                             L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
@@ -78,9 +77,7 @@ TEST(TrackInsertJourney, TheHeaderMenuAndTheInsertMenuPutAnEmptyEventAtTheCursor
   ASSERT_EQ(EmptyEvents(before), "");
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackInsertQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTrackInsertJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   // Ctrl+G and "3.00": the cursor at 3 s, after the clip's events.

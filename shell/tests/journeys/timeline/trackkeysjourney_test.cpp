@@ -32,7 +32,6 @@ constexpr int kPresses = 3;
 constexpr double kStepDb = 0.1;
 constexpr float kGainTolerance = 1e-3f;
 
-std::wstring TrackKeysJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // Ctrl+S, then the project as saved (read once the program has let the file go).
 ProjectSeen ProjectSaved(RunningProgram& program, const std::wstring& saved) {
@@ -54,7 +53,7 @@ float VolumeSaved(RunningProgram& program, const std::wstring& saved) {
 // from its command line.
 void TrackKeysMakeProject(const std::wstring& media, const std::wstring& saved) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(TrackKeysJourneyQuoted(media) + L" -SAVEAS:" + TrackKeysJourneyQuoted(saved) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(media) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -62,9 +61,7 @@ void TrackKeysMakeProject(const std::wstring& media, const std::wstring& saved) 
 
 // The program started on the saved project, idle, and its track view.
 void TrackKeysOpen(RunningProgram& program, const std::wstring& saved, HWND* strip) {
-  ASSERT_TRUE(program.Start(TrackKeysJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kTrackKeysJourneyTrackViewClass);
   ASSERT_NE(*strip, nullptr);
 }

@@ -38,7 +38,6 @@ constexpr int kCoverBy = 2;               // pixels below the splitter's top the
 constexpr int kWheelNotch = WHEEL_DELTA;
 constexpr int kWheelNotches = 4;           // more than the rows scrolled
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::string Text(const RECT& r) {
   return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +

@@ -53,9 +53,7 @@ struct ForgetTheColumn {
 };
 
 HWND StartToIdle(RunningProgram& program) {
-  EXPECT_TRUE(program.Start(L"")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_TRUE(program.StartIdle(L"")) << program.Failure();
   return program.FindChild(kTrackListJourneyTrackViewClass);
 }
 

@@ -47,9 +47,7 @@ struct ForgetTheMeters {
 };
 
 HWND StartWithTone(RunningProgram& program) {
-  EXPECT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  EXPECT_TRUE(program.StartIdle(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
   return program.FindChild(kMetersJourneyTrackViewClass);
 }
 

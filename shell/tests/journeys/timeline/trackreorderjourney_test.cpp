@@ -39,7 +39,6 @@ constexpr int kAboveTheLine = 16;
 constexpr int kPressBelowButtonTop = 4;  // the press on the first header
 constexpr DWORD kAfterDoubleClickMs = 100;
 
-std::wstring ReorderTrackQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The track of the tone's event, -1 without one event.
 int ToneTrack(const ProjectSeen& project) { return project.events.size() == 1 ? project.events[0].trackIndex : -1; }
@@ -50,12 +49,10 @@ TEST(TrackReorderJourney, AHeaderDraggedBelowTheLastTrackMovesItsTrackToTheEndIn
   StoreNumber(kReorderTrackOpenLastProject, 0);
   const std::wstring work = WorkFolder(L"track reorder");
   const std::wstring saved = work + L"reorder.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(ReorderTrackQuoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(ReorderTrackQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kReorderTrackStripClass);
   ASSERT_NE(strip, nullptr);
   SetForegroundWindow(program.Frame());

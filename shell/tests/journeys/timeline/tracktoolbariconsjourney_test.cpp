@@ -39,7 +39,7 @@ std::vector<std::pair<int, int>> InkRuns(const std::vector<uint32_t>& pixels, in
 TEST(TrackToolbarIconsJourney, EachTimeBoxShowsItsIcon) {
   if (!OnADisplay()) GTEST_SKIP() << "the icons are read from the screen";
   RunningProgram program;
-  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  ASSERT_STEP(program.StartIdle(L""), program);
   HWND strip = program.FindChild(kToolbarIconsTrackView);
   ASSERT_NE(strip, nullptr);
   // The frame within the desktop, so that the strip's bottom shows: restored

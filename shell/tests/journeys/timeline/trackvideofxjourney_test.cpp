@@ -40,7 +40,6 @@ constexpr double kTrackVideoFxNegativeAboveDb = 30.0;  // the inverted ramp agai
 constexpr double kTrackVideoFxFullScale = 255.0;
 constexpr int kTrackVideoFxIdChars = 64;
 
-std::wstring TrackVideoFxQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The test plug-ins where the program looks for OpenFX plug-ins, and no
 // default video effects stored before or after the journey.
@@ -65,9 +64,7 @@ struct TrackVideoFxSetting {
 // The engine's frame at the start of the project or media opened.
 void OpenAndLook(const std::wstring& opened, PictureCells* frame) {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TrackVideoFxQuoted(opened))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(opened))) << program.Failure();
   program.PressKeys({VK_HOME});
   ASSERT_STEP(program.WaitUntil([&] {
     return !(*frame = CursorFrameCells(program.AskPreviewPicture())).empty();
@@ -130,7 +127,7 @@ TEST(TrackVideoFxJourney, ANewVideoTrackStartsWithTheDefaultVideoEffects) {
   for (const wchar_t* name : kTrackVideoFxOtherDefaults) StoreText(name, kTrackVideoFxNone);
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TrackVideoFxQuoted(ramp) + L" -SAVEAS:" + TrackVideoFxQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(ramp) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);

@@ -60,7 +60,6 @@ constexpr int kFadeSliderComparedFrames = 4;
 constexpr double kFadeSliderMinPsnr = 44.0;
 constexpr unsigned kFadeSliderSeeds[] = {31, 2027};
 
-std::wstring FadeSliderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct SavedFade {
   bool opened = false;
@@ -121,9 +120,7 @@ std::string FadeSliderLut(double to, double amount) {
 // window's first layout leaves the video row's slider lines under the track
 // list's foot; `automation`: the row's automation button after the raise.
 void OpenWithBusRowsRaised(RunningProgram& program, const std::wstring& path, HWND* strip, RECT* automation) {
-  ASSERT_TRUE(program.Start(FadeSliderQuoted(path))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   *strip = program.FindChild(kFadeSliderStripClass);
   ASSERT_NE(*strip, nullptr);
   auto ask = [&](LONG item, RECT* r) {
@@ -168,7 +165,7 @@ TEST_F(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhose
   const std::wstring work = WorkFolder(L"video bus fade slider");
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   const std::wstring path = work + L"fade.tav", out = work + L"fade.avi";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FadeSliderQuoted(clip), path));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), path));
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(Open(program, path));
@@ -210,8 +207,8 @@ TEST_F(VideoBusFadeSliderJourney, ShowAutomationControlsBringsTheFadeSliderWhose
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(FadeSliderQuoted(path) + L" -RENDERAS " +
-                               FadeSliderQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(path) + L" -RENDERAS " +
+                               Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }
@@ -239,7 +236,7 @@ TEST_F(VideoBusFadeSliderJourney, TheSelectorMenuPutsSupersamplingOnTheMultipurp
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"video bus selector");
   const std::wstring path = work + L"selector.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(FadeSliderQuoted(MediaFolder() + L"render_ntsc.dv"), path));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"render_ntsc.dv"), path));
   {
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(Open(program, path));

@@ -73,9 +73,7 @@ TEST(VideoBusFxMenuJourney, TheFxButtonsRightClickOffersTheOutputChainsMenuAndIt
   const StoreSnapshot kept;
   StoreNumber(kVideoBusFxRowShown, 1);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND strip = program.FindChild(kVideoBusFxStripClass);
   ASSERT_NE(strip, nullptr);
   RECT fx{kVideoBusFxButtonItem, 0, 0, 0};

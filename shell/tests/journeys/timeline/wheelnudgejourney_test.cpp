@@ -57,7 +57,6 @@ constexpr int kWheelNudgePanSeen = 40;
 // Notches of the turn that moves the cursor: a pixel each, more than a frame.
 constexpr int kWheelNudgeCursorNotches = 30;
 
-std::wstring WheelNudgeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<EventSeen> WheelNudgeSounds(RunningProgram& program, const std::wstring& saved) {
   std::vector<EventSeen> sounds;
@@ -103,14 +102,12 @@ TEST(WheelNudgeJourney, CtrlShiftWheelMovesTheSelectedSoundAndWithNoneSelectedTh
   StoreNumber(kWheelNudgeAutoRipple, 0);
   const std::wstring work = WorkFolder(L"wheelnudge");
   const std::wstring saved = work + L"wheelnudge.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(WheelNudgeQuoted(MediaFolder() + L"tone.wav") + L" " +
-                                            WheelNudgeQuoted(MediaFolder() + L"tones48.wav"),
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav") + L" " +
+                                            Quoted(MediaFolder() + L"tones48.wav"),
                                         saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(WheelNudgeQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kWheelNudgeStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});
@@ -173,12 +170,10 @@ TEST(MiddlePanJourney, AMiddleClickArmsThePanThePointerRightOfItScrollsLaterAndA
   StoreNumber(kWheelNudgeOpenLastProject, 0);
   const std::wstring work = WorkFolder(L"middlepan");
   const std::wstring saved = work + L"middlepan.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(WheelNudgeQuoted(MediaFolder() + L"tone8.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone8.wav"), saved));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(WheelNudgeQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kWheelNudgeStripClass);
   ASSERT_NE(strip, nullptr);
   program.PressKeys({VK_HOME});

@@ -49,7 +49,6 @@ constexpr int kPackageSaveNameCombo = 1216;
 constexpr int kPackageSaveEmptyOutputImage = 68;  // the Video Output FX button while the chain is empty
 constexpr size_t kPackageSaveChainLengthBytes = 8;  // the chain stream's closing length, not the entries'
 
-std::wstring PackageSaveQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The descendant of `parent` with the control id, or null.
 HWND PackageSaveControl(HWND parent, int id) {
@@ -139,7 +138,7 @@ TEST(ChooserPackageSaveJourney, SaveAsAsksBeforeReplacingAndWritesTheChainUnderA
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(PackageSaveQuoted(still))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(still))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   HWND host = program.FindChild(kPreviewToolbarHostClass);
   HWND toolbar = host ? FindDescendant(host, TOOLBARCLASSNAMEW) : nullptr;

@@ -55,12 +55,11 @@ namespace {
 constexpr double kMinimumPsnr = 40.0;
 constexpr int kCompositingJourneyClipFrames = 30;  // each clip's second at 30000/1001
 
-std::wstring CompositingJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The command line's media: the two clips `pairs` times over.
 std::wstring ClipPairs(const std::wstring& below, const std::wstring& above, size_t pairs) {
   std::wstring line;
-  for (size_t k = 0; k < pairs; ++k) line += CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ";
+  for (size_t k = 0; k < pairs; ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
   return line;
 }
 
@@ -146,7 +145,7 @@ void LayOutPairs(const std::wstring& made, const std::wstring& saved) {
 // tavro.exe opens the media of its command line and saves them as `made`.
 void MakeProject(const std::wstring& media, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + CompositingJourneyQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -156,8 +155,8 @@ void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& ran
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
-                             CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
+                             Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
@@ -316,8 +315,8 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(CompositingJourneyQuoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
-                               CompositingJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
     if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
@@ -406,7 +405,7 @@ void MakeTwoClipsWithPlugIn(const wchar_t* name, const std::wstring& module, Two
   const std::wstring folder = PlugInFolder(clips->work, {module});
   ASSERT_TRUE(FileExists(folder + module.substr(module.find_last_of(L'\\'))));
   clips->made = clips->work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(CompositingJourneyQuoted(clips->below) + L" " + CompositingJourneyQuoted(clips->above) + L" ", clips->made));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(clips->below) + L" " + Quoted(clips->above) + L" ", clips->made));
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
 }
 
@@ -612,7 +611,7 @@ TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
   const std::wstring folder = PlugInFolder(work, {L"OFX Faulty Plug-Ins\\faulty.ofx"});
   ASSERT_TRUE(FileExists(folder + L"\\faulty.ofx"));
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(CompositingJourneyQuoted(below) + L" ", made));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" ", made));
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
   wchar_t logPath[MAX_PATH] = {};
   {
@@ -678,7 +677,7 @@ TEST(CompositingJourney, HalfLevelLayersMixInEightBitAndInAFullRangeFloatProject
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(CompositingJourneyQuoted(below) + L" " + CompositingJourneyQuoted(above) + L" ", made));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" " + Quoted(above) + L" ", made));
   // The second clip on a track of its own over the first, at half level.
   const std::wstring laid = work + L"laid.tav";
   {

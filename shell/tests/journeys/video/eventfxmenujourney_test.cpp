@@ -32,16 +32,13 @@ constexpr int kEventFxMenuSlack = 4;          // pixels between the button's cor
 constexpr double kInvertedBelowDb = 15.0;     // the inverted ramp against the plain one
 constexpr int kBodyLeftOfButton = 12;         // a point of the event's body, left of its FX button
 
-std::wstring EventFxMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(EventFxMenuJourney, TheVideoEventsFxButtonMenuBypassesAndRemovesItsEffectsAsSteps) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const TestOfxPlugIns plugIns;
   ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(EventFxMenuQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   program.PressKeys({VK_HOME});
   CursorFrameWatch frame;
   ASSERT_STEP(frame.Keep(program), program);

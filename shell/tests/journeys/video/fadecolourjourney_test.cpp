@@ -42,12 +42,11 @@ constexpr float kTrackFade = 0.5f, kBusFade = 0.25f;
 const float kRed[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // B, G, R, A
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-std::wstring FadeColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The clip alone on the timeline, saved by the program.
 void MakeProject(const std::wstring& clip, const std::wstring& path) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(FadeColourJourneyQuoted(clip) + L" -SAVEAS:" + FadeColourJourneyQuoted(path) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
   ASSERT_TRUE(FileExists(path));
@@ -115,7 +114,7 @@ TEST_P(FadeColourJourney, TrackAndOutputFadesReachTheColoursTheUserChose) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(FadeColourJourneyQuoted(faded) + L" -RENDERAS " + FadeColourJourneyQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(faded) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

@@ -42,7 +42,6 @@ constexpr int kFadeLiveTopColour = 3;  // the video context's top fade colour
 constexpr double kFadeLiveRedAbove = 60.0;  // red over green, on average, of a picture faded halfway to red
 constexpr double kFadeLiveSameAboveDb = 40.0;
 
-std::wstring FadeLiveQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The ramp's project, saved by the program, with the output faded halfway to
 // its top colour from the start.
@@ -51,7 +50,7 @@ void MakeFadedProject(const std::wstring& work, std::wstring* faded) {
   *faded = work + L"faded.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(FadeLiveQuoted(MediaFolder() + L"ramp.png") + L" -SAVEAS:" + FadeLiveQuoted(made) +
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"ramp.png") + L" -SAVEAS:" + Quoted(made) +
                             L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
@@ -101,9 +100,7 @@ TEST(FadeColourLiveJourney, TheOutputsTopFadeColourShowsWhileItIsChosenAndCancel
   ASSERT_NO_FATAL_FAILURE(MakeFadedProject(WorkFolder(L"FadeColourLive"), &faded));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FadeLiveQuoted(faded))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(faded))) << program.Failure();
   program.PressKeys({VK_HOME});
   PictureCells white;
   ASSERT_STEP(program.WaitUntil([&] {

@@ -47,7 +47,6 @@ constexpr double kFaultingFilterMinPsnr = 25.0;
 constexpr int kFaultingFilterComparedFrames = 5;
 constexpr unsigned kFaultingFilterSeed = 61;
 
-std::wstring FaultingFilterQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 QZEVENT* FaultingFilterFirstVideoEvent(QZPROJECT* project) {
   for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
@@ -73,7 +72,7 @@ void SaveAProjectWithTheFaultingDimmer(const FaultingFilterCase& c, const std::w
                                        const std::wstring& made, const std::wstring& project) {
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(FaultingFilterQuoted(clip) + L" -SAVEAS:" + FaultingFilterQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << program.Failure();
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
@@ -159,7 +158,7 @@ TEST_P(FaultingFilterProjectJourney, RendersTheClipWithTheEffectLeftOutAndNamesT
         boxes.push_back(text);
         return IDOK;
       });
-      ASSERT_TRUE(render.Start(FaultingFilterQuoted(faulting) + L" -RENDERAS " + FaultingFilterQuoted(out) + L" -EXIT"))
+      ASSERT_TRUE(render.Start(Quoted(faulting) + L" -RENDERAS " + Quoted(out) + L" -EXIT"))
           << render.Failure();
       ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
                                    kFaultingFilterRenderTimeoutMs))

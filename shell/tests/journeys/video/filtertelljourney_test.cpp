@@ -44,7 +44,6 @@ constexpr int kFilterTellAside = 40;               // pixels between the event's
 constexpr int kFilterTellBodyLeftOfButton = 12;    // a point of the event's body, left of its FX button
 constexpr int kFilterTellDragPixels = 80;          // how far the event is dragged along the timeline
 
-std::wstring FilterTellQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 bool FilterTellNoFrame(RunningProgram& program) {
   PreviewPictureHeader head{};
@@ -81,9 +80,7 @@ TEST(FilterTellJourney, AFilterThatFaultsWhenToldItsLengthLeavesTheProgramRunnin
   DeleteFileW(logPath);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FilterTellQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   program.PressKeys({VK_HOME});
   PictureCells plain;
   ASSERT_STEP(program.WaitUntil([&] {

@@ -36,9 +36,7 @@ TEST(FxMenuLetterJourney, TheFxButtonsMenuItemsAreReachedByTheirLetters) {
   const TestOfxPlugIns plugIns;
   ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
   program.PressKeys({VK_HOME});
   CursorFrameWatch frame;
   ASSERT_STEP(frame.Keep(program), program);

@@ -54,7 +54,6 @@ constexpr DWORD kGeneratedLengthReadMs = 10000;  // a saved file that reads wron
 // A 1 s medium on a track at half its compositing level.
 const GeneratedProjectShape kGeneratedColourJourneyShape{kSecond, kHalfLevel, 0};
 
-std::wstring GeneratedColourJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> GeneratedColourJourneyReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -71,8 +70,8 @@ void GeneratedColourJourneyRender(const std::wstring& work, const std::wstring& 
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(GeneratedColourJourneyQuoted(project) + L" -RENDERAS " +
-                               GeneratedColourJourneyQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " +
+                               Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }
@@ -153,9 +152,7 @@ TEST(GeneratedColourJourney, ALengthTypedInTheGeneratorPanelResizesTheMediumAndI
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
   HWND box = GetDlgItem(panel, kGenPanelLength);
@@ -271,9 +268,7 @@ TEST(GeneratedPropertiesJourney, ALengthTypedInTheMediaPropertiesResizesTheTakes
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   // The sheet reads the typed time in the program's time format, which may
   // put the length on a frame of its own: the medium is near the time typed,
   // the take exactly as long as the medium.
@@ -322,9 +317,7 @@ TEST(GeneratedSizeJourney, AWidthTypedInTheGeneratorPanelIsAnEditUndoTakesBack) 
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
   HWND box = GetDlgItem(panel, kGenPanelWidth);
@@ -378,9 +371,7 @@ TEST(GeneratedPropertiesJourney, TheLengthBoxShowsTheRulersTimeFormat) {
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GeneratedColourJourneyQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
   HWND list = nullptr;
   POINT at{};
   ASSERT_TRUE(program.WaitUntil([&] {

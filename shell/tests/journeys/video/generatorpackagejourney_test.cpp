@@ -45,7 +45,6 @@ constexpr double kGeneratorPackageRate = 30000.0 / 1001.0;                 // th
 constexpr int kGeneratorPackageWidth = 720, kGeneratorPackageHeight = 480;
 constexpr double kGeneratorPackageTolerance = 1.5;
 
-std::wstring GeneratorPackageQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The colour generator where the program and this process look for OpenFX plug-ins.
 struct GeneratorPackagePlugIns {
@@ -214,9 +213,7 @@ TEST(GeneratorPackageJourney, APackageDraggedOntoTheTimelineBecomesAnEventOfItsG
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(L"")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     program.PressKeys({VK_CONTROL, VK_MENU, '1'});
     HWND manager = nullptr, explorer = nullptr, tree = nullptr, list = nullptr;
     ASSERT_TRUE(program.WaitUntil([&] {
@@ -267,7 +264,7 @@ TEST(GeneratorPackageJourney, APackageDraggedOntoTheTimelineBecomesAnEventOfItsG
     program.Drag(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}, at);
     program.AllowBoxes(false);
     GeneratorPackageSeen seen;
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + GeneratorPackageQuoted(dropped))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(dropped))) << program.Failure();
     ASSERT_TRUE(program.WaitUntil([&] {
       seen = GeneratorPackageRead(dropped);
       return SUCCEEDED(seen.opened);
@@ -282,8 +279,8 @@ TEST(GeneratorPackageJourney, APackageDraggedOntoTheTimelineBecomesAnEventOfItsG
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(GeneratorPackageQuoted(dropped) + L" -RENDERAS " +
-                               GeneratorPackageQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(dropped) + L" -RENDERAS " +
+                               Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

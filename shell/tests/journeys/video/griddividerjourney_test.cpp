@@ -28,7 +28,6 @@ constexpr int kGridDividerCancel = -50;  // the drag Escape takes back
 constexpr int kGridDividerPressY = 8;    // inside the first row
 constexpr int kGridDividerLineInset = 2; // the names' line stands this far left of the divider
 
-std::wstring GridDividerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The column the picture's divider stands in: the one with the most pixels
 // of the separator colour (the rows' bottom lines cross every column alike);
@@ -61,12 +60,10 @@ TEST(PropertyGridDividerJourney, TheDividerFollowsTheMouseAndEscapePutsItBack) {
   const std::wstring still = work + L"bars.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) << Narrow(still);
   const std::wstring project = work + L"divider.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(GridDividerQuoted(still), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(still), project));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GridDividerQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND grid = OpenTrackMotionGrid(program);
   ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
 

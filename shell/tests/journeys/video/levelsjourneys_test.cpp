@@ -42,7 +42,6 @@ constexpr int kFramesPerSource = 30;  // one second each at 30000/1001
 constexpr double kLevelTolerance = 1.0;
 constexpr int kStudioBlack = 16, kStudioWhite = 235;
 
-std::wstring LevelsJourneysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The ramp's bar k in computer RGB, as make_levels_media.sh draws it.
 int BarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kBars - 1))); }
@@ -99,8 +98,8 @@ double BarMean(const uint8_t* frame, int bytesPerPixel, int channel, int k) {
 void Render(const std::vector<std::wstring>& media, const std::wstring& range, const std::wstring& out,
             const wchar_t* templ, const std::wstring& written = std::wstring()) {
   std::wstring line;
-  for (const std::wstring& m : media) line += LevelsJourneysQuoted(MediaFolder() + m) + L" ";
-  line += L"-TIMESELECT:" + range + L" -RENDERAS " + LevelsJourneysQuoted(out + L"|" + templ) + L" -EXIT";
+  for (const std::wstring& m : media) line += Quoted(MediaFolder() + m) + L" ";
+  line += L"-TIMESELECT:" + range + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT";
   std::string failure;
   ASSERT_EQ(RunToTheEnd(line, &failure), 0u) << failure;
   ASSERT_TRUE(FileExists(written.empty() ? out : written)) << failure;
@@ -207,9 +206,9 @@ TEST(LevelsJourney, AFloatingPointFullRangeProjectGivesTheRampBack) {
     const std::wstring work = WorkFolder(L"levels float " + std::to_wstring(int(gamma * 1000)));
     const std::wstring made = work + L"made.tav", floats = work + L"float.tav", out = work + L"ramp.avi";
     std::wstring line;
-    for (const wchar_t* m : kSources) line += LevelsJourneysQuoted(MediaFolder() + m) + L" ";
+    for (const wchar_t* m : kSources) line += Quoted(MediaFolder() + m) + L" ";
     std::string failure;
-    ASSERT_EQ(RunToTheEnd(line + L"-SAVEAS:" + LevelsJourneysQuoted(made) + L" -EXIT", &failure), 0u) << failure;
+    ASSERT_EQ(RunToTheEnd(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u) << failure;
     QZPROJECT* project = nullptr;
     // This process reads no media: the open succeeds with its media offline.
     ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
@@ -223,7 +222,7 @@ TEST(LevelsJourney, AFloatingPointFullRangeProjectGivesTheRampBack) {
               S_OK);
     EXPECT_EQ(Project_SaveToPath(project, floats.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     Project_Destroy(project, TRUE, FALSE);
-    ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(floats) + L" -TIMESELECT:0;4 -RENDERAS " + LevelsJourneysQuoted(out + L"|NTSC Uncompressed") +
+    ASSERT_EQ(RunToTheEnd(Quoted(floats) + L" -TIMESELECT:0;4 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
                               L" -EXIT",
                           &failure),
               0u)
@@ -275,7 +274,7 @@ TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
   const std::wstring work = WorkFolder(L"levels fade to black");
   const std::wstring made = work + L"made.tav", faded = work + L"faded.tav", out = work + L"fade_dv.avi";
   std::string failure;
-  ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(MediaFolder() + L"ramp.mp4") + L" -SAVEAS:" + LevelsJourneysQuoted(made) + L" -EXIT", &failure), 0u)
+  ASSERT_EQ(RunToTheEnd(Quoted(MediaFolder() + L"ramp.mp4") + L" -SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u)
       << failure;
   constexpr int kFadeFrames = kFramesPerSource / 2;
   {
@@ -297,7 +296,7 @@ TEST(LevelsJourney, AFadeToBlackEndsAtStudioBlack) {
     ASSERT_EQ(Project_SaveToPath(project, faded.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
     Project_Destroy(project, TRUE, FALSE);
   }
-  ASSERT_EQ(RunToTheEnd(LevelsJourneysQuoted(faded) + L" -TIMESELECT:0;1.2 -RENDERAS " + LevelsJourneysQuoted(out + L"|NTSC DV") + L" -EXIT",
+  ASSERT_EQ(RunToTheEnd(Quoted(faded) + L" -TIMESELECT:0;1.2 -RENDERAS " + Quoted(out + L"|NTSC DV") + L" -EXIT",
                         &failure),
             0u)
       << failure;

@@ -72,7 +72,6 @@ const MediaAlphaCase kMediaAlphaCases[] = {
      "b='clip(b(X,Y),0,alpha(X,Y))':a=255,format=rgb24"},
 };
 
-std::wstring MediaAlphaQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct MediaAlphaChoice {
   const MediaAlphaCase* c;
@@ -108,7 +107,7 @@ TEST_P(MediaAlphaJourney, TheRenderReadsTheStillsAlphaAsItsTypeSays) {
   ASSERT_TRUE(FileExists(still));
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MediaAlphaQuoted(still) + L" -SAVEAS:" + MediaAlphaQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(still) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -128,8 +127,8 @@ TEST_P(MediaAlphaJourney, TheRenderReadsTheStillsAlphaAsItsTypeSays) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(MediaAlphaQuoted(typed) + L" -TIMESELECT:0;1 -RENDERAS " +
-                               MediaAlphaQuoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(typed) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     ASSERT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

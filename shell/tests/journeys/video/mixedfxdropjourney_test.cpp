@@ -97,9 +97,7 @@ TEST(MixedFxDropJourney, EffectsDroppedWithATransitionAndAGeneratorFillTheEvents
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + MediaFolder() + L"ramp.png\"", made));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + made + L"\"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"\"" + made + L"\"")) << program.Failure();
   program.PressKeys({VK_HOME});
   CursorFrameWatch frame;
   ASSERT_STEP(frame.Keep(program), program);

@@ -99,7 +99,6 @@ const Clip kStillDv{L"blend_below.dv", 720, 480, 10.0 / 11.0, 30, L"NTSC Uncompr
 // A moving H.264 picture of square pixels, the size of its template's frame.
 const Clip kHdH264{L"render_hd.mp4", 1920, 1080, 1.0, 25, L"HD 1080-25p Uncompressed", "null"};
 
-std::wstring MotionJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring ClipCopy(const Clip& clip, const std::wstring& work) {
   const std::wstring name = clip.file;
@@ -113,9 +112,9 @@ void MakeProject(const Clip& clip, const std::wstring& work, int events, std::ws
   ASSERT_TRUE(CopyFileW((MediaFolder() + clip.file).c_str(), copy.c_str(), FALSE)) << Narrow(copy);
   *made = work + L"made.tav";
   std::wstring line;
-  for (int k = 0; k < events; ++k) line += MotionJourneyQuoted(copy) + L" ";
+  for (int k = 0; k < events; ++k) line += Quoted(copy) + L" ";
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + MotionJourneyQuoted(*made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(*made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
@@ -157,9 +156,9 @@ void Render(const std::wstring& project, int seconds, const wchar_t* renderTempl
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(MotionJourneyQuoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:" + std::to_wstring(start) + L";" +
                              std::to_wstring(seconds) + L" -RENDERAS " +
-                             MotionJourneyQuoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
+                             Quoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
@@ -385,9 +384,7 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
 void TurnInMediaPool(const std::wstring& project, UINT command) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(strip, nullptr);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
@@ -556,7 +553,7 @@ TEST(MotionJourney, AClipTurnedInTheMediaPoolShowsTurnedThumbnailsInTheTimeline)
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   HWND strip = program.FindChild(L"UlvoFerrantInc_TrackView");
   ASSERT_NE(strip, nullptr);
@@ -736,9 +733,7 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
     Project_SetCameraSettings(project, &camera);
   }));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND grid = OpenTrackMotionGrid(program);
   ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
   // A click below the rows gives the grid the keyboard; Down walks the rows,
@@ -1160,9 +1155,7 @@ void CopyPasteAndRender(const PasteKeys& paste) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
@@ -1323,7 +1316,7 @@ TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachSt
   StoreNumber(L"10581", 1);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     {
       // The main timeline's keyframe lane of the track: the right button's
@@ -1506,9 +1499,7 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
     HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
     ASSERT_NE(timeline, nullptr);
     ASSERT_TRUE(Settled(program, timeline));
@@ -1573,14 +1564,12 @@ TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndCl
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     const std::wstring title = WindowText(window);
     const size_t heard = program.Notices().size();
-    EXPECT_EQ(program.HandOver(MotionJourneyQuoted(made)), 0u);
+    EXPECT_EQ(program.HandOver(Quoted(made)), 0u);
     ASSERT_TRUE(program.WaitForStatus(L"Idle", heard)) << program.Failure();
     // A tick of the window later it shows the track of the opened project.
     ASSERT_TRUE(program.WaitUntil([&] { return WindowText(window) == title; })) << Narrow(WindowText(window));
@@ -1610,9 +1599,7 @@ HWND SnapButton(HWND window) {
 }
 
 void OpenPanCrop(RunningProgram& program, const std::wstring& project, HWND* window) {
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
   ASSERT_TRUE(program.WaitUntil([&] { return (*window = FindInProgram(program, kPanCropMainClass)) != nullptr; }))
@@ -1665,9 +1652,7 @@ TEST(MotionJourney, ADeletedTrackLeavesNoWindowOnItOrOnItsEvent) {
   ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
     // The event's pan/crop first (Edit > Select All), then the track's windows
     // from a click on its header, which leaves it the focus track.
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
@@ -1905,9 +1890,9 @@ TEST(MotionJourney, TheEventPanCropWorkspaceShowsTheEventsColourOrTheErrorColour
     {
       RunningProgram program;
       if (c.fileGone) {
-        ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, MotionJourneyQuoted(opened)));
+        ASSERT_NO_FATAL_FAILURE(StartLeavingMediaOffline(program, Quoted(opened)));
       } else {
-        ASSERT_TRUE(program.Start(MotionJourneyQuoted(opened))) << program.Failure();
+        ASSERT_TRUE(program.Start(Quoted(opened))) << program.Failure();
         ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
       }
       ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
@@ -1997,8 +1982,8 @@ TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
   const std::wstring made = work + L"made.tav", takes = work + L"takes.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MotionJourneyQuoted(clip) + L" " + MotionJourneyQuoted(gone) + L" -SAVEAS:" +
-                            MotionJourneyQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(gone) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -2014,7 +1999,7 @@ TEST(MotionJourney, ATakeChosenAfterAnOfflineOneShowsItsWholeFrame) {
 
   RunningProgram program;
   program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(takes))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(takes))) << program.Failure();
   HWND missing = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] { return (missing = DialogWith(program, kMissingLeaveAll)) != nullptr; }))
       << program.Failure();
@@ -2151,9 +2136,7 @@ TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   HWND window = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
   HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
@@ -2233,9 +2216,7 @@ TEST(MotionJourney, AnFxPackageDroppedOnTheVideoFxWindowOfAnEventOrATrackGoesOnI
     });
   }
   RunningProgram program;
-  ASSERT_TRUE(program.Start(MotionJourneyQuoted(withFx))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
   auto saved = [&](int wantEvent, int wantTrack) {
     const ULONGLONG before = WriteTime(withFx);
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_SAVE, 0), 0);
@@ -2344,9 +2325,7 @@ TEST(MotionAspectJourney, AWiderFrameTypedInThePropertiesKeepsTheTrackMotionBoxI
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(saved))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(WidenInProperties(program, L"1440"));
     ASSERT_NO_FATAL_FAILURE(SaveAndWait(program, saved));
     widened = SavedPositionKeyframes(saved);
@@ -2390,9 +2369,7 @@ TEST(MotionBorderJourney, TheTrackMotionViewHasAOnePixelFrameInTheVisualStylesBo
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
@@ -2576,9 +2553,7 @@ TEST(PaneCloseJourney, ClosingTheTrackMotionWindowWhileAnXIsTypedKeepsTheX) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MotionJourneyQuoted(made))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
     HWND pane = GetDlgItem(window, kPaneCloseTrackMotionPaneId);

@@ -85,9 +85,7 @@ TEST_P(MotionPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop
   const std::wstring project = work + L"presets.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + clip + L"\"", project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
   HWND window = nullptr;

@@ -54,7 +54,6 @@ constexpr double kMinimumBlackPsnr = 40.0;
 // engine's along a cell's edge (codes, mean over the edge's pixels).
 constexpr double kMarkedEdge = 12.0;
 
-std::wstring MulticamQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The edge pixels of a cell left out of its PSNR (where the grid's cells meet).
 constexpr int kCellInset = 2;
@@ -120,8 +119,8 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
   const std::wstring made = work + L"made.tav", saved = work + L"takes.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(MulticamQuoted(testPicture) + L" " + MulticamQuoted(negative) + L" -SAVEAS:" +
-                            MulticamQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(testPicture) + L" " + Quoted(negative) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -130,9 +129,7 @@ TEST(MulticamGridJourney, ThePreviewShowsTheTakesAsAGridAndAClickChoosesTheCamer
       made, saved, [](QZEVENT* first) { ASSERT_EQ(Event_GetActiveTakeIndex(first), 0); }));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(MulticamQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   program.PressKeys({VK_HOME});
 
   // The mode off: the active take (the test picture) alone.

@@ -202,7 +202,7 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   } clearEnvironment;
 
   const std::wstring made = work + L"made.tav", plain = work + L"plain.tav", filtered = work + L"filtered.tav", script = work + L"add probe.js";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(still), made));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(still), made));
   ASSERT_NO_FATAL_FAILURE(MakeInterlaced(made, plain, c.previewQuality));
   WriteScriptFile(script, OpenFxImagesJourneyScript());
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(plain, script, filtered, filtered));

@@ -48,7 +48,6 @@ constexpr int kScanStep = 8;
 constexpr DWORD kOpenWaitMs = 3000;
 constexpr int64_t kPlayedBeforeSave = 15 * kSecond / 10;
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct PlaySeen {
   bool playing = false;
@@ -131,9 +130,7 @@ TEST_P(PlayFollowJourney, TheTrackMotionCursorSavedWhilePlayingIsThePlayedPositi
   }
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program));
 
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY, 0), 0);

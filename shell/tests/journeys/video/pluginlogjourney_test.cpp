@@ -45,9 +45,7 @@ std::string PlugInLogFileText(const std::wstring& path) {
 
 void PlugInLogStartAndClose() {
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 

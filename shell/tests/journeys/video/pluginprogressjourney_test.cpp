@@ -79,9 +79,7 @@ TEST(PlugInProgressJourney, AnEffectsLongTaskShowsItsProgressAndStopsAtCancel) {
   ASSERT_TRUE(FileExists(plugIns.folder + L"\\panel.ofx"));
   const StoreSnapshot settings;  // the window layout the program keeps at its exit
   RunningProgram program;
-  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
 
   // The panel dropped on the ramp's event, and the event's FX button clicked.
   HWND strip = program.FindChild(kProgressStripClass);

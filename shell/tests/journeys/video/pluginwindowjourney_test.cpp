@@ -105,9 +105,7 @@ struct PanelPlugInPath {
 // clicked: the Video FX window on the filter, showing the plug-in's window
 // (`own`).
 void OpenPanelWindow(RunningProgram& program, HWND* own) {
-  ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(L"\"" + MediaFolder() + L"ramp.png\"")) << program.Failure();
 
   HWND strip = program.FindChild(kPanelStripClass);
   ASSERT_NE(strip, nullptr);

@@ -56,7 +56,6 @@ constexpr int kRedTakenOut = 60;       // and below this where the region takes 
 constexpr int kDragTries = 3;
 constexpr DWORD kDragWaitMs = 15000;
 
-std::wstring RedEyeQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The program started on `arguments` (a still among them), then the media
 // menu's Red-Eye Reduction for the pool's one item, as a user opens it: a
@@ -189,7 +188,7 @@ bool ShowsThePicture(HWND view, Shown* shown) {
 std::string StartOnTheBars(RunningProgram& program, const wchar_t* folder, HWND* window, HWND* view, Shown* shown) {
   const std::wstring still = WorkFolder(folder) + L"bars.png";
   if (!CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) return "the still was not copied";
-  const std::string started = StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still), window, view);
+  const std::string started = StartOnTheStillsRedEyeWindow(program, Quoted(still), window, view);
   if (!started.empty()) return started;
   if (!program.WaitUntil([&] { return ShowsThePicture(*view, shown); })) return "the view shows no picture";
   return "";
@@ -438,7 +437,7 @@ TEST(RedEyeWindowJourney, ARegionsMenuDeletesItAndADrawnRegionReachesRendersUnti
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE));
   RunningProgram program;
   HWND window = nullptr, view = nullptr;
-  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, RedEyeQuoted(still) + kRedEyeFirstSecond, &window, &view), "")
+  ASSERT_EQ(StartOnTheStillsRedEyeWindow(program, Quoted(still) + kRedEyeFirstSecond, &window, &view), "")
       << program.Failure();
   Shown shown;
   ASSERT_TRUE(program.WaitUntil([&] { return ShowsThePicture(view, &shown); }))

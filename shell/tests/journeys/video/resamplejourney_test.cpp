@@ -112,7 +112,6 @@ const ResampleCase kCases[] = {
      [](const std::vector<double>& g, double p) { return BoxAverage(g, p, kTwiceFieldWindow); }},
 };
 
-std::wstring ResampleQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 void MakeFlickerClip(const std::wstring& clip, const std::wstring& work) {
   const std::string grey = "lum='if(mod(N,2)," + std::to_string(kLightGrey) + "," + std::to_string(kDarkGrey) +
@@ -180,8 +179,7 @@ void ForceResampleByKey(const std::wstring& laidOut, const std::wstring& saved) 
   ASSERT_TRUE(keyMap.Write(kResampleKeyMap));
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(ResampleQuoted(laidOut))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(laidOut))) << program.Failure();
   HWND strip = program.FindChild(kResampleStripClass);
   ASSERT_NE(strip, nullptr);
   // The FX buttons sit at the events' right ends: the keyed event lies between the one before's and its own.
@@ -206,7 +204,7 @@ void ForceResampleByKey(const std::wstring& laidOut, const std::wstring& saved) 
   const DWORD start = GetTickCount();
   while (!forced && GetTickCount() - start < kStepTimeoutMs) {
     DeleteFileW(saved.c_str());
-    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + ResampleQuoted(saved))) << program.Failure();
+    ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
     const std::vector<uint32_t> switches = SavedSwitches(saved);
     forced = switches.size() > kKeyedEvent && (switches[kKeyedEvent] & kForceResampleBit) != 0;
   }
@@ -243,12 +241,12 @@ TEST(ResampleJourney, SlowedAndFastEventsShowTheBlendsOfTheirMediaFrames) {
   const std::wstring clip = work + L"flicker.avi";
   ASSERT_NO_FATAL_FAILURE(MakeFlickerClip(clip, work));
   std::wstring media;
-  for (size_t k = 0; k < std::size(kCases); ++k) media += ResampleQuoted(clip) + L" ";
+  for (size_t k = 0; k < std::size(kCases); ++k) media += Quoted(clip) + L" ";
   const std::wstring made = work + L"made.tav", laidOut = work + L"laidout.tav", saved = work + L"resample.tav",
                      rendered = work + L"resample.avi";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + ResampleQuoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -272,8 +270,8 @@ TEST(ResampleJourney, SlowedAndFastEventsShowTheBlendsOfTheirMediaFrames) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(ResampleQuoted(saved) + L" -RENDERAS " +
-                               ResampleQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

@@ -47,7 +47,6 @@ constexpr DWORD kRulerStartLengthReadMs = 10000;  // a saved file that reads wro
 constexpr int kRulerStartLengthBodyLeftOfButton = 12;  // a point of the event's body, left of its FX button
 constexpr wchar_t kRulerStartLengthStripClass[] = L"UlvoFerrantInc_TrackView";
 
-std::wstring RulerStartLengthQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring RulerStartLengthText(QZTIMESETTINGS format, int64_t time) {
   wchar_t text[64] = {};
@@ -73,9 +72,7 @@ TEST(RulerStartLengthJourney, TheGeneratorPanelShowsAndReadsTheLengthWithoutTheR
   const TestOfxPlugIns plugIns(L"Generators");
   ASSERT_TRUE(plugIns.Holds(L"colour.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RulerStartLengthQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
 
   HWND panel = OpenGeneratorPanel(program);
   ASSERT_NE(panel, nullptr) << "the generated-media command showed no generator panel; " << program.Failure();
@@ -163,9 +160,7 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   ASSERT_EQ(made.length, 4 * kRulerStartLengthSecond);
   ASSERT_EQ(made.rate, 2.0);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(RulerStartLengthQuoted(path))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
 
   // The event clicked (selected, with no time selection), its context menu
   // right-clicked on its body, and Properties chosen: the last item (after

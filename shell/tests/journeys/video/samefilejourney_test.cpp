@@ -34,7 +34,6 @@ namespace {
 
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 
-std::wstring SameFileJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> SameFileJourneyReadBytes(const std::wstring& path) {
   std::vector<uint8_t> bytes;
@@ -109,13 +108,13 @@ std::vector<EventSeen> CrossfadedProject(const std::wstring& first, const std::w
                                          const std::wstring& project) {
   {
     RunningProgram maker;
-    EXPECT_TRUE(maker.Start(SameFileJourneyQuoted(first) + L" " + SameFileJourneyQuoted(second) + L" -SAVEAS:" + SameFileJourneyQuoted(project) + L" -EXIT"))
+    EXPECT_TRUE(maker.Start(Quoted(first) + L" " + Quoted(second) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
         << maker.Failure();
     EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     EXPECT_EQ(maker.WaitForExit(), 0u);
   }
   RunningProgram program;
-  if (!program.Start(SameFileJourneyQuoted(project))) {
+  if (!program.Start(Quoted(project))) {
     ADD_FAILURE() << program.Failure();
     return {};
   }
@@ -153,7 +152,7 @@ void Render(const std::wstring& project, const std::wstring& out, const wchar_t*
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
     return text.find(L"Save") != std::wstring::npos ? IDNO : 0;
   });
-  ASSERT_TRUE(renderer.Start(SameFileJourneyQuoted(project) + L" -RENDERAS " + SameFileJourneyQuoted(out + L"|" + templ) + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
@@ -238,7 +237,7 @@ TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
   const std::wstring alone = work + L"alone.tav", aloneOut = work + L"alone.avi";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(SameFileJourneyQuoted(clip) + L" -SAVEAS:" + SameFileJourneyQuoted(alone) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(alone) + L" -EXIT")) << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
@@ -302,8 +301,8 @@ TEST(SameFileJourney, TwoEventsShowingOneH264FileFromTwoPlacesRenderFfmpegsFrame
     RunningProgram program;
     // The clip's compressed sound gets its audio proxy: its notice answered as a user does.
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-    ASSERT_TRUE(program.Start(QuotedArgument(empty) + L" -SCRIPTARGS:" + QuotedArgument(clip + L"|" + project) +
-                              L" -SCRIPT:" + QuotedArgument(script)))
+    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(clip + L"|" + project) +
+                              L" -SCRIPT:" + Quoted(script)))
         << program.Failure();
     ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
     ASSERT_STEP(program.WaitUntil([&] { return FileExists(project); }), program);

@@ -64,18 +64,17 @@ constexpr int kSceneHeaderX = 40, kSceneFirstRowY = 8;
 // dB each render of the deleting journey must reach.
 constexpr double kBothParentsLeast = 31.0, kOneParentLeast = 48.0;
 
-std::wstring SceneQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // tavro.exe opens `media` (quoted paths, each followed by a space) and saves them as `made`.
 void MakeSceneProjectOf(const std::wstring& media, const std::wstring& made) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + SceneQuoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
 
 void MakeSceneProject(const std::wstring& still, const std::wstring& made) {
-  MakeSceneProjectOf(SceneQuoted(still) + L" ", made);
+  MakeSceneProjectOf(Quoted(still) + L" ", made);
 }
 
 // `parent` made a 3-D parent of `child` (made its child before), in 3-D
@@ -154,8 +153,8 @@ void RenderAs(const std::wstring& project, const std::wstring& rendered) {
   RunningProgram renderer;
   renderer.AllowBoxes(true);
   renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(renderer.Start(SceneQuoted(project) + L" -TIMESELECT:0;1 -RENDERAS " +
-                             SceneQuoted(rendered + L"|" + kTemplate) + L" -EXIT"))
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:0;1 -RENDERAS " +
+                             Quoted(rendered + L"|" + kTemplate) + L" -EXIT"))
       << renderer.Failure();
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
@@ -324,7 +323,7 @@ TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLa
   const std::wstring still = work + L"still.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kStill).c_str(), still.c_str(), FALSE));
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeSceneProjectOf(SceneQuoted(still) + L" " + SceneQuoted(still) + L" ", made));
+  ASSERT_NO_FATAL_FAILURE(MakeSceneProjectOf(Quoted(still) + L" " + Quoted(still) + L" ", made));
   const std::wstring saved = work + L"parents.tav";
   constexpr double kTurn = kPi / 6;
   ASSERT_NO_FATAL_FAILURE(SceneMakeTwoParents(made, saved, kTurn));
@@ -332,9 +331,7 @@ TEST(Scene3DJourney, DeletingA3DParentInTheRunningProgramLeavesTheOtherParentsLa
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(SceneQuoted(saved) + L" -TIMESELECT:0;1")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(saved) + L" -TIMESELECT:0;1")) << program.Failure();
   auto render = [&](const wchar_t* name, const std::vector<uint8_t>& peer, const char* what) {
     std::wstring out;
     HWND dialog = nullptr;
@@ -495,7 +492,7 @@ TEST(Scene3DJourney, ALightCastsALayersShadowOntoTheLayerBehindIt) {
   const std::wstring still = work + L"still.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kStill).c_str(), still.c_str(), FALSE));
   const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeSceneProjectOf(SceneQuoted(still) + L" " + SceneQuoted(still) + L" ", made));
+  ASSERT_NO_FATAL_FAILURE(MakeSceneProjectOf(Quoted(still) + L" " + Quoted(still) + L" ", made));
   // The shadow's rectangle, and the occluder's where it is drawn (over the shadow).
   const double grow = kLightDepth / (kLightDepth - kOccluderDepth), seen = kEyeDepth / (kEyeDepth - kOccluderDepth);
   const long shadowW = std::lround(kLayerW / 2 * grow), shadowH = std::lround(kLayerH / 2 * grow);

@@ -72,7 +72,6 @@ constexpr int kShadowFrame = 15;
 // A shadow band's strength told from none or the whole (0 and 1).
 constexpr double kShadowStrengthMargin = 0.05;
 
-std::wstring ShadowJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::vector<uint8_t> ShadowJourneyReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -203,8 +202,8 @@ TEST_P(ShadowJourney, ATrackShadowMultipliesThePictureBeneathByItsColourWithABlu
   const std::wstring made = work + L"made.tav", saved = work + L"shadow.tav", rendered = work + L"shadow.avi";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(ShadowJourneyQuoted(clip) + L" " + ShadowJourneyQuoted(clip) + L" -SAVEAS:" +
-                            ShadowJourneyQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(clip) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -215,8 +214,8 @@ TEST_P(ShadowJourney, ATrackShadowMultipliesThePictureBeneathByItsColourWithABlu
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(ShadowJourneyQuoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
-                               ShadowJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
     if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));

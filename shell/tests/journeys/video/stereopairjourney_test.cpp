@@ -35,7 +35,6 @@ namespace {
 
 constexpr int64_t kStereoPairSecond = 10000000;
 
-std::wstring StereoPairQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 struct StereoPairClip {
   std::wstring path;
@@ -116,8 +115,7 @@ bool StereoPairSelectBoth(RunningProgram& program, HWND list) {
 // Opens the project, selects both clips in the Project Media window and
 // gives the window the pair command; the pool's list.
 HWND StereoPairRunCommand(RunningProgram& program, const std::wstring& project) {
-  if (!program.Start(StereoPairQuoted(project)) || !program.WaitForStatus(L"Init Complete") ||
-      !program.WaitForStatus(L"Idle"))
+  if (!program.StartIdle(Quoted(project)))
     return nullptr;
   HWND list = nullptr;
   if (!program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; })) return nullptr;
@@ -160,9 +158,9 @@ TEST(StereoPairJourney, TwoClipsBecomeOneSubclipOfBothViewsOnlyInAStereoscopicPr
   const std::wstring made = work + L"made.tav", flat = work + L"flat.tav", stereo = work + L"stereo.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(StereoPairQuoted(MediaFolder() + L"clip.mp4") + L" " +
-                            StereoPairQuoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" +
-                            StereoPairQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" " +
+                            Quoted(MediaFolder() + L"render_ntsc.dv") + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);

@@ -53,7 +53,6 @@ constexpr int32_t kStereoPreviewDraft = 1, kStereoPreviewBest = 4;
 // Preview, Draft; four sizes each).
 constexpr UINT kStereoPreviewDraftCommand = kPreviewCmdQualityFirst + 3 * 4;
 
-std::wstring StereoPreviewQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 int StereoPreviewBarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kStereoPreviewBars - 1))); }
 // Bar k shown after `crosstalk` of the other view (the same picture) is taken
 // out of it in the engine's studio RGB.
@@ -140,8 +139,8 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
   const std::wstring made = work + L"made.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(StereoPreviewQuoted(MediaFolder() + L"ramp.png") + L" -SAVEAS:" +
-                            StereoPreviewQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"ramp.png") + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -166,9 +165,7 @@ TEST(StereoPreviewJourney, ThePreviewShowsBothViewsCombinedInTheProjectsMode) {
     const std::wstring path = work + L"mode" + std::to_wstring(c.mode) + L"q" + std::to_wstring(c.quality) + L".tav";
     ASSERT_TRUE(StereoPreviewPrepare(made, path, c.mode, c.crosstalk, c.quality));
     RunningProgram program;
-    ASSERT_TRUE(program.Start(StereoPreviewQuoted(path))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(path))) << program.Failure();
     program.PressKeys({VK_HOME});
     StereoPreviewPicture shown;
     std::string state;

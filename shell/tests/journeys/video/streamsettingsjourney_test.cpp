@@ -47,7 +47,6 @@ constexpr float kSettingsChannel = 255.0f;
 constexpr float kSettingsTolerance = 0.5f / 255.0f;
 constexpr int32_t kProfileClipWidth = 320, kProfileClipHeight = 240;  // clip.mp4 as the journey media make it
 
-std::wstring SettingsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A shown dialog of the program's that holds the control, or null.
 HWND ProgramDialogWith(const RunningProgram& program, int control, const wchar_t* titlePart = nullptr) {
@@ -178,7 +177,7 @@ void ExpectSaved(const std::wstring& path, const ExpectedSettings& e, const char
 // A project of the journeys' H.264 clip, saved by the program from its command line.
 void MakeClipProject(const std::wstring& project) {
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(SettingsQuoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + SettingsQuoted(project) +
+  ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"clip.mp4") + L" -SAVEAS:" + Quoted(project) +
                           L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
@@ -208,9 +207,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
   const ExpectedSettings none{0, 0, 0, 0, 0, 1.0f};
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
     program.AllowBoxes(true);
     HWND sheet = OpenClipProperties(program);
     ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
@@ -240,9 +237,7 @@ TEST(StreamSettingsJourney, TheClipsThreeDLayoutSwapAndBackgroundColourSurviveSa
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_TRUE(again.Start(SettingsQuoted(project))) << again.Failure();
-  ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
-  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  ASSERT_TRUE(again.StartIdle(Quoted(project))) << again.Failure();
   again.AllowBoxes(true);
   HWND sheet = OpenClipProperties(again);
   ASSERT_NE(sheet, nullptr) << "no properties sheet in the new run; " << again.Failure();
@@ -317,9 +312,7 @@ TEST(StreamSettingsJourney, TheProfileToolbarNamesItsButtonAndAClickFilesTheClip
   const std::wstring project = work + L"clip.tav";
   ASSERT_NO_FATAL_FAILURE(MakeClipProject(project));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   program.AllowBoxes(true);
   HWND sheet = OpenClipProperties(program);
   ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
@@ -374,7 +367,7 @@ TEST(StreamSettingsJourney, AFiledProfilesPixelAspectReachesAClipOfTheSameKindOp
   std::wstring chosen;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(SettingsQuoted(project))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     program.AllowBoxes(true);
     HWND sheet = OpenClipProperties(program);
@@ -403,7 +396,7 @@ TEST(StreamSettingsJourney, AFiledProfilesPixelAspectReachesAClipOfTheSameKindOp
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   RunningProgram again;
-  ASSERT_TRUE(again.Start(SettingsQuoted(MediaFolder() + L"clip.mp4"))) << again.Failure();
+  ASSERT_TRUE(again.Start(Quoted(MediaFolder() + L"clip.mp4"))) << again.Failure();
   ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
   again.AllowBoxes(true);
   HWND sheet = OpenClipProperties(again);

@@ -72,7 +72,6 @@ constexpr int kTakeLabelsInset = 2;
 constexpr double kTakeLabelsBottomPart = 0.25;
 constexpr double kTakeLabelsNumberPart = 0.2;
 
-std::wstring TakeLabelsQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TakeGridCellBounds TakeLabelsCell(const TakeGridPicture& seen, int cell) {
   return TakeGridCell(seen, cell % kTakeLabelsGridSide, cell / kTakeLabelsGridSide, kTakeLabelsGridSide);
@@ -121,7 +120,7 @@ void TakeLabelsShowGrid(const std::wstring& project, DWORD show, const std::vect
   StoreNumber(kTakeLabelsShowNames, show);
   StoreNumber(kTakeLabelsShowNumbers, show);
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TakeLabelsQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   TAKE_LABELS_STEP(program.WaitForStatus(L"Init Complete"), program);
   TAKE_LABELS_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
@@ -161,8 +160,8 @@ TEST(TakeLabelsJourney, TheTakeGridShowsTheTakesNamesAndNumbersAsThePreferencesA
   const std::wstring made = work + L"made.tav", saved = work + L"takes.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TakeLabelsQuoted(testPicture) + L" " + TakeLabelsQuoted(negative) + L" -SAVEAS:" +
-                            TakeLabelsQuoted(made) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(testPicture) + L" " + Quoted(negative) + L" -SAVEAS:" +
+                            Quoted(made) + L" -EXIT"))
         << maker.Failure();
     ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
     ASSERT_EQ(maker.WaitForExit(), 0u);

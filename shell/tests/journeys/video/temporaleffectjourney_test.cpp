@@ -71,7 +71,7 @@ TEST(TemporalEffectJourney, ALagFilterOnAnEventRendersTheEventsFramesOneFrameLat
   const TemporalPlugInPath plugInPath;
   const std::wstring work = WorkFolder(L"temporal effect");
   const std::wstring project = work + L"clip.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(QuotedArgument(MediaFolder() + L"clip.dv"), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(MediaFolder() + L"clip.dv"), project));
 
   const std::wstring script = work + L"lag.js", plain = work + L"plain.tav", filtered = work + L"filtered.tav";
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kTemporalScript));

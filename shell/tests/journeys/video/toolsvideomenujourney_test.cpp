@@ -37,7 +37,6 @@ constexpr DWORD kToolsVideoNoWindowMs = 2000;       // how long a grayed item is
 constexpr int kToolsVideoEscapes = 4;               // enough to leave the bar's menus
 constexpr DWORD kToolsVideoMenuOpensMs = 2000;      // from Alt+T to the Tools menu on screen
 
-std::wstring ToolsVideoQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The texts of the chooser's list, for a failure to show.
 std::wstring ToolsVideoListTexts(RunningProgram& program, HWND list) {
@@ -134,8 +133,8 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
     // The test plug-ins named to this start only: cleared on every way out.
     const TestOfxPlugIns plugIns;
     ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
-    ASSERT_TRUE(program.Start(ToolsVideoQuoted(MediaFolder() + L"ramp.png") + L" " +
-                              ToolsVideoQuoted(MediaFolder() + L"bars75.png")))
+    ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png") + L" " +
+                              Quoted(MediaFolder() + L"bars75.png")))
         << program.Failure();
   }
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);

@@ -47,7 +47,6 @@ constexpr wchar_t kTransitionJourneyTrackViewClass[] = L"UlvoFerrantInc_TrackVie
 constexpr WPARAM kFileProperties = 32141;  // File > Properties...
 constexpr int kVideoTemplate = 1228;       // the Video page's template list
 
-std::wstring TransitionJourneyQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring TransitionJourneyCopy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
@@ -218,7 +217,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   const std::wstring saved = work + L"cut.tav";
   {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(bars) + L" " + TransitionJourneyQuoted(brighter) + L" -SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(bars) + L" " + Quoted(brighter) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -234,9 +233,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   EXPECT_EQ(made.CountEvents(QZTRACK_VIDEO, bars), 1);
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(TransitionJourneyQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kTransitionJourneyTrackViewClass);
   ASSERT_NE(strip, nullptr);
   // Alt+0 gives the timeline the keys.
@@ -279,7 +276,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
     renderer.AllowBoxes(true);
     // A question about saving the project (there are no changes) is answered No.
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(TransitionJourneyQuoted(saved) + L" -RENDERAS " + TransitionJourneyQuoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " + Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_NE(renderer.WaitForExit(), 0xDEADu) << "the headless render did not end: " << renderer.Failure();
   }
@@ -432,9 +429,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
     const std::wstring matched = MatchedProject(first, 720, 576, &failure);
     ASSERT_FALSE(matched.empty()) << "the matched project: " << failure;
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(matched))) << maker.Failure();
-    ASSERT_STEP(maker.WaitForStatus(L"Init Complete"), maker);
-    ASSERT_STEP(maker.WaitForStatus(L"Idle"), maker);
+    ASSERT_TRUE(maker.StartIdle(Quoted(matched))) << maker.Failure();
     HWND strip = maker.FindChild(kTransitionJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     maker.PressKeys({VK_MENU, '0'});
@@ -449,12 +444,12 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
                   return record.size() >= sizeof head && head.cursor == kXfadeClipLength;
                 }),
                 maker);
-    ASSERT_STEP(maker.HandOverAndWait(TransitionJourneyQuoted(second)), maker);
-    EXPECT_EQ(maker.HandOver(L"-SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"), 0u);
+    ASSERT_STEP(maker.HandOverAndWait(Quoted(second)), maker);
+    EXPECT_EQ(maker.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     ASSERT_EQ(maker.WaitForExit(), 0u) << maker.Failure();
   } else {
     RunningProgram maker;
-    ASSERT_TRUE(maker.Start(TransitionJourneyQuoted(first) + L" " + TransitionJourneyQuoted(second) + L" -SAVEAS:" + TransitionJourneyQuoted(saved) + L" -EXIT"))
+    ASSERT_TRUE(maker.Start(Quoted(first) + L" " + Quoted(second) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
         << maker.Failure();
     ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
     ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -462,9 +457,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
   std::vector<EventSeen> faded;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(TransitionJourneyQuoted(saved))) << program.Failure();
-    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kTransitionJourneyTrackViewClass);
     ASSERT_NE(strip, nullptr);
     // The project made PAL DV as the clips are: File > Properties, the Video
@@ -529,7 +522,7 @@ void CrossfadeAgainstXfade(const XfadeCase& c) {
     RunningProgram renderer;
     renderer.AllowBoxes(true);
     renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(TransitionJourneyQuoted(saved) + L" -RENDERAS " + TransitionJourneyQuoted(rendered + L"|PAL Uncompressed") + L" -EXIT"))
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " + Quoted(rendered + L"|PAL Uncompressed") + L" -EXIT"))
         << renderer.Failure();
     EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
   }

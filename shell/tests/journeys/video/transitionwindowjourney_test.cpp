@@ -62,7 +62,6 @@ constexpr int64_t kEdgeWindowCutLatest = 3 * kEdgeWindowSecond;
 constexpr LONG kEdgeWindowButtonInset = 11;          // an FX button's centre lies this far inside its event's end
 constexpr LONG kEdgeWindowIntoEdge = 1;       // pixels into an event's start edge (which counts 4 pixels either side)
 
-std::wstring EdgeWindowQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring EdgeWindowCopy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
   const std::wstring to = folder + name;
@@ -160,8 +159,8 @@ void MakeEdgeProject(const std::wstring& work, std::wstring* saved) {
   const std::wstring brighter = EdgeWindowCopy(MediaFolder() + L"brighter.dv", work, L"brighter.dv");
   *saved = work + L"cut.tav";
   RunningProgram maker;
-  ASSERT_TRUE(maker.Start(EdgeWindowQuoted(bars) + L" " + EdgeWindowQuoted(brighter) + L" -SAVEAS:" +
-                          EdgeWindowQuoted(*saved) + L" -EXIT"))
+  ASSERT_TRUE(maker.Start(Quoted(bars) + L" " + Quoted(brighter) + L" -SAVEAS:" +
+                          Quoted(*saved) + L" -EXIT"))
       << maker.Failure();
   ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
   ASSERT_EQ(maker.WaitForExit(), 0u);
@@ -170,9 +169,7 @@ void MakeEdgeProject(const std::wstring& work, std::wstring* saved) {
 // The program on the project: the wipe made at the cut with the keys and the
 // window opened on it from the transition submenu; `strip` the timeline.
 void OpenWindowOnWipe(RunningProgram& program, const std::wstring& saved, HWND* strip) {
-  ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kEdgeWindowStripClass);
   ASSERT_NE(*strip, nullptr);
   program.PressKeys({VK_MENU, '0'});  // Alt+0 gives the timeline the keys
@@ -323,9 +320,7 @@ bool EdgeWindowButtonCentre(RunningProgram& program, HWND strip, int item, LONG*
 // centres once the zoom has settled.
 void ZoomedAtTheCut(RunningProgram& program, const std::wstring& saved, HWND* stripOut, int64_t* cutOut,
                     LONG* firstOut, LONG* secondOut) {
-  ASSERT_TRUE(program.Start(EdgeWindowQuoted(saved))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   HWND strip = program.FindChild(kEdgeWindowStripClass);
   ASSERT_NE(strip, nullptr);
   *stripOut = strip;
@@ -601,7 +596,7 @@ TEST(TransitionWindowJourney, AWipeDroppedOnACutMakesTheOverlapAndLeadsTheRecent
   }
   ExpectEdgeWindowRecentAfterWipe("after the program ended");
   RunningProgram again;
-  ASSERT_STEP(again.Start(L"") && again.WaitForStatus(L"Init Complete") && again.WaitForStatus(L"Idle"), again);
+  ASSERT_STEP(again.StartIdle(L""), again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
   ExpectEdgeWindowRecentAfterWipe("after the program was started again");
 }

@@ -36,7 +36,6 @@ constexpr UINT kVideoFxOwnerClickGapMs = 100;
 constexpr int kVideoFxOwnerAside = 40;               // pixels between the event's point and the moved window
 constexpr int kVideoFxOwnerBodyLeftOfButton = 12;      // a point of the event's body, left of its FX button
 
-std::wstring VideoFxOwnerQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The program's video FX window (floating or docked), or null.
 HWND VideoFxWindowOf(const RunningProgram& program) {
@@ -55,9 +54,7 @@ TEST(VideoFxOwnerJourney, TheVideoEventFxWindowLetsGoOfADeletedEventAndShowsItAg
   const TestOfxPlugIns plugIns;
   ASSERT_TRUE(plugIns.Holds(L"invert.ofx")) << Narrow(plugIns.Folder());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(VideoFxOwnerQuoted(MediaFolder() + L"ramp.png"))) << program.Failure();
-  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   program.PressKeys({VK_HOME});
   PictureCells plain;
   ASSERT_STEP(program.WaitUntil([&] {

@@ -89,7 +89,6 @@ constexpr int kFxPresetTextChars = 200;
 constexpr DWORD kFxPresetFocusWaitMs = 2000;
 constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
 
-std::wstring FxPresetQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A name of this run's own: `name` and a tag no other run (in this prefix or another) has.
 std::wstring FxPresetRunName(const wchar_t* name) {
@@ -365,7 +364,7 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
   FxPresetWindowSeen seen;
   OpenInvertFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
@@ -483,7 +482,7 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
   const FxPresetBlockedFile blocked(setting.presetFile, blockedName);
   ASSERT_NE(GetFileAttributesW(blocked.path.c_str()), INVALID_FILE_ATTRIBUTES);
   std::vector<std::wstring> boxes;  // the boxes the preset row shows, answered OK
@@ -609,7 +608,7 @@ TEST(VideoFxPresetJourney, APresetSavedOrDeletedInTheWindowChangesTheOpenVideoFx
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(FxPresetQuoted(FxPresetRamp()))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   FxPresetWindowSeen seen;
   OpenInvertFxWindow(program, decoded, &seen);
