@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11399;
+constexpr int32_t kLastPrefMetric = 11499;  // 11400 on: metrics of our own
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
@@ -126,6 +126,12 @@ constexpr int32_t kPrefMetricDelayedClick = 11396;
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;
 constexpr int32_t kPrefMetricExplorerRefreshOnMediaChange = 11399;
+// How a 5.1 mix folds into stereo and mono (the three ratios and the
+// normalisation switch), where no other metric names them.
+constexpr int32_t kPrefMetricDownmixFrontRatio = 11400;
+constexpr int32_t kPrefMetricDownmixRearRatio = 11401;
+constexpr int32_t kPrefMetricDownmixCenterRatio = 11402;
+constexpr int32_t kPrefMetricNormalizeDownmixLevels = 11403;
 // The envelope editor's painting switches (metrics of our own).
 constexpr int32_t kPrefMetricEnableEnvelopePainting = 11318;
 constexpr int32_t kPrefMetricThinDrawnAutomation = 11319;
