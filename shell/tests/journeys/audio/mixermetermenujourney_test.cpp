@@ -32,7 +32,6 @@ constexpr DWORD kMeterMenuSettleMs = 1500;
 constexpr WORD kRangeKey = '2';   // "-&24 to 0 dB"
 constexpr WORD kHoldPeaksKey = 'P';  // "Hold &Peaks"
 
-std::wstring MeterMenuQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The mixer's faders once laid out, the mixer opened with Alt+3 when it does not show.
 std::vector<HWND> OpenedMixerFaders(RunningProgram& program) {
@@ -86,7 +85,7 @@ TEST(MixerMeterMenuJourney, AStripsMeterOpensItsOwnMenuInTheMixer) {
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.Start(MeterMenuQuoted(fed))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(fed))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   const std::vector<HWND> faders = OpenedMixerFaders(program);
   ASSERT_GE(faders.size(), 2u) << "the master's fader and the bus's";

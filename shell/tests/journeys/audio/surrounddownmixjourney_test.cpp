@@ -57,7 +57,6 @@ const DownmixCase kDownmixCases[] = {
     {"rear ratio 0.5, not normalised", true, 1.0f, 0.5f, 0.7f, 0, 0.5},
 };
 
-std::wstring DownmixQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 DWORD DownmixBits(float value) {
   DWORD bits = 0;
@@ -84,11 +83,11 @@ void StoreDownmix(const DownmixCase& c) {
 void RenderDownmix(const std::wstring& project, const std::wstring& out, const wchar_t* format) {
   DeleteFileW(out.c_str());
   RunningProgram program;
-  ASSERT_TRUE(program.Start(DownmixQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle")) << program.Failure();
   program.AllowBoxes(true);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + DownmixQuoted(out + L"|" + format) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + format) + L" -EXIT"), 0u);
   ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
