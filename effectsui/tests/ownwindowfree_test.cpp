@@ -195,5 +195,39 @@ TEST_F(OwnWindowFreeTest, AWorkersFreeWaitsForTheWindowsCallIntoTheInstance) {
   }
 }
 
+// The instance a worker freed leaves its plug-in's window to be disposed of
+// on the window's thread; until then the window still takes the user's
+// clicks, and a click with Shift makes the plug-in bracket an edit of its
+// level. The bracket reaches nothing of the freed instance: no undo step opens.
+TEST_F(OwnWindowFreeTest, AnEditBracketAfterAWorkersFreeOpensNoUndoStep) {
+  const VideoPlugInDescriptor* panel = VideoPlugInList_Get()->FindById(kOwnWindowFreePanelId, kVideoPlugInKindEffect);
+  ASSERT_NE(panel, nullptr) << "the test panel plug-in is not in the list";
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, panel, nullptr, event_, kVideoFxEventChain,
+                                              event_->length, -1, -1),
+            S_OK);
+  const VideoFxTarget target{kVideoFxEventChain, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const HWND panelWindow = Panel();
+  ASSERT_NE(panelWindow, nullptr) << "the page shows no plug-in window";
+  ASSERT_NE(project->undoBuffer, nullptr);
+  const int32_t steps = project->undoBuffer->stepCount;
+
+  race_.instance = event_->video.fxChain->TakeAt(0);
+  ASSERT_NE(race_.instance, nullptr);
+  SetEvent(race_.entered);  // nothing held: the worker frees at once
+  HANDLE worker = CreateThread(nullptr, 0, &OwnWindowFreeWorker, &race_, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(WaitForSingleObject(worker, kOwnWindowFreeLongWaitMs), WAIT_OBJECT_0);
+  CloseHandle(worker);
+  ASSERT_TRUE(IsWindow(panelWindow)) << "the plug-in's window went before its thread read its messages";
+
+  SendMessageW(panelWindow, WM_LBUTTONUP, MK_SHIFT, 0);
+  EXPECT_EQ(project->undoBuffer->depth, 0) << "the bracket opened a step for the freed instance";
+  EXPECT_EQ(project->undoBuffer->stepCount, steps);
+  Pump();
+  EXPECT_FALSE(IsWindow(panelWindow));
+}
+
 }  // namespace
 }  // namespace fx_test
