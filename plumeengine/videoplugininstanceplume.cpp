@@ -133,6 +133,13 @@ CVideoPluginInstancePlume::CVideoPluginInstancePlume(const CVideoPluginInstanceP
 }
 
 CVideoPluginInstancePlume::~CVideoPluginInstancePlume() {
+  // The plug-in may outlive this instance (its window is disposed of later on
+  // its own thread) and may bracket edits as it goes: none reaches this
+  // instance once it is gone.
+  if (plugin_ != nullptr) {
+    plugin_->edit_hook = nullptr;
+    plugin_->edit_context = nullptr;
+  }
   EndParameterEdit();
   if (LetGoOfShowingWindow()) return;
   DestroyUI();

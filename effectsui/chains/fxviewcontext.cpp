@@ -283,7 +283,11 @@ class AudioEventFxContext final : public ContextBase {
     if (event_ && event_->track) AudioEngine_HoldTrack(event_->track, 0);
   }
   void Relocate() override {
-    if (!project_) return;
+    // The project closed (the window outlives it): its event is gone with it.
+    if (!project_ || project_ != App_CurrentProject) {
+      event_ = nullptr;
+      return;
+    }
     QZEVENT* found = Project_FindEventById(project_, nullptr, static_cast<uint32_t>(identity_),
                                            static_cast<uint32_t>(static_cast<uint64_t>(identity_) >> 32));
     event_ = found;

@@ -144,8 +144,11 @@ TEST_F(AudioEventFxTest, ContextsAnswerForTheirOwnersAndForOwnersGone) {
   t->NoteChainChanged();
   EXPECT_EQ(t->GetChangeCount(), changes + 1);
 
-  // A project that is no longer current: the track context's owner is gone.
+  // A project that is no longer current (closed under a chain window that
+  // keeps its context): the track's and the event's owners are gone.
   App_CurrentProject = nullptr;
+  e->Relocate();
+  EXPECT_EQ(e->GetOwner(), nullptr) << "the event context still reads a project that is not open";
   EXPECT_FALSE(t->HasEffects());
   EXPECT_EQ(t->GetOwner(), nullptr);
   EXPECT_EQ(t->IsBypassed(&bypassed), E_UNEXPECTED);
@@ -154,6 +157,8 @@ TEST_F(AudioEventFxTest, ContextsAnswerForTheirOwnersAndForOwnersGone) {
   EXPECT_STREQ(name, L"kept");
   App_CurrentProject = project;
   EXPECT_EQ(t->GetOwner(), track);
+  e->Relocate();
+  EXPECT_EQ(e->GetOwner(), event);
 
   // Audio tracks only: a video track has no audio chain context.
   QZTRACK* video = nullptr;

@@ -122,6 +122,17 @@ class OwnWindowFreeTest : public FxChainTest {
     if (listed_) VideoPlugInList_Shutdown();
     manager_.reset();
   }
+  // The test panel put on the event's chain and its window shown in the video FX window.
+  void ShowPanel() {
+    const VideoPlugInDescriptor* panel = VideoPlugInList_Get()->FindById(kOwnWindowFreePanelId, kVideoPlugInKindEffect);
+    ASSERT_NE(panel, nullptr) << "the test panel plug-in is not in the list";
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, panel, nullptr, event_, kVideoFxEventChain,
+                                                event_->length, -1, -1),
+              S_OK);
+    const VideoFxTarget target{kVideoFxEventChain, event_, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+  }
   static HWND Panel() { return FindWindowExW(VideoFxRecordPage(), nullptr, kOwnWindowFreePanelClass, nullptr); }
   static HWND VideoFxRecordPage() {
     VideoFxViewState state{};
@@ -142,14 +153,7 @@ class OwnWindowFreeTest : public FxChainTest {
 TEST_F(OwnWindowFreeTest, AWorkersFreeWaitsForTheWindowsCallIntoTheInstance) {
   for (const HeldCall& call : kHeldCalls) {
     SCOPED_TRACE(call.what);
-    const VideoPlugInDescriptor* panel = VideoPlugInList_Get()->FindById(kOwnWindowFreePanelId, kVideoPlugInKindEffect);
-    ASSERT_NE(panel, nullptr) << "the test panel plug-in is not in the list";
-    ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, panel, nullptr, event_, kVideoFxEventChain,
-                                                event_->length, -1, -1),
-              S_OK);
-    const VideoFxTarget target{kVideoFxEventChain, event_, -1};
-    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
-    Pump();
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
     VideoFxRecord* v = VideoFxView_Record();
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(VideoFxPage_ShowsOwnWindow(v));
@@ -193,6 +197,33 @@ TEST_F(OwnWindowFreeTest, AWorkersFreeWaitsForTheWindowsCallIntoTheInstance) {
     }
     EXPECT_EQ(VideoFxView_Record(), nullptr);
   }
+}
+
+// The instance a worker freed leaves its plug-in's window to be disposed of
+// on the window's thread; until then the window still takes the user's
+// clicks, and a click with Shift makes the plug-in bracket an edit of its
+// level. The bracket reaches nothing of the freed instance: no undo step opens.
+TEST_F(OwnWindowFreeTest, AnEditBracketAfterAWorkersFreeOpensNoUndoStep) {
+  ASSERT_NO_FATAL_FAILURE(ShowPanel());
+  const HWND panelWindow = Panel();
+  ASSERT_NE(panelWindow, nullptr) << "the page shows no plug-in window";
+  ASSERT_NE(project->undoBuffer, nullptr);
+  const int32_t steps = project->undoBuffer->stepCount;
+
+  race_.instance = event_->video.fxChain->TakeAt(0);
+  ASSERT_NE(race_.instance, nullptr);
+  SetEvent(race_.entered);  // nothing held: the worker frees at once
+  HANDLE worker = CreateThread(nullptr, 0, &OwnWindowFreeWorker, &race_, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(WaitForSingleObject(worker, kOwnWindowFreeLongWaitMs), WAIT_OBJECT_0);
+  CloseHandle(worker);
+  ASSERT_TRUE(IsWindow(panelWindow)) << "the plug-in's window went before its thread read its messages";
+
+  SendMessageW(panelWindow, WM_LBUTTONUP, MK_SHIFT, 0);
+  EXPECT_EQ(project->undoBuffer->depth, 0) << "the bracket opened a step for the freed instance";
+  EXPECT_EQ(project->undoBuffer->stepCount, steps);
+  Pump();
+  EXPECT_FALSE(IsWindow(panelWindow));
 }
 
 }  // namespace

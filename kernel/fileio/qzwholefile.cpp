@@ -65,6 +65,10 @@ HRESULT QzWholeFile::Close() {
 HRESULT QzWholeFile::Keep(bool replace) {
   if (side_.empty()) return FAILED(failure_) ? failure_ : E_UNEXPECTED;
   HRESULT hr = Close();
+  // A read-only file is not replaced (some systems' moves would replace it).
+  const DWORD there = GetFileAttributesW(path_.c_str());
+  if (SUCCEEDED(hr) && there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_READONLY))
+    hr = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (SUCCEEDED(hr) && !MoveFileExW(side_.c_str(), path_.c_str(), flags)) hr = WholeFileLastError();
   if (FAILED(hr)) {
@@ -78,7 +82,11 @@ HRESULT QzWholeFile::Keep(bool replace) {
 
 void QzWholeFile::Discard() {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_), file_ = INVALID_HANDLE_VALUE;
-  if (!side_.empty()) DeleteFileW(side_.c_str()), side_.clear();
+  if (side_.empty()) return;
+  // The side file is ours, whatever attributes a copy gave it.
+  SetFileAttributesW(side_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(side_.c_str());
+  side_.clear();
 }
 
 HRESULT QzFile_WriteWhole(const wchar_t* path, const void* bytes, size_t size) {
@@ -98,6 +106,8 @@ HRESULT QzFile_EditWhole(const wchar_t* path, bool fresh, const std::function<HR
   if (SUCCEEDED(hr)) hr = file.Close();
   // The side file is made (and so known to be ours) before the copy fills it.
   if (SUCCEEDED(hr) && !fresh && existed && !CopyFileW(path, file.SidePath().c_str(), FALSE)) hr = WholeFileLastError();
+  // The copy is written to whatever the file's own attributes (read-only, say).
+  if (SUCCEEDED(hr)) SetFileAttributesW(file.SidePath().c_str(), FILE_ATTRIBUTE_NORMAL);
   if (SUCCEEDED(hr)) hr = edit(file.SidePath().c_str());
   if (FAILED(hr)) {
     file.Discard();

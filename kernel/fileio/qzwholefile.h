@@ -42,7 +42,8 @@ class QzWholeFile {
   const std::wstring& SidePath() const { return side_; }
   // Flushes and closes the side file and moves it over the place; with
   // `replace` false an existing file there is left alone and the result is
-  // HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) or ERROR_ALREADY_EXISTS. On any
+  // HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) or ERROR_ALREADY_EXISTS; a
+  // read-only file there is never replaced (ERROR_ACCESS_DENIED). On any
   // failure the side file is deleted and the place is as it was.
   HRESULT Keep(bool replace = true);
   // Drops the side file (a cancel); the place is as it was.

@@ -64,7 +64,16 @@ class HalfUnreadableBytes {
   char* base_ = nullptr;
 };
 
-enum class Failure { kNone, kHalfwayByTheSystem, kHalfwayByTheWriter, kCancelledHalfway, kSideFileBlocked, kNameIsAFolder, kKeptWithoutReplacing };
+enum class Failure {
+  kNone,
+  kHalfwayByTheSystem,
+  kHalfwayByTheWriter,
+  kCancelledHalfway,
+  kSideFileBlocked,
+  kNameIsAFolder,
+  kKeptWithoutReplacing,
+  kTargetReadOnly,
+};
 
 }  // namespace
 
@@ -88,6 +97,7 @@ TEST(WholeFileWrite, TheFileThatWasThereKeepsItsBytesWheneverTheWriteFails) {
       {"side file cannot be made", "old bytes", Failure::kSideFileBlocked, E_FAIL},
       {"name is a folder's", nullptr, Failure::kNameIsAFolder, E_FAIL},
       {"kept without replacing", "old bytes", Failure::kKeptWithoutReplacing, E_FAIL},
+      {"over a read-only file", "old bytes", Failure::kTargetReadOnly, E_FAIL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +107,9 @@ TEST(WholeFileWrite, TheFileThatWasThereKeepsItsBytesWheneverTheWriteFails) {
     RemoveDirectoryW(path.c_str());
     DeleteFileW(side.c_str());
     RemoveDirectoryW(side.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (c.before) WriteAll(path, c.before);
+    if (c.failure == Failure::kTargetReadOnly) ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     if (c.failure == Failure::kSideFileBlocked) ASSERT_TRUE(CreateDirectoryW(side.c_str(), nullptr));
     if (c.failure == Failure::kNameIsAFolder) ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
 
@@ -145,6 +157,7 @@ TEST(WholeFileWrite, TheFileThatWasThereKeepsItsBytesWheneverTheWriteFails) {
     if (c.failure != Failure::kSideFileBlocked) EXPECT_EQ(GetFileAttributesW(side.c_str()), INVALID_FILE_ATTRIBUTES);
     RemoveDirectoryW(side.c_str());
     RemoveDirectoryW(path.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
   }
 }
@@ -171,6 +184,7 @@ TEST(WholeFileWrite, AFileChangedByNameTakesTheChangeOnlyWhenItSucceeds) {
     HRESULT editResult;
     const char* after;  // the file's bytes after, nullptr for none
     bool writes = true;  // the edit adds its bytes
+    bool readOnly = false;  // the file there is read-only
   };
   const Case cases[] = {
       {"edit of a file", "old;", false, S_OK, "old;added"},
@@ -180,12 +194,15 @@ TEST(WholeFileWrite, AFileChangedByNameTakesTheChangeOnlyWhenItSucceeds) {
       {"fresh edit failing halfway", "old;", true, E_OUTOFMEMORY, "old;"},
       {"empty edit of no file", nullptr, false, S_OK, nullptr, false},
       {"empty fresh edit of a file", "old;", true, S_OK, "", false},
+      {"edit of a read-only file", "old;", false, E_ACCESSDENIED, "old;", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring path = folder + std::wstring(c.name, c.name + std::strlen(c.name)) + L".ini";
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
     if (c.before) WriteAll(path, c.before);
+    if (c.readOnly) ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     std::wstring sideSeen;
     const HRESULT hr = QzFile_EditWhole(path.c_str(), c.fresh, [&](const wchar_t* side) {
       sideSeen = side;
@@ -194,12 +211,17 @@ TEST(WholeFileWrite, AFileChangedByNameTakesTheChangeOnlyWhenItSucceeds) {
       DWORD put = 0;
       if (c.writes) WriteFile(f, "added", 5, &put, nullptr);
       CloseHandle(f);
-      return c.editResult;
+      return c.readOnly ? S_OK : c.editResult;
     });
-    EXPECT_EQ(hr, c.editResult);
+    // A read-only file refuses the change (where the edit or the move fails).
+    if (c.readOnly) EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    else EXPECT_EQ(hr, c.editResult);
     EXPECT_EQ(sideSeen, path + kQzWholeFileSideSuffix);
     EXPECT_EQ(ReadAll(path), c.after ? c.after : "<none>");
-    EXPECT_EQ(GetFileAttributesW(sideSeen.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(sideSeen.c_str()), INVALID_FILE_ATTRIBUTES) << "a side file was left behind";
+    SetFileAttributesW(sideSeen.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(sideSeen.c_str());
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
   }
   EXPECT_EQ(QzFile_EditWhole(nullptr, false, [](const wchar_t*) { return S_OK; }), E_INVALIDARG);
