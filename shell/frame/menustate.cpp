@@ -31,6 +31,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/clipboard/rangeedits.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/headers/trackheight.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -197,7 +198,11 @@ void UpdateEditMenu(FrameContext* context, HMENU popup, QZPROJECT* project) {
 }
 
 void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
-  Enable(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, project && Project_GetTrackCount(project) > 0);  // View.MinimizeAllTracks
+  // View.MinimizeAllTracks: checked while every track of the main timeline is minimised.
+  const bool tracks = project && Project_GetTrackCount(project) > 0;
+  Enable(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, tracks);
+  const TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  Check(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, tracks && timeline && TrackView_AreAllTracksMinimized(timeline));
   // The tool windows' items are checked while their window is open.
   for (int kind = kDockFirstToolKind; kind < kWindowSetKinds; ++kind) {
     const UINT command = WindowSet_KindCommand(kind);
@@ -265,9 +270,10 @@ void UpdateHelpMenu(HMENU popup) {
   Check(popup, CMD_HELP_DEBUG_ALLOC_FAILURES, App_HasFlag(APPF_FORCE_ALLOC_FAILURES));
 }
 
-void UpdateGridMenu(HMENU popup) {
-  const UINT current = PreferenceCommands_CurrentGridCommand();
-  for (UINT id = CMD_GRID_FIRST; id <= CMD_GRID_LAST; ++id) {
+// The items first to last as radio items, the current one checked (none
+// when current names no item of the popup).
+void RadioCheck(HMENU popup, UINT first, UINT last, UINT current) {
+  for (UINT id = first; id <= last; ++id) {
     MENUITEMINFOW info{sizeof(info)};
     info.fMask = MIIM_FTYPE | MIIM_STATE;
     if (!GetMenuItemInfoW(popup, id, FALSE, &info)) continue;
@@ -275,6 +281,18 @@ void UpdateGridMenu(HMENU popup) {
     info.fState = (info.fState & ~MFS_CHECKED) | (id == current ? MFS_CHECKED : 0);
     SetMenuItemInfoW(popup, id, FALSE, &info);
   }
+}
+
+void UpdateGridMenu(HMENU popup) {
+  RadioCheck(popup, CMD_GRID_FIRST, CMD_GRID_LAST, PreferenceCommands_CurrentGridCommand());
+}
+
+// Edit > Editing Tool: the main timeline's tool checked (none while a tool
+// the menu does not list, the transient one, is held).
+void UpdateEditingToolMenu(HMENU popup) {
+  const TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  const UINT current = timeline ? CMD_EDIT_TOOL_FIRST + static_cast<UINT>(TrackView_GetEditTool(timeline)) : 0;
+  RadioCheck(popup, CMD_EDIT_TOOL_FIRST, CMD_EDIT_TOOL_LAST, current);
 }
 
 }  // namespace
@@ -296,6 +314,7 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
     case MENUCLASS_TIMECODE: UpdateSyncItems(popup); break;
     case MENUCLASS_HELP: UpdateHelpMenu(popup); break;
     case MENUCLASS_GRID_SPACING: UpdateGridMenu(popup); break;
+    case MENUCLASS_EDITING_TOOL: UpdateEditingToolMenu(popup); break;
     case MENUCLASS_AUDIO_ENVELOPES: Menu_UpdateAudioEnvelopeMenu(context, popup, project); break;
     case MENUCLASS_WINDOW_LAYOUTS:
       WindowLayouts_FillBuiltInMenu(context, popup);
