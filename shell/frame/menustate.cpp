@@ -265,9 +265,10 @@ void UpdateHelpMenu(HMENU popup) {
   Check(popup, CMD_HELP_DEBUG_ALLOC_FAILURES, App_HasFlag(APPF_FORCE_ALLOC_FAILURES));
 }
 
-void UpdateGridMenu(HMENU popup) {
-  const UINT current = PreferenceCommands_CurrentGridCommand();
-  for (UINT id = CMD_GRID_FIRST; id <= CMD_GRID_LAST; ++id) {
+// The items first to last as radio items, the current one checked (none
+// when current names no item of the popup).
+void RadioCheck(HMENU popup, UINT first, UINT last, UINT current) {
+  for (UINT id = first; id <= last; ++id) {
     MENUITEMINFOW info{sizeof(info)};
     info.fMask = MIIM_FTYPE | MIIM_STATE;
     if (!GetMenuItemInfoW(popup, id, FALSE, &info)) continue;
@@ -275,6 +276,18 @@ void UpdateGridMenu(HMENU popup) {
     info.fState = (info.fState & ~MFS_CHECKED) | (id == current ? MFS_CHECKED : 0);
     SetMenuItemInfoW(popup, id, FALSE, &info);
   }
+}
+
+void UpdateGridMenu(HMENU popup) {
+  RadioCheck(popup, CMD_GRID_FIRST, CMD_GRID_LAST, PreferenceCommands_CurrentGridCommand());
+}
+
+// Edit > Editing Tool: the main timeline's tool checked (none while a tool
+// the menu does not list, the transient one, is held).
+void UpdateEditingToolMenu(HMENU popup) {
+  const TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  const UINT current = timeline ? CMD_EDIT_TOOL_FIRST + static_cast<UINT>(TrackView_GetEditTool(timeline)) : 0;
+  RadioCheck(popup, CMD_EDIT_TOOL_FIRST, CMD_EDIT_TOOL_LAST, current);
 }
 
 }  // namespace
@@ -296,6 +309,7 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
     case MENUCLASS_TIMECODE: UpdateSyncItems(popup); break;
     case MENUCLASS_HELP: UpdateHelpMenu(popup); break;
     case MENUCLASS_GRID_SPACING: UpdateGridMenu(popup); break;
+    case MENUCLASS_EDITING_TOOL: UpdateEditingToolMenu(popup); break;
     case MENUCLASS_AUDIO_ENVELOPES: Menu_UpdateAudioEnvelopeMenu(context, popup, project); break;
     case MENUCLASS_WINDOW_LAYOUTS:
       WindowLayouts_FillBuiltInMenu(context, popup);

@@ -257,6 +257,29 @@ TEST_F(MenuTest, TheGridMenuChecksTheStoredGridOnly) {
   }
 }
 
+TEST_F(MenuTest, TheEditingToolMenuChecksTheTimelinesToolOnly) {
+  HMENU tools = SubmenuWith(Popup(CMD_EDIT_UNDO), CMD_EDIT_TOOL_NORMAL);
+  ASSERT_NE(tools, nullptr);
+  // Chosen from the menu and from the tool keys (next and previous tool).
+  const struct {
+    UINT command;
+    UINT checked;
+  } steps[] = {{CMD_EDIT_TOOL_SELECTION, CMD_EDIT_TOOL_SELECTION}, {CMD_EDIT_TOOL_ZOOM, CMD_EDIT_TOOL_ZOOM},
+               {CMD_EDIT_TOOL_ENVELOPE, CMD_EDIT_TOOL_ENVELOPE}, {CMD_EDIT_TOOL_NEXT, CMD_EDIT_TOOL_SELECTION},
+               {CMD_EDIT_TOOL_NORMAL, CMD_EDIT_TOOL_NORMAL}};
+  for (const auto& step : steps) {
+    Send(step.command);
+    Open(tools);
+    for (UINT id = CMD_EDIT_TOOL_FIRST; id <= CMD_EDIT_TOOL_LAST; ++id) {
+      EXPECT_EQ(Checked(tools, id), id == step.checked) << "after " << step.command << ", item " << id;
+      MENUITEMINFOW info{sizeof(info)};
+      info.fMask = MIIM_FTYPE;
+      ASSERT_TRUE(GetMenuItemInfoW(tools, id, FALSE, &info));
+      EXPECT_NE(info.fType & MFT_RADIOCHECK, 0u) << "item " << id << " is no radio item";
+    }
+  }
+}
+
 TEST_F(MenuTest, TheAudioEnvelopeMenuHasOneItemPerBusEachTimeItOpens) {
   HMENU envelopes = SubmenuWith(Popup(CMD_VIEW_TOOLBAR), CMD_VIEW_ENVELOPE_AUDIO_FIRST);
   ASSERT_NE(envelopes, nullptr);

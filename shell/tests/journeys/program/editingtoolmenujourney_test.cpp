@@ -1,0 +1,148 @@
+// Edit > Editing Tool as a user sees it on a display: at start the menu
+// checks Normal; once Selection is chosen from the same menu, the check has
+// moved from the first item to the third, and nothing else of the menu
+// changed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/screenpixels.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int kCheckColumn = 24;      // the menus' check marks lie left of this
+constexpr int kEditingToolItems = 4;  // Normal, Envelope, Selection, Zoom
+constexpr int kMenuEscapes = 4;       // enough to leave the bar's menus
+constexpr DWORD kMenuOpensMs = 2000;  // from Alt and a letter to the menu on screen
+
+struct ShownMenus {
+  DWORD process;
+  std::vector<HWND> windows;
+};
+
+// The program's popup menus on screen, in the order the system lists them.
+std::vector<HWND> ProgramMenus(const RunningProgram& program) {
+  ShownMenus shown{GetProcessId(program.Process()), {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* shown = reinterpret_cast<ShownMenus*>(param);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == shown->process && lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(window))
+          shown->windows.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown.windows;
+}
+
+int WindowHeight(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r.bottom - r.top;
+}
+
+// Alt and the menu's letter (again when the first was lost), then the
+// submenu's letter when there is one: the menu last opened, the shorter of
+// the two when a submenu came. Null when it did not come.
+HWND OpenMenu(RunningProgram& program, WORD menuLetter, WORD submenuLetter = 0) {
+  std::vector<HWND> menus;
+  if (!program.WaitUntil([&] {
+        program.PressKeys({VK_MENU, menuLetter});
+        return program.WaitUntil([&] { return (menus = ProgramMenus(program)).size() == 1; }, kMenuOpensMs);
+      }))
+    return nullptr;
+  if (!submenuLetter) return menus[0];
+  program.PressKeysHere({submenuLetter});
+  if (!program.WaitUntil([&] { return (menus = ProgramMenus(program)).size() == 2; })) return nullptr;
+  return WindowHeight(menus[0]) < WindowHeight(menus[1]) ? menus[0] : menus[1];
+}
+
+void LeaveMenus(RunningProgram& program) {
+  for (int i = 0; i < kMenuEscapes && PopupMenuUp(); ++i) program.PressKeysHere({VK_ESCAPE});
+  program.WaitUntil([] { return !PopupMenuUp(); });
+}
+
+// The menu opened and read from the screen once it has held still; empty
+// when it did not open. The menus are left open.
+std::vector<uint32_t> MenuPicture(RunningProgram& program, SIZE* size, WORD menuLetter, WORD submenuLetter = 0) {
+  HWND menu = OpenMenu(program, menuLetter, submenuLetter);
+  if (!menu) return {};
+  std::vector<uint32_t> last, now;
+  program.WaitUntil([&] {
+    RECT r{};
+    GetWindowRect(menu, &r);
+    *size = {r.right - r.left, r.bottom - r.top};
+    now = ScreenPixels(r.left, r.top, size->cx, size->cy);
+    const bool held = !now.empty() && now == last;
+    last = now;
+    return held;
+  });
+  return now;
+}
+
+// The menu's picture again once it differs from `before` (the menus are left).
+std::vector<uint32_t> ChangedMenuPicture(RunningProgram& program, const std::vector<uint32_t>& before, SIZE* size,
+                                         WORD menuLetter, WORD submenuLetter = 0) {
+  std::vector<uint32_t> after;
+  program.WaitUntil([&] {
+    after = MenuPicture(program, size, menuLetter, submenuLetter);
+    LeaveMenus(program);
+    return !after.empty() && after != before;
+  });
+  return after == before ? std::vector<uint32_t>{} : after;
+}
+
+// Pixels that differ between two pictures of one size: right of the check
+// mark column, and left of it by the height's quarter.
+struct MenuChange {
+  int outside = 0;
+  int byQuarter[kEditingToolItems] = {};
+};
+
+MenuChange Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, SIZE size) {
+  MenuChange change;
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x) {
+      const size_t at = size_t(y) * size.cx + x;
+      if (a[at] == b[at]) continue;
+      if (x >= kCheckColumn) ++change.outside;
+      else ++change.byQuarter[std::min(kEditingToolItems - 1, static_cast<int>(y * kEditingToolItems / size.cy))];
+    }
+  return change;
+}
+
+TEST(EditingToolMenuJourney, TheCheckFollowsTheToolChosenInTheMenu) {
+  if (!OnADisplay()) GTEST_SKIP() << "the menu is read from the screen";
+  RunningProgram program;
+  ASSERT_STEP(program.Start(L"") && program.WaitForStatus(L"Init Complete") && program.WaitForStatus(L"Idle"), program);
+  SIZE normalSize{}, selectionSize{};
+  const std::vector<uint32_t> normal = MenuPicture(program, &normalSize, 'E', 'G');
+  ASSERT_FALSE(normal.empty()) << "no Editing Tool menu; " << program.Failure();
+  program.PressKeysHere({'S'});  // Selection, chosen in the menu
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "choosing Selection left a menu up";
+  const std::vector<uint32_t> selection = ChangedMenuPicture(program, normal, &selectionSize, 'E', 'G');
+  ASSERT_FALSE(selection.empty()) << "the menu looks the same with the Selection tool; " << program.Failure();
+  ASSERT_EQ(selectionSize.cx, normalSize.cx);
+  ASSERT_EQ(selectionSize.cy, normalSize.cy);
+  const MenuChange change = Compare(normal, selection, normalSize);
+  EXPECT_GT(change.byQuarter[0], 0) << "Normal's check did not go";
+  EXPECT_EQ(change.byQuarter[1], 0) << "Envelope's item changed";
+  EXPECT_GT(change.byQuarter[2], 0) << "Selection got no check";
+  EXPECT_EQ(change.byQuarter[3], 0) << "Zoom's item changed";
+  EXPECT_EQ(change.outside, 0) << "the menu changed beyond its check marks";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
