@@ -12,6 +12,10 @@
 //   effects applied; Apply as Wave renders the event's take through it into
 //   a new take, which the saved project's event plays (with no effect of its
 //   own): its samples are sox's `vol 0.5` of the tone.
+// The event's FX button then carries its chain's menu, right-clicked: Bypass
+// All leaves the plug-in on the event but out of the sound (the render is the
+// tone itself), Remove All takes it off; each is one step that Edit > Undo
+// takes back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/audio/tests/testgaindmo.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/event.h"
@@ -35,8 +40,10 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/rightbuttondrop.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -125,6 +132,7 @@ struct EventFxSeen {
   int plugIns = -1;  // -1: no audio event
   CLSID first{};
   float gain = -1.0f;  // the first plug-in's first parameter
+  bool bypassed = false;  // the first plug-in left out of the sound
 };
 
 EventFxSeen ReadEventFx(const std::wstring& path) {
@@ -144,6 +152,7 @@ EventFxSeen ReadEventFx(const std::wstring& path) {
     IQzAudioFilter* plugin = nullptr;
     if (seen.plugIns > 0 && SUCCEEDED(Graph_GetPlugIn(graph, &plugin, 0)) && plugin) {
       plugin->GetClassId(&seen.first);
+      seen.bypassed = plugin->GetBypass() != FALSE;
       IMediaParams* params = nullptr;
       if (SUCCEEDED(plugin->QueryInterface(__uuidof(IMediaParams), reinterpret_cast<void**>(&params)))) {
         MP_DATA value = -1.0f;
@@ -194,15 +203,16 @@ bool RightDropHalfGainOnTheEvent(RunningProgram& program, WORD key) {
   return chosen;
 }
 
-// Whether the program shows a plug-in chain window.
-bool ShowsFxWindow(RunningProgram& program) {
+// The program's plug-in chain window that shows, or null.
+HWND ShownFxWindow(RunningProgram& program) {
   for (HWND w = FindWindowW(kFxWindowClass, nullptr); w; w = FindWindowExW(nullptr, w, kFxWindowClass, nullptr)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
-    if (owner == GetProcessId(program.Process()) && IsWindowVisible(w)) return true;
+    if (owner == GetProcessId(program.Process()) && IsWindowVisible(w)) return w;
   }
-  return false;
+  return nullptr;
 }
+bool ShowsFxWindow(RunningProgram& program) { return ShownFxWindow(program) != nullptr; }
 
 // The program's non-real-time effects dialog, or null.
 HWND NonRealTimeDialog(RunningProgram& program) {
@@ -315,6 +325,72 @@ TEST(EffectRightDropJourney, AddAsNonRealTimeEventFxRendersTheEventsTakeThroughT
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   const Sound ours = ReadWave(take);
   ASSERT_EQ(ours.rate, uint32_t(kEffectDropRate)) << Narrow(take);
+  ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kEffectDropRate, 2));
+}
+
+// The event's FX button, right-clicked, shows the menu of the event's own
+// chain; `keys` choose its item (Bypass All, Enable All, Remove All, then the
+// chooser below a separator).
+void ChooseFromEventFxMenu(RunningProgram& program, const std::vector<WORD>& keys) {
+  HWND strip = program.FindChild(kEffectDropStripClass);
+  RECT button{};
+  ASSERT_TRUE(strip && program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button)) << "the event shows no FX button";
+  ASSERT_TRUE(OpenRightClickMenu(program, strip, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}))
+      << "on the event's FX button";
+  TapKeys(keys);
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
+}
+
+TEST(EffectRightDropJourney, TheAudioEventsFxButtonMenuBypassesAndRemovesItsChainAsSteps) {
+  const std::wstring work = WorkFolder(L"event fx menu");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", saved = work + L"saved.tav";
+  const std::wstring bypassedProject = work + L"bypassed.tav", out = work + L"bypassed.wav";
+  const std::wstring reference = work + L"sox.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  {
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(program.Start(EffectDropQuoted(made))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    ASSERT_TRUE(RightDropHalfGainOnTheEvent(program, kAddAsEventFxKey)) << "the drop showed no menu";
+    // The chain window the drop opened goes, so that nothing lies over the button.
+    HWND fxWindow = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return (fxWindow = ShownFxWindow(program)) != nullptr; }), program);
+    PostMessageW(fxWindow, WM_CLOSE, 0, 0);
+    ASSERT_STEP(program.WaitUntil([&] { return !ShowsFxWindow(program); }), program);
+
+    // The chain as the saved project holds it, once it is as `expected` says.
+    auto becomes = [&](const std::wstring& path, int plugIns, bool bypassed) {
+      EventFxSeen seen;
+      const bool reached = program.WaitUntil([&] {
+        seen = SaveAndReadEventFx(program, path);
+        return SUCCEEDED(seen.opened) && seen.plugIns == plugIns && (plugIns == 0 || seen.bypassed == bypassed);
+      });
+      return testing::AssertionResult(reached) << "the event holds " << seen.plugIns << " plug-ins"
+                                               << (seen.bypassed ? ", bypassed" : "") << "; " << program.Failure();
+    };
+    auto undo = [&] { PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0); };
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromEventFxMenu(program, {VK_DOWN, VK_RETURN}));  // Bypass All
+    EXPECT_TRUE(becomes(bypassedProject, 1, true)) << "Bypass All";
+    undo();
+    EXPECT_TRUE(becomes(saved, 1, false)) << "Undo of Bypass All";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromEventFxMenu(program, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));  // Remove All
+    EXPECT_TRUE(becomes(saved, 0, false)) << "Remove All";
+    undo();
+    EXPECT_TRUE(becomes(saved, 1, false)) << "Undo of Remove All";
+    const EventFxSeen back = ReadEventFx(saved);
+    EXPECT_FLOAT_EQ(back.gain, kDroppedGainValue) << "the plug-in came back without its value";
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // The bypassed plug-in stays on the event and leaves the tone as it is.
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference)},
+                           work),
+            0u);
+  ASSERT_NO_FATAL_FAILURE(RenderProject(bypassedProject, out));
+  const Sound ours = ReadWave(out);
+  ASSERT_EQ(ours.rate, uint32_t(kEffectDropRate));
   ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kEffectDropRate, 2));
 }
 
