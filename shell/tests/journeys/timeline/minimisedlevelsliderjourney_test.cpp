@@ -35,7 +35,6 @@ constexpr int kMinimisedSliderFullLevel = 1000;
 constexpr WORD kMinimisedSliderBacktick = VK_OEM_3;
 constexpr wchar_t kMinimisedSliderListWidth[] = L"10079";  // the stored track list width
 
-std::wstring MinimisedSliderQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // The first video track as a saved project holds it.
 TrackSeen SavedVideoTrack(const std::wstring& path) {
@@ -61,7 +60,7 @@ TEST(MinimisedLevelSliderJourney, AMinimisedVideoHeaderKeepsItsLevelSliderOnTheN
   ASSERT_EQ(SavedVideoTrack(start).compositeLevel, kMinimisedSliderFullLevel);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(MinimisedSliderQuoted(start))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(start))) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
     ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
     HWND strip = program.FindChild(kMinimisedSliderTrackViewClass);
@@ -98,7 +97,7 @@ TEST(MinimisedLevelSliderJourney, AMinimisedVideoHeaderKeepsItsLevelSliderOnTheN
     const int y = (slider.top + slider.bottom) / 2;
     program.Drag(strip, POINT{slider.right - 3, y}, POINT{slider.left - 20, y});
     program.AllowBoxes(true);
-    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + MinimisedSliderQuoted(saved) + L" -EXIT"), 0u);
+    EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
     ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
   }
   const TrackSeen track = SavedVideoTrack(saved);

@@ -30,7 +30,6 @@ constexpr DWORD kEverySectionOpen = 0x3FE;  // sections 1 to 9: more rows than t
 constexpr short kHalfNotch = -WHEEL_DELTA / 2;  // backwards: the rows move up
 constexpr UINT kWheelSendMs = 10000;
 
-std::wstring GridKeysQuoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 TEST(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTheExit) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
@@ -41,10 +40,10 @@ TEST(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTheE
   const std::wstring still = work + L"bars.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) << Narrow(still);
   const std::wstring project = work + L"keys.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(GridKeysQuoted(still), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(still), project));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GridKeysQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND grid = OpenTrackMotionGrid(program);
@@ -96,10 +95,10 @@ TEST(PropertyGridWheelJourney, TwoHalfNotchesOfTheWheelScrollTheRows) {
   const std::wstring still = work + L"bars.png";
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) << Narrow(still);
   const std::wstring project = work + L"wheel.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(GridKeysQuoted(still), project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(still), project));
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(GridKeysQuoted(project))) << program.Failure();
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   HWND grid = OpenTrackMotionGrid(program);
