@@ -223,6 +223,19 @@ void MakeArmJourneyProject(const std::wstring& work, const std::wstring& sine, c
   Project_Destroy(made, TRUE, FALSE);
 }
 
+// The track armed with a click on its button, which shows red; the mouse
+// then rests away from it.
+void ArmWithAClick(RunningProgram& program, const TrackViewArm& found) {
+  const auto& [view, client, arm] = found;
+  program.Click(view, arm);
+  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }),
+              program)
+      << "the click did not arm the track";
+  POINT away{client.right - 20, client.bottom - 20};
+  ClientToScreen(view, &away);
+  SetCursorPos(away.x, away.y);
+}
+
 TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"RealTimeArm");
@@ -237,14 +250,9 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   TrackViewArm found;
   ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
   const auto& [view, client, arm] = found;
-  // The track armed with a click: its button shows red.
-  program.Click(view, arm);
-  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }),
-              program)
-      << "the click did not arm the track";
+  ASSERT_NO_FATAL_FAILURE(ArmWithAClick(program, found));
   POINT away{client.right - 20, client.bottom - 20};
   ClientToScreen(view, &away);
-  SetCursorPos(away.x, away.y);
 
   // Tools > Render in Real Time: while it plays the button shows off, and a click on it does nothing.
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
@@ -300,13 +308,7 @@ TEST(PropertiesDisarmJourney, ANewRateAppliedOnTheAudioPageDisarmsTheTracks) {
   TrackViewArm found;
   ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
   const auto& [view, client, arm] = found;
-  program.Click(view, arm);
-  ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }),
-              program)
-      << "the click did not arm the track";
-  POINT away{client.right - 20, client.bottom - 20};
-  ClientToScreen(view, &away);
-  SetCursorPos(away.x, away.y);
+  ASSERT_NO_FATAL_FAILURE(ArmWithAClick(program, found));
 
   program.AllowBoxes(true);  // the sheet is a dialog of the program's
   HWND sheet = nullptr, page = nullptr;
