@@ -28,6 +28,7 @@
 #include "model/video/videocontext.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "shell/files/projectproperties/projectpropertiessheet.h"
+#include "timeline/headers/recordarmview.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "model/core/tempomapstart.h"
@@ -74,6 +75,13 @@ int TakePending(ProjectPropertiesWorkingCopy* work) {
   return -1;
 }
 
+// The armed tracks of the main timeline are disarmed before the engine takes
+// a new format or mixer shape: their inputs are routed again for it.
+void DisarmMainTimeline(QZPROJECT* project) {
+  if (MainTimeline_Current && MainTimeline_Current->ctx && MainTimeline_Current->ctx->project == project)
+    TrackView_DisarmAll(MainTimeline_Current->ctx);
+}
+
 bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   bool wrote = false;
   QZAUDIOPROPS now{};
@@ -89,6 +97,7 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     // The mixer whole when buses come or go or the master changes shape.
     const bool buses = now.busCount != a.busCount || now.masterBusMode != a.masterBusMode;
     UndoRecordProjectPart(project, buses ? kPartMixer : kPartAudioLevels, FALSE);
+    DisarmMainTimeline(project);
     QZAUDIOPROPS block = now;  // the project's block with the page's format
     block.sampleRate = a.sampleRate;
     block.bitDepth = a.bitDepth;

@@ -25,6 +25,7 @@
 #include "persistence/projectsave.h"
 #include "shell/files/render/renderprogressdialog.h"
 #include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/projectaudiopage.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -208,30 +209,24 @@ int ArmJourneyRedAt(const ArmViewPicture& picture, POINT at) {
   return red;
 }
 
-TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"RealTimeArm");
-  const std::wstring sine = work + L"sine1k.wav", project = work + L"arm.tav", heard = work + L"heard.wav";
+// A project of the sine at the arm journeys' rate, its recorded files going
+// to the work folder, as a project made on this machine keeps them.
+void MakeArmJourneyProject(const std::wstring& work, const std::wstring& sine, const std::wstring& project) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), sine.c_str(), FALSE));
-  StoreSnapshot snapshot;
   StoreNumber(kQueueNewProjectRate, kArmJourneyRate);
   StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + sine + L"\"", project));
-  // Its recorded files go to the work folder, as a project made on this machine keeps them.
-  {
-    QZPROJECT* made = nullptr;
-    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &made, FALSE)) && made);
-    ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), made, QZFOLDER_RECORD));
-    ASSERT_EQ(Project_SaveToPath(made, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-    Project_Destroy(made, TRUE, FALSE);
-  }
-  RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
-  TrackViewArm found;
-  ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
+  QZPROJECT* made = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(project.c_str(), &made, FALSE)) && made);
+  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), made, QZFOLDER_RECORD));
+  ASSERT_EQ(Project_SaveToPath(made, project.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(made, TRUE, FALSE);
+}
+
+// The track armed with a click on its button, which shows red; the mouse
+// then rests away from it.
+void ArmWithAClick(RunningProgram& program, const TrackViewArm& found) {
   const auto& [view, client, arm] = found;
-  // The track armed with a click: its button shows red.
   program.Click(view, arm);
   ASSERT_STEP(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }),
               program)
@@ -239,6 +234,23 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   POINT away{client.right - 20, client.bottom - 20};
   ClientToScreen(view, &away);
   SetCursorPos(away.x, away.y);
+}
+
+TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"RealTimeArm");
+  const std::wstring sine = work + L"sine1k.wav", project = work + L"arm.tav", heard = work + L"heard.wav";
+  StoreSnapshot snapshot;
+  ASSERT_NO_FATAL_FAILURE(MakeArmJourneyProject(work, sine, project));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
+  TrackViewArm found;
+  ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
+  const auto& [view, client, arm] = found;
+  ASSERT_NO_FATAL_FAILURE(ArmWithAClick(program, found));
+  POINT away{client.right - 20, client.bottom - 20};
+  ClientToScreen(view, &away);
 
   // Tools > Render in Real Time: while it plays the button shows off, and a click on it does nothing.
   ASSERT_TRUE(ChooseRenderInRealTime(program, heard)) << program.Failure();
@@ -277,6 +289,37 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(done) || !IsWindowVisible(done); }), program);
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A new sample rate applied on File > Properties' Audio page disarms the
+// armed tracks before the engine takes it: the arm button goes off.
+TEST(PropertiesDisarmJourney, ANewRateAppliedOnTheAudioPageDisarmsTheTracks) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PropertiesDisarm");
+  const std::wstring sine = work + L"sine1k.wav", project = work + L"arm.tav";
+  StoreSnapshot snapshot;
+  ASSERT_NO_FATAL_FAILURE(MakeArmJourneyProject(work, sine, project));
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.Start(L"\"" + project + L"\"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  TrackViewArm found;
+  ASSERT_TRUE(WaitForArmButton(program, &found)) << program.Failure();
+  const auto& [view, client, arm] = found;
+  ASSERT_NO_FATAL_FAILURE(ArmWithAClick(program, found));
+
+  program.AllowBoxes(true);  // the sheet is a dialog of the program's
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenProjectAudioPage(program, &sheet, &page));
+  ASSERT_NO_FATAL_FAILURE(TypeProjectRate(page, L"48000"));
+  program.ClickBoxButton(sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+  int red = -1;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    red = ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm);
+    return red == 0;
+  })) << "the arm button still shows " << red << " red pixels after the new rate";
 }
 
 }  // namespace
