@@ -350,7 +350,7 @@ TEST(EffectRightDropJourney, TheAudioEventsFxButtonMenuBypassesAndRemovesItsChai
   {
     RunningProgram program;
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.Start(EffectDropQuoted(made))) << program.Failure();
+    ASSERT_TRUE(program.Start(Quoted(made))) << program.Failure();
     ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
     ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
     ASSERT_TRUE(RightDropHalfGainOnTheEvent(program, kAddAsEventFxKey)) << "the drop showed no menu";
