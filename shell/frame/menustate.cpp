@@ -31,6 +31,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/clipboard/rangeedits.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/headers/trackheight.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackviewtypes.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -197,7 +198,11 @@ void UpdateEditMenu(FrameContext* context, HMENU popup, QZPROJECT* project) {
 }
 
 void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
-  Enable(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, project && Project_GetTrackCount(project) > 0);  // View.MinimizeAllTracks
+  // View.MinimizeAllTracks: checked while every track of the main timeline is minimised.
+  const bool tracks = project && Project_GetTrackCount(project) > 0;
+  Enable(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, tracks);
+  const TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  Check(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, tracks && timeline && TrackView_AreAllTracksMinimized(timeline));
   // The tool windows' items are checked while their window is open.
   for (int kind = kDockFirstToolKind; kind < kWindowSetKinds; ++kind) {
     const UINT command = WindowSet_KindCommand(kind);

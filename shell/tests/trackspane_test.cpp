@@ -11,6 +11,7 @@
 #include "shell/app/refresh.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/headers/trackheight.h"
 #include "timeline/view/layout/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -94,6 +95,26 @@ TEST_F(TracksPaneTest, FollowsTheFramesRefresh) {
   masks.ui = 0x8000;
   Frame_ApplyRefresh(Frame_GetContext(), masks, TRUE);
   EXPECT_EQ(TrackView_GetSelectedEventCount(Pane()->ctx), 1);
+}
+
+// View > Minimize All Tracks reaches the pane's tracks: every track
+// minimised, and chosen again each given its own state back.
+TEST_F(TracksPaneTest, MinimizeAllTracksFromTheFrameTogglesEveryTracksHeight) {
+  ASSERT_NE(Pane(), nullptr);
+  ASSERT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  for (int type : {QZTRACK_VIDEO, QZTRACK_AUDIO}) {
+    QZTRACK* track = nullptr;
+    ASSERT_EQ(Project_AddTrack(&track, App_CurrentProject, type, -1, nullptr, FALSE), S_OK);
+  }
+  TrackViewContext* ctx = Pane()->ctx;
+  ASSERT_FALSE(TrackView_AreAllTracksMinimized(ctx));
+  boxes.clear();
+  EXPECT_EQ(CommandTable_State(CMD_VIEW_MINIMIZE_ALL_TRACKS), COMMAND_ENABLED);
+  EXPECT_EQ(Send(CMD_VIEW_MINIMIZE_ALL_TRACKS).result, S_OK);
+  EXPECT_TRUE(TrackView_AreAllTracksMinimized(ctx));
+  EXPECT_EQ(Send(CMD_VIEW_MINIMIZE_ALL_TRACKS).result, S_OK);
+  EXPECT_FALSE(TrackView_AreAllTracksMinimized(ctx));
+  EXPECT_TRUE(boxes.empty()) << "a box: " << boxes.size();
 }
 
 }  // namespace

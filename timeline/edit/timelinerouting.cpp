@@ -82,6 +82,7 @@ bool MainTimeline_RunsCommand(UINT id) {
     case kCmdSelectToEnd:
     case kCmdNextTool:
     case kCmdPreviousTool:
+    case CMD_VIEW_MINIMIZE_ALL_TRACKS:
       return true;
     default:
       // The ruler's time formats come from the frame too (a key mapped to one).
@@ -138,6 +139,10 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     case kCmdSelectToEnd:
       TrackView_SelectToEnd(ctx);
       MainTimeline_InvalidateEvents(ctx);
+      return 0;
+    case CMD_VIEW_MINIMIZE_ALL_TRACKS:
+      // View > Minimize All Tracks: every track minimised, or each given its own state back.
+      TrackView_SetAllTracksMinimized(ctx, TRUE);
       return 0;
     case kCmdNextTool:
     case kCmdPreviousTool:

@@ -1,7 +1,9 @@
-// Edit > Editing Tool as a user sees it on a display: at start the menu
-// checks Normal; once Selection is chosen from the same menu, the check has
-// moved from the first item to the third, and nothing else of the menu
-// changed.
+// Menu items checked from the program's state, as a user sees them on a
+// display. Edit > Editing Tool: at start the menu checks Normal; once
+// Selection is chosen from the same menu, the check has moved from the first
+// item to the third, and nothing else of the menu changed. View > Minimize
+// All Tracks: checked once it has minimised the tracks, and again not once
+// it has given them their heights back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -141,6 +143,31 @@ TEST(EditingToolMenuJourney, TheCheckFollowsTheToolChosenInTheMenu) {
   EXPECT_GT(change.byQuarter[2], 0) << "Selection got no check";
   EXPECT_EQ(change.byQuarter[3], 0) << "Zoom's item changed";
   EXPECT_EQ(change.outside, 0) << "the menu changed beyond its check marks";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(EditingToolMenuJourney, MinimizeAllTracksIsCheckedWhileTheTracksAreMinimised) {
+  if (!OnADisplay()) GTEST_SKIP() << "the menu is read from the screen";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  RunningProgram program;
+  ASSERT_STEP(program.Start(L"\"" + MediaFolder() + L"ramp.png\"") && program.WaitForStatus(L"Idle"), program);
+  SIZE size{}, minimisedSize{};
+  const std::vector<uint32_t> shown = MenuPicture(program, &size, 'V');
+  ASSERT_FALSE(shown.empty()) << "no View menu; " << program.Failure();
+  program.PressKeysHere({'A'});  // Minimize All Tracks
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program) << "Minimize All Tracks left a menu up";
+  const std::vector<uint32_t> minimised = ChangedMenuPicture(program, shown, &minimisedSize, 'V');
+  ASSERT_FALSE(minimised.empty()) << "the View menu looks the same with the tracks minimised; " << program.Failure();
+  ASSERT_EQ(minimisedSize.cx, size.cx);
+  ASSERT_EQ(minimisedSize.cy, size.cy);
+  EXPECT_EQ(Compare(shown, minimised, size).outside, 0) << "the menu changed beyond its check marks";
+  // Chosen again: the tracks get their heights back and the check goes.
+  ASSERT_FALSE(MenuPicture(program, &size, 'V').empty());
+  program.PressKeysHere({'A'});
+  ASSERT_STEP(program.WaitUntil([] { return !PopupMenuUp(); }), program);
+  const std::vector<uint32_t> restored = ChangedMenuPicture(program, minimised, &size, 'V');
+  ASSERT_FALSE(restored.empty()) << "the check stayed with the tracks restored";
+  EXPECT_EQ(restored, shown);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
