@@ -104,7 +104,7 @@ TEST_F(TracksPaneTest, MinimizeAllTracksFromTheFrameTogglesEveryTracksHeight) {
   ASSERT_EQ(Send(CMD_FILE_NEW).result, S_OK);
   for (int type : {QZTRACK_VIDEO, QZTRACK_AUDIO}) {
     QZTRACK* track = nullptr;
-    ASSERT_EQ(Project_AddTrack(&track, App_CurrentProject, type, -1, nullptr, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, App_CurrentProject, type, -1, nullptr, FALSE)) && track) << type;
   }
   TrackViewContext* ctx = Pane()->ctx;
   ASSERT_FALSE(TrackView_AreAllTracksMinimized(ctx));
