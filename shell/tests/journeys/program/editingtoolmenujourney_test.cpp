@@ -168,6 +168,8 @@ TEST(EditingToolMenuJourney, MinimizeAllTracksIsCheckedWhileTheTracksAreMinimise
   const std::vector<uint32_t> restored = ChangedMenuPicture(program, minimised, &size, 'V');
   ASSERT_FALSE(restored.empty()) << "the check stayed with the tracks restored";
   EXPECT_EQ(restored, shown);
+  // The tracks' heights are the project's: closing asks to save them.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
