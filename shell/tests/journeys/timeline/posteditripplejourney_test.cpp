@@ -7,7 +7,9 @@
 // sound's length, as a step of its own that one Ctrl+Z takes back while the
 // added sound stays. With the preference typed on the Preferences' Internal
 // page (and kept in the settings store) the add moves them at once and F
-// finds nothing left to ripple. Ctrl+S shows each result in the saved project.
+// finds nothing left to ripple. Ctrl+F and Ctrl+Shift+F, the two wider
+// ripples, move a marker after the add by as much as well; F leaves it.
+// Ctrl+S shows each result in the saved project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -45,6 +47,7 @@ constexpr int kBelowTheButton = 4;
 
 struct Placed {
   EventSeen first, second, added;
+  std::vector<int64_t> markers;
   bool found = false;
 };
 
@@ -58,7 +61,9 @@ Placed SavedPlaces(RunningProgram& program, const std::wstring& saved) {
   std::vector<EventSeen> opened;
   Placed placed;
   bool added = false;
-  for (const EventSeen& e : SavedWithKeys(program, saved).events) {
+  const ProjectSeen project = SavedWithKeys(program, saved);
+  placed.markers = project.markers;
+  for (const EventSeen& e : project.events) {
     if (e.trackType != QZTRACK_AUDIO) continue;
     if (EndsWith(e.mediaPath, kAddedFile)) {
       placed.added = e;
@@ -83,7 +88,10 @@ std::string Describe(const Placed& p) {
     return std::string(" [") + what + " track " + std::to_string(e.trackIndex) + ": " + std::to_string(e.start) + " + " +
            std::to_string(e.length) + "]";
   };
-  return one("first", p.first) + one("second", p.second) + (p.added.length >= 0 ? one("added", p.added) : " [none added]");
+  std::string markers;
+  for (int64_t at : p.markers) markers += " " + std::to_string(at);
+  return one("first", p.first) + one("second", p.second) + (p.added.length >= 0 ? one("added", p.added) : " [none added]") +
+         " markers:" + (markers.empty() ? " none" : markers);
 }
 
 struct Session {
@@ -141,7 +149,21 @@ void StorePreferences(DWORD autoPostEditRipple) {
   StoreNumber(kAutoPostEditRipple, autoPostEditRipple);
 }
 
-TEST(PostEditRippleJourney, AnAddWaitsForFWhichMovesTheFollowingSoundsAsAStepOfItsOwn) {
+// The Edit menu's three post-edit ripple commands by their keys: the
+// affected tracks (F), with the markers and envelopes (Ctrl+F), all tracks
+// with them (Ctrl+Shift+F).
+struct RippleKeys {
+  const char* name;
+  std::vector<WORD> keys;
+  bool markerMoves;
+};
+const RippleKeys kRippleKeys[] = {
+    {"F: the affected tracks", {'F'}, false},
+    {"Ctrl+F: the affected tracks, markers and envelopes", {VK_CONTROL, 'F'}, true},
+    {"Ctrl+Shift+F: all tracks, markers and envelopes", {VK_CONTROL, VK_SHIFT, 'F'}, true},
+};
+
+TEST(PostEditRippleJourney, AnAddWaitsForARippleCommandWhichMovesWhatFollowsAsAStepOfItsOwn) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
   StorePreferences(0);
@@ -149,28 +171,44 @@ TEST(PostEditRippleJourney, AnAddWaitsForFWhichMovesTheFollowingSoundsAsAStepOfI
   ASSERT_NO_FATAL_FAILURE(MakeTwoSounds(&s, L"postedit waits"));
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(OpenTwoSounds(program, &s));
+  // A marker at the end of the two sounds (Ctrl+End, M); Home puts the cursor back at 0.
+  program.PressKeys({VK_CONTROL, VK_END});
+  program.PressKeys({'M'});
+  program.PressKeys({VK_HOME});
 
   ASSERT_NO_FATAL_FAILURE(HandOverTheThirdSound(program));
   const Placed added = SavedPlaces(program, s.saved);
   ASSERT_TRUE(added.found) << Describe(added);
+  ASSERT_EQ(added.markers.size(), 1u) << "M put no marker:" << Describe(added);
+  EXPECT_GT(added.markers[0], 0) << Describe(added);
   ASSERT_GT(added.added.length, 0) << "the sound handed over was not added:" << Describe(added);
   EXPECT_EQ(added.added.start, 0) << Describe(added);
   EXPECT_EQ(added.first.start, s.made.first.start) << "the add rippled with the preference off:" << Describe(added);
   EXPECT_EQ(added.second.start, s.made.second.start) << "the add rippled with the preference off:" << Describe(added);
 
+  // Each of the three commands ripples the recorded add; Ctrl+Z takes the
+  // ripple back and leaves it recorded for the next.
+  for (const RippleKeys& c : kRippleKeys) {
+    SCOPED_TRACE(c.name);
+    program.PressKeys(c.keys);
+    const Placed rippled = SavedPlaces(program, s.saved);
+    ASSERT_NO_FATAL_FAILURE(ExpectRippledBy(s.made, rippled, "after the keys:"));
+    ASSERT_EQ(rippled.markers.size(), 1u) << Describe(rippled);
+    EXPECT_EQ(rippled.markers[0] - added.markers[0], c.markerMoves ? rippled.added.length : 0) << Describe(rippled);
+    ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
+    const Placed undone = SavedPlaces(program, s.saved);
+    ASSERT_TRUE(undone.found) << Describe(undone);
+    EXPECT_EQ(undone.first.start, s.made.first.start) << "Ctrl+Z did not take the ripple back:" << Describe(undone);
+    EXPECT_EQ(undone.second.start, s.made.second.start) << "Ctrl+Z did not take the ripple back:" << Describe(undone);
+    EXPECT_EQ(undone.added.start, 0) << "Ctrl+Z took the add back with the ripple:" << Describe(undone);
+    EXPECT_EQ(undone.markers, added.markers) << "Ctrl+Z did not take the marker back:" << Describe(undone);
+  }
+
+  // Once rippled, the edit is done: F again moves nothing.
   program.PressKeys({'F'});
   ASSERT_NO_FATAL_FAILURE(ExpectRippledBy(s.made, SavedPlaces(program, s.saved), "after F:"));
-
-  // The ripple is done: F again moves nothing.
   program.PressKeys({'F'});
   ASSERT_NO_FATAL_FAILURE(ExpectRippledBy(s.made, SavedPlaces(program, s.saved), "after a second F:"));
-
-  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
-  const Placed undone = SavedPlaces(program, s.saved);
-  ASSERT_TRUE(undone.found) << Describe(undone);
-  EXPECT_EQ(undone.first.start, s.made.first.start) << "Ctrl+Z did not take the ripple back:" << Describe(undone);
-  EXPECT_EQ(undone.second.start, s.made.second.start) << "Ctrl+Z did not take the ripple back:" << Describe(undone);
-  EXPECT_EQ(undone.added.start, 0) << "Ctrl+Z took the add back with the ripple:" << Describe(undone);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
