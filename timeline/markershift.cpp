@@ -5,9 +5,11 @@
 
 #include "model/core/project.h"
 #include "model/core/markers.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "timeline/timelineservices.h"
 
-HRESULT TimelineMarkers_Shift(void* view, int64_t from, int64_t amount, int direction, BOOL /*recordUndo*/,
+HRESULT TimelineMarkers_Shift(void* view, int64_t from, int64_t amount, int direction, BOOL recordUndo,
                               BOOL repaint) {
   QZPROJECT* project = App_CurrentProject;
   if (!view || view != TrackView_Current || !project) return 0;
@@ -21,6 +23,8 @@ HRESULT TimelineMarkers_Shift(void* view, int64_t from, int64_t amount, int dire
     _qzmarker* marker = *QzList_Item<_qzmarker*>(markers, i);
     items.push_back(marker);
     if (!marker || marker->position < from) continue;
+    // The list as it was goes into the open step before the first marker moves.
+    if (!moved && recordUndo) UndoRecordMarker(project, nullptr, kUndoKindMarkers);
     const int64_t to = direction ? marker->position + amount : marker->position - amount;
     marker->position = to < 0 ? 0 : to;
     moved = true;

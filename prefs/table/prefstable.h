@@ -132,6 +132,11 @@ constexpr int32_t kPrefMetricDownmixFrontRatio = 11400;
 constexpr int32_t kPrefMetricDownmixRearRatio = 11401;
 constexpr int32_t kPrefMetricDownmixCenterRatio = 11402;
 constexpr int32_t kPrefMetricNormalizeDownmixLevels = 11403;
+// Whether the post-edit ripple runs at once after an edit, and whether its
+// markers and keyframes pivot on the middle of the edit, where no other
+// metric names them.
+constexpr int32_t kPrefMetricAutoPostEditRipple = 11404;
+constexpr int32_t kPrefMetricEventCenterRipple = 11405;
 // The envelope editor's painting switches (metrics of our own).
 constexpr int32_t kPrefMetricEnableEnvelopePainting = 11318;
 constexpr int32_t kPrefMetricThinDrawnAutomation = 11319;

@@ -165,6 +165,8 @@ const PrefRangeRule kRules[] = {
     {L"Use new event delete ripple logic", 11201, AT(editing.newEventDeleteRippleLogic), kRuleI32, 0, 1},
     {nullptr, 11042, AT(editing.slipAllTakes), kRuleI32, 0, 1},
     {nullptr, 10626, AT(editing.autoRipple), kRuleI32, 0, 1},
+    {L"Auto-execute Post Edit Ripple", kPrefMetricAutoPostEditRipple, AT(autoPostEditRipple), kRuleI32, 0, 1},
+    {L"Use Event Center Ripple Method for Meta-Data", kPrefMetricEventCenterRipple, AT(eventCenterRipple), kRuleI32, 0, 1},
     {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
     {L"Default Explorer Drag Mode", 10387, AT(editing.defaultDropLayout), kRuleI32, 0, 2},
     {L"Allow any FX as track insert", 10453, AT(editing.allowAnyFxAsTrackInsert), kRuleI32, 0, 1},

@@ -1,13 +1,18 @@
 // The Edit menu's commands carried out here: undo and redo through the
 // project's history (Undo and Select All are the script editor's while the
-// user types in it), and the clipboard commands sent to the focused window.
+// user types in it), the clipboard commands sent to the focused window, and
+// the post-edit ripple of the edit recorded last.
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
+#include "model/edit/ripple.h"
+#include "model/services/timelineview.h"
 #include "persistence/undocommands.h"
 #include "scripting/editor/scripteditor.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/app/questionbox.h"
 #include "shell/frame/undohistorylist.h"
+#include "timeline/view/layout/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -62,5 +67,22 @@ HRESULT EditCommand_Clipboard(CommandCall* call) {
     case CMD_EDIT_PASTE: message = WM_PASTE; break;
   }
   SendMessageW(focus, message, 0, 0);
+  return S_OK;
+}
+
+BOOL EditCommand_HasPendingRipple() {
+  return App_CurrentProject && Project_GetRippleRange(App_CurrentProject, nullptr, nullptr) ? TRUE : FALSE;
+}
+
+HRESULT EditCommand_PostEditRipple(CommandCall* call) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return 1;
+  const HRESULT hr = Project_RippleByCommand(project, static_cast<int>(call->id), TRUE);
+  if (hr != S_OK) return hr;
+  // The moved events, and for the two wider modes the markers and regions, show where they went.
+  if (auto* timeline = static_cast<TrackViewContext*>(TrackView_Current); timeline && timeline->project == project) {
+    if (call->id != CMD_EDIT_RIPPLE_AFFECTED_TRACKS) TrackView_RebuildMarkerLists(timeline);
+    TrackView_InvalidateAll(timeline, 0);
+  }
   return S_OK;
 }

@@ -50,6 +50,10 @@ HRESULT EditCommand_Clipboard(CommandCall* call);
 // the editor, else the main timeline's.
 HRESULT EditCommand_SelectAll(CommandCall* call);
 BOOL EditCommand_HasFocusWindow();
+// Edit > Post-Edit Ripple: the edit recorded last moves what follows it, in
+// the command's mode, as its own undo step; available while one is recorded.
+HRESULT EditCommand_PostEditRipple(CommandCall* call);
+BOOL EditCommand_HasPendingRipple();
 
 // MIDI sync (shell/commands/synccommands.cpp).
 HRESULT SyncCommand_ListenToMtc(CommandCall* call);

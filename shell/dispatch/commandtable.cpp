@@ -91,9 +91,9 @@ const CommandRow kRows[] = {
     TIMELINE(CMD_EDIT_TOOL_ZOOM),
     TIMELINE(CMD_EDIT_TOOL_NEXT),
     TIMELINE(CMD_EDIT_TOOL_PREV),
-    NOT_BUILT(CMD_EDIT_RIPPLE_ALL),
-    NOT_BUILT(CMD_EDIT_RIPPLE_ALL_AFFECTED),
-    NOT_BUILT(CMD_EDIT_RIPPLE_AFFECTED_TRACKS),
+    RUN_WHEN(CMD_EDIT_RIPPLE_ALL, EditCommand_PostEditRipple, EditCommand_HasPendingRipple),
+    RUN_WHEN(CMD_EDIT_RIPPLE_ALL_AFFECTED, EditCommand_PostEditRipple, EditCommand_HasPendingRipple),
+    RUN_WHEN(CMD_EDIT_RIPPLE_AFFECTED_TRACKS, EditCommand_PostEditRipple, EditCommand_HasPendingRipple),
     TIMELINE(CMD_EDIT_DELETE_SELECTED_TRACKS),  // delete selected tracks
     TIMELINE(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR),
     TIMELINE(CMD_EDIT_OPEN_IN_IMAGE_EDITOR),  // open in image editor

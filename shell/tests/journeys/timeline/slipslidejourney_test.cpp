@@ -14,7 +14,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
-#include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/helddrag.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -39,19 +39,6 @@ constexpr DWORD kAfterDoubleClickMs = 100;
 EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
   const ProjectSeen project = SavedWithKeys(program, saved);
   return project.events.size() == 1 ? project.events[0] : EventSeen{};
-}
-
-// A drag with the modifiers held from before the press until after the release.
-void DragHolding(RunningProgram& program, HWND strip, const std::vector<WORD>& held, POINT from, POINT to) {
-  SetForegroundWindow(program.Frame());
-  std::vector<INPUT> down, up;
-  for (WORD key : held) down.push_back(KeyInput(key, false));
-  for (auto it = held.rbegin(); it != held.rend(); ++it) up.push_back(KeyInput(*it, true));
-  SendInput(static_cast<UINT>(down.size()), down.data(), sizeof(INPUT));
-  program.Drag(strip, from, to);
-  SendInput(static_cast<UINT>(up.size()), up.data(), sizeof(INPUT));
-  // A lone Alt let go may put the menu bar in its keyboard mode: Escape leaves it.
-  program.PressKeys({VK_ESCAPE});
 }
 
 std::string Describe(const EventSeen& e) {
