@@ -204,4 +204,13 @@ HWND WizardPageWith(RunningProgram& program, HWND sheet, int id) {
   return page && GetDlgItem(page, id) ? page : nullptr;
 }
 
+HWND BoxSaying(RunningProgram& program, const std::wstring& words) {
+  HWND box = nullptr;
+  program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(words) != std::wstring::npos;
+  });
+  return box && program.BoxText(box).find(words) != std::wstring::npos ? box : nullptr;
+}
+
 }  // namespace journey

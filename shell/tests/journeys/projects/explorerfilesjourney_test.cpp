@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/core/track.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -81,16 +82,6 @@ bool SelectItem(RunningProgram& program, HWND list, const std::wstring& name, st
   *seen = "item " + std::to_string(item) + " clicked at " + std::to_string(at.x) + "," + std::to_string(at.y) +
           ", selected " + std::to_string(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)) + ": " + program.Failure();
   return false;
-}
-
-// The box whose text holds `words`, once it is open; null when none comes.
-HWND BoxSaying(RunningProgram& program, const std::wstring& words) {
-  HWND box = nullptr;
-  program.WaitUntil([&] {
-    box = program.OpenBox();
-    return box && program.BoxText(box).find(words) != std::wstring::npos;
-  });
-  return box && program.BoxText(box).find(words) != std::wstring::npos ? box : nullptr;
 }
 
 struct RenameCase {
