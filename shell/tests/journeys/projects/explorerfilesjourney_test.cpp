@@ -32,7 +32,7 @@
 namespace journey {
 namespace {
 
-constexpr int kExplorerFilesCheckId = 102;  // the check box of the program's question with a check box
+constexpr wchar_t kConfirmInUseLabel[] = L"Confirm the deletion of media files that are still in use";
 constexpr wchar_t kConfirmInUseMetric[] = L"10314";
 constexpr int kSelectClicks = 10;
 constexpr DWORD kSelectClickMs = 3000;
@@ -167,12 +167,7 @@ TEST(ExplorerFilesJourney, DeletingASoundInUseAsksUntilItsConfirmBoxIsUntickedAn
         HWND question = BoxSaying(program, L"in use");
         ASSERT_NE(question, nullptr) << "no question about the sound in use; " << program.Failure();
         EXPECT_NE(program.BoxText(question).find(tone), std::wstring::npos) << "the question names no file";
-        HWND check = GetDlgItem(question, kExplorerFilesCheckId);
-        ASSERT_NE(check, nullptr) << "the question has no check box";
-        EXPECT_EQ(WindowText(check), L"Confirm the deletion of media files that are still in use");
-        EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
-        program.ClickBoxButton(question, kExplorerFilesCheckId);
-        ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+        ASSERT_EQ(UntickQuestionCheckBox(program, question, kConfirmInUseLabel), "");
         program.ClickBoxButton(question, IDNO);
         ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
         EXPECT_TRUE(ExplorerFileExists(tone)) << "No deleted the file";

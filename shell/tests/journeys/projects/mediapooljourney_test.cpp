@@ -35,7 +35,6 @@
 namespace journey {
 namespace {
 
-constexpr int kPoolQuestionCheckId = 102;  // the check box of the program's question with a check box
 constexpr wchar_t kPoolConfirmInUseMetric[] = L"10314";
 constexpr wchar_t kPoolDoubleClickToTrimmerMetric[] = L"10352";
 
@@ -153,12 +152,7 @@ TEST(PoolInUseJourney, RemovingClipsInUseAsksUntilItsConfirmBoxIsUnticked) {
     const std::wstring asked = program.BoxText(question);
     EXPECT_TRUE(asked.find(L"first.wav") != std::wstring::npos || asked.find(L"second.wav") != std::wstring::npos)
         << "the question names no clip: " << Narrow(asked);
-    HWND check = GetDlgItem(question, kPoolQuestionCheckId);
-    ASSERT_NE(check, nullptr) << "the question has no check box";
-    EXPECT_EQ(WindowText(check), L"Confirm the deletion of media files that are still in use");
-    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
-    program.ClickBoxButton(question, kPoolQuestionCheckId);
-    ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    ASSERT_EQ(UntickQuestionCheckBox(program, question, L"Confirm the deletion of media files that are still in use"), "");
     program.ClickBoxButton(question, IDYES);
     ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }))
         << "the clips stay in the pool; " << program.Failure();

@@ -1629,6 +1629,12 @@ void FreshPanCropProject(const std::wstring& work, std::wstring* made) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
 }
 
+// The program closed, its question about saving answered No.
+void CloseWithoutSaving(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 void ForgetPanCropProject(const std::wstring& made) {
   DeleteStored(kStoredWorkspaceOptions);
   DeleteStored(kStoredPlacements);
@@ -1741,16 +1747,14 @@ TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
     EXPECT_FALSE(SnapOn(window)) << "snap starts off";
     ASSERT_NO_FATAL_FAILURE(ClickSnap(program, window));
     ASSERT_TRUE(program.WaitUntil([&] { return SnapOn(window); })) << "the click turns snap on";
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    CloseWithoutSaving(program);
   }
   {
     RunningProgram again;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(again, made, &window));
     EXPECT_TRUE(SnapOn(window)) << "the next run's window has snap on";
-    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+    CloseWithoutSaving(again);
   }
   ForgetPanCropProject(made);
 }
@@ -1769,10 +1773,6 @@ TEST(PanCropSplitterJourney, APaneDraggedToTheRightEdgeFillsTheNextRunsWiderWind
   const std::wstring work = WorkFolder(L"PanCropSplitter");
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
-  auto close = [](RunningProgram& program) {
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  };
   auto shown = [](HWND window) { return window && IsWindowVisible(window) != FALSE; };
   {
     RunningProgram program;
@@ -1788,7 +1788,7 @@ TEST(PanCropSplitterJourney, APaneDraggedToTheRightEdgeFillsTheNextRunsWiderWind
     const int y = (beside.top + beside.bottom) / 2;
     program.Drag(window, POINT{beside.left - kPanCropSplitterGrab, y}, POINT{client.right - 1, y});
     EXPECT_TRUE(program.WaitUntil([&] { return !shown(workspace); })) << "the workspace stays beside the pane";
-    close(program);
+    CloseWithoutSaving(program);
   }
   RunningProgram again;
   HWND window = nullptr;
@@ -1808,7 +1808,7 @@ TEST(PanCropSplitterJourney, APaneDraggedToTheRightEdgeFillsTheNextRunsWiderWind
   HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
   EXPECT_TRUE(again.WaitUntil([&] { return !shown(workspace); }))
       << "the wider window shows the workspace beside the pane";
-  close(again);
+  CloseWithoutSaving(again);
   ForgetPanCropProject(made);
 }
 
@@ -1837,17 +1837,13 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
   ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\nUIColor0=#373737\r\nEvtPanCropWorkspaceBk=#20A040\r\n[Icons]\r\n"));
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
-  auto close = [](RunningProgram& program) {
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  };
   StoreNumber(L"11378", 0);  // "Use Tavro Color Scheme" off
   {
     RunningProgram program;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
     EXPECT_EQ(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, false), 0u) << "without the scheme";
-    close(program);
+    CloseWithoutSaving(program);
   }
   StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
   StoreNumber(L"11379", 1);  // "Use Skins File"
@@ -1858,7 +1854,7 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
     EXPECT_GT(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, true), kSkinsWorkspacePixels)
         << "the skins file's workspace background";
-    close(program);
+    CloseWithoutSaving(program);
   }
   snapshot.Restore();
   ForgetPanCropProject(made);
