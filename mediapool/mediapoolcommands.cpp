@@ -45,6 +45,8 @@ constexpr int kUndoOpAddToBin = 1112, kUndoOpRotate = 1187;
 constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_MEDIA_POOL_COMMANDS_REMOVE_FROM_BIN = 1799;
 constexpr UINT IDS_REMOVE_AND_DELETE = 16461, IDS_DELETE_FILE = 17577, IDS_FILE_NOT_DELETED = 17578;
 constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17580;
+// One text is both the title of the removal questions and the General page's check box.
+constexpr UINT IDS_CONFIRM_MEDIA_IN_USE = IDS_REMOVE_MEDIA_TITLE;
 constexpr UINT IDS_MEDIA_BEING_STABILIZED = 46602;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
@@ -69,6 +71,23 @@ int AskWithForAll(HWND owner, UINT textId, const wchar_t* fallback, const wchar_
   const int answer = QzMsgBox_CustomCheck(owner, title.c_str(), text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
                                           forAll.c_str(), &checked);
   if (answer == IDYES && checked) *all = true;
+  return answer;
+}
+
+// The question before a media the timeline uses leaves the project, with
+// the General page's check box "Confirm the deletion of media files that are
+// still in use": cleared, the preference is off from then on and the rest of
+// the media are answered as this one (*all set with Yes).
+int AskRemoveInUse(HWND owner, const wchar_t* name, bool* all) {
+  const std::wstring text = MediaPoolCommandsText(IDS_MEDIA_IN_USE, L"Remove media in use?") + L"\n\n" + name;
+  const std::wstring title = MediaPoolCommandsText(IDS_REMOVE_MEDIA_TITLE, L"Remove Media");
+  const std::wstring confirm =
+      MediaPoolCommandsText(IDS_CONFIRM_MEDIA_IN_USE, L"Confirm the deletion of media files that are still in use");
+  BOOL checked = TRUE;
+  const int answer = QzMsgBox_CustomCheck(owner, title.c_str(), text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
+                                          confirm.c_str(), &checked);
+  if (answer != 0 && answer != IDCANCEL) g_appPrefs.general.confirmDeleteMediaInUse = checked ? 1 : 0;
+  if (answer == IDYES && !checked) *all = true;
   return answer;
 }
 
@@ -157,9 +176,8 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
           if (deleteFiles) {
             answer = AskWithForAll(owner, IDS_REMOVE_AND_DELETE, L"Remove this media from the project and delete its files?",
                                    name, &yesToAll);
-          } else {
-            const std::wstring text = MediaPoolCommandsText(IDS_MEDIA_IN_USE, L"Remove media in use?") + L"\n\n" + name;
-            answer = QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+          } else if (g_appPrefs.general.confirmDeleteMediaInUse) {
+            answer = AskRemoveInUse(owner, name, &yesToAll);
           }
           if (answer == IDCANCEL) {
             hr = QZ_E_CANCELLED;

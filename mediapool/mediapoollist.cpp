@@ -12,6 +12,7 @@
 #include "mediapool/explorer/explorerfiles.h"
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
+#include "mediapool/mediapoolopen.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolgridview.h"
 #include "mediapool/mediapoolwindow.h"
@@ -20,6 +21,7 @@
 #include "mediapool/thumbnailmetrics.h"
 #include "mediapool/poolitemlook.h"
 #include "mediapool/stabilize/stabilizecommand.h"
+#include "kernel/text/qzkeyname.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
@@ -302,6 +304,8 @@ void OnKey(MediaPoolWindow* pool, WORD key) {
     MediaPool_RenameFocused(pool);
   } else if (key == 'A' && ctrl) {
     ListView_SetItemState(Shown(pool), -1, LVIS_SELECTED, LVIS_SELECTED);
+  } else if (key == VK_RETURN) {
+    MediaPool_OpenSelectedMedia(pool);
   }
 }
 
@@ -542,15 +546,18 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
       MediaPool_SelectMediaIds(pool, keep);
       return 0;
     }
-    case NM_DBLCLK:
-      if (grid) {
-        auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
-        LVHITTESTINFO hit{};
-        hit.pt = activate->ptAction;
-        if (ListView_SubItemHitTest(pool->grid, &hit) >= 0 && hit.iItem >= 0)
-          MediaPool_BeginCellEdit(pool, hit.iItem, hit.iSubItem);
-      }
+    case NM_DBLCLK: {
+      // The grid's cells that take a typed text are edited; elsewhere on an
+      // item the selected media open.
+      auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
+      LVHITTESTINFO hit{};
+      hit.pt = activate->ptAction;
+      const int item = grid ? ListView_SubItemHitTest(pool->grid, &hit) : ListView_HitTest(pool->list, &hit);
+      if (item < 0 || hit.iItem < 0) return 0;
+      if (grid && MediaPool_BeginCellEdit(pool, hit.iItem, hit.iSubItem)) return 0;
+      MediaPool_OpenSelectedMedia(pool);
       return 0;
+    }
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       const UINT states = LVIS_SELECTED | LVIS_FOCUSED;
@@ -612,16 +619,23 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const MediaBinNode* node = MediaPool_SelectedNode(pool);
   const UINT anySelected = selected.empty() ? MF_GRAYED : MF_ENABLED;
   const bool inBin = node && node->kind == kBinNodeBin;
-  AppendMenuW(menu, MF_STRING | anySelected, inBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected,
-              QzGetString(nullptr, inBin ? IDS_REMOVE_FROM_BIN : IDS_REMOVE_FROM_PROJECT));
-  AppendMenuW(menu, MF_STRING | anySelected, kPoolCmdRemoveAndDeleteFiles, L"Remove and &Delete Files...");
+  // The item the Delete key gives (OnKey) carries the key's name.
+  const std::wstring remove = std::wstring(QzGetString(nullptr, inBin ? IDS_REMOVE_FROM_BIN : IDS_REMOVE_FROM_PROJECT)) +
+                              L"\t" + QzKeyName(VK_DELETE);
+  AppendMenuW(menu, MF_STRING | anySelected, inBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected, remove.c_str());
+  // Generated media have no file of their own to delete.
+  const bool anyFile = std::any_of(selected.begin(), selected.end(),
+                                   [](const QZMEDIA* m) { return m && !(m->flags & QZMEDIA_F_GENERATED); });
+  AppendMenuW(menu, MF_STRING | (anyFile ? MF_ENABLED : MF_GRAYED), kPoolCmdRemoveAndDeleteFiles,
+              L"Remove and &Delete Files...");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const UINT rotate =
       std::any_of(selected.begin(), selected.end(), HasRotatableVideo) ? MF_ENABLED : MF_GRAYED;
   AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateCounterClockwise, QzGetString(nullptr, IDS_ROTATE_LEFT));
   AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateClockwise, QzGetString(nullptr, IDS_ROTATE_RIGHT));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  const UINT layout = selected.empty() ? MF_GRAYED : MF_ENABLED;
+  // A layout lines media up against each other: it takes two at least.
+  const UINT layout = selected.size() > 1 ? MF_ENABLED : MF_GRAYED;
   AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByTimecode, QzGetString(nullptr, IDS_LAYOUT_BY_TIMECODE));
   AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByDateTime, QzGetString(nullptr, IDS_LAYOUT_BY_DATETIME));
   const UINT pair = S3D_CanPairAsSubclip(pool->project, selected, nullptr) ? MF_ENABLED : MF_GRAYED;

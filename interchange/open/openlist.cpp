@@ -219,6 +219,15 @@ HRESULT OpenList_OpenFirstDirect(OpenList* list, uint32_t options) {
   return 0;
 }
 
+HRESULT OpenList_OpenPaths(const wchar_t* const* paths, int count) {
+  OpenList* list = nullptr;
+  HRESULT hr = S_OK;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) hr = OpenList_Add(&list, paths[i]);
+  if (SUCCEEDED(hr) && list) hr = OpenList_OpenFiles(list, OPENLIST_QUEUE_AFTER_PROJECT | OPENLIST_QUEUE_PROJECT);
+  OpenList_Free(list);
+  return hr;
+}
+
 HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options) {
   if (OpenList_IsEmpty(list)) return 1;
   HRESULT result = 1;

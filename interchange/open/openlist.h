@@ -92,6 +92,9 @@ bool OpenList_IsEmpty(const OpenList* list);
 // With OPENLIST_QUEUE_AFTER_PROJECT the result of a queued media entry is
 // 0 (its job reports a failure itself).
 HRESULT OpenList_OpenFiles(OpenList* list, uint32_t options = 0);
+// The paths opened as File > Open opens them (a project's load queued as a
+// job, the media after it following): a list made of them, opened and freed.
+HRESULT OpenList_OpenPaths(const wchar_t* const* paths, int count);
 // The GUI phase of a queued media entry's job: opens the copy of the entry
 // into the project current now, opening the list's undo step with
 // OPENF_UNDO_BEGIN and closing it with OPENF_UNDO_END. A cancelled job

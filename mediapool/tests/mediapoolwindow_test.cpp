@@ -553,6 +553,48 @@ TEST_F(PoolTest, EachPopupsItemsOfTheMediaMenuHaveLettersOfTheirOwn) {
   }
 }
 
+// The media menu for what is selected: the item the Delete key gives names
+// the key; the multicam layouts take two media at least; a selection of
+// generated media alone has no file to delete.
+TEST_F(PoolTest, TheMediaMenuOffersWhatTheSelectionTakes) {
+  QZMEDIA* first = Import(Wav(L"menu first.wav"));
+  QZMEDIA* second = Import(Wav(L"menu second.wav"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  auto rowOf = [&](const QZMEDIA* m) {
+    for (int r = 0; r < Rows(); ++r)
+      if (pool->shown[r]->media == m) return r;
+    return -1;
+  };
+  const struct {
+    const char* name;
+    std::vector<QZMEDIA*> selected;
+    bool generatedFirst;
+    bool layouts, deleteFiles;
+  } cases[] = {
+      {"one", {first}, false, false, true},
+      {"two", {first, second}, false, true, true},
+      {"one generated", {first}, true, false, false},
+      {"a generated and a file", {first, second}, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListView_SetItemState(pool->grid, -1, 0, LVIS_SELECTED);
+    for (QZMEDIA* m : c.selected) ListView_SetItemState(pool->grid, rowOf(m), LVIS_SELECTED, LVIS_SELECTED);
+    if (c.generatedFirst) first->flags |= QZMEDIA_F_GENERATED;
+    HMENU menu = MediaPool_BuildMediaMenu(pool);
+    first->flags &= ~QZMEDIA_F_GENERATED;
+    ASSERT_NE(menu, nullptr);
+    for (UINT layout : {UINT(kMulticamLayoutByTimecode), UINT(kMulticamLayoutByDateTime)})
+      EXPECT_EQ(!(GetMenuState(menu, layout, MF_BYCOMMAND) & MF_GRAYED), c.layouts) << layout;
+    EXPECT_EQ(!(GetMenuState(menu, kPoolCmdRemoveAndDeleteFiles, MF_BYCOMMAND) & MF_GRAYED), c.deleteFiles);
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, kPoolCmdRemoveSelected, text, 128, MF_BYCOMMAND);
+    EXPECT_NE(std::wstring(text).find(L"\tDelete"), std::wstring::npos) << std::wstring(text);
+    DestroyMenu(menu);
+  }
+}
 
 TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   QZMEDIA* still = Import(Png(L"turn.png", 64, 48));
@@ -934,6 +976,24 @@ TEST_F(PoolRemoveTest, RemovingMediaTheTimelineUsesAsksFirst) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(track->events->count, 0);
   (void)loose;
+}
+
+// With the General page's "Confirm the deletion of media files that are
+// still in use" off, a media the timeline uses goes with its events unasked.
+TEST_F(PoolRemoveTest, RemovingMediaInUseAsksNothingWithTheConfirmPreferenceOff) {
+  QZMEDIA* used = Import(Wav(L"used unasked.wav"));
+  Import(Wav(L"loose unasked.wav"));
+  ASSERT_NO_FATAL_FAILURE(ShowWithUsed(used));
+  const int32_t kept = g_appPrefs.general.confirmDeleteMediaInUse;
+  g_appPrefs.general.confirmDeleteMediaInUse = 0;
+  asked.clear();
+  for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  Key(pool->grid, VK_DELETE);
+  Refresh();
+  g_appPrefs.general.confirmDeleteMediaInUse = kept;
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(track->events->count, 0);
 }
 
 }  // namespace

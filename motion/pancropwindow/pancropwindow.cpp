@@ -274,7 +274,13 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         GetWindowRect(w->pane, &pane);
         POINT origin{pane.left, pane.top};
         ScreenToClient(window, &origin);
-        w->options.paneWidth = std::max(0, LParamX(lParam) - static_cast<int>(origin.x) - 2);
+        RECT client;
+        GetClientRect(window, &client);
+        const int width = std::max(0, LParamX(lParam) - static_cast<int>(origin.x) - 2);
+        // Dragged to the right edge the pane takes the whole middle, in a
+        // window of any size from then on.
+        w->options.paneWidth =
+            origin.x + width + kSplitter >= client.right - kMargin ? INT32_MAX : width;
         Layout(w);
         EventPanCropWnd_SyncButtons(w);
       }

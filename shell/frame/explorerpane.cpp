@@ -33,14 +33,7 @@ bool g_explorerPaneStarted = false;
 // after it following by jobs behind the load.
 class ExplorerPaneActions final : public IExplorerHostActions {
  public:
-  HRESULT OpenFiles(const wchar_t* const* paths, int count) override {
-    OpenList* list = nullptr;
-    HRESULT hr = S_OK;
-    for (int i = 0; i < count && SUCCEEDED(hr); ++i) hr = OpenList_Add(&list, paths[i]);
-    if (SUCCEEDED(hr) && list) hr = OpenList_OpenFiles(list, OPENLIST_QUEUE_AFTER_PROJECT | OPENLIST_QUEUE_PROJECT);
-    OpenList_Free(list);
-    return hr;
-  }
+  HRESULT OpenFiles(const wchar_t* const* paths, int count) override { return OpenList_OpenPaths(paths, count); }
   void DragFiles(const std::vector<std::wstring>& paths) override { MediaPool_OleDragFiles(paths); }
   void SetModelessDialog(HWND control) override { App_SetModelessDialog(control); }
 };

@@ -5,6 +5,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
+#include "interchange/open/openlist.h"
+#include "mediapool/mediapoolopen.h"
 #include "mediapool/mediapoolsettings.h"
 #include "mediapool/mediapoolwindow.h"
 #include "shell/app/framecontext.h"
@@ -76,7 +78,19 @@ class MediaWindow final : public ITrackViewMediaWindow {
   }
 };
 
+// Media opened from the window (Enter, a double click) go the way File >
+// Open takes them.
+class PoolFilesOpener final : public IMediaPoolFilesOpener {
+ public:
+  HRESULT OpenFiles(const wchar_t* const* paths, int count) override { return OpenList_OpenPaths(paths, count); }
+};
+
 }  // namespace
+
+IMediaPoolFilesOpener* MediaPoolPane_FilesOpener() {
+  static PoolFilesOpener opener;
+  return &opener;
+}
 
 ITrackViewMediaWindow* MediaPoolPane_MediaWindow() {
   static MediaWindow window;

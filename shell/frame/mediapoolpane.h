@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "mediapool/mediapoolopen.h"
 #include "timeline/edit/openers/eventopeners.h"
 
 // Start-up step after the frame: the window classes and the refresh
@@ -17,3 +18,6 @@ bool MediaPoolPane_Attach();
 // The timeline's way to the window's selection (Select in Media Pool);
 // start-up installs it (static).
 ITrackViewMediaWindow* MediaPoolPane_MediaWindow();
+// How the window opens the media chosen with Enter or a double click, as
+// File > Open does; start-up installs it (static).
+IMediaPoolFilesOpener* MediaPoolPane_FilesOpener();

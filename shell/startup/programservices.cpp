@@ -561,6 +561,7 @@ void ProgramServices_InstallMediaServices() {
   QzFio_InstallDvdMux(DiscMpeg_DvdMuxService());
   MediaPoolServices_Install();
   MediaPool_InstallProjectOpener(SourceProjectOpener_ForMediaPool());
+  MediaPool_InstallFilesOpener(MediaPoolPane_FilesOpener());
   TrackView_InstallEventWindows(MediaPool_EventWindows());
   Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
   NestedProject_SetHost(NestedProject_RenderHost());
@@ -579,6 +580,7 @@ void ProgramServices_UninstallMediaServices() {
   Media_InstallPropertiesPrompt(nullptr);
   TrackView_InstallEventWindows(nullptr);
   MediaPool_InstallProjectOpener(nullptr);
+  MediaPool_InstallFilesOpener(nullptr);
   MediaPoolServices_Uninstall();
   QzFio_InstallDvdMux(nullptr);
   QzFio_InstallMpeg2Codec(nullptr);

@@ -204,4 +204,25 @@ HWND WizardPageWith(RunningProgram& program, HWND sheet, int id) {
   return page && GetDlgItem(page, id) ? page : nullptr;
 }
 
+HWND BoxSaying(RunningProgram& program, const std::wstring& words) {
+  HWND box = nullptr;
+  program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(words) != std::wstring::npos;
+  });
+  return box && program.BoxText(box).find(words) != std::wstring::npos ? box : nullptr;
+}
+
+std::string UntickQuestionCheckBox(RunningProgram& program, HWND question, const std::wstring& label) {
+  constexpr int kQuestionCheckId = 102;  // the check box of the program's question with a check box
+  HWND check = GetDlgItem(question, kQuestionCheckId);
+  if (!check) return "the question has no check box";
+  if (WindowText(check) != label) return "the check box says " + Narrow(WindowText(check));
+  if (SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED) return "the check box starts unticked";
+  program.ClickBoxButton(question, kQuestionCheckId);
+  if (!program.WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }))
+    return "the click leaves the check box ticked";
+  return "";
+}
+
 }  // namespace journey

@@ -36,6 +36,13 @@ HWND FindPropertiesSheet(const RunningProgram& program);
 // The page a wizard sheet now shows, once it holds the control `id`; null
 // when no such page comes within a step's wait.
 HWND WizardPageWith(RunningProgram& program, HWND sheet, int id);
+// The box the program shows whose text holds `words`, once it is open; null
+// when none comes within a step's wait.
+HWND BoxSaying(RunningProgram& program, const std::wstring& words);
+// The check box of the program's question with a check box (a confirmation
+// the user may turn off), labelled `label` and ticked, clicked off as a user
+// does: empty when so, else the step that did not hold.
+std::string UntickQuestionCheckBox(RunningProgram& program, HWND question, const std::wstring& label);
 // A properties sheet is a dialog window as an error box is: while one is
 // open (from before the command that opens it until it has closed) the
 // program's waits let dialogs be, where a wait whose first look found the

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/core/track.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/explorerfolder.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -31,7 +32,7 @@
 namespace journey {
 namespace {
 
-constexpr int kExplorerFilesCheckId = 102;  // the check box of the program's question with a check box
+constexpr wchar_t kConfirmInUseLabel[] = L"Confirm the deletion of media files that are still in use";
 constexpr wchar_t kConfirmInUseMetric[] = L"10314";
 constexpr int kSelectClicks = 10;
 constexpr DWORD kSelectClickMs = 3000;
@@ -81,16 +82,6 @@ bool SelectItem(RunningProgram& program, HWND list, const std::wstring& name, st
   *seen = "item " + std::to_string(item) + " clicked at " + std::to_string(at.x) + "," + std::to_string(at.y) +
           ", selected " + std::to_string(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)) + ": " + program.Failure();
   return false;
-}
-
-// The box whose text holds `words`, once it is open; null when none comes.
-HWND BoxSaying(RunningProgram& program, const std::wstring& words) {
-  HWND box = nullptr;
-  program.WaitUntil([&] {
-    box = program.OpenBox();
-    return box && program.BoxText(box).find(words) != std::wstring::npos;
-  });
-  return box && program.BoxText(box).find(words) != std::wstring::npos ? box : nullptr;
 }
 
 struct RenameCase {
@@ -176,12 +167,7 @@ TEST(ExplorerFilesJourney, DeletingASoundInUseAsksUntilItsConfirmBoxIsUntickedAn
         HWND question = BoxSaying(program, L"in use");
         ASSERT_NE(question, nullptr) << "no question about the sound in use; " << program.Failure();
         EXPECT_NE(program.BoxText(question).find(tone), std::wstring::npos) << "the question names no file";
-        HWND check = GetDlgItem(question, kExplorerFilesCheckId);
-        ASSERT_NE(check, nullptr) << "the question has no check box";
-        EXPECT_EQ(WindowText(check), L"Confirm the deletion of media files that are still in use");
-        EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
-        program.ClickBoxButton(question, kExplorerFilesCheckId);
-        ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+        ASSERT_EQ(UntickQuestionCheckBox(program, question, kConfirmInUseLabel), "");
         program.ClickBoxButton(question, IDNO);
         ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
         EXPECT_TRUE(ExplorerFileExists(tone)) << "No deleted the file";

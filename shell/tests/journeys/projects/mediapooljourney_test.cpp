@@ -25,12 +25,18 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/trimmerdrop.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
 namespace {
+
+constexpr wchar_t kPoolConfirmInUseMetric[] = L"10314";
+constexpr wchar_t kPoolDoubleClickToTrimmerMetric[] = L"10352";
 
 
 // The events of the saved project's tracks and its media count.
@@ -47,6 +53,28 @@ void SavedProject(const std::wstring& path, int* events, int* media) {
   Project_Destroy(project, TRUE, FALSE);
 }
 
+// A project of the files, each on the timeline, saved by the command line
+// under `made`.
+void MakeProjectOf(const std::vector<std::wstring>& files, const std::wstring& made) {
+  std::wstring arguments;
+  for (const std::wstring& file : files) arguments += Quoted(file) + L" ";
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(arguments + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+// The list's first item clicked and the rest added with Shift+End, as a user
+// selects all `count` of them.
+void SelectAllFromTheFirst(RunningProgram& program, HWND list, int count) {
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
+  program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  program.PressKeys({VK_SHIFT, VK_END});
+  ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == count; }))
+      << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected; " << program.Failure();
+}
+
 TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   const KeyTreeSnapshot settings(L"");  // the settings and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -55,13 +83,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), used.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), loose.c_str(), FALSE));
   const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(used) + L" " + Quoted(loose) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf({used, loose}, made));
   HANDLE h = CreateFileW(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
@@ -73,12 +95,7 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
         << "the Project Media window shows the two clips; " << program.Failure();
     HWND pool = PoolWindowOf(list);
     ASSERT_NE(pool, nullptr);
-    RECT item{LVIR_LABEL, 0, 0, 0};
-    ASSERT_TRUE(program.AskRect(list, LVM_GETITEMRECT, 0, &item));
-    program.Click(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-    program.PressKeys({VK_SHIFT, VK_END});
-    ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }))
-        << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " selected; " << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(SelectAllFromTheFirst(program, list, 2));
     // No for the clip to keep; yes for the other and for deleting its file.
     std::wstring asked;
     program.AnswerBoxes([&](const std::wstring& text) {
@@ -101,6 +118,133 @@ TEST(MediaPoolJourney, RemoveAndDeleteFilesDeletesOnlyTheFilesTheUserLetsGo) {
   SavedProject(made, &events, &media);
   EXPECT_EQ(events, 1) << "the kept clip's event stays, the other's went with it";
   EXPECT_EQ(media, 1) << "only the kept clip is left in the project";
+  DeleteFileW(made.c_str());
+}
+
+// Delete in the Project Media window of tavro.exe over two clips the
+// timeline plays: the question names a clip, with "Confirm the deletion of
+// media files that are still in use" ticked; unticked and answered Yes, it
+// answers for the other clip too, both clips leave the project with their
+// events, and the unticked box is the stored preference after the program
+// ends. The next run asks nothing: Delete takes both clips at once and one
+// Ctrl+Z brings them back.
+TEST(PoolInUseJourney, RemovingClipsInUseAsksUntilItsConfirmBoxIsUnticked) {
+  const KeyTreeSnapshot settings(L"");  // the preference its first run clears put back as it came
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PoolRemoveInUse");
+  const std::wstring first = work + L"first.wav", second = work + L"second.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), first.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), second.c_str(), FALSE));
+  const std::wstring made = work + L"inuse.tav", again = work + L"again.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf({first, second}, made));
+  ASSERT_TRUE(CopyFileW(made.c_str(), again.c_str(), FALSE));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
+    HWND list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
+        << "the Project Media window shows the two clips; " << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(SelectAllFromTheFirst(program, list, 2));
+    program.AllowBoxes(true);
+    program.PressKeys({VK_DELETE});
+    HWND question = BoxSaying(program, L"used on the timeline");
+    ASSERT_NE(question, nullptr) << "Delete asks nothing about the clips in use; " << program.Failure();
+    const std::wstring asked = program.BoxText(question);
+    EXPECT_TRUE(asked.find(L"first.wav") != std::wstring::npos || asked.find(L"second.wav") != std::wstring::npos)
+        << "the question names no clip: " << Narrow(asked);
+    ASSERT_EQ(UntickQuestionCheckBox(program, question, L"Confirm the deletion of media files that are still in use"), "");
+    program.ClickBoxButton(question, IDYES);
+    ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }))
+        << "the clips stay in the pool; " << program.Failure();
+    HWND more = program.OpenBox();
+    EXPECT_EQ(more, nullptr) << "the other clip was asked about: " << Narrow(more ? program.BoxText(more) : L"");
+    program.AllowBoxes(false);
+    ASSERT_TRUE(SaveWithKeys(program, made)) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kPoolConfirmInUseMetric), 0) << "the unticked box is not the stored preference";
+  int events = -1, media = -1;
+  SavedProject(made, &events, &media);
+  EXPECT_EQ(events, 0) << "the clips' events stay";
+  EXPECT_EQ(media, 0) << "clips are left in the project";
+
+  RunningProgram program;  // boxes not allowed: a question fails the run
+  ASSERT_TRUE(program.StartIdle(Quoted(again))) << program.Failure();
+  HWND list = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 2; }))
+      << "the Project Media window shows the two clips; " << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(SelectAllFromTheFirst(program, list, 2));
+  program.PressKeys({VK_DELETE});
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 0; }))
+      << "Delete with the preference off leaves the clips; " << program.Failure();
+  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetItemCount(list) == 2; }))
+      << "one Ctrl+Z does not bring both clips back; " << program.Failure();
+  const ProjectSeen saved = SavedWithKeys(program, again);
+  EXPECT_EQ(saved.events.size(), 2u) << "the undone removal left the events out";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(made.c_str());
+  DeleteFileW(again.c_str());
+}
+
+// Media opened from the Project Media window of tavro.exe, with a double
+// click on a clip or Enter on it: by default they go where File > Open puts
+// a media file (the saved project then holds a second event of the clip);
+// with the General page's "double-clicking a media file loads it into the
+// trimmer" stored on, the Trimmer shows the clip and the timeline keeps its one event.
+struct PoolOpenCase {
+  const char* name;
+  DWORD toTrimmer;  // the stored preference
+  bool byEnter;     // Enter on the clicked clip, else a double click
+};
+const PoolOpenCase kPoolOpenCases[] = {
+    {"double click to the timeline", 0, false},
+    {"Enter to the timeline", 0, true},
+    {"double click to the trimmer", 1, false},
+};
+
+TEST(PoolOpenJourney, AClipOpenedFromTheWindowGoesToTheTimelineOrTheTrimmer) {
+  const KeyTreeSnapshot settings(L"");  // the preference each case stores put back as it came
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PoolOpen");
+  const std::wstring clip = work + L"opened.wav", made = work + L"open.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), clip.c_str(), FALSE));
+  for (const PoolOpenCase& c : kPoolOpenCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf({clip}, made));
+    StoreNumber(kPoolDoubleClickToTrimmerMetric, c.toTrimmer);
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
+    HWND list = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (list = PoolList(program)) && ListView_GetItemCount(list) == 1; }))
+        << "the Project Media window shows the clip; " << program.Failure();
+    POINT at{};
+    ASSERT_TRUE(program.WaitUntil([&] { return ShownItemPoint(program, list, 0, &at); })) << "the clip is not in view";
+    if (c.byEnter) {
+      program.Click(list, at);
+      ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) == 0; }))
+          << "the click selected no clip";
+      program.PressKeys({VK_RETURN});
+    } else {
+      program.DoubleClick(list, at);
+    }
+    if (c.toTrimmer) {
+      HWND pane = nullptr, history = nullptr;
+      EXPECT_TRUE(program.WaitUntil([&] {
+        pane = program.FindChild(kTrimmerPaneClass);
+        history = pane ? GetDlgItem(pane, kTrimmerHistoryCombo) : nullptr;
+        const LRESULT chosen = history ? SendMessageW(history, CB_GETCURSEL, 0, 0) : CB_ERR;
+        return chosen != CB_ERR && ComboItem(history, int(chosen)).find(L"opened.wav") != std::wstring::npos;
+      })) << "the Trimmer does not show the clip; " << program.Failure();
+    }
+    size_t events = 0;
+    EXPECT_TRUE(program.WaitUntil([&] {
+      events = SavedWithKeys(program, made).events.size();
+      return events == (c.toTrimmer ? 1u : 2u);
+    })) << events << " events saved";
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
   DeleteFileW(made.c_str());
 }
 

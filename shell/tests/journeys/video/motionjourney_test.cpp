@@ -1629,6 +1629,12 @@ void FreshPanCropProject(const std::wstring& work, std::wstring* made) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
 }
 
+// The program closed, its question about saving answered No.
+void CloseWithoutSaving(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 void ForgetPanCropProject(const std::wstring& made) {
   DeleteStored(kStoredWorkspaceOptions);
   DeleteStored(kStoredPlacements);
@@ -1741,17 +1747,68 @@ TEST(MotionJourney, TheEventPanCropWindowsSnapIsKeptFromOneRunToTheNext) {
     EXPECT_FALSE(SnapOn(window)) << "snap starts off";
     ASSERT_NO_FATAL_FAILURE(ClickSnap(program, window));
     ASSERT_TRUE(program.WaitUntil([&] { return SnapOn(window); })) << "the click turns snap on";
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    CloseWithoutSaving(program);
   }
   {
     RunningProgram again;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(again, made, &window));
     EXPECT_TRUE(SnapOn(window)) << "the next run's window has snap on";
-    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+    CloseWithoutSaving(again);
   }
+  ForgetPanCropProject(made);
+}
+
+// The splitter between the Event Pan/Crop window's property pane and its
+// workspace, dragged to the window's right edge: the pane takes the whole
+// middle and the workspace goes. The next run's window, made wider, still
+// gives the pane all of it: what is kept is "the whole middle", not the
+// first window's pixels.
+constexpr int kPanCropSplitterGrab = 2;  // from the workspace's left edge into the splitter
+constexpr int kPanCropWiderBy = 240;     // pixels the second run's window is widened by
+
+TEST(PanCropSplitterJourney, APaneDraggedToTheRightEdgeFillsTheNextRunsWiderWindow) {
+  const KeyTreeSnapshot settings(L"");  // the window keeps its options and place at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropSplitter");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  auto shown = [](HWND window) { return window && IsWindowVisible(window) != FALSE; };
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
+    HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+    ASSERT_TRUE(program.WaitUntil([&] { return shown(workspace); })) << "no workspace beside the pane";
+    RECT beside{};
+    GetWindowRect(workspace, &beside);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&beside), 2);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int y = (beside.top + beside.bottom) / 2;
+    program.Drag(window, POINT{beside.left - kPanCropSplitterGrab, y}, POINT{client.right - 1, y});
+    EXPECT_TRUE(program.WaitUntil([&] { return !shown(workspace); })) << "the workspace stays beside the pane";
+    CloseWithoutSaving(program);
+  }
+  RunningProgram again;
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanCrop(again, made, &window));
+  HWND host = GetAncestor(window, GA_ROOT);
+  ASSERT_NE(host, again.Frame()) << "the window opened docked";
+  RECT client{}, frame{};
+  GetClientRect(window, &client);
+  GetWindowRect(host, &frame);
+  const int width = client.right;
+  SetWindowPos(host, nullptr, 0, 0, frame.right - frame.left + kPanCropWiderBy, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(again.WaitUntil([&] {
+    GetClientRect(window, &client);
+    return client.right >= width + kPanCropWiderBy;
+  })) << "the window is " << client.right << " wide, not " << width + kPanCropWiderBy;
+  HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
+  EXPECT_TRUE(again.WaitUntil([&] { return !shown(workspace); }))
+      << "the wider window shows the workspace beside the pane";
+  CloseWithoutSaving(again);
   ForgetPanCropProject(made);
 }
 
@@ -1780,17 +1837,13 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
   ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\nUIColor0=#373737\r\nEvtPanCropWorkspaceBk=#20A040\r\n[Icons]\r\n"));
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
-  auto close = [](RunningProgram& program) {
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  };
   StoreNumber(L"11378", 0);  // "Use Tavro Color Scheme" off
   {
     RunningProgram program;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
     EXPECT_EQ(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, false), 0u) << "without the scheme";
-    close(program);
+    CloseWithoutSaving(program);
   }
   StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
   StoreNumber(L"11379", 1);  // "Use Skins File"
@@ -1801,7 +1854,7 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
     EXPECT_GT(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, true), kSkinsWorkspacePixels)
         << "the skins file's workspace background";
-    close(program);
+    CloseWithoutSaving(program);
   }
   snapshot.Restore();
   ForgetPanCropProject(made);
