@@ -7,7 +7,9 @@
 // goes; type 1 clears only the span the moved points cover, so it stays;
 // type 2 takes the empty place beside the tone along up to "Envelope Follow
 // Snap Min" (1 s here), so the point after the tone moves with it. The saved
-// project holds the points each way.
+// project holds the points each way. Typed on the Preferences' Internal page
+// (its "Envelope Follow Type" row), the type counts from the next drag and is
+// kept.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,12 +24,14 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tonetracks.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -94,10 +98,12 @@ TEST(EnvelopeFollowTypeJourney, TheStoredFollowTypeChoosesWhichPointsADraggedSou
     const char* name;
     DWORD followType;
     After after;
+    bool typed;  // typed on the Internal page in the running program, not stored before it
   } cases[] = {
-      {"type 0: whole spans, the span landed on cleared", 0, After::kDropped},
-      {"type 1: only the covered span cleared", 1, After::kKept},
-      {"type 2: the empty place beside the tone along", 2, After::kMoved},
+      {"type 0: whole spans, the span landed on cleared", 0, After::kDropped, false},
+      {"type 1: only the covered span cleared", 1, After::kKept, false},
+      {"type 2: the empty place beside the tone along", 2, After::kMoved, false},
+      {"type 2 typed on the Internal page over the factory 1", 2, After::kMoved, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -107,9 +113,11 @@ TEST(EnvelopeFollowTypeJourney, TheStoredFollowTypeChoosesWhichPointsADraggedSou
     StoreNumber(kFollowSnapWidth, 0);
     StoreNumber(kFollowAutoRipple, 0);
     StoreNumber(kFollowLockPoints, 1);
-    StoreNumber(kFollowType, k.followType);
+    if (k.typed) DeleteStored(kFollowType);
+    else StoreNumber(kFollowType, k.followType);
     StoreTime(kFollowSnapMin, kFollowReach);
-    const std::wstring work = WorkFolder(L"envelope follow " + std::to_wstring(k.followType));
+    const std::wstring work =
+        WorkFolder(L"envelope follow " + std::to_wstring(k.followType) + (k.typed ? L" typed" : L""));
     const std::wstring saved = work + L"follow.tav";
     ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
     ASSERT_EQ(FollowMakeTrack(saved), S_OK);
@@ -119,6 +127,15 @@ TEST(EnvelopeFollowTypeJourney, TheStoredFollowTypeChoosesWhichPointsADraggedSou
     ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
     HWND strip = program.FindChild(kFollowStripClass);
     ASSERT_NE(strip, nullptr);
+    if (k.typed) {
+      HWND sheet = nullptr;
+      HWND page = OpenInternalPage(program, &sheet);
+      ASSERT_NE(page, nullptr) << program.Failure();
+      ASSERT_TRUE(InternalTypeRow(program, page, L"envelope follow", L"Envelope Follow Type", L"1",
+                                  std::to_wstring(k.followType)))
+          << program.Failure();
+      ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+    }
     program.PressKeys({VK_HOME});
     RECT button{0, 0, 0, 0};  // item 0: the first tone's FX button
     ASSERT_TRUE(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }))
@@ -142,6 +159,7 @@ TEST(EnvelopeFollowTypeJourney, TheStoredFollowTypeChoosesWhichPointsADraggedSou
     const std::vector<int64_t> times = FollowTimes(moved);
     EXPECT_EQ(times, expected) << "saved:" << FollowDescribe(times) << "; expected:" << FollowDescribe(expected);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
+    if (k.typed) EXPECT_EQ(StoredNumber(kFollowType), static_cast<long>(k.followType)) << "the type typed was not kept";
   }
 }
 
