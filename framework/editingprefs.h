@@ -31,6 +31,14 @@ struct AppEditingPrefs {
   // in pixels of the strip's event area.
   int32_t snapWidthPixels = 7;
   int32_t lockEnvelopesToEvents = 1;  // metric 10386
+  // How track envelope points follow moved events ("Envelope Follow Type"):
+  // 0 moves the points of whole event spans and clears the spans they land
+  // on; any other value moves the points and clears only the span they cover,
+  // 2 also taking the points of the empty places beside the events, up to
+  // "Envelope Follow Snap Min" (100-ns units) or the snap width, whichever is
+  // wider.
+  int32_t envelopeFollowType = 1;
+  int64_t envelopeFollowSnapMin = 600000;
   // "Defeat Group Timelock", metric 10366 (command "Options.IgnoreEventGrouping"):
   // edits and moves ignore event groups.
   int32_t ignoreEventGrouping = 0;

@@ -165,6 +165,8 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.snapToAllEvents), PREF_BOOL, 10934},
     {L"Snap Width (in pixels)", PREF_AT(editing.snapWidthPixels), PREF_INT, 10150},
     {nullptr, PREF_AT(editing.lockEnvelopesToEvents), PREF_BOOL, 10386},
+    {L"Envelope Follow Type", PREF_AT(editing.envelopeFollowType), PREF_INT, kPrefMetricEnvelopeFollowType},
+    {L"Envelope Follow Snap Min", PREF_AT(editing.envelopeFollowSnapMin), PREF_TIME, kPrefMetricEnvelopeFollowSnapMin},
     {L"Defeat Group Timelock", PREF_AT(editing.ignoreEventGrouping), PREF_BOOL, 10366},
     {nullptr, PREF_AT(editing.expandEditsToGroupMembers), PREF_BOOL, 10952},
     {L"Use new event delete ripple logic", PREF_AT(editing.newEventDeleteRippleLogic), PREF_BOOL, 11201},

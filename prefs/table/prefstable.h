@@ -154,6 +154,10 @@ constexpr int32_t kPrefMetricTransitionAlignment = 11235;
 constexpr int32_t kPrefMetricFirstStandardTransition = 11236;
 constexpr int32_t kPrefMetricFirstRecentTransition = 11239;
 constexpr int32_t kPrefMetricTransitionsMoved = 11244;
+// How track envelope points follow moved events ("Envelope Follow Type",
+// "Envelope Follow Snap Min"), where no other metric names them.
+constexpr int32_t kPrefMetricEnvelopeFollowType = 11421;
+constexpr int32_t kPrefMetricEnvelopeFollowSnapMin = 11422;
 // The output MIDI input passes through to, where no other metric names it.
 constexpr int32_t kPrefMetricMidiThruOutput = 11331;
 // The metronome's flags (the MIDI metronome's switch writes them at once).

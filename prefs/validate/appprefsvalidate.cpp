@@ -35,6 +35,7 @@ constexpr int32_t kRamPreviewLimitMaxMB = 1 << 20;
 constexpr int32_t kCacheInsertionThresholdMax = 10000;
 constexpr int32_t kAutomationRecordRateLimitMostMs = 1000;  // a second's pause after each recorded change
 constexpr double kMaxSnapWidthPixels = 1000;  // wider than any event area
+constexpr double kMostEnvelopeFollowSnapMin = 1000000000;  // 100 s of empty place beside a moved event
 constexpr int32_t kTileSideMax = 16384;       // the largest frame side
 constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
 constexpr double kHourOfTime = 36000000000.0;   // 100-ns units
@@ -160,6 +161,8 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10934, AT(editing.snapToAllEvents), kRuleI32, 0, 1},
     {L"Snap Width (in pixels)", 10150, AT(editing.snapWidthPixels), kRuleI32, 0, kMaxSnapWidthPixels},
     {nullptr, 10386, AT(editing.lockEnvelopesToEvents), kRuleI32, 0, 1},
+    {L"Envelope Follow Snap Min", kPrefMetricEnvelopeFollowSnapMin, AT(editing.envelopeFollowSnapMin), kRuleI64, 0,
+     kMostEnvelopeFollowSnapMin},
     {L"Defeat Group Timelock", 10366, AT(editing.ignoreEventGrouping), kRuleI32, 0, 1},
     {nullptr, 10952, AT(editing.expandEditsToGroupMembers), kRuleI32, 0, 1},
     {L"Use new event delete ripple logic", 11201, AT(editing.newEventDeleteRippleLogic), kRuleI32, 0, 1},

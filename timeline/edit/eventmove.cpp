@@ -249,6 +249,8 @@ void Extremes(const EventMoveState& move, const QZEVENT** first, const QZEVENT**
 }
 
 void ApplyDelta(TrackViewContext* ctx, EventMoveState& move, int64_t delta) {
+  // The envelope points that follow are those under the events before their first step.
+  EnvelopeFollow_BeginDrag(ctx->project);
   bool moved = false;
   for (int i = 0; i < move.count; ++i) {
     MovedEvent& m = move.events[i];

@@ -16,6 +16,7 @@
 #include "model/services/undorecorder.h"
 #include "model/storage/persistbykind.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/envelopes/envelopepaint.h"
 #include "timeline/envelopes/envelopesection.h"
 
 namespace {
@@ -46,6 +47,14 @@ std::vector<Item> LayoutItems(const QZTRACK* track) {
   }
   items.push_back({end, nullptr});
   return items;
+}
+
+// How far a run of moved events reaches into an empty place beside it (follow
+// type 2): the snap width at the track envelopes' last paint, at least
+// "Envelope Follow Snap Min".
+int64_t EmptyPlaceReach(const QZTRACK* track) {
+  const int64_t snap = track ? EnvelopeList_PixelsToTime(&track->envelopes, g_appPrefs.editing.snapWidthPixels) : 0;
+  return std::max(snap, g_appPrefs.editing.envelopeFollowSnapMin);
 }
 
 bool InRanges(int64_t t, const EnvelopeTimeRange* ranges, int count) {
@@ -150,13 +159,20 @@ HRESULT EnvelopeFollow_BuildRanges(EnvelopeTimeRanges* ranges, const QZTRACK* tr
   ranges->clear();
   if (set == kFollowSelected) followType = 1;
   const std::vector<Item> items = LayoutItems(track);
+  const bool intoPlaces = followType == kFollowIntoEmptyPlaces;
+  const int64_t reach = intoPlaces ? EmptyPlaceReach(track) : 0;
   bool inRun = false;
   int64_t runStart = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
     const bool member = item.event && Event_IsInFollowSet(item.event, set);
     if (member) {
-      if (!inRun) runStart = item.start;
+      if (!inRun) {
+        runStart = item.start;
+        // The run reaches back into the empty place before it.
+        if (intoPlaces && i > 0 && !items[i - 1].event)
+          runStart = std::max((items[i - 1].start + item.start) / 2, item.start - reach);
+      }
       inRun = true;
       continue;
     }
@@ -165,7 +181,11 @@ HRESULT EnvelopeFollow_BuildRanges(EnvelopeTimeRanges* ranges, const QZTRACK* tr
     if (followType != 0 && !item.event && i + 1 < items.size() && items[i + 1].event &&
         Event_IsInFollowSet(items[i + 1].event, set))
       continue;
-    if (item.start - runStart > 0) ranges->push_back({runStart, item.start - runStart});
+    int64_t runEnd = item.start;
+    if (intoPlaces && !item.event)
+      runEnd = i + 1 < items.size() ? std::min((item.start + items[i + 1].start) / 2, item.start + reach)
+                                    : item.start + reach;
+    if (runEnd - runStart > 0) ranges->push_back({runStart, runEnd - runStart});
     inRun = false;
   }
   return S_OK;
@@ -250,7 +270,7 @@ HRESULT EnvelopeList_MovePointsInRanges(EnvelopeList* list, int64_t offset, cons
   for (int32_t k = 0; k < EnvelopeList_Count(list); ++k) {
     Envelope* e = EnvelopeList_At(list, k);
     if (!e || (key != -1 && e->typeKey != key)) continue;
-    const HRESULT hr = g_envelopeSectionSettings.followType == 0 ? Envelope_MoveRangePoints(e, offset, r, count)
+    const HRESULT hr = EnvelopeSection_FollowType() == 0 ? Envelope_MoveRangePoints(e, offset, r, count)
                                                                  : Envelope_MoveRangePointsTo(e, e, offset, r, count);
     if (FAILED(hr)) return hr;
   }
@@ -282,7 +302,7 @@ HRESULT EnvelopeList_CopyRangePointsTo(EnvelopeList* source, EnvelopeList* targe
       to = EnvelopeList_Find(target, from->typeKey);
     }
     // Follow type 0 moves whole spans within the source; the others carry the points over.
-    const HRESULT hr = g_envelopeSectionSettings.followType == 0
+    const HRESULT hr = EnvelopeSection_FollowType() == 0
                            ? Envelope_MoveRangePoints(from, offset, ranges->data(), count)
                            : Envelope_MoveRangePointsTo(from, to, offset, ranges->data(), count);
     if (FAILED(hr)) return hr;
@@ -325,7 +345,7 @@ HRESULT TrackEnvelopes_BeginFollow(QZTRACK* track) {
   auto state = std::make_unique<FollowState>();
   HRESULT hr = EnvelopeList_Init(&state->snapshot, track);
   if (SUCCEEDED(hr)) hr = EnvelopeList_MergeFrom(&state->snapshot, &track->envelopes, track, 0, -1);
-  if (SUCCEEDED(hr)) hr = EnvelopeFollow_BuildRanges(&state->ranges, track, g_envelopeSectionSettings.followType,
+  if (SUCCEEDED(hr)) hr = EnvelopeFollow_BuildRanges(&state->ranges, track, EnvelopeSection_FollowType(),
                                                      kFollowMoving);
   if (FAILED(hr)) {
     FreeState(state.get());
@@ -373,6 +393,21 @@ HRESULT TrackEnvelopes_EndFollow(QZTRACK* track, BOOL restore) {
   return S_OK;
 }
 
+void EnvelopeFollow_BeginDrag(QZPROJECT* project) {
+  if (!project || !project->tracks || !g_appPrefs.editing.lockEnvelopesToEvents) return;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    QZTRACK* track = TrackAt(project, i);
+    const bool keyframes = track->type == QZTRACK_VIDEO && Track_HasKeyframeRows(track, 0);
+    if (TrackEnvelopes_IsFollowing(track) || (EnvelopeList_Count(&track->envelopes) == 0 && !keyframes)) continue;
+    EnvelopeTimeRanges ranges;
+    EnvelopeFollow_BuildRanges(&ranges, track, 0, kFollowMoving);
+    if (ranges.empty()) continue;
+    // The envelopes' state before the drag goes into the move's undo step.
+    UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
+    TrackEnvelopes_BeginFollow(track);
+  }
+}
+
 void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BOOL cancel) {
   if (!project || !project->tracks) return;
   if (end) {
@@ -382,27 +417,16 @@ void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BO
     g_follows.clear();
     return;
   }
-  for (int i = 0; i < project->tracks->count; ++i) {
-    QZTRACK* track = TrackAt(project, i);
-    const bool keyframes = track->type == QZTRACK_VIDEO && Track_HasKeyframeRows(track, 0);
-    if (!g_appPrefs.editing.lockEnvelopesToEvents || (EnvelopeList_Count(&track->envelopes) == 0 && !keyframes)) continue;
-    if (!TrackEnvelopes_IsFollowing(track)) {
-      EnvelopeTimeRanges ranges;
-      EnvelopeFollow_BuildRanges(&ranges, track, 0, kFollowMoving);
-      if (ranges.empty()) continue;
-      // The envelopes' state before the drag goes into the move's undo step.
-      UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
-      if (FAILED(TrackEnvelopes_BeginFollow(track))) continue;
-    }
-    TrackEnvelopes_FollowDrag(track, offset);
-  }
+  EnvelopeFollow_BeginDrag(project);
+  for (int i = 0; i < project->tracks->count; ++i)
+    if (QZTRACK* track = TrackAt(project, i); TrackEnvelopes_IsFollowing(track)) TrackEnvelopes_FollowDrag(track, offset);
 }
 
 HRESULT TrackKeyframes_FollowMove(QZTRACK* track, int64_t offset) {
   if (!track) return E_POINTER;
   if (offset == 0 || track->type != QZTRACK_VIDEO || !Track_HasKeyframeRows(track, 0)) return S_FALSE;
   EnvelopeTimeRanges ranges;
-  HRESULT hr = EnvelopeFollow_BuildRanges(&ranges, track, g_envelopeSectionSettings.followType, kFollowMoving);
+  HRESULT hr = EnvelopeFollow_BuildRanges(&ranges, track, EnvelopeSection_FollowType(), kFollowMoving);
   if (FAILED(hr) || ranges.empty()) return FAILED(hr) ? hr : S_FALSE;
   if (!VideoDataCanBeRecorded(track)) return S_FALSE;
   // The shift a drag makes step by step, made once: the keyframes the moved
@@ -469,7 +493,7 @@ HRESULT EnvelopeMoves_Apply(QZPROJECT* project, HGLOBAL block, BOOL cancel) {
       if (!entry.track) continue;
       EnvelopeTimeRanges ranges;
       if (entry.destination == i) {
-        EnvelopeFollow_BuildRanges(&ranges, entry.track, g_envelopeSectionSettings.followType, kFollowMoving);
+        EnvelopeFollow_BuildRanges(&ranges, entry.track, EnvelopeSection_FollowType(), kFollowMoving);
         result = EnvelopeList_MovePointsInRanges(&entry.track->envelopes, entry.offset, &ranges, -1);
         continue;
       }
@@ -478,11 +502,11 @@ HRESULT EnvelopeMoves_Apply(QZPROJECT* project, HGLOBAL block, BOOL cancel) {
         result = kMissingTrack;
         break;
       }
-      EnvelopeFollow_BuildRanges(&ranges, entry.track, g_envelopeSectionSettings.followType, kFollowMovedAlone);
+      EnvelopeFollow_BuildRanges(&ranges, entry.track, EnvelopeSection_FollowType(), kFollowMovedAlone);
       result = EnvelopeList_CopyRangePointsTo(&entry.track->envelopes, &target->envelopes, target, entry.offset,
                                               &ranges, -1);
       if (SUCCEEDED(result) && entry.staysOnOwnTrack) {
-        EnvelopeFollow_BuildRanges(&ranges, entry.track, g_envelopeSectionSettings.followType, kFollowMovedInGroup);
+        EnvelopeFollow_BuildRanges(&ranges, entry.track, EnvelopeSection_FollowType(), kFollowMovedInGroup);
         result = EnvelopeList_MovePointsInRanges(&entry.track->envelopes, entry.offset, &ranges, -1);
       }
     }

@@ -29,6 +29,10 @@ enum EnvelopeFollowSet : int {
 };
 bool Event_IsInFollowSet(const QZEVENT* event, int set);
 
+// Follow types ("Envelope Follow Type"): 0 whole spans, any other value the
+// covered span; this one also reaches into the empty places beside the events.
+constexpr int kFollowIntoEmptyPlaces = 2;
+
 // The stretches of the track that move with the events of the set.
 HRESULT EnvelopeFollow_BuildRanges(EnvelopeTimeRanges* ranges, const QZTRACK* track, int followType, int set);
 bool Envelope_HasPointsInRanges(const Envelope* envelope, const EnvelopeTimeRange* ranges, int count);
@@ -53,6 +57,10 @@ bool TrackEnvelopes_IsFollowing(const QZTRACK* track);
 // by `offset` (a follow is begun on the first step and its envelopes are
 // recorded into the open undo step); `end` finishes every follow.
 void EnvelopeFollow_OnEventDrag(QZPROJECT* project, int64_t offset, BOOL end, BOOL cancel);
+// Begins the follows of the tracks holding moving events that have none yet:
+// the stretches that move are taken where the events lie now, so a drag
+// begins them before it moves its events.
+void EnvelopeFollow_BeginDrag(QZPROJECT* project);
 // A move in one go (not a drag) of events that stay on their video track:
 // the track's keyframes under the moving events (marked by the caller) go
 // along by `offset`, recorded into the open undo step. S_FALSE when the

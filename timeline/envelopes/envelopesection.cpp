@@ -4,11 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/envelopeeval.h"
 #include "model/mixer/fxenvelopes.h"
 #include "timeline/envelopes/envelopeedit.h"
 
-EnvelopeSectionSettings g_envelopeSectionSettings;
+int32_t EnvelopeSection_FollowType() { return g_appPrefs.editing.envelopeFollowType; }
 
 namespace {
 
@@ -140,7 +141,7 @@ HRESULT EnvelopeList_CopySection(EnvelopeList* target, const EnvelopeList* sourc
     const HRESULT hr = AddCopy(target, source, from, n);
     if (FAILED(hr)) return hr;
   }
-  if (g_envelopeSectionSettings.followType != 0) {
+  if (EnvelopeSection_FollowType() != 0) {
     EnvelopeList_CutSection(target, start, length, key);
   } else {
     if (start != 0) EnvelopeList_ShiftTime(target, start, key);
@@ -214,7 +215,7 @@ void EnvelopeList_DeletePointsInRange(EnvelopeList* list, int64_t start, int64_t
     if (j >= count) continue;
     int32_t n = 0;
     while (j + n < count && p[j + n].time <= end) ++n;
-    if (g_envelopeSectionSettings.followType == 0) {
+    if (EnvelopeSection_FollowType() == 0) {
       if (start > 0) {
         if (p[j].time > start) SetPoint(e, j, start, Envelope_ValueAtTime(e, start));
         ++j;

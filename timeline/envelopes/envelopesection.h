@@ -10,14 +10,10 @@
 
 #include "model/core/envelope.h"
 
-// Program-wide section settings.
-struct EnvelopeSectionSettings {
-  // "Envelope Follow Type": 0 cuts make boundary points that keep the curve's
-  // values at the section edges; any other value keeps the inner points as
-  // they are.
-  int32_t followType = 1;
-};
-extern EnvelopeSectionSettings g_envelopeSectionSettings;
+// The stored "Envelope Follow Type": 0 cuts make boundary points that keep
+// the curve's values at the section edges; any other value keeps the inner
+// points as they are.
+int32_t EnvelopeSection_FollowType();
 
 constexpr uint32_t kEnvelopePointPasteMark = 0x4;
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -34,14 +35,14 @@ using Points = std::vector<Pt>;
 class EnvelopeFollowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_envelopeSectionSettings;
+    saved_ = g_appPrefs.editing;
     project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
   }
   void TearDown() override {
     EnvelopeFollow_OnEventDrag(project, 0, TRUE, FALSE);
     Project_Destroy(project, TRUE, TRUE);
-    g_envelopeSectionSettings = saved_;
+    g_appPrefs.editing = saved_;
   }
   QZTRACK* Track() {
     QZTRACK* t = nullptr;
@@ -79,7 +80,7 @@ class EnvelopeFollowTest : public ::testing::Test {
   QZPROJECT* project = nullptr;
 
  private:
-  EnvelopeSectionSettings saved_;
+  AppEditingPrefs saved_;
 };
 
 const Points kUnder = {{0, 1.0f}, {S, 0.5f}, {5 * S, 0.2f}, {6 * S, 0.8f}, {9 * S, 1.5f}};
@@ -104,7 +105,7 @@ TEST_F(EnvelopeFollowTest, DragsMoveThePointsUnderTheEvents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_envelopeSectionSettings.followType = c.followType;
+    g_appPrefs.editing.envelopeFollowType = c.followType;
     Project_Destroy(project, TRUE, TRUE);
     project = Project_Create(TRUE, 0);
     QZTRACK* track = Track();
@@ -140,6 +141,44 @@ TEST_F(EnvelopeFollowTest, RangesFollowTheMovingEvents) {
   EXPECT_EQ(ranges[0].length, 5 * S);  // an empty place before a member keeps the run
 }
 
+// Follow type 2 takes the empty places beside a run of moved events along, as
+// far as the wider of "Envelope Follow Snap Min" and the snap width at the
+// envelopes' last paint, never past the middle of the place.
+TEST_F(EnvelopeFollowTest, FollowTypeTwoReachesIntoTheEmptyPlacesBesideTheRun) {
+  constexpr int kPaintedWidth = 400;  // pixels showing ten seconds: 40 pixels a second
+  struct Case {
+    const char* name;
+    int64_t snapMin;
+    int32_t snapWidthPixels;
+    bool eventAfter;  // an unmoved event at 10 s closes the place after the run
+    EnvelopeTimeRange expected;
+  };
+  const std::vector<Case> cases = {
+      {"the least reach on both sides", S, 0, true, {S, 4 * S}},
+      {"the middles of the places bound a long reach", 5 * S, 0, true, {S, 6 * S}},
+      {"the snap width when it is wider", 0, 40, true, {S, 4 * S}},
+      {"the last place has no middle", S, 0, false, {S, 4 * S}},
+      {"no reach at all: the events alone", 0, 0, true, {2 * S, 2 * S}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.editing.envelopeFollowSnapMin = c.snapMin;
+    g_appPrefs.editing.snapWidthPixels = c.snapWidthPixels;
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    QZTRACK* track = Track();
+    track->envelopes.displayRect = RECT{0, 0, kPaintedWidth, 40};
+    track->envelopes.viewDuration = 10 * S;
+    Event(track, 2 * S, 2 * S, true);  // 2 s to 4 s, an empty place before it
+    if (c.eventAfter) Event(track, 10 * S, S, false);
+    EnvelopeTimeRanges ranges;
+    ASSERT_EQ(EnvelopeFollow_BuildRanges(&ranges, track, kFollowIntoEmptyPlaces, kFollowMoving), S_OK);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].start, c.expected.start);
+    EXPECT_EQ(ranges[0].length, c.expected.length);
+  }
+}
+
 TEST_F(EnvelopeFollowTest, MovesOntoOtherTracksCarryThePoints) {
   struct Case {
     const char* name;
@@ -158,7 +197,7 @@ TEST_F(EnvelopeFollowTest, MovesOntoOtherTracksCarryThePoints) {
        {{0, 0.3f}, {6 * S, 0.2f, kMarked}, {7 * S, 0.8f, kMarked}, {8 * S, 0.9f}}, true},
       {"to a track that does not exist", false, 5, static_cast<HRESULT>(0x8000FFFF), kUnder, {}, false},
   };
-  g_envelopeSectionSettings.followType = 1;
+  g_appPrefs.editing.envelopeFollowType = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Project_Destroy(project, TRUE, TRUE);

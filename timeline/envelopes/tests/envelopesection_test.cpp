@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/envelope.h"
 #include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopesection.h"
@@ -86,11 +87,11 @@ struct SectionCase {
 
 class EnvelopeSectionTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = g_envelopeSectionSettings; }
-  void TearDown() override { g_envelopeSectionSettings = saved_; }
+  void SetUp() override { saved_ = g_appPrefs.editing; }
+  void TearDown() override { g_appPrefs.editing = saved_; }
 
  private:
-  EnvelopeSectionSettings saved_;
+  AppEditingPrefs saved_;
 };
 
 TEST_F(EnvelopeSectionTest, OperationsLeaveTheExactPoints) {
@@ -174,7 +175,7 @@ TEST_F(EnvelopeSectionTest, OperationsLeaveTheExactPoints) {
   };
   for (const SectionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    g_envelopeSectionSettings.followType = c.followType;
+    g_appPrefs.editing.envelopeFollowType = c.followType;
     ListOf source(c.input);
     const Points targetStart = {{0, 0.3f}, {S, 0.9f}};
     ListOf target(&targetStart);
@@ -185,7 +186,7 @@ TEST_F(EnvelopeSectionTest, OperationsLeaveTheExactPoints) {
 }
 
 TEST_F(EnvelopeSectionTest, CurveShapesKeepTheirValueAtACutEdge) {
-  g_envelopeSectionSettings.followType = 0;
+  g_appPrefs.editing.envelopeFollowType = 0;
   for (int32_t curve : {kCurveHold, kCurveLinear, kCurveFast, kCurveSlow, kCurveSmooth, kCurveSharp}) {
     SCOPED_TRACE(curve);
     const Points input = {{0, 0.0f, curve}, {10 * S, 1.0f, curve}};
