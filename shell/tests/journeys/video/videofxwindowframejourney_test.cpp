@@ -15,6 +15,7 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
+#include "shell/tests/journeys/harness/helpmode.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/harness/tooltips.h"
@@ -104,13 +105,6 @@ void SplitterInReach(RunningProgram& program, HWND splitter) {
     return WindowFromPoint(now) == splitter;
   })) << "the splitter is out of reach at " << at.y << " on a screen " << foot << " pixels high, under "
          << Narrow(WindowClass(WindowFromPoint(at))) << " " << Narrow(WindowText(WindowFromPoint(at)));
-}
-
-bool HelpModeCaptured(RunningProgram& program) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(program.Frame(), nullptr), &info) &&
-         info.hwndCapture == program.Frame();
 }
 
 TEST(VideoFxWindowFrameJourney, ButtonsShowTheirTipsTheSplitterFoldsTheStripAndHelpNamesTheTopic) {
