@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/controls/fxwindowframe.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/plugintree/plugintreenode.h"
@@ -268,18 +269,7 @@ bool MayClear(Window* w, const Param& param) {
 
 // F1 or the caption's help button anywhere in the chooser: the main frame
 // shows the chooser's topic for the control asked about.
-void ShowHelp(HWND dialog, const HELPINFO* asked) {
-  HWND frame = ToolWindows_GetMainFrame();
-  if (!frame) return;
-  HELPINFO info{};
-  info.cbSize = sizeof info;
-  info.iContextType = HELPINFO_WINDOW;
-  info.hItemHandle = asked && asked->hItemHandle ? asked->hItemHandle : dialog;
-  info.iCtrlId = info.hItemHandle ? GetDlgCtrlID(static_cast<HWND>(info.hItemHandle)) : 0;
-  info.dwContextId = kHelpTopic;
-  GetCursorPos(&info.MousePos);
-  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-}
+void ShowHelp(HWND dialog, const HELPINFO* asked) { FxWindowFrame_ShowHelp(dialog, asked, kHelpTopic); }
 
 void SetCheck(Window* w, int row, bool on) {
   PlugIn& p = w->model->plugIns[static_cast<size_t>(w->current)];

@@ -1,5 +1,7 @@
 #include "effectsui/controls/fxwindowframe.h"
 
+#include "model/services/toolwindows.h"
+
 bool FxWindowFrame_OnSizing(HWND frame, HWND client, UINT message, LPARAM lParam, SIZE least) {
   switch (message) {
     case WM_SIZE:
@@ -40,4 +42,18 @@ void FxWindowFrame_RegisterClasses(const FxWindowClass* classes, int count) {
     wc.hbrBackground = c.background == kFxNoBackground ? nullptr : GetSysColorBrush(c.background);
     RegisterClassW(&wc);
   }
+}
+
+void FxWindowFrame_ShowHelp(HWND from, const HELPINFO* asked, DWORD topic) {
+  HWND frame = ToolWindows_GetMainFrame();
+  if (!frame) return;
+  // The record asked with may be of another size: only the window it names is taken from it.
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.hItemHandle = asked && asked->hItemHandle ? asked->hItemHandle : from;
+  info.iCtrlId = info.hItemHandle ? GetDlgCtrlID(static_cast<HWND>(info.hItemHandle)) : 0;
+  info.dwContextId = topic;
+  GetCursorPos(&info.MousePos);
+  SendMessageW(frame, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
 }

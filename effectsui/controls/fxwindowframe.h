@@ -1,7 +1,7 @@
 // What the frames of the two FX windows (the plug-in chain window and the
 // video FX window) share: the client window fills the frame, the frame keeps
-// a least tracking size, and a page area without a page says why in grey
-// text centred in it.
+// a least tracking size, a page area without a page says why in grey
+// text centred in it, and help asked for in either names the window's topic.
 #pragma once
 
 #include <windows.h>
@@ -26,3 +26,8 @@ struct FxWindowClass {
 };
 // Registers the window's classes in this module.
 void FxWindowFrame_RegisterClasses(const FxWindowClass* classes, int count);
+
+// Help asked for in an FX window (What's This, the caption's help button):
+// the main frame shows `topic` for the control asked about (`asked` may be
+// null: then `from` is that control). Nothing without the main frame.
+void FxWindowFrame_ShowHelp(HWND from, const HELPINFO* asked, DWORD topic);

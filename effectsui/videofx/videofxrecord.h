@@ -31,6 +31,7 @@ struct VideoFxRecord {
   HWND generatorPanel = nullptr;  // generated media: frame size and length of the medium
   HWND matchLength = nullptr;     // generated media: the match event length button
   HWND mediaProperties = nullptr;  // generated media: the media properties button
+  HWND tips = nullptr;  // the buttons' tooltips
   KeyframeStrip* strip = nullptr;
   KeyframeSourceDesc source{};
   VideoFxOwner owner;
@@ -49,6 +50,7 @@ struct VideoFxRecord {
   bool releasing = false;  // while the window lets go of its owner
   bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
+  bool keyframesCollapsed = false;  // a double click on the splitter folds the keyframe area away
   std::vector<VideoFxParamRow> rows;
   int32_t rowsInstance = 0;  // the global id of the plug-in the rows were made for (0 none)
   // The plug-in whose own parameter window the page shows in place of the
@@ -99,6 +101,13 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* desc);
 // only with `findAgain` (a paint or the idle refresh); in another project
 // the window closes.
 void VideoFxView_CheckOwner(VideoFxRecord* v, bool findAgain);
+
+// Tooltips and help (videofxtips.cpp): the buttons' tips, made once the
+// buttons are; TTN_GETDISPINFO of the tips (true when answered); help asked
+// for in the window shows its topic.
+void VideoFxTips_Create(VideoFxRecord* v);
+bool VideoFxTips_OnNotify(VideoFxRecord* v, const NMHDR* header);
+void VideoFxView_ShowHelp(HWND from, const HELPINFO* asked);
 
 // Layout (videofxwindow.cpp).
 void VideoFxView_Layout(VideoFxRecord* v);

@@ -38,6 +38,7 @@ constexpr int kToolbar = 28;
 constexpr int kButton = 24;
 constexpr int kSplitter = 5;
 constexpr int kMinKeyframes = 40;
+constexpr int kCollapsedKeyframes = 8;  // a folded keyframe area: its top edge alone shows
 constexpr int kFitExtraWidth = 100;
 constexpr int kChainButton = 64;
 constexpr int kPresetBox = 170;
@@ -55,6 +56,10 @@ constexpr int kFitExtraHeight = 500;
 constexpr int kFitDefaultLines = 25;
 
 VideoFxRecord* g_view = nullptr;
+// The splitter's place and the folded keyframe area outlast the window for the program's run.
+int g_keptKeyframeHeight = 120;
+bool g_keptKeyframesCollapsed = false;
+int g_splitterPressedAt = 0;  // the splitter's row the left button went down on
 QzService<IVideoFxWindowHost> g_host;
 
 void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time);
@@ -93,14 +98,31 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, message, wp, lp);
 }
 
+// The keyframe area's height as laid out: the splitter's place, or folded.
+int KeyframeAreaHeight(const VideoFxRecord* v) {
+  if (!v->strip) return 0;
+  return v->keyframesCollapsed ? kCollapsedKeyframes : v->keyframeHeight;
+}
+
+void KeepSplitter(VideoFxRecord* v, int height, bool collapsed) {
+  v->keyframeHeight = g_keptKeyframeHeight = height;
+  v->keyframesCollapsed = g_keptKeyframesCollapsed = collapsed;
+  VideoFxView_Layout(v);
+}
+
 LRESULT CALLBACK SplitterProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->splitter == w ? g_view : nullptr;
   switch (message) {
     case WM_LBUTTONDOWN:
+      g_splitterPressedAt = GET_Y_LPARAM(lp);
       SetCapture(w);
       return 0;
+    case WM_LBUTTONDBLCLK:
+      if (v) KeepSplitter(v, v->keyframeHeight, !v->keyframesCollapsed);
+      return 0;
     case WM_MOUSEMOVE:
-      if (v && GetCapture() == w) {
+      // A press that has not moved (the first half of a double click) leaves the splitter where it is.
+      if (v && GetCapture() == w && GET_Y_LPARAM(lp) != g_splitterPressedAt) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         MapWindowPoints(w, v->client, &p, 1);
         RECT r{};
@@ -109,10 +131,7 @@ LRESULT CALLBACK SplitterProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
         const int most = r.bottom - kToolbar - 2 * kMinKeyframes;
         if (height > most) height = most;
         if (height < kMinKeyframes) height = kMinKeyframes;
-        if (height != v->keyframeHeight) {
-          v->keyframeHeight = height;
-          VideoFxView_Layout(v);
-        }
+        if (height != v->keyframeHeight || v->keyframesCollapsed) KeepSplitter(v, height, false);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -136,9 +155,13 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v && !v->closing) return VideoFxView_OnCommand(v, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_NOTIFY:
+      if (v && VideoFxTips_OnNotify(v, reinterpret_cast<const NMHDR*>(lp))) return 0;
       if (v && !v->closing) VideoFxView_CheckOwner(v, false);
       if (v && !v->closing) return VideoFxView_OnNotify(v, reinterpret_cast<const NMHDR*>(lp));
       return 0;
+    case WM_HELP:
+      VideoFxView_ShowHelp(w, reinterpret_cast<const HELPINFO*>(lp));
+      return TRUE;
     case WM_PAINT:
       if (v && !v->closing) VideoFxView_CheckOwner(v, true);
       break;
@@ -241,7 +264,7 @@ void FitToPage(VideoFxRecord* v) {
     if (v->strip) {
       RECT strip{};
       GetClientRect(KeyframeStrip_Window(v->strip), &strip);
-      squeezed = std::max<int>(0, v->keyframeHeight - strip.bottom);
+      squeezed = std::max<int>(0, KeyframeAreaHeight(v) - strip.bottom);
     }
     width = std::clamp<int>(client.right - (page.right - base.cx), base.cx, base.cx + kFitExtraWidth);
     width = std::max(width, ToolbarWidth());  // never so narrow that the buttons overlap
@@ -283,6 +306,9 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case kMsgVideoFxFitToPage:
       if (v) FitToPage(v);
       return 0;
+    case WM_HELP:
+      VideoFxView_ShowHelp(w, reinterpret_cast<const HELPINFO*>(lp));
+      return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
       break;
@@ -353,6 +379,13 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wp, LPARAM lp, UINT_PT
     case WM_ACTIVATE:
       if (v && LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
       break;
+    case WM_HELP:
+      // What's This on the tool window, F1's help: the window's own topic.
+      if (v) {
+        VideoFxView_ShowHelp(host, reinterpret_cast<const HELPINFO*>(lp));
+        return TRUE;
+      }
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(host, &HostProc, kHostSubclass);
       break;
@@ -369,7 +402,7 @@ void RegisterClasses() {
       {kFrameClass, FrameProc, 0, kFxNoBackground, IDC_ARROW},
       {kClientClass, ClientProc, 0, kFxNoBackground, IDC_ARROW},
       {kVideoFxWindowPageClass, PageProc, 0, kFxNoBackground, IDC_ARROW},
-      {kSplitterClass, SplitterProc, 0, COLOR_3DSHADOW, IDC_SIZENS},
+      {kSplitterClass, SplitterProc, CS_DBLCLKS, COLOR_3DSHADOW, IDC_SIZENS},
   };
   FxWindowFrame_RegisterClasses(kClasses, static_cast<int>(std::size(kClasses)));
   done = true;
@@ -400,6 +433,9 @@ bool Create(VideoFxRecord* v) {
   if (!v->frame) return false;
   v->client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                               550, 450, v->frame, nullptr, instance, nullptr);
+  // The frame's first size came before its client: the client fills it from the start.
+  RECT inside{};
+  if (v->client && GetClientRect(v->frame, &inside)) MoveWindow(v->client, 0, 0, inside.right, inside.bottom, FALSE);
   VideoFxView_RegisterDropTarget(v->client);
   v->chainButton = Child(v, L"BUTTON", FxText(18132, L"Chain..."), BS_PUSHBUTTON, kVfxIdChain);
   v->removeButton = Child(v, L"BUTTON", L"\u00D7", BS_PUSHBUTTON, kVfxIdRemove);
@@ -419,6 +455,9 @@ bool Create(VideoFxRecord* v) {
   v->splitter = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, kSplitter, v->client,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVfxIdSplitter)), instance, nullptr);
   if (FAILED(KeyframeStrip_Create(&v->strip, v->client, kVfxIdKeyframes))) v->strip = nullptr;
+  v->keyframeHeight = g_keptKeyframeHeight;
+  v->keyframesCollapsed = g_keptKeyframesCollapsed;
+  VideoFxTips_Create(v);
   return v->client && v->tabs && v->page && v->presets;
 }
 
@@ -516,7 +555,7 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   MoveWindow(v->help, width - kButton - kMargin, 2, kButton, kButton, TRUE);
   const int tabHeight = FxStrip_PreferredHeight(v->client);
   MoveWindow(v->tabs, 1, kToolbar + 2, width - 2, tabHeight, TRUE);
-  int keyframes = v->strip ? v->keyframeHeight : 0;
+  int keyframes = KeyframeAreaHeight(v);
   int pageTop = kToolbar + 2 + tabHeight + 2;
   if (v->generatorPanel) {
     // The medium's properties button closes the panel's row at the right.

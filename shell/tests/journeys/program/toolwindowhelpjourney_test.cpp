@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/helpmode.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
@@ -45,13 +46,6 @@ BOOL CALLBACK CollectDocked(HWND window, LPARAM data) {
   if (lstrcmpW(name, kToolWindowClass) == 0 && lstrcmpW(parent, kDockAreaClass) == 0 && IsWindowVisible(window))
     reinterpret_cast<Docked*>(data)->windows.push_back(window);
   return TRUE;
-}
-
-bool HelpModeCaptured(RunningProgram& program) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(program.Frame(), nullptr), &info) &&
-         info.hwndCapture == program.Frame();
 }
 
 TEST(ToolWindowHelpJourney, WhatsThisInEachDockedToolWindowNamesItsTopic) {

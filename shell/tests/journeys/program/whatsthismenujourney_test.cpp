@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/helpmode.h"
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -21,8 +22,6 @@ namespace whats_this_menu_journey {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 // The help mode holds the mouse for the frame until a menu opens.
-bool HelpModeCaptured(RunningProgram& program) { return FrameThreadInfo(program).hwndCapture == program.Frame(); }
-
 // A click at the middle of a screen rectangle, as the mouse gives it to the frame.
 void ClickOnScreen(RunningProgram& program, const RECT& r) {
   POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

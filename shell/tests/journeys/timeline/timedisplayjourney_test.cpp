@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/helpmode.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -245,13 +246,6 @@ TEST(TimeDisplayJourney, TheBackgroundColourPickerShowsEachColourAtOnceAndCancel
 }
 
 constexpr wchar_t kToolClientClass[] = L"Tavro.Class.DocClient";
-
-bool HelpModeCaptured(RunningProgram& program) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(program.Frame(), nullptr), &info) &&
-         info.hwndCapture == program.Frame();
-}
 
 // What's This on the box above the track list and then on the window dragged
 // out of it: both name the time display's topic, not the frame's nor none.
