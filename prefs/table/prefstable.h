@@ -90,15 +90,15 @@ constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11376;
 constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11377;
 // The disk reader's slots, block and pool sizes and read switches, where no
 // other metric names them.
-constexpr int32_t kPrefMetricReaderMaxOutstanding = 11540;
-constexpr int32_t kPrefMetricReaderBufferBytes = 11541;
-constexpr int32_t kPrefMetricReaderRenderBufferBytes = 11542;
-constexpr int32_t kPrefMetricReaderPoolMinBytes = 11543;
-constexpr int32_t kPrefMetricReaderPoolGrowBytes = 11544;
-constexpr int32_t kPrefMetricReaderPoolLimitBytes = 11545;
-constexpr int32_t kPrefMetricReaderRenderPoolLimitBytes = 11546;
-constexpr int32_t kPrefMetricReaderDisableOverlappedIO = 11547;
-constexpr int32_t kPrefMetricReaderMultipleReadsPerStream = 11548;
+constexpr int32_t kPrefMetricReaderMaxOutstanding = 11480;
+constexpr int32_t kPrefMetricReaderBufferBytes = 11481;
+constexpr int32_t kPrefMetricReaderRenderBufferBytes = 11482;
+constexpr int32_t kPrefMetricReaderPoolMinBytes = 11483;
+constexpr int32_t kPrefMetricReaderPoolGrowBytes = 11484;
+constexpr int32_t kPrefMetricReaderPoolLimitBytes = 11485;
+constexpr int32_t kPrefMetricReaderRenderPoolLimitBytes = 11486;
+constexpr int32_t kPrefMetricReaderDisableOverlappedIO = 11487;
+constexpr int32_t kPrefMetricReaderMultipleReadsPerStream = 11488;
 // The recorder's buffer count, pre-record, secondary input kind, WAV size
 // limit and peaks while recording, where no other metric names them.
 constexpr int32_t kPrefMetricRecordBufferCount = 11380;
