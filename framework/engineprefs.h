@@ -75,6 +75,11 @@ struct AppEnginePrefs {
   int32_t readerRenderPoolLimitBytes = 134217728;  // "Reader rendering pool limit (bytes)"
   int32_t readerDisableOverlappedIO = 0;           // "Reader Disable OverlappedIO"
   int32_t readerMultipleReadsPerStream = 0;        // "Allow multiple audio reads per stream"
+  // The read-ahead's window around the play position and its pause between passes.
+  int32_t readBehindMs = 250;         // "Engine read behind milliseconds"
+  int32_t readAheadMs = 1000;         // "Engine read ahead milliseconds"
+  int32_t renderReadAheadMs = 4000;   // "Engine rendering read ahead milliseconds"
+  int32_t prerollStrobeMs = 100;      // "Audio preroll strobe (mS)"
 };
 
 // The engine part of the preference block (`g_appPrefs.engine`).

@@ -369,6 +369,12 @@ const PrefRow kRows[] = {
      kPrefMetricReaderDisableOverlappedIO},
     {L"Allow multiple audio reads per stream", PREF_AT(engine.readerMultipleReadsPerStream), PREF_BOOL,
      kPrefMetricReaderMultipleReadsPerStream},
+    // The read-ahead's, under metrics of our own.
+    {L"Engine read behind milliseconds", PREF_AT(engine.readBehindMs), PREF_INT, kPrefMetricReadBehindMs},
+    {L"Engine read ahead milliseconds", PREF_AT(engine.readAheadMs), PREF_INT, kPrefMetricReadAheadMs},
+    {L"Engine rendering read ahead milliseconds", PREF_AT(engine.renderReadAheadMs), PREF_INT,
+     kPrefMetricRenderReadAheadMs},
+    {L"Audio preroll strobe (mS)", PREF_AT(engine.prerollStrobeMs), PREF_INT, kPrefMetricPrerollStrobeMs},
     // The recorder's settings, under metrics of our own.
     {L"Record Buffer Count", PREF_AT(engine.recordBufferCount), PREF_INT, kPrefMetricRecordBufferCount},
     {L"Enable Pre-Record", PREF_AT(engine.preRecordEnabled), PREF_BOOL, kPrefMetricPreRecordEnabled},

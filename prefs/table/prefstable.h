@@ -99,6 +99,11 @@ constexpr int32_t kPrefMetricReaderPoolLimitBytes = 11485;
 constexpr int32_t kPrefMetricReaderRenderPoolLimitBytes = 11486;
 constexpr int32_t kPrefMetricReaderDisableOverlappedIO = 11487;
 constexpr int32_t kPrefMetricReaderMultipleReadsPerStream = 11488;
+// The engine's read-ahead window and its strobe, where no other metric names them.
+constexpr int32_t kPrefMetricReadBehindMs = 11489;
+constexpr int32_t kPrefMetricReadAheadMs = 11490;
+constexpr int32_t kPrefMetricRenderReadAheadMs = 11491;
+constexpr int32_t kPrefMetricPrerollStrobeMs = 11492;
 // The recorder's buffer count, pre-record, secondary input kind, WAV size
 // limit and peaks while recording, where no other metric names them.
 constexpr int32_t kPrefMetricRecordBufferCount = 11380;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
 constexpr double kLeastReaderPoolBytes = 8388608;  // the reader's pool starts with at least 8 MiB
+constexpr double kMostReadAheadMs = 60000;         // a read-ahead window reaches a minute at most
 // The rows a group's header strip keeps free above and below its marks.
 constexpr int32_t kGroupMarkStripMargins = 4;
 constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
@@ -319,6 +320,11 @@ const PrefRangeRule kRules[] = {
      kRuleI32, 0, 1},
     {L"Allow multiple audio reads per stream", kPrefMetricReaderMultipleReadsPerStream,
      AT(engine.readerMultipleReadsPerStream), kRuleI32, 0, 1},
+    {L"Engine read behind milliseconds", kPrefMetricReadBehindMs, AT(engine.readBehindMs), kRuleI32, 0, kMostReadAheadMs},
+    {L"Engine read ahead milliseconds", kPrefMetricReadAheadMs, AT(engine.readAheadMs), kRuleI32, 0, kMostReadAheadMs},
+    {L"Engine rendering read ahead milliseconds", kPrefMetricRenderReadAheadMs, AT(engine.renderReadAheadMs), kRuleI32,
+     0, kMostReadAheadMs},
+    {L"Audio preroll strobe (mS)", kPrefMetricPrerollStrobeMs, AT(engine.prerollStrobeMs), kRuleI32, 1, 10000},
     {L"Record Buffer Count", kPrefMetricRecordBufferCount, AT(engine.recordBufferCount), kRuleI32, 3, 4096},
     {L"Enable Pre-Record", kPrefMetricPreRecordEnabled, AT(engine.preRecordEnabled), kRuleI32, 0, 1},
     {L"Pre-Record Length (ms)", kPrefMetricPreRecordMs, AT(engine.preRecordMs), kRuleI32, 0, 30000},

@@ -410,15 +410,17 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheIn
                                   {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25}});
 }
 
-// The disk reader's rows typed on the Internal page (11480 to 11488 in the
-// store): its slots, its playback block size and its read switches survive a
-// restart.
-TEST(PreferencesJourney, TheDiskReadersRowsTypedOnTheInternalPageSurviveARestart) {
+// The disk reader's and the read-ahead's rows typed on the Internal page
+// (11480 to 11492 in the store): the reader's slots, its playback block size
+// and its read switches, the read-ahead's window and strobe survive a restart.
+TEST(PreferencesJourney, TheDiskReadersAndTheReadAheadsRowsTypedOnTheInternalPageSurviveARestart) {
   ExpectTypedRowsSurviveARestart(
       {{L"outstanding io", L"Reader Max Outstanding IO's", L"11480", L"32", L"8", 8},
        {L"reader buffer size", L"Reader buffer size (bytes)", L"11481", L"196608", L"65536", 65536},
        {L"overlappedio", L"Reader Disable OverlappedIO", L"11487", L"0", L"1", 1},
-       {L"multiple audio reads", L"Allow multiple audio reads per stream", L"11488", L"0", L"1", 1}});
+       {L"multiple audio reads", L"Allow multiple audio reads per stream", L"11488", L"0", L"1", 1},
+       {L"engine read ahead", L"Engine read ahead milliseconds", L"11490", L"1000", L"1500", 1500},
+       {L"preroll strobe", L"Audio preroll strobe (mS)", L"11492", L"100", L"50", 50}});
 }
 
 // "Boost track buffer thread priority (requires restart)" turned off on the
