@@ -420,7 +420,7 @@ HRESULT TransportClient_StopRecording(QZPROJECT* project, BOOL /*flagA*/, BOOL f
   return hr;
 }
 
-HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL /*refreshView*/) {
+HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL refreshView) {
   if (!TransportClient_Get()) return S_OK;
   TransportPlayContext* context = TransportClient_GetPlayContext();
   if (TransportClient_GetState() & kTransportRecording) {
@@ -430,6 +430,8 @@ HRESULT TransportClient_StopAll(BOOL resetOutputs, BOOL stopMonitoring, BOOL /*r
     if (TransportState_IsPreviewPlaying()) TransportClient_StopPreview(1);
     if (stopMonitoring && HostMixer_IsMonitoringLive()) HostMixer_StopMonitoring();
   }
+  // With everything stopped nothing stays armed for recording.
+  if (refreshView) TransportView_DisarmAll();
   if (resetOutputs) TransportClient_StopSyncOutputs();
   // A listening external sync is switched off too, and its busy operation ends.
   TransportClient_StopExternalSync();

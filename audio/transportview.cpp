@@ -51,6 +51,11 @@ void TransportView_TakesGrew() {
   if (void* view = shown.MainView()) shown.TakesGrew(view);
 }
 
+void TransportView_DisarmAll() {
+  ITransportView& shown = g_view.Get();
+  if (void* view = shown.MainView()) shown.DisarmAll(view);
+}
+
 void TransportView_FollowAutomation(int64_t position, uint64_t now) {
   // At most once per "Automation GUI update period (ms)".
   const uint64_t period = uint64_t(std::max<int32_t>(g_appPrefs.automationGuiPeriodMs, 1));

@@ -22,6 +22,9 @@ class ITransportView {
   virtual void FollowAutomation(void* /*view*/, int64_t /*position*/) {}
   // The takes being recorded grew: the strip paints its events again.
   virtual void TakesGrew(void* /*view*/) {}
+  // Everything stopped: the strip's armed tracks are disarmed and their
+  // inputs routed again.
+  virtual void DisarmAll(void* /*view*/) {}
 
  protected:
   ~ITransportView() = default;
@@ -40,6 +43,9 @@ void TransportView_FollowAutomation(int64_t position, uint64_t now);
 void TransportView_Stopped();
 // The takes being recorded received input since the last idle update.
 void TransportView_TakesGrew();
+// The strip's armed tracks are disarmed: when the transport stops everything
+// and when a real-time render has ended.
+void TransportView_DisarmAll();
 
 // The time display the transport keeps up to date: the program installs its
 // pane's refresh (null takes it back). The transport asks it at every idle

@@ -65,6 +65,21 @@ struct AppEnginePrefs {
   int32_t recordOptionalInputKind = 0;       // "Record Secondary Input Kind": accept input of kind 5
   int64_t recordWavSizeLimit = 2000000000;   // "Record WAV Size Limit (bytes)": above it a take is Wave64
   int32_t recordPeaksWhileRecording = 2;     // "Record Peaks While Recording": 0 never, 1 one track, 2 always
+  // The disk reader's, taken when it is made (the engine's start, a mixdown, a monitor run).
+  int32_t readerMaxOutstanding = 32;               // "Reader Max Outstanding IO's", at most 64
+  int32_t readerBufferBytes = 196608;              // "Reader buffer size (bytes)"
+  int32_t readerRenderBufferBytes = 196608;        // "Reader rendering buffer size (bytes)"
+  int32_t readerPoolMinBytes = 9437184;            // "Reader pool min  size (bytes)"
+  int32_t readerPoolGrowBytes = 3145728;           // "Reader pool grow size (bytes)"
+  int32_t readerPoolLimitBytes = 67108864;         // "Reader pool limit (bytes)"
+  int32_t readerRenderPoolLimitBytes = 134217728;  // "Reader rendering pool limit (bytes)"
+  int32_t readerDisableOverlappedIO = 0;           // "Reader Disable OverlappedIO"
+  int32_t readerMultipleReadsPerStream = 0;        // "Allow multiple audio reads per stream"
+  // The read-ahead's window around the play position and its pause between passes.
+  int32_t readBehindMs = 250;         // "Engine read behind milliseconds"
+  int32_t readAheadMs = 1000;         // "Engine read ahead milliseconds"
+  int32_t renderReadAheadMs = 4000;   // "Engine rendering read ahead milliseconds"
+  int32_t prerollStrobeMs = 100;      // "Audio preroll strobe (mS)"
 };
 
 // The engine part of the preference block (`g_appPrefs.engine`).

@@ -56,6 +56,15 @@ HRESULT ArmMidi(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   return S_OK;
 }
 
+bool AnyArmedOf(const QZPROJECT* project, bool audioOnly) {
+  if (!project || !project->tracks) return false;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    const QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if ((t->flags & QZTRACK_F_ARMED) && (!audioOnly || t->type == QZTRACK_AUDIO)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RecordArm_InstallMidiArming(IMidiTrackArming* arming) { g_midiArming.Install(arming); }
@@ -111,14 +120,9 @@ HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* /*view*/) {
   return Project_ReapplyInputPorts(project);
 }
 
-bool RecordArm_AnyAudioArmed(const QZPROJECT* project) {
-  if (!project || !project->tracks) return false;
-  for (int i = 0; i < project->tracks->count; ++i) {
-    const QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (t->type == QZTRACK_AUDIO && (t->flags & QZTRACK_F_ARMED)) return true;
-  }
-  return false;
-}
+bool RecordArm_AnyAudioArmed(const QZPROJECT* project) { return AnyArmedOf(project, true); }
+
+bool RecordArm_AnyArmed(const QZPROJECT* project) { return AnyArmedOf(project, false); }
 
 bool RecordArm_CanChange(const QZPROJECT* project) {
   // Nothing could be recorded without an audio input.

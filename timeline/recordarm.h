@@ -55,6 +55,8 @@ HRESULT RecordArm_EnsureFolder(QZPROJECT* project);
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm);
 // True when an audio track of the project is armed.
 bool RecordArm_AnyAudioArmed(const QZPROJECT* project);
+// True when a track of the project (audio or MIDI) is armed.
+bool RecordArm_AnyArmed(const QZPROJECT* project);
 // Whether arm states may change now: never without an audio input; while an
 // audio track is armed only with the transport standing; with none armed
 // when it stands or records.

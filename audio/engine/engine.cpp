@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "audio/engine/enginereadersettings.h"
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/graph/liveloop.h"
@@ -28,7 +29,7 @@ StartedEngine g_started = {nullptr, nullptr};
 
 AudioEngineSettings AudioEngineSettings_Default() {
   AudioEngineSettings s;
-  s.reader = DiskReaderSettings();
+  s.reader = EngineReader_Settings();
   s.outputFormat = {WAVE_FORMAT_IEEE_FLOAT, 2, kDefaultRate, kDefaultRate * 8, 8, 32, 0};
   s.blockFrames = kDefaultBlockFrames;
   s.systemOutput = true;

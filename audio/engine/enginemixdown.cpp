@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "audio/engine/enginereadersettings.h"
 #include "audio/engine/graph/diskreader.h"
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/mixing/mixmeters.h"
@@ -85,7 +86,7 @@ void EndSession() {
 
 HRESULT BeginSession(QZPROJECT* project, int64_t frame, bool live) {
   EndSession();
-  DiskReaderSettings settings;
+  const DiskReaderSettings settings = EngineReader_Settings();
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_session.reader);
   if (SUCCEEDED(hr)) hr = g_session.plan.Build(project, EngineMixdown_ProjectRate(project), live);
   if (SUCCEEDED(hr)) hr = EngineMixer::Create(&g_session.plan.Plan(), g_session.reader, g_workers, &g_session.mixer);

@@ -96,6 +96,10 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     ramps_.assign(tracks, 0);
     renderers_.reserve(tracks);
     EnginePrerollSettings prerollSettings;
+    prerollSettings.behindMs = g_enginePrefs.readBehindMs;
+    prerollSettings.aheadMs = g_enginePrefs.readAheadMs;
+    prerollSettings.renderAheadMs = g_enginePrefs.renderReadAheadMs;
+    prerollSettings.strobeMs = g_enginePrefs.prerollStrobeMs;
     prerollSettings.threaded = g_enginePrefs.useThreadedReadScheduling != 0;
     prerollSettings.latencyFrames = outputFrames;
     preroll_ = std::make_unique<EnginePreroll>(plan_, reader, !plan_->live, prerollSettings);

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "audio/engine/enginereadersettings.h"
 #include "audio/engine/graph/diskreader.h"
 #include "audio/engine/signal/inputmeters.h"
 #include "audio/engine/mixing/mixmeters.h"
@@ -204,7 +205,7 @@ HRESULT EngineMonitor_Start(QZPROJECT* project, int64_t position) {
   if (!project) return E_POINTER;
   std::lock_guard<std::mutex> control(g_control);
   StopLocked();
-  DiskReaderSettings settings;
+  const DiskReaderSettings settings = EngineReader_Settings();
   HRESULT hr = DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &g_session.reader);
   MonitorRun* run = nullptr;
   if (SUCCEEDED(hr)) {

@@ -88,6 +88,22 @@ constexpr int32_t kPrefMetricAutomationRecordRateLimit = 11389;
 constexpr int32_t kPrefMetricTimeCodeInputOffset = 11375;
 constexpr int32_t kPrefMetricTimeCodeIgnoreFullFrames = 11376;
 constexpr int32_t kPrefMetricTimeCodeQuarterFramesToLock = 11377;
+// The disk reader's slots, block and pool sizes and read switches, where no
+// other metric names them.
+constexpr int32_t kPrefMetricReaderMaxOutstanding = 11480;
+constexpr int32_t kPrefMetricReaderBufferBytes = 11481;
+constexpr int32_t kPrefMetricReaderRenderBufferBytes = 11482;
+constexpr int32_t kPrefMetricReaderPoolMinBytes = 11483;
+constexpr int32_t kPrefMetricReaderPoolGrowBytes = 11484;
+constexpr int32_t kPrefMetricReaderPoolLimitBytes = 11485;
+constexpr int32_t kPrefMetricReaderRenderPoolLimitBytes = 11486;
+constexpr int32_t kPrefMetricReaderDisableOverlappedIO = 11487;
+constexpr int32_t kPrefMetricReaderMultipleReadsPerStream = 11488;
+// The engine's read-ahead window and its strobe, where no other metric names them.
+constexpr int32_t kPrefMetricReadBehindMs = 11489;
+constexpr int32_t kPrefMetricReadAheadMs = 11490;
+constexpr int32_t kPrefMetricRenderReadAheadMs = 11491;
+constexpr int32_t kPrefMetricPrerollStrobeMs = 11492;
 // The recorder's buffer count, pre-record, secondary input kind, WAV size
 // limit and peaks while recording, where no other metric names them.
 constexpr int32_t kPrefMetricRecordBufferCount = 11380;

@@ -17,6 +17,7 @@
 #include "framework/appprefs.h"
 #include "kernel/tests/debuglines.h"
 #include "mediapool/prefs/prefsupport.h"
+#include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
 #include "prefs/validate/audioeditordetect.h"
 #include "prefs/validate/captureappdetect.h"
@@ -129,6 +130,17 @@ TEST(AppPrefsValidate, ReplacesValuesOutOfTheirRules) {
     c.set(*block);
     AppPrefs_Validate(block.get());
     c.check(*block);
+  }
+}
+
+// The store keeps only the rows under the block's metrics: a row given a
+// metric outside them would be shown and edited, and lost at the next start.
+TEST(AppPrefsTable, EveryStoredRowHasAMetricTheStoreKeeps) {
+  for (int i = 0; i < AppPrefs_TableSize(); ++i) {
+    const PrefRow& row = AppPrefs_Table()[i];
+    if (row.size == 0 || (row.flags & PREF_F_NOT_IN_LOOP)) continue;
+    EXPECT_GE(row.metricId, kFirstPrefMetric) << "row " << i;
+    EXPECT_LE(row.metricId, kLastPrefMetric) << "row " << i;
   }
 }
 

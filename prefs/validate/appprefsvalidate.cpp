@@ -20,6 +20,8 @@ namespace {
                    static_cast<uint32_t>(sizeof(static_cast<AppPrefs*>(nullptr)->member))
 
 constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
+constexpr double kLeastReaderPoolBytes = 8388608;  // the reader's pool starts with at least 8 MiB
+constexpr double kMostReadAheadMs = 60000;         // a read-ahead window reaches a minute at most
 // The rows a group's header strip keeps free above and below its marks.
 constexpr int32_t kGroupMarkStripMargins = 4;
 constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
@@ -305,6 +307,29 @@ const PrefRangeRule kRules[] = {
     {L"Trackrender thread delta", 11364, AT(engine.trackRenderThreadDelta), kRuleI32, 0, 64},
     {L"Boost track buffer thread priority (requires restart)", 11365, AT(engine.boostTrackBufferPriority), kRuleI32, 0, 1},
     {L"Set track render thread affinity", 11366, AT(engine.setTrackRenderAffinity), kRuleI32, 0, 1},
+    // The reader takes at most 64 slots and clamps its block sizes itself.
+    {L"Reader Max Outstanding IO's", kPrefMetricReaderMaxOutstanding, AT(engine.readerMaxOutstanding), kRuleI32, 1,
+     kMaxI32},
+    {L"Reader buffer size (bytes)", kPrefMetricReaderBufferBytes, AT(engine.readerBufferBytes), kRuleI32, 1, kMaxI32},
+    {L"Reader rendering buffer size (bytes)", kPrefMetricReaderRenderBufferBytes, AT(engine.readerRenderBufferBytes),
+     kRuleI32, 1, kMaxI32},
+    {L"Reader pool min  size (bytes)", kPrefMetricReaderPoolMinBytes, AT(engine.readerPoolMinBytes), kRuleI32,
+     kLeastReaderPoolBytes, kMaxI32},
+    {L"Reader pool grow size (bytes)", kPrefMetricReaderPoolGrowBytes, AT(engine.readerPoolGrowBytes), kRuleI32, 1,
+     kMaxI32},
+    {L"Reader pool limit (bytes)", kPrefMetricReaderPoolLimitBytes, AT(engine.readerPoolLimitBytes), kRuleI32, 1,
+     kMaxI32},
+    {L"Reader rendering pool limit (bytes)", kPrefMetricReaderRenderPoolLimitBytes,
+     AT(engine.readerRenderPoolLimitBytes), kRuleI32, 1, kMaxI32},
+    {L"Reader Disable OverlappedIO", kPrefMetricReaderDisableOverlappedIO, AT(engine.readerDisableOverlappedIO),
+     kRuleI32, 0, 1},
+    {L"Allow multiple audio reads per stream", kPrefMetricReaderMultipleReadsPerStream,
+     AT(engine.readerMultipleReadsPerStream), kRuleI32, 0, 1},
+    {L"Engine read behind milliseconds", kPrefMetricReadBehindMs, AT(engine.readBehindMs), kRuleI32, 0, kMostReadAheadMs},
+    {L"Engine read ahead milliseconds", kPrefMetricReadAheadMs, AT(engine.readAheadMs), kRuleI32, 0, kMostReadAheadMs},
+    {L"Engine rendering read ahead milliseconds", kPrefMetricRenderReadAheadMs, AT(engine.renderReadAheadMs), kRuleI32,
+     0, kMostReadAheadMs},
+    {L"Audio preroll strobe (mS)", kPrefMetricPrerollStrobeMs, AT(engine.prerollStrobeMs), kRuleI32, 1, 10000},
     {L"Record Buffer Count", kPrefMetricRecordBufferCount, AT(engine.recordBufferCount), kRuleI32, 3, 4096},
     {L"Enable Pre-Record", kPrefMetricPreRecordEnabled, AT(engine.preRecordEnabled), kRuleI32, 0, 1},
     {L"Pre-Record Length (ms)", kPrefMetricPreRecordMs, AT(engine.preRecordMs), kRuleI32, 0, 30000},

@@ -91,6 +91,7 @@
 #include "scripting/objects/objectfactories.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
+#include "timeline/headers/recordarmview.h"
 #include "timeline/headers/recordfolderdialog.h"
 #include "timeline/recordarm.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
@@ -340,6 +341,11 @@ class MainPlayView final : public ITransportView {
     KeyframeWindows_FollowPlayPosition(position);
   }
   void TakesGrew(void* view) override { TrackView_RepaintEvents(static_cast<TrackViewContext*>(view)); }
+  // Only a strip with an armed track has inputs to route again.
+  void DisarmAll(void* view) override {
+    auto* ctx = static_cast<TrackViewContext*>(view);
+    if (RecordArm_AnyArmed(ctx->project)) TrackView_DisarmAll(ctx);
+  }
 };
 MainPlayView g_mainPlayView;
 

@@ -4,6 +4,7 @@
 
 #include "audio/hostmixerlive.h"
 #include "audio/transportoperations.h"
+#include "audio/transportview.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectaccessors.h"
@@ -92,6 +93,9 @@ HRESULT RunOnWorker(Job* job) {
 HRESULT RealTimeRenderJobProc(Job* job, int phase) {
   if (phase == JOB_PHASE_RUN) return RunOnWorker(job);
   ClearCurrent(job);
+  // A take punched in while it played has ended with the play; the tracks
+  // armed for it are armed no longer once the render is over.
+  TransportView_DisarmAll();
   // Cancelled (running or still queued): the render ends here and its file goes.
   if (job->flags & JOB_F_CANCELLED) {
     RealTimeRender_Cancel();

@@ -127,6 +127,11 @@ TEST(QzTransport, AForwardPlayStopsAtTheLengthOrItsOwnEndWhicheverComesFirst) {
       continue;
     }
     ASSERT_TRUE(LengthWaitFor([] { return !Transport_IsRunning(); }));
+    // The run shows stopped as soon as its last block is planned; that block
+    // still plays and tells the sync outputs after. Once the clock has begun
+    // a block after it, the last one is done.
+    const int64_t block = Transport_GetClockBlocks();
+    ASSERT_TRUE(LengthWaitFor([block] { return Transport_GetClockBlocks() > block; }));
     EXPECT_EQ(Transport_TimeToSamples(c.stopsAt), Transport_GetTimelineSample());
     EXPECT_EQ(Transport_TimeToSamples(c.stopsAt), synced.end.load()) << "where the sync outputs' run ended";
   }

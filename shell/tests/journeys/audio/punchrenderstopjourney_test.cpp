@@ -12,8 +12,6 @@
 
 #include <windows.h>
 
-#include <mmsystem.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -22,19 +20,12 @@
 
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/core/folderpaths.h"
-#include "model/core/project.h"
-#include "model/core/projectaccessors.h"
-#include "model/core/track.h"
-#include "model/core/tracklist.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "model/lifecycle/tracklifecycle.h"
-#include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/realtimerender.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/testsignalproject.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
@@ -89,25 +80,6 @@ bool TitleShowsAJob(HWND frame) {
   const std::wstring title = WindowText(frame);
   const size_t percent = title.find(L'%');
   return percent != std::wstring::npos && percent > 0 && iswdigit(title[0]);
-}
-
-// The project of the tone, with a first track that records from the test
-// signal into the work folder.
-void AddTheRecordingTrack(const std::wstring& made, const std::wstring& saved, const std::wstring& work,
-                          bool monitor) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZTRACK* track = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, L"Voice", FALSE)) && track);
-  ASSERT_EQ(Project_GetTrackAt(project, 0), track) << "the recording track comes first";
-  // The test signal's port follows the system's recording devices.
-  track->audio.recordInput = int32_t(waveInGetNumDevs());
-  track->audio.recordInputKind = QZINPUT_DEVICE;
-  track->audio.recordChannelMode = 0;  // both channels
-  if (monitor) track->audio.monitorPhase |= kMonitorOn | kMonitorWhileRecording;
-  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
 }
 
 int64_t FileBytes(const std::wstring& path) {
@@ -180,7 +152,7 @@ TEST_P(PunchRenderStopJourney, TheRenderEndsWithItsPlay) {
   StoreNumber(L"10617", 1);  // "Close Render Dialog on Complete"
   const std::wstring made = work + L"tone.tav", project = work + L"punch.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(tone), made));
-  ASSERT_NO_FATAL_FAILURE(AddTheRecordingTrack(made, project, work, c.monitor));
+  ASSERT_NO_FATAL_FAILURE(AddTestSignalTrack(made, project, work, c.monitor ? kMonitorOn | kMonitorWhileRecording : 0));
 
   int64_t stoppedBytes = 0, punchedBytes = 0;
   Sound render;

@@ -6,8 +6,8 @@
 // channel (two sines) at one gain ffmpeg's decode of the file's sound from
 // its first sample. While a render in real time plays, the track headers
 // show the arm button of an armed track disabled and off, and a click on it
-// arms or disarms nothing; once the file is complete the button shows the
-// track armed again, and the file is sox's sine.
+// arms or disarms nothing; once the render is over the track is disarmed
+// (a click arms it again), and the file is sox's sine.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -266,9 +266,14 @@ TEST(RealTimeArmJourney, WhileItRendersTheArmButtonsAreDisabledAndOff) {
   SetCursorPos(away.x, away.y);
   HWND done = WaitForRealTimeRenderDone(program);
   ASSERT_NE(done, nullptr) << "the render's dialog offers no Open: " << program.Failure();
-  // The render's end: the track is still armed, its button red again.
-  EXPECT_TRUE(program.WaitUntil([&] { return ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm) > 20; }))
-      << "the click while it rendered changed the arming, or the button stayed off";
+  // The render is over, so the button shows the track's own state again: the
+  // render's end disarmed it, and a click arms it once more.
+  int redAfter = -1;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    redAfter = ArmJourneyRedAt(ArmViewPictureOf(program, view, client), arm);
+    return redAfter == 0;
+  })) << "the track is still armed once the render is over: " << redAfter << " red pixels";
+  EXPECT_NO_FATAL_FAILURE(ArmWithAClick(program, found));
 
   const Sound render = ReadWave(heard);
   ASSERT_EQ(render.channels, 2);

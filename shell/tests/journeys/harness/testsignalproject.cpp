@@ -9,16 +9,13 @@
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 
 namespace journey {
-namespace {
-
-
-}  // namespace
 
 ::testing::AssertionResult MakeTestSignalProject(const std::wstring& work, const std::wstring& empty,
                                                  const std::wstring& armed) {
@@ -53,6 +50,22 @@ namespace {
   if (hr == E_UNEXPECTED) return ::testing::AssertionFailure() << "the record folder was not set";
   if (FAILED(hr)) return ::testing::AssertionFailure() << "the project that records was not saved";
   return ::testing::AssertionSuccess();
+}
+
+void AddTestSignalTrack(const std::wstring& made, const std::wstring& saved, const std::wstring& work,
+                        uint32_t monitor) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, L"Voice", FALSE)) && track);
+  ASSERT_EQ(Project_GetTrackAt(project, 0), track) << "the recording track comes first";
+  track->audio.recordInput = QzAudioInput_GetTestSignalIndex();
+  track->audio.recordInputKind = QZINPUT_DEVICE;
+  track->audio.recordChannelMode = 0;  // both channels
+  track->audio.monitorPhase |= monitor;
+  ASSERT_EQ(S_OK, Project_SetFolderPath(work.c_str(), project, QZFOLDER_RECORD));
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
 }
 
 }  // namespace journey

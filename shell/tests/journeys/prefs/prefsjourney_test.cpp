@@ -349,33 +349,29 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
   PrefsJourneyDeleteStored(kPrefsJourneyRecentFiles);
 }
 
-// The mixer's and the transport's rows of our own metrics typed on the
-// Internal page: the bus-to-bus switch off, the automation display's period
-// at 200 ms and the pause after each recorded plug-in change at 25 ms are
-// kept (11369, 11374, 11389: in the store once the program ended) and the
-// next run's Internal page shows them.
-TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheInternalPageSurviveARestart) {
+// A row of our own metrics typed on the Internal page: found by its filter
+// and name showing `before`, typed, and stored under its metric.
+struct InternalRowEdit {
+  const wchar_t* filter;
+  const wchar_t* name;
+  const wchar_t* metric;
+  const wchar_t* before;
+  const wchar_t* typed;
+  long long stored;
+};
+
+// The rows typed on the Internal page and OK clicked: in the store once the
+// program ended, and the next run's Internal page shows them.
+void ExpectTypedRowsSurviveARestart(const std::vector<InternalRowEdit>& edits) {
   const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kFilter = 1087, kValue = 1088;
-  struct Row {
-    const wchar_t* filter;
-    const wchar_t* name;
-    const wchar_t* metric;
-    const wchar_t* before;
-    const wchar_t* typed;
-    long long stored;
-  };
-  const Row edits[] = {{L"bus to bus", L"Allow Bus to Bus Assignments", L"11369", L"1", L"0", 0},
-                       {L"automation gui", L"Automation GUI update period (ms)", L"11374", L"75", L"200", 200},
-                       {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25}};
   struct PutBack {
+    const std::vector<InternalRowEdit>& rows;
     ~PutBack() {
-      PrefsJourneyDeleteStored(L"11369");
-      PrefsJourneyDeleteStored(L"11374");
-      PrefsJourneyDeleteStored(L"11389");
+      for (const InternalRowEdit& r : rows) PrefsJourneyDeleteStored(r.metric);
     }
-  } putBack;
-  for (const Row& r : edits) PrefsJourneyDeleteStored(r.metric);
+  } putBack{edits};
+  for (const InternalRowEdit& r : edits) PrefsJourneyDeleteStored(r.metric);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "the run that types them" : "the next run");
     RunningProgram program;
@@ -385,7 +381,7 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheIn
     HWND page = OpenInternalPage(program, &sheet);
     ASSERT_NE(page, nullptr);
     HWND value = GetDlgItem(page, kValue);
-    for (const Row& r : edits) {
+    for (const InternalRowEdit& r : edits) {
       SCOPED_TRACE(Narrow(r.name));
       const std::wstring shown = run == 0 ? r.before : r.typed;
       ASSERT_GE(InternalChooseRow(program, page, r.filter, r.name, shown), 0)
@@ -400,8 +396,31 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheIn
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
     program.AllowBoxes(false);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
-    for (const Row& r : edits) EXPECT_EQ(PrefsJourneyStoredValue(r.metric), r.stored) << Narrow(r.name);
+    for (const InternalRowEdit& r : edits) EXPECT_EQ(PrefsJourneyStoredValue(r.metric), r.stored) << Narrow(r.name);
   }
+}
+
+// The mixer's and the transport's rows of our own metrics typed on the
+// Internal page: the bus-to-bus switch off, the automation display's period
+// at 200 ms and the pause after each recorded plug-in change at 25 ms are
+// kept (11369, 11374, 11389) and the next run's Internal page shows them.
+TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheInternalPageSurviveARestart) {
+  ExpectTypedRowsSurviveARestart({{L"bus to bus", L"Allow Bus to Bus Assignments", L"11369", L"1", L"0", 0},
+                                  {L"automation gui", L"Automation GUI update period (ms)", L"11374", L"75", L"200", 200},
+                                  {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25}});
+}
+
+// The disk reader's and the read-ahead's rows typed on the Internal page
+// (11480 to 11492 in the store): the reader's slots, its playback block size
+// and its read switches, the read-ahead's window and strobe survive a restart.
+TEST(PreferencesJourney, TheDiskReadersAndTheReadAheadsRowsTypedOnTheInternalPageSurviveARestart) {
+  ExpectTypedRowsSurviveARestart(
+      {{L"outstanding io", L"Reader Max Outstanding IO's", L"11480", L"32", L"8", 8},
+       {L"reader buffer size", L"Reader buffer size (bytes)", L"11481", L"196608", L"65536", 65536},
+       {L"overlappedio", L"Reader Disable OverlappedIO", L"11487", L"0", L"1", 1},
+       {L"multiple audio reads", L"Allow multiple audio reads per stream", L"11488", L"0", L"1", 1},
+       {L"engine read ahead", L"Engine read ahead milliseconds", L"11490", L"1000", L"1500", 1500},
+       {L"preroll strobe", L"Audio preroll strobe (mS)", L"11492", L"100", L"50", 50}});
 }
 
 // "Boost track buffer thread priority (requires restart)" turned off on the
