@@ -181,6 +181,7 @@ void DeletePreset(VideoFxRecord* v) {
 void Help(VideoFxRecord* v) {
   CVideoPluginInstance* instance = VideoFxView_Current(v);
   if (!instance) return;
+  if (instance->InvokeHelp(0) == S_OK) return;  // the plug-in showed help of its own
   wchar_t file[MAX_PATH] = {};
   instance->GetHelpFile(file, MAX_PATH);
   // A name without a folder is found where the plug-in host found it, else in the plug-in's help folder.

@@ -15,6 +15,8 @@
 // ends cleanly.
 // A change the plug-in's window makes inside the parameter suite's edit
 // bracket is one undo step named for the effect, which Edit > Undo takes back.
+// The window's help button ("?") on a plug-in with help of its own runs the
+// plug-in's help (its text in a box), not the box saying it has none.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "effectsui/videofx/videofxwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
@@ -52,6 +56,8 @@ constexpr wchar_t kPanelStoredFollow[] = L"10443";  // the keyframe strips follo
 constexpr wchar_t kPanelEditStep[] = L"Panel Change";                 // the step of the plug-in's edit bracket
 constexpr wchar_t kPanelLevelDefaultText[] = L"The panel's level is 0.5";
 constexpr wchar_t kPanelLevelSetText[] = L"The panel's level is 0.75";
+constexpr wchar_t kPanelHelpText[] = L"The panel's own help";       // what its help action says
+constexpr wchar_t kPanelNoHelpText[] = L"contains no help information";
 
 struct PanelWindowSearch {
   DWORD process;
@@ -262,6 +268,37 @@ TEST(PlugInWindowJourney, AnEditTheEffectsOwnWindowBracketsIsOneUndoStep) {
   const std::wstring after = PanelTellLevel(program);
   EXPECT_NE(after.find(kPanelLevelDefaultText), std::wstring::npos) << "after Edit > Undo: " << testing::PrintToString(after);
   EXPECT_NE(NewestUndoStep(program), kPanelEditStep) << "the edit's step is still the newest";
+  program.AllowBoxes(false);
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(PlugInHelpJourney, TheHelpButtonRunsThePlugInsOwnHelp) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const PanelPlugInPath plugIns;
+  const StoreSnapshot settings;
+  RunningProgram program;
+  HWND own = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenPanelWindow(program, &own));
+  HWND help = FindControl(FindPanelWindows(program).fx, kVfxIdHelp);
+  ASSERT_NE(help, nullptr) << "the Video FX window shows no help button";
+
+  program.AllowBoxes(true);
+  SetForegroundWindow(GetAncestor(help, GA_ROOT));
+  RECT button{};
+  GetClientRect(help, &button);
+  program.Click(help, POINT{button.right / 2, button.bottom / 2});
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
+      << "the help button showed nothing";
+  const std::wstring said = program.BoxText(box);
+  EXPECT_NE(said.find(kPanelHelpText), std::wstring::npos) << testing::PrintToString(said);
+  EXPECT_EQ(said.find(kPanelNoHelpText), std::wstring::npos) << "the plug-in's own help was not asked for";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
