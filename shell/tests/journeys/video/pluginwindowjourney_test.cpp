@@ -107,6 +107,14 @@ struct PanelPlugInPath {
   std::wstring folder;
 };
 
+// The project closed without saving (its window goes with it), then the program ends cleanly.
+void ClosePanelProjectUnsaved(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The ramp's event with the panel filter dropped on it, its FX button
 // clicked: the Video FX window on the filter, showing the plug-in's window
 // (`own`).
@@ -193,6 +201,22 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   EXPECT_EQ(GetWindow(box, GW_OWNER), program.Frame()) << "the plug-in's box is not the main window's";
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+
+  // The help button ("?"): the plug-in's own help, in its box (not the box
+  // saying the plug-in has none).
+  HWND help = FindControl(FindPanelWindows(program).fx, kVfxIdHelp);
+  ASSERT_NE(help, nullptr) << "the Video FX window shows no help button";
+  SetForegroundWindow(GetAncestor(help, GA_ROOT));
+  RECT button{};
+  GetClientRect(help, &button);
+  program.Click(help, POINT{button.right / 2, button.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
+      << "the help button showed nothing";
+  const std::wstring said = program.BoxText(box);
+  EXPECT_NE(said.find(kPanelHelpText), std::wstring::npos) << testing::PrintToString(said);
+  EXPECT_EQ(said.find(kPanelNoHelpText), std::wstring::npos) << "the plug-in's own help was not asked for";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
   // The main cursor at the effect's frame 10 (the ramp's event starts the timeline).
   PreviewPictureHeader head{};
@@ -215,10 +239,7 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   EXPECT_NE(PanelFxTitle(program), kPanelFxTitle) << "the window still names the filter taken off";
 
   // The project closed (not saved): the window goes with it.
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ClosePanelProjectUnsaved(program);
 }
 
 // A change the plug-in's own window makes inside the parameter suite's edit
@@ -270,41 +291,7 @@ TEST(PlugInWindowJourney, AnEditTheEffectsOwnWindowBracketsIsOneUndoStep) {
   EXPECT_NE(NewestUndoStep(program), kPanelEditStep) << "the edit's step is still the newest";
   program.AllowBoxes(false);
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
-}
-
-TEST(PlugInHelpJourney, TheHelpButtonRunsThePlugInsOwnHelp) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const PanelPlugInPath plugIns;
-  const StoreSnapshot settings;
-  RunningProgram program;
-  HWND own = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenPanelWindow(program, &own));
-  HWND help = FindControl(FindPanelWindows(program).fx, kVfxIdHelp);
-  ASSERT_NE(help, nullptr) << "the Video FX window shows no help button";
-
-  program.AllowBoxes(true);
-  SetForegroundWindow(GetAncestor(help, GA_ROOT));
-  RECT button{};
-  GetClientRect(help, &button);
-  program.Click(help, POINT{button.right / 2, button.bottom / 2});
-  HWND box = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
-      << "the help button showed nothing";
-  const std::wstring said = program.BoxText(box);
-  EXPECT_NE(said.find(kPanelHelpText), std::wstring::npos) << testing::PrintToString(said);
-  EXPECT_EQ(said.find(kPanelNoHelpText), std::wstring::npos) << "the plug-in's own help was not asked for";
-  program.ClickBoxButton(box, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
-  program.AllowBoxes(false);
-
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ClosePanelProjectUnsaved(program);
 }
 
 }  // namespace

@@ -236,6 +236,14 @@ struct FxPresetWindowSeen {
   HWND floating = nullptr;    // the window the page lies on
 };
 
+// The project closed without saving (the window goes with it), then the program ends cleanly.
+void FxPresetCloseUnsaved(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The ramp shown as ffmpeg decodes it, the invert dropped on its event and
 // the event's FX button clicked: the window that opens on the invert.
 void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
@@ -275,6 +283,17 @@ void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, Fx
   seen->presetEdit = FindWindowExW(seen->presets, nullptr, L"Edit", nullptr);
   ASSERT_NE(seen->presetEdit, nullptr);
   seen->floating = GetAncestor(seen->fx, GA_ROOT);
+}
+
+// The program started on the ramp, the invert's window opened on it; false
+// (with the failure noted) when it did not come.
+bool StartOnInvertWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
+  if (!program.Start(Quoted(FxPresetRamp()))) {
+    ADD_FAILURE() << program.Failure();
+    return false;
+  }
+  OpenInvertFxWindow(program, decoded, seen);
+  return !testing::Test::HasFatalFailure();
 }
 
 // A box of the window clicked until it has the keyboard (the window comes
@@ -387,10 +406,8 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
   FxPresetWindowSeen seen;
-  OpenInvertFxWindow(program, decoded, &seen);
-  if (testing::Test::HasFatalFailure()) return;
+  if (!StartOnInvertWindow(program, decoded, &seen)) return;
   auto shows = [&](double mix) { return FxPresetShows(program, decoded, mix); };
   const HWND fx = seen.fx, presets = seen.presets, save = seen.save, remove = seen.remove;
   const HWND presetEdit = seen.presetEdit, floating = seen.floating;
@@ -459,10 +476,7 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
       << "Undo did not take the preset's load back to the mix " << mixReplaced;
   ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  FxPresetCloseUnsaved(program);
 }
 
 TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDeleted) {
@@ -546,10 +560,7 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   }
   EXPECT_TRUE(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix))) << "the refusals changed the picture";
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  FxPresetCloseUnsaved(program);
 }
 
 constexpr wchar_t kFxPresetPaneClass[] = L"Tavro.Class.EffectBrowser";
@@ -682,10 +693,8 @@ TEST(VideoFxUndoNameJourney, AValueTypedAndAPresetChosenAreStepsNamedForTheEffec
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
   FxPresetWindowSeen seen;
-  OpenInvertFxWindow(program, decoded, &seen);
-  if (testing::Test::HasFatalFailure()) return;
+  if (!StartOnInvertWindow(program, decoded, &seen)) return;
 
   FxPresetTypeMix(program, seen.fx, seen.floating, L"0.25");
   if (testing::Test::HasFatalFailure()) return;
@@ -710,10 +719,7 @@ TEST(VideoFxUndoNameJourney, AValueTypedAndAPresetChosenAreStepsNamedForTheEffec
   ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
   EXPECT_EQ(NewestUndoStep(program), kFxUndoChangeStep);
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  FxPresetCloseUnsaved(program);
 }
 
 }  // namespace
