@@ -458,6 +458,18 @@ HRESULT PlumeActions_UpliftKeyframes(CPlumePlugIn* p, REFGUID older, const void*
   return p->binding->Action(kOfxImageEffectActionTavroKeyframeUplift, p, args.Handle(), nullptr, p->plugin_log);
 }
 
+namespace {
+
+HRESULT InvokeOwn(CPlumePlugIn* p, const char* action) {
+  if (p == nullptr || p->binding == nullptr) return E_FAIL;
+  return p->binding->CallAction(action, p, nullptr, nullptr, p->plugin_log) == kOfxStatOK ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+HRESULT PlumeActions_InvokeHelp(CPlumePlugIn* p) { return InvokeOwn(p, kOfxImageEffectActionInvokeHelp); }
+HRESULT PlumeActions_InvokeAbout(CPlumePlugIn* p) { return InvokeOwn(p, kOfxImageEffectActionInvokeAbout); }
+
 HRESULT PlumeActions_NotifyParameterChanged(CPlumePlugIn* p, const wchar_t* name) {
   if (p == nullptr || p->binding == nullptr) return E_FAIL;
   CPlumePlugInParameter* param = p->FindParameter(name);

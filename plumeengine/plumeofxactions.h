@@ -45,6 +45,10 @@ HRESULT PlumeActions_GetClipPreferences(CPlumePlugIn* instance);
 // the plug-in that declares the older effect's GUID; E_FAIL on a descriptor.
 HRESULT PlumeActions_UpliftKeyframes(CPlumePlugIn* instance, REFGUID older, const void* data, int32_t length,
                                      const PlumeUpliftKeyframe* keyframes, int keyframe_count);
+// The plug-in's own help or about action: S_OK when it performed it, E_FAIL
+// for any other answer (then the host shows the plug-in's help file).
+HRESULT PlumeActions_InvokeHelp(CPlumePlugIn* instance);
+HRESULT PlumeActions_InvokeAbout(CPlumePlugIn* instance);
 // The field-to-render code and the frame step for a field mode and Output clip.
 int32_t PlumeActions_FieldToRender(int32_t field_mode, const CPlumePlugIn* instance);
 double PlumeActions_FrameStep(int32_t field_mode, const CPlumePlugIn* instance);

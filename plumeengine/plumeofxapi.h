@@ -103,6 +103,8 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxImageEffectActionRender "OfxImageEffectActionRender"
 #define kOfxImageEffectActionBeginSequenceRender "OfxImageEffectActionBeginSequenceRender"
 #define kOfxImageEffectActionEndSequenceRender "OfxImageEffectActionEndSequenceRender"
+#define kOfxImageEffectActionInvokeHelp "OfxImageEffectActionInvokeHelp"
+#define kOfxImageEffectActionInvokeAbout "OfxImageEffectActionInvokeAbout"
 // The host's own action: an older effect's state and keyframes offered to the plug-in that replaces it.
 #define kOfxImageEffectActionTavroKeyframeUplift "OfxImageEffectActionTavroKeyframeUplift"
 

@@ -262,6 +262,7 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
     }
     // The plug-in may read the project's size, aspect and rate while it is created.
     PlumeProjectFormat_Apply(made, PlumeProjectFormat_Of(nullptr));
+    if (made->plugin_log != nullptr) made->plugin_log->Write(0, L"    -- Plug-in Create Instance Action");
     const OfxStatus status = made->binding->CallAction(kOfxActionCreateInstance, made, nullptr, nullptr, made->plugin_log);
     made->instance_created_ = (status == kOfxStatOK || status == kOfxStatReplyDefault);
     if (!made->instance_created_) *hr = FAILED(PlumeStatus_ToHResult(status)) ? PlumeStatus_ToHResult(status) : E_FAIL;

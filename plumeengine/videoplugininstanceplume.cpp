@@ -317,6 +317,8 @@ HRESULT CVideoPluginInstancePlume::SetRenderDuration(int64_t duration, LPARAM, L
   return S_OK;
 }
 
+HRESULT CVideoPluginInstancePlume::InvokeHelp(LPARAM) { return PlumeActions_InvokeHelp(plugin_); }
+
 int CVideoPluginInstancePlume::GetHelpContextId() { return plugin_ != nullptr ? plugin_->help_context_id : 0; }
 
 HRESULT CVideoPluginInstancePlume::GetHelpFile(wchar_t* buffer, int size) {

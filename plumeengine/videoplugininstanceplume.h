@@ -78,6 +78,7 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT SetVideoFormat(const VideoFxFormat* format) override;
   HRESULT SetRenderDuration(int64_t duration, LPARAM a, LPARAM b) override;
   int GetHelpContextId() override;
+  HRESULT InvokeHelp(LPARAM value) override;
   HRESULT GetHelpFile(wchar_t* buffer, int size) override;
   int GetHelpDirectory(wchar_t* buffer, int size) override;
   CPlumePlugIn* GetPlumePlugIn() const override { return plugin_; }

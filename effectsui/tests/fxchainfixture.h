@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effectsui/chainwindow/fxview.h"
@@ -298,6 +299,13 @@ class FxChainTest : public ::testing::Test {
     wchar_t text[260] = {};
     Undo_GetHistoryText(project, kCmdEditUndo, 0, text, 260);
     return text;
+  }
+  // The newest step as its operation and the text it was given. These tests
+  // have no string table, so the text stands alone; in the program an
+  // operation whose words take a name puts it into them ("%s Change").
+  std::pair<int, std::wstring> NewestStepOf() {
+    const UndoStore* store = UndoBuffer_Store(project);
+    return {store ? store->newestOpCode : 0, NewestStep()};
   }
   int32_t Steps() { return Undo_GetStepCount(project, kCmdEditUndo); }
   void Undo() { ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK); }

@@ -49,6 +49,10 @@
 namespace fx_test {
 namespace {
 
+// A step of the window's on the invert: its operation and the effect's name,
+// which the operation's words take in the program.
+std::pair<int, std::wstring> VfxStep(int operation) { return {operation, L"Invert"}; }
+
 // Holds Ctrl down in the thread's keyboard state for the strip's key handling.
 class ScopedCtrl {
  public:
@@ -251,7 +255,7 @@ TEST_F(VideoFxWindowTest, TheEventFxButtonOpensTheChooserOnAnEmptyChainAndShowsT
   ASSERT_NE(Chain(), nullptr);
   EXPECT_EQ(Chain()->Count(), 1);
   EXPECT_EQ(Steps(), 1);
-  EXPECT_EQ(NewestStep(), L"Plug-In Chain Change");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoChain));
   wchar_t title[200] = {};
   GetWindowTextW(state.frame, title, 200);
   EXPECT_NE(std::wstring(title).find(L"Video Event FX"), std::wstring::npos) << std::string(title, title + wcslen(title));
@@ -281,7 +285,7 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   EXPECT_EQ(after, InvertExpected(0.25));
   EXPECT_NE(after, before);
   ASSERT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(NewestStep(), L"Invert Change");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoChange));
 
   // The same parameter changed again joins that step.
   Type(MixEdit(), L"0.5");
@@ -385,11 +389,11 @@ TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {
 
   ClickTab(0, true);  // its check box switches the first off
   EXPECT_TRUE(Chain()->GetAt(0)->IsBypassed());
-  EXPECT_EQ(NewestStep(), L"Disable Invert");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoDisable));
   EXPECT_EQ(Render(0), InvertExpected(0.75));
   ClickTab(0, true);
   EXPECT_FALSE(Chain()->GetAt(0)->IsBypassed());
-  EXPECT_EQ(NewestStep(), L"Enable Invert");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoEnable));
   EXPECT_EQ(Steps(), steps + 2);
 
   // Drag the second tab onto the first: the chain's order follows.
@@ -399,13 +403,13 @@ TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {
   Send(View().tabStrip, WM_MOUSEMOVE, MK_LBUTTON, to);
   Send(View().tabStrip, WM_LBUTTONUP, 0, to);
   EXPECT_DOUBLE_EQ(MixAt(0, 0), 0.75);
-  EXPECT_EQ(NewestStep(), L"Plug-In Chain Change");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoChain));
   EXPECT_EQ(View().current, 0);
 
   ClickControl(kVfxIdRemove);
   EXPECT_EQ(Chain()->Count(), 1);
   EXPECT_EQ(View().tabs, 1);
-  EXPECT_EQ(NewestStep(), L"Remove Invert");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoRemove));
   EXPECT_EQ(Steps(), steps + 4);
   Undo();
   ASSERT_NE(event->video.fxChain, nullptr);
@@ -455,7 +459,7 @@ TEST_F(VideoFxWindowTest, ARowsPrePostToggleMovesTheEffectAcrossTheChainAsOneSte
     EXPECT_EQ(chain->GetAt(1 - c.moved), other);
     EXPECT_TRUE(track ? toggled->IsPinnedLast() : toggled->IsPinnedFirst());
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(NewestStep(), L"Plug-In Chain Change");
+    EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoChain));
     // The window and the strip follow the effect.
     EXPECT_EQ(View().current, c.moved);
     EXPECT_EQ(View().tabs, 2);
@@ -483,7 +487,7 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
   ASSERT_EQ(times.size(), 2u);
   EXPECT_NEAR(static_cast<double>(times[1]), 4.0 * kVideoFxWindowSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
   EXPECT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(NewestStep(), L"Invert Keyframe");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoKeyframe));
   // At that keyframe the mix becomes 1: frames between the two follow the curve.
   SetCursor(times[1]);
   Type(MixEdit(), L"1");
@@ -796,7 +800,7 @@ TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing)
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   SendMessageW(View().client, WM_COMMAND, MAKEWPARAM(kVfxIdPresets, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   EXPECT_NEAR(MixAt(0), 0.3, 1e-9);
-  EXPECT_EQ(NewestStep(), L"Invert Preset");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoPreset));
   EXPECT_EQ(Steps(), steps + 1);
   // The change notice the load causes leaves the list under the choice alone.
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Tavro Stray"));
@@ -834,7 +838,7 @@ TEST_F(VideoFxWindowTest, ReactivatingTheWindowStartsANewParameterStep) {
   SendMessageW(View().frame, WM_ACTIVATE, WA_ACTIVE, 0);
   Type(MixEdit(), L"0.4");
   EXPECT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(NewestStep(), L"Invert Change");
+  EXPECT_EQ(NewestStepOf(), VfxStep(kVfxUndoChange));
   Undo();
   EXPECT_DOUBLE_EQ(MixAt(0), 0.3);
 }

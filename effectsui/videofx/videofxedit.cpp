@@ -18,7 +18,6 @@
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/text/qzerrortext.h"
-#include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/videofx/qzfxpackage.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -67,23 +66,6 @@ std::wstring NameOf(CVideoPluginInstance* instance) {
   return name;
 }
 
-std::wstring StepText(int code, const std::wstring& name) {
-  struct Text {
-    int code;
-    UINT id;
-    const wchar_t* fallback;
-  };
-  static const Text kTexts[] = {
-      {kVfxUndoChange, 17209, L"%s Change"},  {kVfxUndoKeyframe, 17210, L"%s Keyframe"},
-      {kVfxUndoPreset, 17211, L"%s Preset"},  {kVfxUndoEnable, 17212, L"Enable %s"},
-      {kVfxUndoDisable, 17213, L"Disable %s"}, {kVfxUndoRemove, 17198, L"Remove %s"},
-      {kVfxUndoChain, 17214, L"Plug-In Chain Change"},
-  };
-  for (const Text& t : kTexts)
-    if (t.code == code) return QzFormat(FxText(t.id, t.fallback), name.c_str());
-  return name;
-}
-
 void AfterChainEdit(VideoFxRecord* v, int select) {
   VideoFxOwner_AfterChainChange(v->owner);
   VideoFxView_FillTabs(v);
@@ -101,7 +83,7 @@ void Toggle(VideoFxRecord* v, int index, BOOL enable) {
   CVideoPluginInstance* instance = chain ? chain->GetAt(index) : nullptr;
   if (!instance) return;
   const int code = enable ? kVfxUndoEnable : kVfxUndoDisable;
-  VideoFxView_BeginUndo(code, StepText(code, NameOf(instance)).c_str(), 0, TRUE);
+  VideoFxView_BeginUndo(code, NameOf(instance).c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   instance->SetBypass(!enable);
   VideoFxView_EndUndo(FALSE);
@@ -111,7 +93,7 @@ void Toggle(VideoFxRecord* v, int index, BOOL enable) {
 void Move(VideoFxRecord* v, int from, int to) {
   CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
   if (!chain || from < 0 || to < 0 || from >= chain->Count() || to >= chain->Count() || from == to) return;
-  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, NameOf(chain->GetAt(from))).c_str(), 0, TRUE);
+  VideoFxView_BeginUndo(kVfxUndoChain, NameOf(chain->GetAt(from)).c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   const HRESULT hr = chain->MoveRange(from, to, 1);
   VideoFxView_EndUndo(FAILED(hr));
@@ -122,7 +104,7 @@ void Remove(VideoFxRecord* v, int index) {
   CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
   if (!chain || index < 0 || index >= chain->Count()) return;
   if (v->owner.kind == kVideoFxOwnerGenerator) return;  // a generated medium always has its generator
-  VideoFxView_BeginUndo(kVfxUndoRemove, StepText(kVfxUndoRemove, NameOf(chain->GetAt(index))).c_str(), 0, TRUE);
+  VideoFxView_BeginUndo(kVfxUndoRemove, NameOf(chain->GetAt(index)).c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   chain->RemoveAt(index);
   VideoFxView_EndUndo(FALSE);
@@ -136,7 +118,7 @@ void LoadPreset(VideoFxRecord* v) {
   wchar_t name[kVideoFxPresetNameChars] = {};
   ComboBox_GetItemText(v->presets, chosen, name);
   if (!name[0]) return;
-  if (FAILED(VideoFxView_BeginUndo(kVfxUndoPreset, StepText(kVfxUndoPreset, NameOf(instance)).c_str(), 0, TRUE)) ||
+  if (FAILED(VideoFxView_BeginUndo(kVfxUndoPreset, NameOf(instance).c_str(), 0, TRUE)) ||
       FAILED(VideoFxView_RecordOwner()))
     return;
   // The load's own change notices do not rebuild the list under the choice.
@@ -199,6 +181,7 @@ void DeletePreset(VideoFxRecord* v) {
 void Help(VideoFxRecord* v) {
   CVideoPluginInstance* instance = VideoFxView_Current(v);
   if (!instance) return;
+  if (instance->InvokeHelp(0) == S_OK) return;  // the plug-in showed help of its own
   wchar_t file[MAX_PATH] = {};
   instance->GetHelpFile(file, MAX_PATH);
   // A name without a folder is found where the plug-in host found it, else in the plug-in's help folder.
@@ -250,7 +233,7 @@ HRESULT VideoFxView_BeginUndo(int code, const wchar_t* text, int subKey, BOOL no
   }
   std::wstring name;
   if (!text) {
-    name = StepText(code, NameOf(VideoFxView_Current(v)));
+    name = NameOf(VideoFxView_Current(v));
     text = name.c_str();
   }
   v->undoOpen = true;
@@ -434,7 +417,7 @@ BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   }
   const std::wstring name = made.empty() ? std::wstring() : NameOf(made.front());
   PlugInChooser_FreeChain(chain, TRUE);
-  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, name).c_str(), 0, TRUE);
+  VideoFxView_BeginUndo(kVfxUndoChain, name.c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   if (!*slot) *slot = new CVideoEffectChain();
   (*slot)->RemoveAll();
@@ -483,7 +466,7 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
     QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, made.empty() ? failure : QZ_E_VIDEOFXCHAINFULL, nullptr, 0);
     return 0;
   }
-  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, NameOf(made.front())).c_str(), 0, TRUE);
+  VideoFxView_BeginUndo(kVfxUndoChain, NameOf(made.front()).c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   if (!*slot) *slot = new CVideoEffectChain();
   int at = replaces || position < 0 || position > before ? before : position;

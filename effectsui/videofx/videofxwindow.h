@@ -112,6 +112,8 @@ struct VideoFxViewState {
 BOOL VideoFxView_GetState(VideoFxViewState* state);
 
 // The edit protocol, also for callers that change the shown chain from outside.
+// `text` is the effect's name (null: the shown one's); the undo list names the
+// step by its operation around it ("%s Change", "Enable %s").
 HRESULT VideoFxView_BeginUndo(int code, const wchar_t* text, int subKey, BOOL noMerge);
 HRESULT VideoFxView_RecordOwner();
 HRESULT VideoFxView_EndUndo(BOOL unchanged);

@@ -292,7 +292,11 @@ STDMETHODIMP CPlumeUIBridge::SetAnimated(const wchar_t* name, BOOL animated) {
 }
 
 STDMETHODIMP CPlumeUIBridge::ButtonPressed(const wchar_t* name) {
-  if (!name || wcscmp(name, kPlumeAboutButton) == 0 || wcscmp(name, kPlumeHelpButton) == 0) return S_OK;
+  if (!name || wcscmp(name, kPlumeAboutButton) == 0) return S_OK;
+  if (wcscmp(name, kPlumeHelpButton) == 0) {
+    PlumeActions_InvokeHelp(plugin_);  // the plug-in's own help; its help file is not opened from here yet
+    return S_OK;
+  }
   if (CPlumePlugInParameter* p = Find(name)) {
     PlumeActions_NotifyParameterChanged(plugin_, p->name);
     PushValues();
@@ -308,6 +312,7 @@ STDMETHODIMP CPlumeUIBridge::SetGroupOpen(const wchar_t* name, BOOL open) {
 }
 
 STDMETHODIMP CPlumeUIBridge::ShowAbout(BOOL* handled) {
-  if (handled) *handled = FALSE;
+  const bool shown = PlumeActions_InvokeAbout(plugin_) == S_OK;
+  if (handled) *handled = shown ? TRUE : FALSE;
   return S_OK;
 }

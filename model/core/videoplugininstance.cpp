@@ -205,7 +205,7 @@ int CVideoPluginInstance::GetHelpDirectory(wchar_t* buffer, int size) {
   if (buffer && size > 0) buffer[0] = 0;
   return 0;
 }
-HRESULT CVideoPluginInstance::InvokeHelp(LPARAM) { return 0; }
+HRESULT CVideoPluginInstance::InvokeHelp(LPARAM) { return E_NOTIMPL; }
 HRESULT CVideoPluginInstance::GetHelpFile(wchar_t* buffer, int size) {
   if (buffer && size > 0) buffer[0] = 0;
   return E_FAIL;

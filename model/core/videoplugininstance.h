@@ -198,6 +198,8 @@ class CVideoPluginInstance {
   virtual HRESULT SetVideoFormat(const VideoFxFormat* format);
   // 40-43. Help.
   virtual int GetHelpDirectory(wchar_t* buffer, int size);
+  // S_OK when the plug-in showed help of its own (then nothing else is shown);
+  // E_NOTIMPL without such help.
   virtual HRESULT InvokeHelp(LPARAM value);
   virtual HRESULT GetHelpFile(wchar_t* buffer, int size);
   virtual int GetHelpContextId();

@@ -296,6 +296,12 @@ TEST_F(PlugInManagerTest, PropertyCallsOfALoggedPlugInGoToItsLog) {
                               L"    --PLUMEPLUGIN_PARAMTYPE_DOUBLE\n"}) {
     EXPECT_NE(text.find(line), std::wstring::npos) << std::string(line, line + wcslen(line));
   }
+  // An instance made of the logged plug-in says so in its log before the create action.
+  HRESULT made = E_FAIL;
+  CPlumePlugIn* instance = CPlumePlugIn::CreateInstance(invert, &made, false);
+  ASSERT_EQ(made, S_OK);
+  EXPECT_NE(invert->plugin_log->Text().find(L"    -- Plug-in Create Instance Action\n"), std::wstring::npos);
+  delete instance;
   // The developer setting names the plug-ins to log when the manager is made.
   Stop();
   SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, L"net.tavro.test.wipe");

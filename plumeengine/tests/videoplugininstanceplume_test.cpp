@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/results.h"
+#include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
@@ -589,6 +590,16 @@ TEST_F(PlumeOwnWindowTest, APlugInWithoutAWindowMakesNone) {
   EXPECT_EQ(invert->CreateUI(parent_, kPlumeUIKindOwnWindow, 0), E_FAIL);
   EXPECT_FALSE(invert->HasUI());
   EXPECT_EQ(invert->GetPlumePlugIn()->user_interface_open, 0);
+}
+
+// A plug-in that answers the help and about actions with the default has no
+// help of its own: the caller then shows the plug-in's help file.
+TEST_F(PlumeOwnWindowTest, APlugInWithoutHelpOfItsOwnSaysSo) {
+  std::unique_ptr<CVideoPluginInstance> invert(Make(kInvertId));
+  ASSERT_NE(invert, nullptr);
+  EXPECT_EQ(invert->InvokeHelp(0), E_FAIL);
+  EXPECT_EQ(PlumeActions_InvokeAbout(invert->GetPlumePlugIn()), E_FAIL);
+  EXPECT_EQ(PlumeActions_InvokeHelp(nullptr), E_FAIL);
 }
 
 // A window the plug-in refuses to make (the panel makes one at a time) leaves

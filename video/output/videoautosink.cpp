@@ -3,9 +3,9 @@
 #include <objbase.h>
 
 #include <new>
+#include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/text/qzlang.h"
 #include "kernel/videofx/qzvideofiltercache.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -24,7 +24,6 @@ const IID IID_IDXTQzAutomationCallbackEx = {0x9a1bba64, 0xba43, 0x4012, {0xa0, 0
 
 namespace {
 
-constexpr UINT kVideoAutoSinkStepTextId = 17209;
 constexpr uint32_t kVideoAutoSinkRefreshUiVideoFx = 0x10000;
 
 // What the automatic sink shows: the cursor time and the project (null: the
@@ -59,9 +58,14 @@ int64_t SearchRange(int kind, void* owner) {
   }
 }
 
-const wchar_t* VideoAutoSinkStepText() {
-  const wchar_t* text = QzGetString(nullptr, kVideoAutoSinkStepTextId);
-  return text && *text ? text : L"Effect change";
+constexpr int kVideoAutoSinkNameChars = 128;
+
+// The effect's name, which the undo list puts into its change step's name
+// ("%s Change").
+std::wstring StepEffectName(CVideoPluginInstance* instance) {
+  wchar_t name[kVideoAutoSinkNameChars] = L"";
+  instance->GetName(name, kVideoAutoSinkNameChars);
+  return name;
 }
 
 }  // namespace
@@ -132,7 +136,7 @@ HRESULT CQzVideoAutoSink::OnSettingsChangedEx(LONG) {
   tQZVIDEOFILTERCACHE* cache = instance ? instance->GetFilterCache() : nullptr;
   if (!cache) return 0;
   QZPROJECT* project = SinkProject();
-  HRESULT hr = project ? UndoBegin(project, kVideoAutoSinkUndoOp, VideoAutoSinkStepText()) : S_FALSE;
+  HRESULT hr = project ? UndoBegin(project, kVideoAutoSinkUndoOp, StepEffectName(instance).c_str()) : S_FALSE;
   if (FAILED(hr)) return hr;
   if (project) {
     const VideoFxOwnerRef holder{ownerKind_, chainId_, owner_};

@@ -1,6 +1,6 @@
 // The automation sink: a reported change becomes a keyframe of the effect at
 // the cursor (replacing one there with its curve and flags kept, else a new
-// one of curve 7), in one undo step; an unbound sink does nothing; undo and
+// one of curve 7), in one undo step named for the effect; an unbound sink does nothing; undo and
 // redo reports post the edit commands to the main frame.
 #include <windows.h>
 #include <objbase.h>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "framework/appprefs.h"
@@ -71,6 +72,10 @@ class FilterInstance final : public CVideoPluginInstance {
   explicit FilterInstance(tQZVIDEOFILTERCACHE* cache) : cache_(cache) {}
   tQZVIDEOFILTERCACHE* GetFilterCache() const override { return cache_; }
   HRESULT Persist(IStream*, DWORD) override { return S_OK; }
+  int GetName(wchar_t* buffer, int size) const override {
+    wcsncpy(buffer, L"Wipe", size);
+    return 1;
+  }
   // As a transform instance keys its filter's state (the sink asks the
   // instance, which guards the filter's code).
   HRESULT InsertKeyframe(int64_t time) override {
@@ -183,6 +188,11 @@ TEST_F(VideoAutoSinkTest, AChangeAtAKeyframeReplacesItKeepingCurveAndFlagsAndANe
   EXPECT_EQ(Key(0)->flags, kQzKeyFlagSelected);
   EXPECT_EQ(StateWord(Key(0)), 22u);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  wchar_t step[64] = L"";
+  ASSERT_EQ(Undo_GetHistoryText(project, kCmdEditUndo, 0, step, 64), S_OK);
+  // The step's text is the effect's name, which the operation's row puts into
+  // its words ("%s Change"); this program has no string table, so it stands alone.
+  EXPECT_STREQ(step, L"Wipe") << "the step is not named for the effect";
   EXPECT_TRUE(RefreshFlags[REFRESH_WORD_UI] & 0x10000);
 
   state.word = 33;

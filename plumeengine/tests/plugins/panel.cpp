@@ -8,7 +8,8 @@
 // the effect (the timeline suite) and tells the user the frame the host then
 // reports, or that it refused. A click with Shift sets its level parameter
 // inside one edit bracket of the parameter suite, as a plug-in's own control
-// would; a click with Ctrl tells the user the level. The filter passes its
+// would; a click with Ctrl tells the user the level. Its help is its own: the
+// invoke-help action tells the user a text of its own. The filter passes its
 // source through unchanged (it is always an identity).
 #include <windows.h>
 
@@ -38,6 +39,7 @@ const char kLevelParam[] = "level";
 constexpr double kLevelDefault = 0.5;
 constexpr double kLevelSet = 0.75;  // what a click with Shift sets
 const char kLevelText[] = "The panel's level is %g";
+const char kHelpText[] = "The panel's own help";
 
 HWND g_window = nullptr;  // one window at a time: the host shows one plug-in's window
 HBRUSH g_brush = nullptr;
@@ -192,6 +194,10 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_a
   if (strcmp(action, kOfxImageEffectActionIsIdentity) == 0) return IsIdentity(out_args);
   if (strcmp(action, kOfxActionCreateInstance) == 0) return CreateInstance(kWho, handle, 1.0);
   if (strcmp(action, kOfxActionDestroyInstance) == 0) return DestroyInstance(kWho, handle);
+  if (strcmp(action, kOfxImageEffectActionInvokeHelp) == 0) {
+    g_messages->message(const_cast<void*>(handle), kOfxMessageMessage, nullptr, "%s", kHelpText);
+    return kOfxStatOK;
+  }
   return kOfxStatReplyDefault;
 }
 

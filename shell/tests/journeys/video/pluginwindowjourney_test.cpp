@@ -15,6 +15,8 @@
 // ends cleanly.
 // A change the plug-in's window makes inside the parameter suite's edit
 // bracket is one undo step named for the effect, which Edit > Undo takes back.
+// The window's help button ("?") on a plug-in with help of its own runs the
+// plug-in's help (its text in a box), not the box saying it has none.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "effectsui/videofx/videofxwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
@@ -52,6 +56,8 @@ constexpr wchar_t kPanelStoredFollow[] = L"10443";  // the keyframe strips follo
 constexpr wchar_t kPanelEditStep[] = L"Panel Change";                 // the step of the plug-in's edit bracket
 constexpr wchar_t kPanelLevelDefaultText[] = L"The panel's level is 0.5";
 constexpr wchar_t kPanelLevelSetText[] = L"The panel's level is 0.75";
+constexpr wchar_t kPanelHelpText[] = L"The panel's own help";       // what its help action says
+constexpr wchar_t kPanelNoHelpText[] = L"contains no help information";
 
 struct PanelWindowSearch {
   DWORD process;
@@ -100,6 +106,14 @@ struct PanelPlugInPath {
   ~PanelPlugInPath() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
   std::wstring folder;
 };
+
+// The project closed without saving (its window goes with it), then the program ends cleanly.
+void ClosePanelProjectUnsaved(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
 
 // The ramp's event with the panel filter dropped on it, its FX button
 // clicked: the Video FX window on the filter, showing the plug-in's window
@@ -187,6 +201,22 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   EXPECT_EQ(GetWindow(box, GW_OWNER), program.Frame()) << "the plug-in's box is not the main window's";
   program.ClickBoxButton(box, IDOK);
   ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
+
+  // The help button ("?"): the plug-in's own help, in its box (not the box
+  // saying the plug-in has none).
+  HWND help = FindControl(FindPanelWindows(program).fx, kVfxIdHelp);
+  ASSERT_NE(help, nullptr) << "the Video FX window shows no help button";
+  SetForegroundWindow(GetAncestor(help, GA_ROOT));
+  RECT button{};
+  GetClientRect(help, &button);
+  program.Click(help, POINT{button.right / 2, button.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program)
+      << "the help button showed nothing";
+  const std::wstring said = program.BoxText(box);
+  EXPECT_NE(said.find(kPanelHelpText), std::wstring::npos) << testing::PrintToString(said);
+  EXPECT_EQ(said.find(kPanelNoHelpText), std::wstring::npos) << "the plug-in's own help was not asked for";
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return program.OpenBox() == nullptr; }), program);
   program.AllowBoxes(false);
   // The main cursor at the effect's frame 10 (the ramp's event starts the timeline).
   PreviewPictureHeader head{};
@@ -209,10 +239,7 @@ TEST(PlugInWindowJourney, AnEffectsOwnWindowShowsInTheVideoFxWindowAndGoesWithTh
   EXPECT_NE(PanelFxTitle(program), kPanelFxTitle) << "the window still names the filter taken off";
 
   // The project closed (not saved): the window goes with it.
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ClosePanelProjectUnsaved(program);
 }
 
 // A change the plug-in's own window makes inside the parameter suite's edit
@@ -264,10 +291,7 @@ TEST(PlugInWindowJourney, AnEditTheEffectsOwnWindowBracketsIsOneUndoStep) {
   EXPECT_NE(NewestUndoStep(program), kPanelEditStep) << "the edit's step is still the newest";
   program.AllowBoxes(false);
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FindPanelWindows(program).fx == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ClosePanelProjectUnsaved(program);
 }
 
 }  // namespace

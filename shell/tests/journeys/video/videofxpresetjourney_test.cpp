@@ -23,6 +23,10 @@
 // thumbnails: a preset saved in the window adds a thumbnail to the pane while
 // it stays open, and Delete takes it away again.
 //
+// The Undo button's list names the window's steps for the effect ("Invert
+// Change" for a typed mix, "Invert Preset" for a chosen preset), the
+// operation's word once.
+//
 // The user's preset folder is in the documents folder, which is one for every
 // Wine prefix of the machine: another run of this journey may be saving and
 // deleting presets of its own there at the same time. So every name this run
@@ -53,6 +57,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/testofxplugins.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -88,6 +93,8 @@ constexpr int kFxPresetBodyLeftOfButton = 12;
 constexpr int kFxPresetTextChars = 200;
 constexpr DWORD kFxPresetFocusWaitMs = 2000;
 constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
+constexpr wchar_t kFxUndoChangeStep[] = L"Invert Change";  // a value typed
+constexpr wchar_t kFxUndoPresetStep[] = L"Invert Preset";  // a preset chosen
 
 
 // A name of this run's own: `name` and a tag no other run (in this prefix or another) has.
@@ -229,6 +236,14 @@ struct FxPresetWindowSeen {
   HWND floating = nullptr;    // the window the page lies on
 };
 
+// The project closed without saving (the window goes with it), then the program ends cleanly.
+void FxPresetCloseUnsaved(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
+  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // The ramp shown as ffmpeg decodes it, the invert dropped on its event and
 // the event's FX button clicked: the window that opens on the invert.
 void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
@@ -270,6 +285,17 @@ void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, Fx
   seen->floating = GetAncestor(seen->fx, GA_ROOT);
 }
 
+// The program started on the ramp, the invert's window opened on it; false
+// (with the failure noted) when it did not come.
+bool StartOnInvertWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
+  if (!program.Start(Quoted(FxPresetRamp()))) {
+    ADD_FAILURE() << program.Failure();
+    return false;
+  }
+  OpenInvertFxWindow(program, decoded, seen);
+  return !testing::Test::HasFatalFailure();
+}
+
 // A box of the window clicked until it has the keyboard (the window comes
 // to the front first, which a click given while it comes may miss).
 bool FxPresetClickInto(RunningProgram& program, HWND floating, const std::function<HWND()>& box) {
@@ -278,6 +304,22 @@ bool FxPresetClickInto(RunningProgram& program, HWND floating, const std::functi
     program.Click(box(), FxPresetMiddle(box()));
     return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
   });
+}
+
+// A value typed into the mix row of the window (Enter applies it). The page
+// may make its rows again just after the click (a save or a load it still
+// follows), taking the keys' box away: then the row is clicked and typed into again.
+void FxPresetTypeMix(RunningProgram& program, HWND fx, HWND floating, const wchar_t* text) {
+  auto mixEdit = [&] { return FxPresetControlOf(fx, kVfxIdFirstParam); };
+  bool typed = false;
+  for (int attempt = 0; attempt < kFxPresetTypeAttempts && !typed; ++attempt) {
+    ASSERT_TRUE(FxPresetClickInto(program, floating, mixEdit)) << "the mix row does not take the keyboard";
+    TypeOverField(text);
+    typed = program.WaitUntil([&] { return FxPresetControlText(mixEdit()) == text; }, kFxPresetFocusWaitMs);
+  }
+  ASSERT_TRUE(typed) << "the mix row holds " << testing::PrintToString(FxPresetControlText(mixEdit())) << "; "
+                     << program.Failure();
+  TapKeys({VK_RETURN});
 }
 
 // A folder where a user preset's file would go, so that the file cannot be
@@ -364,10 +406,8 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
 
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
   FxPresetWindowSeen seen;
-  OpenInvertFxWindow(program, decoded, &seen);
-  if (testing::Test::HasFatalFailure()) return;
+  if (!StartOnInvertWindow(program, decoded, &seen)) return;
   auto shows = [&](double mix) { return FxPresetShows(program, decoded, mix); };
   const HWND fx = seen.fx, presets = seen.presets, save = seen.save, remove = seen.remove;
   const HWND presetEdit = seen.presetEdit, floating = seen.floating;
@@ -375,20 +415,7 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
   // The mix row's value box (the page makes its rows again as the plug-in's values change).
   auto mixEdit = [&] { return FxPresetControlOf(fx, kVfxIdFirstParam); };
   auto clickInto = [&](const std::function<HWND()>& box) { return FxPresetClickInto(program, floating, box); };
-  // A value typed into the mix row (Enter applies it). The page may make
-  // its rows again just after the click (a save or a load it still follows),
-  // taking the keys' box away: then the row is clicked and typed into again.
-  auto typeMix = [&](const wchar_t* text) {
-    bool typed = false;
-    for (int attempt = 0; attempt < kFxPresetTypeAttempts && !typed; ++attempt) {
-      ASSERT_TRUE(clickInto(mixEdit)) << "the mix row does not take the keyboard";
-      TypeOverField(text);
-      typed = program.WaitUntil([&] { return FxPresetControlText(mixEdit()) == text; }, kFxPresetFocusWaitMs);
-    }
-    ASSERT_TRUE(typed) << "the mix row holds " << testing::PrintToString(FxPresetControlText(mixEdit())) << "; "
-                       << program.Failure();
-    TapKeys({VK_RETURN});
-  };
+  auto typeMix = [&](const wchar_t* text) { FxPresetTypeMix(program, fx, floating, text); };
   auto presetBox = [&] { return presetEdit; };
   ASSERT_NE(mixEdit(), nullptr) << "the window shows no mix row";
   typeMix(L"0.25");
@@ -449,10 +476,7 @@ TEST(VideoFxPresetJourney, APresetSavedInTheVideoFxWindowIsAFileThatBringsItsVal
       << "Undo did not take the preset's load back to the mix " << mixReplaced;
   ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  FxPresetCloseUnsaved(program);
 }
 
 TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDeleted) {
@@ -536,10 +560,7 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
   }
   EXPECT_TRUE(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix))) << "the refusals changed the picture";
 
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
-  EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  FxPresetCloseUnsaved(program);
 }
 
 constexpr wchar_t kFxPresetPaneClass[] = L"Tavro.Class.EffectBrowser";
@@ -659,6 +680,46 @@ TEST(VideoFxPresetJourney, APresetSavedOrDeletedInTheWindowChangesTheOpenVideoFx
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_CLOSE, 0), 0);
   EXPECT_TRUE(program.WaitUntil([&] { return FxPresetWindow(program) == nullptr; })) << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The window's edits are undo steps named for the effect: the operation's
+// word once, around the plug-in's name, as the Undo button's list shows it.
+TEST(VideoFxUndoNameJourney, AValueTypedAndAPresetChosenAreStepsNamedForTheEffectOnce) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const FxPresetSetting setting(TestOfxPlugIns::BuiltFolder(), FxPresetRunName(kFxPresetName));
+  ASSERT_TRUE(setting.named.Holds(L"invert.ofx"));
+  const StoreSnapshot settings;
+  const PictureCells decoded = FxPresetDecodedRamp(WorkFolder(L"VideoFxUndoName"));
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  FxPresetWindowSeen seen;
+  if (!StartOnInvertWindow(program, decoded, &seen)) return;
+
+  FxPresetTypeMix(program, seen.fx, seen.floating, L"0.25");
+  if (testing::Test::HasFatalFailure()) return;
+  ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetSavedMix)), program)
+      << "the mix typed does not show";
+  EXPECT_EQ(NewestUndoStep(program), kFxUndoChangeStep);
+
+  // "(Default)" chosen in the preset box: the preset step.
+  auto presetBox = [&] { return seen.presetEdit; };
+  ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
+  ASSERT_STEP(FxPresetStepTo(program, seen.presets, seen.presetEdit, VK_UP, kFxPresetDefaultName), program)
+      << "Up did not reach (Default); the box shows " << testing::PrintToString(FxPresetControlText(seen.presetEdit));
+  ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetDefaultMix)), program)
+      << "(Default) did not bring the defaults back";
+  EXPECT_EQ(NewestUndoStep(program), kFxUndoPresetStep);
+
+  // Undone, the change is the newest step again, under its one name.
+  const size_t beforeUndo = program.Notices().size();
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
+  ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetSavedMix)), program)
+      << "Undo did not take the preset back";
+  ASSERT_STEP(program.WaitForStatus(L"Idle", beforeUndo), program);
+  EXPECT_EQ(NewestUndoStep(program), kFxUndoChangeStep);
+
+  FxPresetCloseUnsaved(program);
 }
 
 }  // namespace
