@@ -353,7 +353,8 @@ TEST(PreferencesJourney, TheInternalPageFiltersRefusesTextInANumberAndStoresTheH
 // Internal page: the bus-to-bus switch off, the automation display's period
 // at 200 ms and the pause after each recorded plug-in change at 25 ms are
 // kept (11369, 11374, 11389: in the store once the program ended) and the
-// next run's Internal page shows them.
+// next run's Internal page shows them; so is the media's "Create Audio Proxy
+// Files" switched off (11431).
 TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheInternalPageSurviveARestart) {
   const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
   constexpr int kFilter = 1087, kValue = 1088;
@@ -367,12 +368,14 @@ TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheIn
   };
   const Row edits[] = {{L"bus to bus", L"Allow Bus to Bus Assignments", L"11369", L"1", L"0", 0},
                        {L"automation gui", L"Automation GUI update period (ms)", L"11374", L"75", L"200", 200},
-                       {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25}};
+                       {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25},
+                       {L"audio proxy", L"Create Audio Proxy Files", L"11431", L"1", L"0", 0}};
   struct PutBack {
     ~PutBack() {
       PrefsJourneyDeleteStored(L"11369");
       PrefsJourneyDeleteStored(L"11374");
       PrefsJourneyDeleteStored(L"11389");
+      PrefsJourneyDeleteStored(L"11431");
     }
   } putBack;
   for (const Row& r : edits) PrefsJourneyDeleteStored(r.metric);
