@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
 
@@ -175,6 +176,17 @@ TEST(EditingToolMenuJourney, MinimizeAllTracksIsCheckedWhileTheTracksAreMinimise
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The menus left, and the menu bar's own mode too, so that keys reach the
+// frame's key map again.
+void LeaveMenuMode(RunningProgram& program) {
+  LeaveMenus(program);
+  program.WaitUntil([&] {
+    if (!InMenu(program)) return true;
+    program.PressKeysHere({VK_ESCAPE});
+    return false;
+  });
+}
+
 // The rows of two pictures of one size that differ: first and last (-1, -1
 // when none), and how light the first picture is there against the second.
 struct ChangedRows {
@@ -210,12 +222,19 @@ TEST(EditingToolMenuJourney, RebuildAudioPeaksWaitsForMediaInUse) {
   SIZE size{}, laterSize{};
   const std::vector<uint32_t> noTracks = MenuPicture(program, &size, 'V');
   ASSERT_FALSE(noTracks.empty()) << "no View menu; " << program.Failure();
-  LeaveMenus(program);
-  // A track first (Insert Audio Track), so that Minimize All Tracks is
-  // enabled before and after the sound comes.
-  program.PressKeys({VK_CONTROL, 'Q'});
-  const std::vector<uint32_t> noMedia = ChangedMenuPicture(program, noTracks, &size, 'V');
-  ASSERT_FALSE(noMedia.empty()) << "the View menu looks the same with a track; " << program.Failure();
+  LeaveMenuMode(program);
+  // A track first (Insert Audio Track, again while the menu shows none: a
+  // busy program may not have taken the keys yet), so that Minimize All
+  // Tracks is enabled before and after the sound comes.
+  std::vector<uint32_t> noMedia;
+  ASSERT_STEP(program.WaitUntil([&] {
+                program.PressKeys({VK_CONTROL, 'Q'});
+                noMedia = MenuPicture(program, &size, 'V');
+                LeaveMenuMode(program);
+                return !noMedia.empty() && noMedia != noTracks;
+              }),
+              program)
+      << "the View menu looks the same with a track";
   ASSERT_STEP(program.HandOverAndWait(Quoted(MediaFolder() + L"tone.wav")), program);
   const std::vector<uint32_t> withMedia = ChangedMenuPicture(program, noMedia, &laterSize, 'V');
   ASSERT_FALSE(withMedia.empty()) << "the View menu looks the same with a sound in use; " << program.Failure();
