@@ -255,6 +255,8 @@ struct AppPrefs {
   int32_t keyframeSyncMode = 0;              // metric 10443
   // The media pool's bin tree width, pixels (the splitter's wanted place; cxMediaPoolPaneSplitter).
   int32_t mediaPoolSplitter = 100;           // metric 11367
+  // Compressed audio gets a proxy file beside it to play from (the media layer's copy is pushed at start and commit).
+  int32_t createAudioProxies = 1;            // "Create Audio Proxy Files", metric 11431
   // Saturation and lightness of envelope colours (sat x 1000 + lum, sat 0-240)
   // out of and in the envelope tool.
   int32_t envelopeSatLumNormal = 240120;     // "Envelope Sat,Lum (Normal mode)", metric 10029

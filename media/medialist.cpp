@@ -655,6 +655,17 @@ MediaList* MediaList_GetGlobal() {
   return g_global;
 }
 
+BOOL MediaList_NoneInUse() {
+  if (!g_global) return TRUE;
+  bool used = false;
+  g_global->ForEach(
+      [](QZMEDIA* media, void* context) {
+        if (media && media->useCount > 0) *static_cast<bool*>(context) = true;
+      },
+      &used);
+  return used ? FALSE : TRUE;
+}
+
 void MediaList_DestroyGlobal() {
   if (!g_global) return;
   g_global->Clear();

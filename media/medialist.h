@@ -151,5 +151,8 @@ MediaList* MediaList_GetGlobal();
 // list does, else the first such owner; null when only the program-wide list
 // holds it.
 void* MediaList_FindOwnerOf(const QZMEDIA* media, const void* preferred);
+// TRUE when no record of the program-wide list is in use (also without the
+// list): View > Rebuild Audio Peaks is grayed then.
+BOOL MediaList_NoneInUse();
 // Clears the program-wide list and destroys it.
 void MediaList_DestroyGlobal();

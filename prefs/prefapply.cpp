@@ -11,6 +11,7 @@
 #include "kernel/base/qzservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/videofx/qzvideofiltercache.h"
+#include "media/mediasettings.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/video/videocontext.h"
 #include "prefs/pages/prefsids.h"
@@ -102,6 +103,8 @@ UINT Preferences_CheckRestartNeeded(const AppPrefs& live, const AppPrefs& next) 
 
 void Preferences_PushToKernel(const AppPrefs& prefs) {
   QzVideoKeyframe_SetDefaultKeyframeType(prefs.defaultVideoFxKeyframeType);
+  // Media opened from now on get (or do not get) their audio proxies.
+  g_mediaSettings.createAudioProxies = prefs.createAudioProxies ? 1 : 0;
   // The "Open in Audio Editor" button's tooltip names the kind of editor the validation found.
   CommandButtons_SetAudioEditorKind(prefs.startup.audioEditorKind);
   // The standard controls of dialogs, toolbars and tooltips made from now on take the program's colours.

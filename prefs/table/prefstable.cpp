@@ -244,6 +244,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(askMotionOutOf3d), PREF_BOOL, 10814},
     {nullptr, PREF_AT(keyframeSyncMode), PREF_INT, 10443},
     {nullptr, PREF_AT(mediaPoolSplitter), PREF_INT, kPrefMetricMediaPoolSplitter},
+    {L"Create Audio Proxy Files", PREF_AT(createAudioProxies), PREF_BOOL, kPrefMetricCreateAudioProxies},
     {L"Envelope Sat,Lum (Normal mode)", PREF_AT(envelopeSatLumNormal), PREF_INT, 10029},
     {L"Envelope Sat,Lum (Env mode)", PREF_AT(envelopeSatLumEnvMode), PREF_INT, 10030},
     {L"Always use windows clipboard", PREF_AT(editing.alwaysUseWindowsClipboard), PREF_BOOL, 10235},

@@ -61,6 +61,8 @@ constexpr int32_t kPrefMetricMulticamColour = 11359;
 // are stored under 11360 to 11366, where no other metric names them.
 // The media pool's bin tree width, where no other metric names it.
 constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
+// Whether compressed audio gets its proxy file, where no other metric names it.
+constexpr int32_t kPrefMetricCreateAudioProxies = 11431;
 // The mixer's bus indirection limit and its bus-to-bus switch, where no other
 // metric names them.
 constexpr int32_t kPrefMetricMaxBusIndirection = 11368;

@@ -10,6 +10,7 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/base/qzlist.h"
+#include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -208,6 +209,8 @@ void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
     const UINT command = WindowSet_KindCommand(kind);
     if (command) Check(popup, command, ViewCommand_IsToolWindowOpen(command) != FALSE);
   }
+  // Peaks are rebuilt for the media in use: without any there is nothing to do.
+  Enable(popup, CMD_VIEW_REBUILD_AUDIO_PEAKS, MediaList_NoneInUse() == FALSE);
   Enable(popup, CMD_VIEW_MEDIA_MARKER_LABELS, g_appPrefs.editing.showEventMediaMarkers != 0);
   Check(popup, CMD_VIEW_TOOLBAR, FrameToolbar_IsMainShown() != FALSE);
   Check(popup, kViewStatusBarCommand, ViewCommand_IsStatusBarShown() != FALSE);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kernel/vocabulary/commandids.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
@@ -112,6 +114,30 @@ TEST_F(MenuTest, EveryItemIsEnabledExactlyWhenItsCommandCanRun) {
   Open(edit, 1);
   EXPECT_TRUE(Grayed(edit, CMD_EDIT_UNDO));
   EXPECT_TRUE(Grayed(edit, CMD_EDIT_TRIM));
+}
+
+TEST_F(MenuTest, RebuildAudioPeaksIsGrayedWhileNoMediaIsInUse) {
+  HMENU view = Popup(CMD_VIEW_TOOLBAR);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CommandTable_State(CMD_VIEW_REBUILD_AUDIO_PEAKS), COMMAND_ENABLED);
+  Open(view, 2);
+  EXPECT_TRUE(Grayed(view, CMD_VIEW_REBUILD_AUDIO_PEAKS)) << "no media at all";
+  // Listed but used by no project: still nothing to rebuild.
+  MediaList* list = MediaList_GetGlobal();
+  ASSERT_NE(list, nullptr);
+  QZMEDIA* media = Media_Create(L"C:\\sounds\\take.wav");
+  ASSERT_NE(media, nullptr);
+  ASSERT_EQ(list->Add(media), S_OK);
+  Open(view, 2);
+  EXPECT_TRUE(Grayed(view, CMD_VIEW_REBUILD_AUDIO_PEAKS)) << "a record no one uses";
+  ASSERT_EQ(list->AddUse(media, FALSE), 1);
+  Open(view, 2);
+  EXPECT_FALSE(Grayed(view, CMD_VIEW_REBUILD_AUDIO_PEAKS)) << "a record in use";
+  int left = -1;
+  ASSERT_EQ(list->Release(media, FALSE, &left, FALSE), S_OK);
+  Open(view, 2);
+  EXPECT_TRUE(Grayed(view, CMD_VIEW_REBUILD_AUDIO_PEAKS)) << "its last use given back";
+  list->RemoveByPath(L"C:\\sounds\\take.wav");
 }
 
 TEST_F(MenuTest, TheFileMenuFollowsTheProject) {

@@ -3,7 +3,9 @@
 // (-EXIT), gets its proxy built beside it and saved into the project, and
 // the program ends by itself without the notice, which nobody would be there
 // to answer. The same file opened by a start the user goes on working in
-// shows the notice.
+// shows the notice. With "Create Audio Proxy Files" turned off (a stored
+// preference: the Internal page's row, which PreferencesJourney types and
+// reads back after a restart) the file opens and saves without one.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -30,6 +32,7 @@ namespace {
 constexpr char kProxyNoticeToneRate[] = "44100";
 constexpr char kProxyNoticeToneSeconds[] = "2";
 constexpr wchar_t kProxyNoticeWords[] = L"audio proxy";
+constexpr wchar_t kCreateAudioProxiesMetric[] = L"11431";  // "Create Audio Proxy Files"
 // The proxy of the file's first audio stream, beside it.
 constexpr wchar_t kFirstStreamProxy[] = L".qzap0";
 // The stamp chunk a finished proxy ends with.
@@ -43,26 +46,35 @@ bool ProxyIsStamped(const std::wstring& path) {
   return std::search(bytes.begin(), bytes.end(), stamp, stamp + sizeof(GUID)) != bytes.end();
 }
 
+// A stereo tone as Vorbis, which the program reads through a proxy, made in
+// a work folder of its own.
+std::wstring MakeVorbisTone(const std::wstring& work) {
+  const std::wstring clip = work + L"tone.ogg";
+  const DWORD made = RunHostProgram("sox", {"-n", "-r", kProxyNoticeToneRate, "-c", "2", UnixPath(clip), "synth",
+                                            kProxyNoticeToneSeconds, "sine", "440", "vol", "0.5"},
+                                    work);
+  return made == 0 ? clip : std::wstring();
+}
+
+// Opens the file and saves it as a project by a command line that ends the
+// program; no box is answered (one would end the waits with its text).
+void OpenSaveAndExit(const std::wstring& clip, const std::wstring& saved) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT")) << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_STEP(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }), program);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
+
 TEST(ProxyNoticeJourney, ACommandLineThatEndsTheProgramBuildsTheProxyWithoutItsNotice) {
   const KeyTreeSnapshot settings(L"");  // the window settings and lists its runs keep put back as they came
   const std::wstring work = WorkFolder(L"ProxyNotice");
-  const std::wstring clip = work + L"tone.ogg", saved = work + L"tone.tav";
+  const std::wstring clip = MakeVorbisTone(work), saved = work + L"tone.tav";
+  ASSERT_FALSE(clip.empty()) << "sox made no Vorbis tone";
   const std::wstring proxy = clip + kFirstStreamProxy;
-  // A stereo tone as Vorbis, which the program reads through a proxy.
-  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", kProxyNoticeToneRate, "-c", "2", UnixPath(clip), "synth",
-                                   kProxyNoticeToneSeconds, "sine", "440", "vol", "0.5"},
-                           work),
-            0u);
   ASSERT_FALSE(FileExists(proxy));
-  {
-    // No box is answered: one would end the waits with its text.
-    RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
-        << program.Failure();
-    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
-    ASSERT_STEP(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; }), program);
-    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
-  }
+  OpenSaveAndExit(clip, saved);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(ProxyIsStamped(proxy)) << "the proxy was not built";
   const ProjectSeen seen = ReadProject(saved);
   ASSERT_TRUE(SUCCEEDED(seen.opened));
@@ -88,6 +100,21 @@ TEST(ProxyNoticeJourney, ACommandLineThatEndsTheProgramBuildsTheProxyWithoutItsN
   // program writes it unshared).
   EXPECT_EQ(user.Close(), 0u) << user.Failure();
   EXPECT_TRUE(ProxyIsStamped(proxy)) << "the proxy was not built";
+}
+
+TEST(ProxyNoticeJourney, WithProxyFilesTurnedOffTheFileOpensWithoutOne) {
+  const KeyTreeSnapshot settings(L"");
+  StoreNumber(kCreateAudioProxiesMetric, 0);
+  const std::wstring work = WorkFolder(L"ProxyNoticeOff");
+  const std::wstring clip = MakeVorbisTone(work), saved = work + L"tone.tav";
+  ASSERT_FALSE(clip.empty()) << "sox made no Vorbis tone";
+  OpenSaveAndExit(clip, saved);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(FileExists(clip + kFirstStreamProxy)) << "a proxy was built with the preference off";
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.CountEvents(QZTRACK_AUDIO, clip), 1) << "the sound did not reach the project";
+  EXPECT_EQ(StoredNumber(kCreateAudioProxiesMetric), 0) << "the run changed the preference";
 }
 
 }  // namespace

@@ -403,11 +403,13 @@ void ExpectTypedRowsSurviveARestart(const std::vector<InternalRowEdit>& edits) {
 // The mixer's and the transport's rows of our own metrics typed on the
 // Internal page: the bus-to-bus switch off, the automation display's period
 // at 200 ms and the pause after each recorded plug-in change at 25 ms are
-// kept (11369, 11374, 11389) and the next run's Internal page shows them.
+// kept (11369, 11374, 11389) and the next run's Internal page shows them; so
+// is the media's "Create Audio Proxy Files" switched off (11431).
 TEST(PreferencesJourney, TheMixersBusToBusSwitchAndTheAutomationRowsTypedOnTheInternalPageSurviveARestart) {
   ExpectTypedRowsSurviveARestart({{L"bus to bus", L"Allow Bus to Bus Assignments", L"11369", L"1", L"0", 0},
                                   {L"automation gui", L"Automation GUI update period (ms)", L"11374", L"75", L"200", 200},
-                                  {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25}});
+                                  {L"automation record", L"Automation record rate limiting (ms)", L"11389", L"-1", L"25", 25},
+                                  {L"audio proxy", L"Create Audio Proxy Files", L"11431", L"1", L"0", 0}});
 }
 
 // The disk reader's and the read-ahead's rows typed on the Internal page

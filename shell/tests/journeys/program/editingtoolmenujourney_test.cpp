@@ -3,7 +3,8 @@
 // Selection is chosen from the same menu, the check has moved from the first
 // item to the third, and nothing else of the menu changed. View > Minimize
 // All Tracks: checked once it has minimised the tracks, and again not once
-// it has given them their heights back.
+// it has given them their heights back. View > Rebuild Audio Peaks: grayed
+// while no media is in use, enabled once a sound is on the timeline.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
 
@@ -23,7 +25,8 @@ namespace {
 constexpr int kCheckColumn = 24;      // the menus' check marks lie left of this
 constexpr int kEditingToolItems = 4;  // Normal, Envelope, Selection, Zoom
 constexpr int kMenuEscapes = 4;       // enough to leave the bar's menus
-constexpr DWORD kMenuOpensMs = 2000;  // from Alt and a letter to the menu on screen
+constexpr DWORD kMenuOpensMs = 2000;
+constexpr int kViewMenuItemsAtLeast = 20;  // items and separators of the View menu  // from Alt and a letter to the menu on screen
 
 struct ShownMenus {
   DWORD process;
@@ -169,6 +172,79 @@ TEST(EditingToolMenuJourney, MinimizeAllTracksIsCheckedWhileTheTracksAreMinimise
   ASSERT_FALSE(restored.empty()) << "the check stayed with the tracks restored";
   EXPECT_EQ(restored, shown);
   // The tracks' heights are the project's: closing asks to save them.
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The menus left, and the menu bar's own mode too, so that keys reach the
+// frame's key map again.
+void LeaveMenuMode(RunningProgram& program) {
+  LeaveMenus(program);
+  program.WaitUntil([&] {
+    if (!InMenu(program)) return true;
+    program.PressKeysHere({VK_ESCAPE});
+    return false;
+  });
+}
+
+// The rows of two pictures of one size that differ: first and last (-1, -1
+// when none), and how light the first picture is there against the second.
+struct ChangedRows {
+  int first = -1, last = -1;
+  int64_t lighter = 0;  // the first picture's brightness over the second's in those rows
+};
+
+int Brightness(uint32_t pixel) { return int(pixel & 0xFF) + int((pixel >> 8) & 0xFF) + int((pixel >> 16) & 0xFF); }
+
+ChangedRows RowsThatChanged(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, SIZE size) {
+  ChangedRows rows;
+  for (int y = 0; y < size.cy; ++y) {
+    bool changed = false;
+    int64_t lighter = 0;
+    for (int x = 0; x < size.cx; ++x) {
+      const size_t at = size_t(y) * size.cx + x;
+      changed = changed || a[at] != b[at];
+      lighter += Brightness(a[at]) - Brightness(b[at]);
+    }
+    if (!changed) continue;
+    if (rows.first < 0) rows.first = y;
+    rows.last = y;
+    rows.lighter += lighter;
+  }
+  return rows;
+}
+
+TEST(EditingToolMenuJourney, RebuildAudioPeaksWaitsForMediaInUse) {
+  if (!OnADisplay()) GTEST_SKIP() << "the menu is read from the screen";
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  RunningProgram program;
+  ASSERT_STEP(program.StartIdle(L""), program);
+  SIZE size{}, laterSize{};
+  const std::vector<uint32_t> noTracks = MenuPicture(program, &size, 'V');
+  ASSERT_FALSE(noTracks.empty()) << "no View menu; " << program.Failure();
+  LeaveMenuMode(program);
+  // A track first (Insert Audio Track, again while the menu shows none: a
+  // busy program may not have taken the keys yet), so that Minimize All
+  // Tracks is enabled before and after the sound comes.
+  std::vector<uint32_t> noMedia;
+  ASSERT_STEP(program.WaitUntil([&] {
+                program.PressKeys({VK_CONTROL, 'Q'});
+                noMedia = MenuPicture(program, &size, 'V');
+                LeaveMenuMode(program);
+                return !noMedia.empty() && noMedia != noTracks;
+              }),
+              program)
+      << "the View menu looks the same with a track";
+  ASSERT_STEP(program.HandOverAndWait(Quoted(MediaFolder() + L"tone.wav")), program);
+  const std::vector<uint32_t> withMedia = ChangedMenuPicture(program, noMedia, &laterSize, 'V');
+  ASSERT_FALSE(withMedia.empty()) << "the View menu looks the same with a sound in use; " << program.Failure();
+  ASSERT_EQ(laterSize.cx, size.cx);
+  ASSERT_EQ(laterSize.cy, size.cy);
+  const ChangedRows rows = RowsThatChanged(noMedia, withMedia, size);
+  // One item's text changed (the menu holds more than twenty items)...
+  EXPECT_LT(rows.last - rows.first, size.cy / kViewMenuItemsAtLeast) << "more than one item changed";
+  // ...from grayed to black.
+  EXPECT_GT(rows.lighter, 0) << "the item was not grayed without media";
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
