@@ -8,6 +8,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "persistence/projectsave.h"
 
 namespace journey {
 
