@@ -59,7 +59,8 @@ void MakeAudioTracks(const std::wstring& made, const std::wstring& saved, int co
 
 // Starts tavro.exe on `saved`, finds the first track's header by its menu
 // ("&Rename" opens the name's editor, which Escape leaves as it was) and
-// clicks it, which gives the track list the keys.
+// clicks it, which gives the track list the keys. Boxes are let through (a
+// step checks that none is open). False when no track's menu was found.
 bool StartOnFirstHeader(RunningProgram& program, const std::wstring& saved, HWND* strip, int* y) {
   if (!program.StartIdle(Quoted(saved))) return false;
   *strip = program.FindChild(kTrackGroupStripClass);
@@ -68,6 +69,7 @@ bool StartOnFirstHeader(RunningProgram& program, const std::wstring& saved, HWND
   if (!ChooseFromTrackMenu(program, *strip, kTrackGroupHeaderX, 'R', [] { return !MenuOpen(); }, y)) return false;
   TapKeys({VK_ESCAPE});
   program.Click(*strip, POINT{kTrackGroupHeaderX, *y});
+  program.AllowBoxes(true);
   return true;
 }
 
@@ -95,9 +97,7 @@ TEST(TrackGroupJourney, UngroupingTheHeaderKeepsTheNameOnTheRestAndCollapseFolds
   RunningProgram program;
   HWND strip = nullptr;
   int y = 0;
-  ASSERT_TRUE(StartOnFirstHeader(program, saved, &strip, &y)) << "no track menu found down the track list; "
-                                                               << program.Failure();
-  program.AllowBoxes(true);
+  ASSERT_TRUE(StartOnFirstHeader(program, saved, &strip, &y)) << program.Failure();
   // Home selects the header track alone; its menu's group submenu item.
   auto groupItem = [&](WORD letter) {
     TapKeys({VK_HOME});
@@ -144,9 +144,7 @@ TEST(TrackRenameJourney, ARenameFromTheTrackMenuIsOneUndoStepAndTheSameNameMakes
   RunningProgram program;
   HWND strip = nullptr;
   int y = 0;
-  ASSERT_TRUE(StartOnFirstHeader(program, saved, &strip, &y)) << "no track menu found down the track list; "
-                                                               << program.Failure();
-  program.AllowBoxes(true);
+  ASSERT_TRUE(StartOnFirstHeader(program, saved, &strip, &y)) << program.Failure();
   // "&Rename" from the track's menu, the new name typed over the old, or the
   // old one kept, and Enter.
   auto rename = [&](const wchar_t* text) {
