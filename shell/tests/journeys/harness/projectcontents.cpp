@@ -76,6 +76,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
     levels.minimized = (track->flags & kTrackFlagMinimized) != 0;
     if (const wchar_t* name = Track_GetName(track)) levels.name = name;
     levels.groupHeader = TrackGroup_GetHeaderIndex(project, t);
+    levels.collapsed = Track_IsHiddenByGroup(track);
     if (const wchar_t* group = Track_GetGroupName(track)) levels.groupName = group;
     if (track->type == QZTRACK_AUDIO) {
       levels.volume = track->audio.volume;

@@ -54,6 +54,7 @@ struct TrackSeen {
   int32_t compositeLevel = -1;                     // video tracks: the level slider's value, 0..1000
   int32_t height = 0;                              // the row's height in the timeline, pixels
   bool minimized = false;                          // the row shown minimised
+  bool collapsed = false;                          // its track group collapsed
   int groupHeader = -1;                            // its track group's header's place, -1 in none
   std::wstring groupName;                          // the header's group name
 };
