@@ -47,6 +47,9 @@ constexpr UINT IDS_REMOVE_AND_DELETE = 16461, IDS_DELETE_FILE = 17577, IDS_FILE_
 constexpr UINT IDS_REMOVE_MEDIA_TITLE = 17390, IDS_FOR_ALL_FILES = 17580;
 // One text is both the title of the removal questions and the General page's check box.
 constexpr UINT IDS_CONFIRM_MEDIA_IN_USE = IDS_REMOVE_MEDIA_TITLE;
+// What the question box gives when it cannot be made, and the removal's result then.
+constexpr int kQuestionNotShown = 0;
+constexpr HRESULT kQuestionFailed = E_FAIL;
 constexpr UINT IDS_MEDIA_BEING_STABILIZED = 46602;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
@@ -179,8 +182,9 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
           } else if (g_appPrefs.general.confirmDeleteMediaInUse) {
             answer = AskRemoveInUse(owner, name, &yesToAll);
           }
-          if (answer == IDCANCEL) {
-            hr = QZ_E_CANCELLED;
+          // A question that could not be shown (0) removes nothing, as a cancel does.
+          if (answer == IDCANCEL || answer == kQuestionNotShown) {
+            hr = answer == IDCANCEL ? QZ_E_CANCELLED : kQuestionFailed;
             break;
           }
           if (answer == IDNO) kept.push_back(take->media);

@@ -18,6 +18,7 @@
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxowner.h"
+#include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/eventfree.h"
@@ -271,6 +272,39 @@ TEST_F(VideoFxWindowTest, TheEventFxButtonOpensTheChooserOnAnEmptyChainAndShowsT
   EXPECT_LT(tabs.bottom, page.top + 4);
   EXPECT_LT(page.bottom, keys.top);
   EXPECT_GT(keys.bottom - keys.top, 30);
+}
+
+// The window in a tool window docked in the main frame: its buttons' tips go
+// when it closes, not when the frame does.
+TEST_F(VideoFxWindowTest, ClosingTheWindowDockedInTheFrameTakesItsTipsAlong) {
+  struct DockedHost final : IVideoFxWindowHost {
+    HWND frame = nullptr;
+    HWND MakeHost(const wchar_t*, const RECT& place) override {
+      return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, place.right - place.left,
+                             place.bottom - place.top, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    void ActivateHost(HWND) override {}
+    RECT ContentRect(HWND host) override {
+      RECT r{};
+      GetClientRect(host, &r);
+      return r;
+    }
+    bool IsDocked(HWND) override { return true; }
+    void SetContentSize(HWND, int, int) override {}
+  } host;
+  host.frame = CreateWindowExW(0, L"STATIC", L"main frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(host.frame, nullptr);
+  VideoFxView_InstallHost(&host);
+  OpenOnEvent();
+  const VideoFxRecord* v = VideoFxView_Record();
+  HWND tips = v ? v->tips : nullptr;
+  VideoFxView_Close();
+  Pump();
+  VideoFxView_InstallHost(nullptr);
+  ASSERT_NE(tips, nullptr) << "the window made no tips";
+  EXPECT_FALSE(IsWindow(tips)) << "the tips outlived the window";
+  DestroyWindow(host.frame);
 }
 
 TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {

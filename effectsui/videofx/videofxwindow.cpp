@@ -345,6 +345,10 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
         if (v->strip) KeyframeStrip_Destroy(v->strip);
         v->strip = nullptr;
         VideoFxPage_Clear(v);  // a plug-in's own window closes before the page goes
+        // The tips are owned by the top-level window (the main frame when the
+        // tool window is docked), which outlives this one.
+        if (v->tips) DestroyWindow(v->tips);
+        v->tips = nullptr;
       }
       return 0;
     case WM_NCDESTROY:

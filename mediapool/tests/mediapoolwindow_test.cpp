@@ -952,8 +952,9 @@ TEST_F(PoolRemoveTest, RemovingMediaTheTimelineUsesAsksFirst) {
     size_t rowsLeft;
     int events;
   };
-  // No keeps the used media (and the events); cancel keeps both; yes takes both.
-  const Case cases[] = {{IDCANCEL, 2, 1}, {IDNO, 1, 1}};
+  // No keeps the used media (and the events); cancel keeps both, as does a
+  // question that could not be shown (0); yes takes both.
+  const Case cases[] = {{IDCANCEL, 2, 1}, {0, 2, 1}, {IDNO, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     asked.clear();
