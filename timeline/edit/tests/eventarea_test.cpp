@@ -16,6 +16,9 @@
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
+#include "timeline/headers/trackgroup.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "ui/skinlook.h"
 #include "timeline/view/paint/trackcolours.h"
 #include "timeline/view/paint/drawhelpers.h"
@@ -75,6 +78,39 @@ TEST_F(EventAreaTest, HitTestFindsBodiesEdgesRowsAndEmptySpace) {
   EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], X(a->start) + 1, RowY(0)), kPartLockedEvent);
   a->flags &= ~QZEVENT_F_LOCKED;
   EXPECT_EQ(TrackView_TrackIndexAtY(ctx, ctx->panes[kPaneEventArea]->rect.top - 1), kTrackAbove);
+}
+
+// Rows 0 and 1 as a track group: the header band over row 0 shows no
+// events, so a point there is the band even over an event, and a press there
+// selects nothing.
+TEST_F(EventAreaTest, TheGroupHeaderBandOverTheFirstRowHitsNoEvent) {
+  const int pitch = RowY(1) - RowY(0);
+  for (int i = 0; i < project->tracks->count; ++i) Track(i)->height = pitch;
+  TrackHeight_InstallRows(ctx, true);
+  ASSERT_EQ(TrackGroup_MakeRange(project, 0, 1), S_OK);
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  ASSERT_GT(row.groupHeader.bottom, row.groupHeader.top);
+  struct Case {
+    const char* name;
+    int x, y;
+    uint32_t part;
+    const QZEVENT* event;
+  };
+  const Case cases[] = {
+      {"band over a body", Mid(a), row.groupHeader.top, kPartGroupHeader, nullptr},
+      {"band's last line over an edge", X(a->start) + 1, row.groupHeader.bottom - 1, kPartGroupHeader, nullptr},
+      {"band over empty time", X(25 * kSecond / 10), row.groupHeader.top, kPartGroupHeader, nullptr},
+      {"just below the band", Mid(a), row.groupHeader.bottom, kPartEventBody, a},
+      {"the second member has no band", Mid(c), RowY(1), kPartEventBody, c},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], k.x, k.y), k.part) << k.name;
+    EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, k.event) << k.name;
+  }
+  Click(Mid(a), row.groupHeader.top);
+  EXPECT_FALSE(Selected(a));
+  TrackHeight_InstallRows(ctx, false);
 }
 
 TEST_F(EventAreaTest, ClickSelectsAloneAndMovesTheCursorCtrlClickToggles) {
