@@ -47,6 +47,12 @@ bool EditsEvents(const QZTRACK* track) {
   return track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO || track->type == QZTRACK_MIDI;
 }
 
+bool OnGroupHeaderBand(const TrackViewContext* ctx, int index, int y) {
+  TrackRowLayout row{};
+  if (!TrackView_LayoutTrackRow(ctx, index, &row)) return false;
+  return row.groupHeader.bottom > row.groupHeader.top && y >= row.groupHeader.top && y < row.groupHeader.bottom;
+}
+
 bool Locked(const QZEVENT* event) { return ((event->flags | event->flags2) & QZEVENT_F_LOCKED) != 0; }
 
 // The part of one event under x: its edges (the right edge wins where the
@@ -155,6 +161,9 @@ uint32_t TrackView_EventAreaHitTest(TrackViewContext* ctx, TrackViewPane* /*pane
     if (const uint32_t envelope = TrackView_EnvelopePartAt(ctx, track, nullptr, x, y)) return envelope;
     // Then the keyframe lanes at the row's bottom.
     if (const int lane = KeyframeRows_EventAreaHit(ctx, index, x, y)) return kPartKeyframeRow | static_cast<uint32_t>(lane);
+    // The band of a track group's header over its first row holds no
+    // events: a press there is one on empty space.
+    if (EditsEvents(track) && OnGroupHeaderBand(ctx, index, y)) return kPartGroupHeader;
     if (!EditsEvents(track) || App_IsAddingRecordedTakes()) {
       // Events are not hit while recorded takes are added to the project.
       part = kPartTrackRow;

@@ -16,6 +16,9 @@
 #include "timeline/edit/snapping/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinerouting.h"
+#include "timeline/headers/trackgroup.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/view/layout/trackrowlayout.h"
 #include "ui/skinlook.h"
 #include "timeline/view/paint/trackcolours.h"
 #include "timeline/view/paint/drawhelpers.h"
@@ -49,17 +52,26 @@ class EventAreaTest : public MainTimelineTest {
   bool Selected(const QZEVENT* e) const { return (e->flags & kEventSelected) != 0; }
   int Mid(const QZEVENT* e) { return X(e->start + e->length / 2); }
 
-  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr, *v = nullptr;
-};
-
-TEST_F(EventAreaTest, HitTestFindsBodiesEdgesRowsAndEmptySpace) {
-  struct Case {
+  // What the hit test finds at each point, and the event it records.
+  struct HitCase {
     const char* name;
     int x, y;
     uint32_t part;
     const QZEVENT* event;
   };
-  const Case cases[] = {
+  template <size_t N>
+  void ExpectHits(const HitCase (&cases)[N]) {
+    for (const HitCase& k : cases) {
+      EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], k.x, k.y), k.part) << k.name;
+      EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, k.event) << k.name;
+    }
+  }
+
+  QZEVENT *a = nullptr, *b = nullptr, *c = nullptr, *v = nullptr;
+};
+
+TEST_F(EventAreaTest, HitTestFindsBodiesEdgesRowsAndEmptySpace) {
+  const HitCase cases[] = {
       {"body", Mid(a), RowY(0), kPartEventBody, a},
       {"left edge", X(a->start) + 1, RowY(0), kPartEventLeftEdge, a},
       {"right edge", X(a->start + a->length) - 1, RowY(0), kPartEventRightEdge, a},
@@ -67,14 +79,35 @@ TEST_F(EventAreaTest, HitTestFindsBodiesEdgesRowsAndEmptySpace) {
       {"empty row", X(25 * kSecond / 10), RowY(0), kPartTrackRow, nullptr},
       {"below the tracks", X(kSecond), RowY(2) + RowY(2) - RowY(1), kPartNoTrack, nullptr},
   };
-  for (const Case& k : cases) {
-    EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], k.x, k.y), k.part) << k.name;
-    EXPECT_EQ(TrackView_GetHitRecord(ctx)->event, k.event) << k.name;
-  }
+  ExpectHits(cases);
   a->flags |= QZEVENT_F_LOCKED;
   EXPECT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], X(a->start) + 1, RowY(0)), kPartLockedEvent);
   a->flags &= ~QZEVENT_F_LOCKED;
   EXPECT_EQ(TrackView_TrackIndexAtY(ctx, ctx->panes[kPaneEventArea]->rect.top - 1), kTrackAbove);
+}
+
+// Rows 0 and 1 as a track group: the header band over row 0 shows no
+// events, so a point there is the band even over an event, and a press there
+// selects nothing.
+TEST_F(EventAreaTest, TheGroupHeaderBandOverTheFirstRowHitsNoEvent) {
+  const int pitch = RowY(1) - RowY(0);
+  for (int i = 0; i < project->tracks->count; ++i) Track(i)->height = pitch;
+  TrackHeight_InstallRows(ctx, true);
+  ASSERT_EQ(TrackGroup_MakeRange(project, 0, 1), S_OK);
+  TrackRowLayout row{};
+  ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 0, &row));
+  ASSERT_GT(row.groupHeader.bottom, row.groupHeader.top);
+  const HitCase cases[] = {
+      {"band over a body", Mid(a), row.groupHeader.top, kPartGroupHeader, nullptr},
+      {"band's last line over an edge", X(a->start) + 1, row.groupHeader.bottom - 1, kPartGroupHeader, nullptr},
+      {"band over empty time", X(25 * kSecond / 10), row.groupHeader.top, kPartGroupHeader, nullptr},
+      {"just below the band", Mid(a), row.groupHeader.bottom, kPartEventBody, a},
+      {"the second member has no band", Mid(c), RowY(1), kPartEventBody, c},
+  };
+  ExpectHits(cases);
+  Click(Mid(a), row.groupHeader.top);
+  EXPECT_FALSE(Selected(a));
+  TrackHeight_InstallRows(ctx, false);
 }
 
 TEST_F(EventAreaTest, ClickSelectsAloneAndMovesTheCursorCtrlClickToggles) {
