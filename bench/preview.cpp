@@ -1,15 +1,17 @@
 // The Video Preview window playing 1080p25 timelines on the silent clocked
 // transport, as a user plays them: the window open at its default size with
 // the picture fitted to it, the transport run for ten seconds twice (the
-// second pass shows what the cache and prefetch recover). Each case prints
-// the frames shown per second, the frames dropped (clock frames never shown)
-// and the lateness of each shown frame behind the clock (min/median/max).
+// second pass shows what the cache and prefetch recover; PREVIEW_BENCH_SECONDS
+// plays longer passes, over media of that length: bench/preview.sh makes
+// them). Each case prints the frames shown per second, the frames dropped
+// (clock frames never shown) and the lateness of each shown frame behind the
+// clock (min/median/max).
 //   OneDvTrack              one DV track scaled to 1920x1080
 //   TwoDvTracksCrossFade    a DV track cross-fading to a second clip over a DV track
 //   TwoH264TracksCrossFade  the same over 1080p H.264 of photographs (Media Foundation)
-//   OneH264Event            one 1080p H.264 event for the whole ten seconds
-//   TwoH264EventsCut        two events of that one file, the second from 2 s of it at a cut at 5 s
-//   TwoH264EventsCrossFade  the same two overlapping by a second at 5 s, cross-faded
+//   OneH264Event            one 1080p H.264 event for the whole pass
+//   TwoH264EventsCut        two events of that one file, the second from 2 s of it at a cut halfway
+//   TwoH264EventsCrossFade  the same two overlapping by a second halfway, cross-faded
 // With TAVRO_PREVIEW_SHOT=dv or =crossfade the Shot case instead shows the
 // window on screen with an overlay on (grid; safe areas) at one frame for
 // TAVRO_PREVIEW_SHOT_SECONDS, for a screenshot (bench/preview.sh --shots).
@@ -39,8 +41,18 @@
 namespace {
 
 constexpr double kRate = 25.0;
-constexpr int64_t kPlaySeconds = 10;
-constexpr int64_t kFrames = kPlaySeconds * 25;
+constexpr int64_t kDefaultPlaySeconds = 10;
+
+// The length of a pass, and of the timeline's events and media.
+int64_t PlaySeconds() {
+  const char* text = std::getenv("PREVIEW_BENCH_SECONDS");
+  const int64_t seconds = text ? std::atoll(text) : kDefaultPlaySeconds;
+  return seconds >= 4 ? seconds : kDefaultPlaySeconds;
+}
+const int64_t kPlaySeconds = PlaySeconds();
+const int64_t kFrames = kPlaySeconds * 25;
+const int64_t kMediaFrames = kFrames;
+const int64_t kMiddle = kPlaySeconds * enginetest::kSecond / 2;  // where the cross-fades and the cut are
 
 class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture> {
  protected:
@@ -56,39 +68,39 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     g_previewPrefs.scaleToFit = 1;
     project_->SetOutput(enginetest::OutputFormat{1920, 1080, 1.0, 0});
   }
-  // A track of `first` cross-fading to `second` over one second at 5 s, over a back track of `back`.
+  // A track of `first` cross-fading to `second` over one second halfway, over a back track of `back`.
   void BuildCrossFade(const wchar_t* first, const wchar_t* second, const wchar_t* back, int32_t width,
                       int32_t height, double aspect) {
-    QZMEDIA* a = project_->AddMedia(first, width, height, aspect, previewtest::kMediaFrames);
-    QZMEDIA* b = project_->AddMedia(second, width, height, aspect, previewtest::kMediaFrames);
-    QZMEDIA* c = project_->AddMedia(back, width, height, aspect, previewtest::kMediaFrames);
+    QZMEDIA* a = project_->AddMedia(first, width, height, aspect, kMediaFrames);
+    QZMEDIA* b = project_->AddMedia(second, width, height, aspect, kMediaFrames);
+    QZMEDIA* c = project_->AddMedia(back, width, height, aspect, kMediaFrames);
     ASSERT_TRUE(a && b && c);
     QZTRACK* front = project_->AddTrack(1.0f);
     QZTRACK* rear = project_->AddTrack(1.0f);
-    project_->AddEvent(front, a, 0, 6 * kSecond, 0);
-    project_->AddEvent(front, b, 5 * kSecond, 5 * kSecond, 0);
-    project_->AddEvent(rear, c, 0, 10 * kSecond, 0);
+    project_->AddEvent(front, a, 0, kMiddle + kSecond, 0);
+    project_->AddEvent(front, b, kMiddle, kPlaySeconds * kSecond - kMiddle, 0);
+    project_->AddEvent(rear, c, 0, kPlaySeconds * kSecond, 0);
     project_->Finish();
   }
   // One H.264 file: one event, or two events of it (the second showing the
-  // file from 2 s) at a cut at 5 s or overlapping by a second there.
+  // file from 2 s) at a cut halfway or overlapping by a second there.
   void BuildOneFile(int events, int64_t overlap) {
-    QZMEDIA* a = project_->AddMedia(L"hA.mp4", 1920, 1080, 1.0, previewtest::kMediaFrames);
+    QZMEDIA* a = project_->AddMedia(L"hA.mp4", 1920, 1080, 1.0, kMediaFrames);
     ASSERT_NE(a, nullptr);
     g_appPrefs.autoCrossfade = overlap > 0;
     QZTRACK* track = project_->AddTrack(1.0f);
     if (events == 1) {
-      project_->AddEvent(track, a, 0, 10 * kSecond, 0);
+      project_->AddEvent(track, a, 0, kPlaySeconds * kSecond, 0);
     } else {
-      project_->AddEvent(track, a, 0, 5 * kSecond + overlap / 2, 0);
-      project_->AddEvent(track, a, 5 * kSecond - overlap / 2, 5 * kSecond + overlap / 2, 2 * kSecond);
+      project_->AddEvent(track, a, 0, kMiddle + overlap / 2, 0);
+      project_->AddEvent(track, a, kMiddle - overlap / 2, kPlaySeconds * kSecond - kMiddle + overlap / 2, 2 * kSecond);
     }
     project_->Finish();
   }
   void BuildOne(const wchar_t* name) {
-    QZMEDIA* a = project_->AddMedia(name, 720, 576, previewtest::kDvAspect, previewtest::kMediaFrames);
+    QZMEDIA* a = project_->AddMedia(name, 720, 576, previewtest::kDvAspect, kMediaFrames);
     ASSERT_NE(a, nullptr);
-    project_->AddEvent(project_->AddTrack(1.0f), a, 0, 10 * kSecond, 0);
+    project_->AddEvent(project_->AddTrack(1.0f), a, 0, kPlaySeconds * kSecond, 0);
     project_->Finish();
   }
 

@@ -2,7 +2,8 @@
 # The Video Preview window playing 1080p25 timelines (bench/preview.cpp): makes
 # the media (the preview tests' two DV clips and two 1080p H.264 clips of the
 # same photographs) and runs the cases, two passes each.
-# Usage: bench/preview.sh [build folder]           the figures
+# Usage: [SECONDS_A_PASS=S] bench/preview.sh [build folder]   the figures
+#            (each pass S seconds long, 10 by default, over media as long)
 #        RUNS=3 CORES=2,3 BEFORE=old/preview.exe bench/preview.sh [build]
 #            RUNS runs on the processors CORES (taskset), each taking turns
 #            with BEFORE (another build's bench/preview.exe) when given, then
@@ -15,15 +16,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 shots=""
 if [ "${1:-}" = --shots ]; then shots=$(realpath -m "$2"); shift 2; fi
 build=$(realpath "${1:-$root/build}")
+pass_seconds=${SECONDS_A_PASS:-10}
+frames=$(( pass_seconds * 25 ))
+export PREVIEW_BENCH_SECONDS=$pass_seconds
 media=${PREVIEW_BENCH_MEDIA:-$build/bench/preview_media}
+[ "$pass_seconds" = 10 ] || media=${media}_${pass_seconds}s
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 if [ ! -f "$media/hB.mp4" ]; then
-  bash "$root/preview/tests/make_preview_fixtures.sh" "$media"
+  PREVIEW_FIXTURE_FRAMES=$frames bash "$root/preview/tests/make_preview_fixtures.sh" "$media"
   bg=/usr/share/backgrounds
   pan() { echo "scale=$(( $1 * 3 )):-2,crop=$1:$2:x='mod(n*$3\,iw-$1)':y='(ih-$2)/3',setsar=1"; }
-  ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan 1920 1080 9)" -frames:v 250 \
+  ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan 1920 1080 9)" -frames:v $frames \
      -c:v libx264 -preset fast -crf 18 -g 25 -pix_fmt yuv420p "$media/hA.mp4"
-  ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan 1920 1080 7)" -frames:v 250 \
+  ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan 1920 1080 7)" -frames:v $frames \
      -c:v libx264 -preset fast -crf 18 -g 25 -pix_fmt yuv420p "$media/hB.mp4"
 fi
 export TAVRO_FRAME_FIXTURES="Z:${media//\//\\}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the media of the preview tests from real photographs, panned so that
-# every frame differs: two DV AVIs (625/50, 10 s each).
-# Usage: make_preview_fixtures.sh OUT
+# every frame differs: two DV AVIs (625/50, 10 s each; PREVIEW_FIXTURE_FRAMES=N makes them N
+# frames long).
+# Usage: [PREVIEW_FIXTURE_FRAMES=N] make_preview_fixtures.sh OUT
 set -euo pipefail
 out=${1:?output folder}
 rm -rf "$out"
@@ -12,7 +13,7 @@ bg=/usr/share/backgrounds
 for f in Kleiber_by_Lukas_Baubkus.jpg Picture_1A_by_freespace.jpg; do
   [ -f "$bg/$f" ] || { echo "missing $bg/$f (lomiri-wallpapers-16.04 and -20.04)" >&2; exit 1; }
 done
-frames=250
+frames=${PREVIEW_FIXTURE_FRAMES:-250}
 # Each photograph is scaled once (to three times the frame's width, in the
 # encoder's format), then every frame crops its window out of that picture:
 # the same frames as scaling the photograph for each one, in a fraction of
