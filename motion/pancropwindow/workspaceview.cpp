@@ -441,15 +441,6 @@ LRESULT CALLBACK Workspace_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return TRUE;
       }
       break;
-    case WM_NCHITTEST: {
-      const LRESULT where = DefWindowProcW(window, message, wParam, lParam);
-      if (where == HTCLIENT && w->data) {
-        POINT p{LParamX(lParam), LParamY(lParam)};
-        ScreenToClient(window, &p);
-        Workspace_UpdateHover(w, p.x, p.y, false);
-      }
-      return where;
-    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (Workspace_OnKeyDown(w, static_cast<UINT>(wParam))) return 0;

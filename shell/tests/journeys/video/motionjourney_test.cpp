@@ -756,6 +756,18 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   ForgetProjects(made, saved, std::wstring());
 }
 
+// A closed path through the rectangle's four corners added to the mask; null
+// when it could not be made.
+Path* AddRectanglePath(PanCropData* data, Mask* mask, double left, double top, double right, double bottom) {
+  Path* path = PanCropData_AddPath(data, mask);
+  if (!path) return nullptr;
+  const MaskPoint corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  for (const MaskPoint& p : corners)
+    if (!PanCropData_AddAnchor(p, path, data, FALSE)) return nullptr;
+  path->Close();
+  return path;
+}
+
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
 // it the event is transparent (black in the render), inside it the picture
 // stays where it is.
@@ -771,14 +783,7 @@ void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
     PanCropMaskKeyframe key;
     PanCropMaskKeyframe_InitEmpty(&key, 0);
     key.mask = new Mask;
-    Path* path = PanCropData_AddPath(data, key.mask);
-    ASSERT_NE(path, nullptr);
-    const MaskPoint corners[] = {{double(rect.left), double(rect.top)},
-                                 {double(rect.right), double(rect.top)},
-                                 {double(rect.right), double(rect.bottom)},
-                                 {double(rect.left), double(rect.bottom)}};
-    for (const MaskPoint& p : corners) ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
-    path->Close();
+    ASSERT_NE(AddRectanglePath(data, key.mask, rect.left, rect.top, rect.right, rect.bottom), nullptr);
     ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
     data->flags |= kPanCropMaskRowEnabled;
   }));
@@ -824,15 +829,9 @@ void MaskPathsOnEvent(const Clip& clip, const std::vector<MaskPathsPath>& paths,
   PanCropMaskKeyframe_InitEmpty(&key, 0);
   key.mask = new Mask;
   for (const MaskPathsPath& p : paths) {
-    Path* path = PanCropData_AddPath(data, key.mask);
-    ASSERT_NE(path, nullptr);
     const RECT& r = p.rect;
-    const MaskPoint corners[] = {{double(r.left), double(r.top)},
-                                 {double(r.right), double(r.top)},
-                                 {double(r.right), double(r.bottom)},
-                                 {double(r.left), double(r.bottom)}};
-    for (const MaskPoint& c : corners) ASSERT_NE(PanCropData_AddAnchor(c, path, data, FALSE), nullptr);
-    path->Close();
+    Path* path = AddRectanglePath(data, key.mask, r.left, r.top, r.right, r.bottom);
+    ASSERT_NE(path, nullptr);
     path->mode = p.mode;
     path->opacity = p.opacity;
   }
@@ -2766,11 +2765,8 @@ TEST(PanCropMaskNudgeJourney, RightStopsTheSelectedAnchorsOnTheWorkspacesEdge) {
     PanCropMaskKeyframe key;
     PanCropMaskKeyframe_InitEmpty(&key, 0);
     key.mask = new Mask;
-    Path* path = PanCropData_AddPath(data, key.mask);
+    Path* path = AddRectanglePath(data, key.mask, left, 100, right, 300);
     ASSERT_NE(path, nullptr);
-    for (const MaskPoint& p : {MaskPoint{left, 100}, MaskPoint{right, 100}, MaskPoint{right, 300}, MaskPoint{left, 300}})
-      ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
-    path->Close();
     for (int i = 0; i < path->AnchorCount(); ++i) path->AnchorAt(i)->selected = true;
     path->selected = true;
     ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
