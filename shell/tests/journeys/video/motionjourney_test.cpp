@@ -768,6 +768,18 @@ Path* AddRectanglePath(PanCropData* data, Mask* mask, double left, double top, d
   return path;
 }
 
+// The event's pan/crop on the clip's frame with one mask keyframe at its
+// start, the paths `paths` adds, and the mask row on.
+void StoreMask(const Clip& clip, PanCropData* data, const std::function<void(Mask*)>& paths) {
+  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+  PanCropMaskKeyframe key;
+  PanCropMaskKeyframe_InitEmpty(&key, 0);
+  key.mask = new Mask;
+  paths(key.mask);
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
+  data->flags |= kPanCropMaskRowEnabled;
+}
+
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
 // it the event is transparent (black in the render), inside it the picture
 // stays where it is.
@@ -779,13 +791,9 @@ void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
   ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
     ASSERT_EQ(on.size(), 1u);
     PanCropData* data = &on[0]->video.panCrop;
-    ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
-    PanCropMaskKeyframe key;
-    PanCropMaskKeyframe_InitEmpty(&key, 0);
-    key.mask = new Mask;
-    ASSERT_NE(AddRectanglePath(data, key.mask, rect.left, rect.top, rect.right, rect.bottom), nullptr);
-    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
-    data->flags |= kPanCropMaskRowEnabled;
+    StoreMask(clip, data, [&](Mask* mask) {
+      EXPECT_NE(AddRectanglePath(data, mask, rect.left, rect.top, rect.right, rect.bottom), nullptr);
+    });
   }));
   const std::wstring rendered = work + L"masked.avi";
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
@@ -824,19 +832,15 @@ struct MaskPathsPath {
 void MaskPathsOnEvent(const Clip& clip, const std::vector<MaskPathsPath>& paths, const std::vector<QZEVENT*>& on) {
   ASSERT_EQ(on.size(), 1u);
   PanCropData* data = &on[0]->video.panCrop;
-  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
-  PanCropMaskKeyframe key;
-  PanCropMaskKeyframe_InitEmpty(&key, 0);
-  key.mask = new Mask;
-  for (const MaskPathsPath& p : paths) {
-    const RECT& r = p.rect;
-    Path* path = AddRectanglePath(data, key.mask, r.left, r.top, r.right, r.bottom);
-    ASSERT_NE(path, nullptr);
-    path->mode = p.mode;
-    path->opacity = p.opacity;
-  }
-  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
-  data->flags |= kPanCropMaskRowEnabled;
+  StoreMask(clip, data, [&](Mask* mask) {
+    for (const MaskPathsPath& p : paths) {
+      const RECT& r = p.rect;
+      Path* path = AddRectanglePath(data, mask, r.left, r.top, r.right, r.bottom);
+      ASSERT_NE(path, nullptr);
+      path->mode = p.mode;
+      path->opacity = p.opacity;
+    }
+  });
 }
 
 // ffmpeg's box of black at the strength over a rectangle.
@@ -2761,16 +2765,12 @@ TEST(PanCropMaskNudgeJourney, RightStopsTheSelectedAnchorsOnTheWorkspacesEdge) {
   ASSERT_NO_FATAL_FAILURE(Edit(made, masked, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
     ASSERT_EQ(on.size(), 1u);
     PanCropData* data = &on[0]->video.panCrop;
-    ASSERT_NO_FATAL_FAILURE(OnClipFrame(kStillDv, data));
-    PanCropMaskKeyframe key;
-    PanCropMaskKeyframe_InitEmpty(&key, 0);
-    key.mask = new Mask;
-    Path* path = AddRectanglePath(data, key.mask, left, 100, right, 300);
-    ASSERT_NE(path, nullptr);
-    for (int i = 0; i < path->AnchorCount(); ++i) path->AnchorAt(i)->selected = true;
-    path->selected = true;
-    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
-    data->flags |= kPanCropMaskRowEnabled;
+    StoreMask(kStillDv, data, [&](Mask* mask) {
+      Path* path = AddRectanglePath(data, mask, left, 100, right, 300);
+      ASSERT_NE(path, nullptr);
+      for (int i = 0; i < path->AnchorCount(); ++i) path->AnchorAt(i)->selected = true;
+      path->selected = true;
+    });
     data->currentRow = kRowMask;
   }));
   DeleteFileW(made.c_str());
