@@ -699,7 +699,7 @@ HRESULT EventPanCropWnd_EndUndo(EventPanCropWindow* w, BOOL commit) {
   QZPROJECT* project = ProjectOf(w);
   if (commit) {
     UndoMarkModified(project);
-    if (w->data) w->data->revision = std::max(1, w->data->revision + 1);
+    if (w->data) Revision_Bump(w->data->revision);
   }
   const HRESULT hr = UndoEnd(project, commit ? FALSE : TRUE);
   if (project && w->track) PrerenderedVideo_Invalidate(project, w->track, 0);

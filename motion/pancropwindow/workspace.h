@@ -54,6 +54,10 @@ HRESULT Workspace_StoreMaskKeyframe(EventPanCropWindow* w, PanCropMaskKeyframe* 
 // The mask keyframe at the cursor as a private copy the caller edits and
 // stores (mask null when there is none yet).
 HRESULT Workspace_ReadMaskCopy(EventPanCropWindow* w, PanCropMaskKeyframe* out);
+// Limits a move (dx, dy, in the workspace's square units) of the mask's
+// selected anchors so that their box, each anchor grown by its longer
+// handle, stays inside the extent.
+void Workspace_ClampSelectionMove(const Mask& mask, double aspect, const WorkspaceBounds& extent, double* dx, double* dy);
 // After a stored edit: the pane, preview and workspace, the refresh flag.
 void Workspace_AfterEdit(EventPanCropWindow* w, bool setRefreshFlag);
 

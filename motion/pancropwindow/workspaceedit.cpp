@@ -732,23 +732,7 @@ bool DragMask(EventPanCropWindow* w, const WorkspaceMap& map, double dx, double 
     double mx = nx - t.anchor->point.x * map.aspect, my = ny - t.anchor->point.y;
     if (constraint == kConstraintXOnly) my = 0;
     if (constraint == kConstraintYOnly) mx = 0;
-    // The selection's box (each anchor grown by its longer handle) stays inside.
-    double l = 1e300, r = -1e300, tp = 1e300, b = -1e300;
-    for (int p = 0; p < mk.mask->PathCount(); ++p) {
-      Path* path = mk.mask->PathAt(p);
-      for (int i = 0; i < path->AnchorCount(); ++i) {
-        const Anchor* a = path->AnchorAt(i);
-        if (!a->selected) continue;
-        const double h = std::max(std::hypot((a->in.x - a->point.x) * map.aspect, a->in.y - a->point.y),
-                                  std::hypot((a->out.x - a->point.x) * map.aspect, a->out.y - a->point.y));
-        l = std::min(l, a->point.x * map.aspect - h), r = std::max(r, a->point.x * map.aspect + h);
-        tp = std::min(tp, a->point.y - h), b = std::max(b, a->point.y + h);
-      }
-    }
-    if (l <= r) {
-      mx = std::clamp(mx, e.left - l, e.right - r);
-      my = std::clamp(my, e.top - tp, e.bottom - b);
-    }
+    Workspace_ClampSelectionMove(*mk.mask, map.aspect, e, &mx, &my);
     if (mx != 0 || my != 0) {
       for (int p = 0; p < mk.mask->PathCount(); ++p) {
         Path* path = mk.mask->PathAt(p);
@@ -804,6 +788,26 @@ bool DragMask(EventPanCropWindow* w, const WorkspaceMap& map, double dx, double 
 }
 
 }  // namespace
+
+void Workspace_ClampSelectionMove(const Mask& mask, double aspect, const WorkspaceBounds& extent, double* dx, double* dy) {
+  double l = 1e300, r = -1e300, t = 1e300, b = -1e300;
+  for (int p = 0; p < mask.PathCount(); ++p) {
+    const Path* path = mask.PathAt(p);
+    for (int i = 0; i < path->AnchorCount(); ++i) {
+      const Anchor* a = path->AnchorAt(i);
+      if (!a->selected) continue;
+      const double h = std::max(std::hypot((a->in.x - a->point.x) * aspect, a->in.y - a->point.y),
+                                std::hypot((a->out.x - a->point.x) * aspect, a->out.y - a->point.y));
+      l = std::min(l, a->point.x * aspect - h), r = std::max(r, a->point.x * aspect + h);
+      t = std::min(t, a->point.y - h), b = std::max(b, a->point.y + h);
+    }
+  }
+  if (l > r) return;
+  // A box already wider than the extent moves only back towards it.
+  *dx = std::clamp(*dx, std::min(0.0, extent.left - l), std::max(0.0, extent.right - r));
+  *dy = std::clamp(*dy, std::min(0.0, extent.top - t), std::max(0.0, extent.bottom - b));
+}
+
 
 void Workspace_ClearHit(WorkspaceHit* hit) {
   *hit = WorkspaceHit{};

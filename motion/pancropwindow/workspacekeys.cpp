@@ -254,6 +254,11 @@ HMENU BuildMaskMenu(EventPanCropWindow* w, const WorkspaceHit& hit) {
   const Anchor* hitAnchor = hitIndex >= 0 ? hitPath->AnchorAt(hitIndex) : nullptr;
   const bool onAnchor = hitAnchor && hit.code >= kHitAnchor && hit.code <= kHitOutHandle;
   const bool onSegment = hitAnchor && hit.code == kHitSegment;
+  int segmentEnds = 0;  // how many of the hit segment's two anchors are selected
+  if (onSegment) {
+    const int next = hitPath->Next(hitIndex);
+    segmentEnds = (hitAnchor->selected ? 1 : 0) + (next >= 0 && hitPath->AnchorAt(next)->selected ? 1 : 0);
+  }
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kMenuRestore, WorkspaceKeysText(18159, L"Reset Mask"));
   static const int kSelect[][2] = {{0, 18154}, {1, 18155}, {3, 18153}, {5, 18156}};
@@ -275,13 +280,16 @@ HMENU BuildMaskMenu(EventPanCropWindow* w, const WorkspaceHit& hit) {
     if (s.base == kMenuSelectAnchor) grey = !mask || selected == anchors;
     else if (s.base == kMenuDeselectAnchor) grey = selected == 0;
     else grey = anchors == 0;
+    const bool selecting = s.base == kMenuSelectAnchor, deselecting = s.base == kMenuDeselectAnchor;
     for (int i = 0; i < s.count; ++i) {
       const int offset = s.items[i][0];
       const UINT id = static_cast<UINT>(s.base + offset);
-      if (offset == 0) Grey(sub, id, !onAnchor || (s.base == kMenuSelectAnchor && hitAnchor->selected) ||
-                                         (s.base == kMenuDeselectAnchor && !hitAnchor->selected));
-      if (offset == 1) Grey(sub, id, !onSegment);
-      if (offset == 2 || offset == 3) Grey(sub, id, !hitPath || (offset == 2 && hitPath->SelectedAnchorCount() == 0));
+      if (offset == 0) Grey(sub, id, !onAnchor || (selecting && hitAnchor->selected) || (deselecting && !hitAnchor->selected));
+      if (offset == 1) Grey(sub, id, !onSegment || (selecting && segmentEnds == 2) || (deselecting && segmentEnds == 0));
+      if (offset == 2) Grey(sub, id, !hitPath || hitPath->SelectedAnchorCount() == 0);
+      if (offset == 3)
+        Grey(sub, id, !hitPath || (selecting && hitPath->SelectedAnchorCount() == hitPath->AnchorCount()) ||
+                          (deselecting && hitPath->SelectedAnchorCount() == 0));
       if (offset == 4) Grey(sub, id, selected == 0);
     }
     AppendMenuW(menu, MF_POPUP | (grey ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(sub), WorkspaceKeysText(s.text, s.fallback));
@@ -354,6 +362,7 @@ bool Nudge(EventPanCropWindow* w, int sx, int sy) {
     if (dx != 0) dx = Workspace_Snap(lead->point.x * map.aspect + dx, cellX) - lead->point.x * map.aspect;
     if (dy != 0) dy = Workspace_Snap(lead->point.y + dy, cellY) - lead->point.y;
   }
+  Workspace_ClampSelectionMove(*mk.mask, map.aspect, e, &dx, &dy);
   if (dx == 0 && dy == 0) {
     delete mk.mask;
     return false;

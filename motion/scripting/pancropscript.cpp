@@ -223,7 +223,7 @@ class PanCropScript final : public VPIUnknownComMapImpl<1>, public IQzScriptPanC
     if (!d) return E_FAIL;
     const HRESULT hr = change(d);
     if (SUCCEEDED(hr)) {
-      d->revision = std::max(1, d->revision + 1);
+      Revision_Bump(d->revision);
       RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
       Project_SetChanged(project, kScriptChangeBit);
     }

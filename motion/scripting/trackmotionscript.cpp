@@ -215,7 +215,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
       block.compositor = compositor ? *compositor : GUID{};
       if (set) TrackMotion_SetMode3D(set, into3D ? TRUE : FALSE);
       auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
-      if (own) own->revision = std::max(1, own->revision + 1);
+      if (own) Revision_Bump(own->revision);
     }
     Project_UpdateCompositingHierarchy(project_);
     TrackMotion_RefreshTrack(track);
@@ -370,7 +370,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
       hr = change(track, set, list);
       // The own set counts every change of the track's motion.
       auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
-      if (hr == S_OK && refresh && own) own->revision = std::max(1, own->revision + 1);
+      if (hr == S_OK && refresh && own) Revision_Bump(own->revision);
     }
     if (hr == S_OK && refresh) {
       TrackMotion_RefreshTrack(track);

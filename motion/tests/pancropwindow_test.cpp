@@ -778,6 +778,87 @@ TEST_F(PanCropMaskTest, ContextMenuClosesPathsAndInitialisesTangents) {
   delete mk.mask;
 }
 
+// Whether each command of the menu's submenus was greyed, read while the menu is up.
+std::vector<std::pair<UINT, bool>> g_greyed;
+int RecordGreyed(HMENU menu, HWND, POINT) {
+  g_greyed.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    if (HMENU sub = GetSubMenu(menu, i))
+      for (int j = 0; j < GetMenuItemCount(sub); ++j) {
+        const UINT id = GetMenuItemID(sub, j);
+        g_greyed.emplace_back(id, (GetMenuState(sub, id, MF_BYCOMMAND) & MF_GRAYED) != 0);
+      }
+  return 0;
+}
+QzMenuChooserCall g_recordGreyed(&RecordGreyed);
+
+bool Greyed(UINT id) {
+  for (const auto& [item, greyed] : g_greyed)
+    if (item == id) return greyed;
+  ADD_FAILURE() << "no item " << id;
+  return false;
+}
+
+// The select and deselect items of a segment and a path are greyed by what
+// of it is selected already.
+TEST_F(PanCropMaskTest, TheMenusSegmentAndPathItemsAreGreyedByTheirSelection) {
+  Workspace_InstallMenuChooser(&g_recordGreyed);
+  DrawPath(Square());  // closing selects every anchor
+  const POINT onSegment = Win(250, 100), onPath = Win(400, 250);
+  auto menuAt = [&](POINT p) {
+    Send(WM_MOUSEMOVE, 0, p.x, p.y);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, p.x, p.y);
+    Send(WM_RBUTTONUP, 0, p.x, p.y);
+  };
+  struct Case {
+    const char* selection;
+    std::function<void()> select;
+    bool selectSegment, deselectSegment, selectPath, deselectPath;
+  } cases[] = {
+      {"every anchor", [] {}, true, false, true, false},
+      {"none", [&] { Click(Win(600, 500)); }, false, true, false, true},
+      {"one end of the segment", [&] { Click(Win(100, 100)); }, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    c.select();
+    menuAt(onSegment);
+    EXPECT_EQ(Greyed(1311), c.selectSegment) << "select segment";
+    EXPECT_EQ(Greyed(1321), c.deselectSegment) << "deselect segment";
+    menuAt(onPath);
+    EXPECT_EQ(Greyed(1313), c.selectPath) << "select path";
+    EXPECT_EQ(Greyed(1323), c.deselectPath) << "deselect path";
+  }
+}
+
+// An arrow key moves the selected anchors at most to the workspace's edge.
+TEST_F(PanCropMaskTest, ArrowNudgesStopTheSelectionAtTheWorkspacesEdge) {
+  DrawPath(Square());
+  w->options.optionBits = 0;
+  const double step = 1 / Zoom();
+  auto anchorsX = [&] {
+    PanCropMaskKeyframe mk;
+    std::vector<double> x;
+    if (Mask* mask = MaskAtCursor(&mk))
+      for (int i = 0; i < mask->PathAt(0)->AnchorCount(); ++i) x.push_back(mask->PathAt(0)->AnchorAt(i)->point.x);
+    delete mk.mask;
+    return x;
+  };
+  const std::vector<double> x0 = anchorsX();
+  ASSERT_EQ(x0.size(), 4u);
+  w->extent.right = *std::max_element(x0.begin(), x0.end()) + step / 2;
+  Key(VK_RIGHT);
+  std::vector<double> x = anchorsX();
+  ASSERT_EQ(x.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(x[i], x0[i] + step / 2, 1e-9) << "half a step, to the edge: anchor " << i;
+  const std::string atEdge = Stored();
+  Key(VK_RIGHT);
+  EXPECT_TRUE(Stored() == atEdge) << "at the edge Right stores nothing";
+  Key(VK_LEFT);
+  const std::vector<double> back = anchorsX();
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(back[i], x[i] - step, 1e-9) << "away from the edge a whole step: anchor " << i;
+}
+
 TEST_F(PanCropWindowTest, ThePaneTakesTypedValuesAsOneStep) {
   PropertyPaneDriver pane(w->paneCtl);
   const std::string before = Stored();

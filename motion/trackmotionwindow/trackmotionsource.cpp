@@ -253,7 +253,7 @@ int EndEdit(KeyframeSourceDesc* desc, BOOL changed) {
     UndoMarkModified(track->project);
     // The own set's counter counts every committed edit of the track's motion.
     if (auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion))
-      own->revision = std::max(1, own->revision + 1);
+      Revision_Bump(own->revision);
   }
   return UndoEnd(track->project, FALSE);
 }

@@ -1049,7 +1049,7 @@ void EndStep(TrackMotionWindow* w, bool commit) {
     UndoMarkModified(ProjectOf(w));
     if (w->track)
       if (auto* own = static_cast<TrackMotionData*>(w->track->video.blocks[0].motion))
-        own->revision = std::max(1, own->revision + 1);
+        Revision_Bump(own->revision);
   }
   UndoEnd(ProjectOf(w), commit ? FALSE : TRUE);
   w->stepOpen = false;
@@ -1342,7 +1342,7 @@ HRESULT TrackMotionWindow_SetCompositingMode(TrackMotionWindow* w, int command) 
   if (hr == S_OK && w->track) {
     UndoMarkModified(project);
     if (auto* own = static_cast<TrackMotionData*>(w->track->video.blocks[0].motion))
-      own->revision = std::max(1, own->revision + 1);
+      Revision_Bump(own->revision);
   }
   UndoEnd(project, FALSE);
   tmwindow::Resolve(w);

@@ -61,6 +61,7 @@
 #include "timeline/edit/keyframestrip/keyframesource.h"
 #include "video/output/stereooutput.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
@@ -755,6 +756,30 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   ForgetProjects(made, saved, std::wstring());
 }
 
+// A closed path through the rectangle's four corners added to the mask; null
+// when it could not be made.
+Path* AddRectanglePath(PanCropData* data, Mask* mask, double left, double top, double right, double bottom) {
+  Path* path = PanCropData_AddPath(data, mask);
+  if (!path) return nullptr;
+  const MaskPoint corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  for (const MaskPoint& p : corners)
+    if (!PanCropData_AddAnchor(p, path, data, FALSE)) return nullptr;
+  path->Close();
+  return path;
+}
+
+// The event's pan/crop on the clip's frame with one mask keyframe at its
+// start, the paths `paths` adds, and the mask row on.
+void StoreMask(const Clip& clip, PanCropData* data, const std::function<void(Mask*)>& paths) {
+  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+  PanCropMaskKeyframe key;
+  PanCropMaskKeyframe_InitEmpty(&key, 0);
+  key.mask = new Mask;
+  paths(key.mask);
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
+  data->flags |= kPanCropMaskRowEnabled;
+}
+
 // A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
 // it the event is transparent (black in the render), inside it the picture
 // stays where it is.
@@ -766,20 +791,9 @@ void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
   ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
     ASSERT_EQ(on.size(), 1u);
     PanCropData* data = &on[0]->video.panCrop;
-    ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
-    PanCropMaskKeyframe key;
-    PanCropMaskKeyframe_InitEmpty(&key, 0);
-    key.mask = new Mask;
-    Path* path = PanCropData_AddPath(data, key.mask);
-    ASSERT_NE(path, nullptr);
-    const MaskPoint corners[] = {{double(rect.left), double(rect.top)},
-                                 {double(rect.right), double(rect.top)},
-                                 {double(rect.right), double(rect.bottom)},
-                                 {double(rect.left), double(rect.bottom)}};
-    for (const MaskPoint& p : corners) ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
-    path->Close();
-    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
-    data->flags |= kPanCropMaskRowEnabled;
+    StoreMask(clip, data, [&](Mask* mask) {
+      EXPECT_NE(AddRectanglePath(data, mask, rect.left, rect.top, rect.right, rect.bottom), nullptr);
+    });
   }));
   const std::wstring rendered = work + L"masked.avi";
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
@@ -818,25 +832,15 @@ struct MaskPathsPath {
 void MaskPathsOnEvent(const Clip& clip, const std::vector<MaskPathsPath>& paths, const std::vector<QZEVENT*>& on) {
   ASSERT_EQ(on.size(), 1u);
   PanCropData* data = &on[0]->video.panCrop;
-  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
-  PanCropMaskKeyframe key;
-  PanCropMaskKeyframe_InitEmpty(&key, 0);
-  key.mask = new Mask;
-  for (const MaskPathsPath& p : paths) {
-    Path* path = PanCropData_AddPath(data, key.mask);
-    ASSERT_NE(path, nullptr);
-    const RECT& r = p.rect;
-    const MaskPoint corners[] = {{double(r.left), double(r.top)},
-                                 {double(r.right), double(r.top)},
-                                 {double(r.right), double(r.bottom)},
-                                 {double(r.left), double(r.bottom)}};
-    for (const MaskPoint& c : corners) ASSERT_NE(PanCropData_AddAnchor(c, path, data, FALSE), nullptr);
-    path->Close();
-    path->mode = p.mode;
-    path->opacity = p.opacity;
-  }
-  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
-  data->flags |= kPanCropMaskRowEnabled;
+  StoreMask(clip, data, [&](Mask* mask) {
+    for (const MaskPathsPath& p : paths) {
+      const RECT& r = p.rect;
+      Path* path = AddRectanglePath(data, mask, r.left, r.top, r.right, r.bottom);
+      ASSERT_NE(path, nullptr);
+      path->mode = p.mode;
+      path->opacity = p.opacity;
+    }
+  });
 }
 
 // ffmpeg's box of black at the strength over a rectangle.
@@ -2672,6 +2676,27 @@ TEST(WheelHoverJourney, TheWheelOverThePanCropWorkspaceZoomsItWhicheverPartHasTh
   ForgetPanCropProject(made);
 }
 
+// A click on the timeline, then on the caption of the floating tool window
+// that holds `window`: the tool window has the keyboard.
+void ActivateByCaption(RunningProgram& program, HWND window) {
+  HWND host = GetParent(window);
+  ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  program.Click(timeline, POINT{kMotionJourneyHeaderX, 4});
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == program.Frame(); }))
+      << "the click on the timeline left the pan/crop window active";
+  RECT outer{};
+  GetWindowRect(host, &outer);
+  POINT clientTop{0, 0};
+  ClientToScreen(host, &clientTop);
+  POINT caption{(outer.left + outer.right) / 2, (outer.top + clientTop.y) / 2};
+  ScreenToClient(host, &caption);
+  program.Click(host, caption);
+  ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == host; }))
+      << "the caption's click left the keyboard elsewhere; " << program.Failure();
+}
+
 // The floating Event Pan/Crop window activated by a click on its caption
 // (after a click on the timeline) has the keyboard on its tool window
 // itself: Right nudges the crop, and File > Save stores the moved crop.
@@ -2686,22 +2711,7 @@ TEST(ToolWindowKeyJourney, RightNudgesTheCropWhenThePanCropWindowIsActivatedByIt
     RunningProgram program;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, made, &window));
-    HWND host = GetParent(window);
-    ASSERT_TRUE(host && (GetWindowLongPtrW(host, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) << "not floating";
-    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
-    ASSERT_NE(timeline, nullptr);
-    program.Click(timeline, POINT{kMotionJourneyHeaderX, 4});
-    ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == program.Frame(); }))
-        << "the click on the timeline left the pan/crop window active";
-    RECT outer{};
-    GetWindowRect(host, &outer);
-    POINT clientTop{0, 0};
-    ClientToScreen(host, &clientTop);
-    POINT caption{(outer.left + outer.right) / 2, (outer.top + clientTop.y) / 2};
-    ScreenToClient(host, &caption);
-    program.Click(host, caption);
-    ASSERT_TRUE(program.WaitUntil([&] { return ProgramFocus(program) == host; }))
-        << "the caption's click left the keyboard elsewhere; " << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(program, window));
     HWND workspace = FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr);
     ASSERT_NE(workspace, nullptr);
     Picture before;
@@ -2719,6 +2729,68 @@ TEST(ToolWindowKeyJourney, RightNudgesTheCropWhenThePanCropWindowIsActivatedByIt
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   ForgetPanCropProject(made);
+}
+
+
+// The x of the selected anchors of the first event's mask at its start in a
+// saved project, left to right.
+std::vector<double> SavedMaskAnchorsX(const std::wstring& project, const std::wstring& work) {
+  std::vector<double> x;
+  Edit(project, work + L"read.tav", [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    PanCropMaskKeyframe mk;
+    if (events.empty() || FAILED(PanCropData_GetMaskAt(&events[0]->video.panCrop, 0, nullptr, &mk, nullptr, nullptr)))
+      return;
+    for (int p = 0; mk.mask && p < mk.mask->PathCount(); ++p)
+      for (int i = 0; i < mk.mask->PathAt(p)->AnchorCount(); ++i) x.push_back(mk.mask->PathAt(p)->AnchorAt(i)->point.x);
+    delete mk.mask;
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+  std::sort(x.begin(), x.end());
+  return x;
+}
+
+// A mask path whose right side lies a pixel short of the workspace's right
+// edge (four and a half frames right of the frame's middle), all its anchors
+// selected, in the mask row of the Event Pan/Crop window: Right moves the
+// path by that pixel only, so its right side stands on the edge, as File >
+// Save keeps it. (A nudge moved it by a whole window pixel, past the edge.)
+TEST(PanCropMaskNudgeJourney, RightStopsTheSelectedAnchorsOnTheWorkspacesEdge) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"PanCropMaskNudge");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
+  const double edge = 5.0 * kStillDv.width, left = edge - 600, right = edge - 1;
+  const std::wstring masked = work + L"masked.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, masked, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    StoreMask(kStillDv, data, [&](Mask* mask) {
+      Path* path = AddRectanglePath(data, mask, left, 100, right, 300);
+      ASSERT_NE(path, nullptr);
+      for (int i = 0; i < path->AnchorCount(); ++i) path->AnchorAt(i)->selected = true;
+      path->selected = true;
+    });
+    data->currentRow = kRowMask;
+  }));
+  DeleteFileW(made.c_str());
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, masked, &window));
+    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(program, window));
+    TapKeys({VK_RIGHT});
+    std::vector<double> x;
+    EXPECT_TRUE(SaveUntilHolds(program, masked, false, [&] {
+      x = SavedMaskAnchorsX(masked, work);
+      return x.size() == 4 && x[3] > right + 1e-6;
+    })) << "Right left the mask where it was; " << program.Failure();
+    ASSERT_EQ(x.size(), 4u);
+    EXPECT_NEAR(x[0], left + 1, 1e-6) << "the left side moved with the right";
+    EXPECT_NEAR(x[3], edge, 1e-6) << "the right side stops on the workspace's edge";
+    CloseWithoutSaving(program);
+  }
+  ForgetPanCropProject(masked);
 }
 
 }  // namespace
