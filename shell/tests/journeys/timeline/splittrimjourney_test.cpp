@@ -17,6 +17,7 @@
 
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/helddrag.h"
+#include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
