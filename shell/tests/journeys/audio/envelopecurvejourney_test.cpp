@@ -11,7 +11,6 @@
 
 #include <windows.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -105,17 +104,14 @@ TEST(EnvelopeCurveJourney, EachCurveTypeOfAVolumeEnvelopeShapesTheRenderedSignal
     ASSERT_EQ(ours.rate, uint32_t(kCurveRate)) << Narrow(out);
     ASSERT_EQ(ours.channels, 2);
     ASSERT_GE(ours.Frames(), 3 * kCurveSegmentFrames / 2) << "the render holds the signal past the rise";
-    double worst = 0.0;
-    int64_t worstAt = -1;
-    for (int64_t k = kCurveEdgeFrames; k < 3 * kCurveSegmentFrames / 2; ++k) {
-      const double gain = k < kCurveSegmentFrames ? c.shape(double(k) / double(kCurveSegmentFrames)) : 1.0;
-      for (int ch = 0; ch < 2; ++ch) {
-        const double d = std::fabs(ours.samples[size_t(k * 2 + ch)] - level * gain);
-        if (d > worst) worst = d, worstAt = k;
-      }
-    }
-    EXPECT_LE(worst, kCurveSlack) << "frame " << worstAt << " is " << worst * 32768.0
-                                  << " steps from the signal times the curve";
+    const SampleDeviation d = WorstSampleDeviation(ours, kCurveEdgeFrames, 3 * kCurveSegmentFrames / 2,
+                                                   [&](int64_t k, int) {
+                                                     return level * (k < kCurveSegmentFrames
+                                                                         ? c.shape(double(k) / kCurveSegmentFrames)
+                                                                         : 1.0);
+                                                   });
+    EXPECT_LE(d.worst, kCurveSlack) << "frame " << d.frame << " is " << d.worst * 32768.0
+                                    << " steps from the signal times the curve";
   }
 }
 

@@ -15,7 +15,6 @@
 
 #include <windows.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,14 +130,11 @@ TEST(TrackRenderThreadsJourney, EveryThreadSettingRendersSoxsMixOfTheTracks) {
     ASSERT_EQ(ours.rate, uint32_t(kThreadsRate)) << Narrow(out);
     ASSERT_EQ(ours.channels, 2);
     ASSERT_GE(ours.Frames(), mix.Frames() - kThreadsEdgeFrames) << "the render holds the tracks' length";
-    float worst = 0.0f;
-    int64_t worstAt = -1;
-    for (int64_t k = kThreadsEdgeFrames; k < mix.Frames() - kThreadsEdgeFrames; ++k)
-      for (int ch = 0; ch < 2; ++ch) {
-        const float d = std::fabs(ours.samples[size_t(k * 2 + ch)] - mix.samples[size_t(k * 2 + ch)]);
-        if (d > worst) worst = d, worstAt = k;
-      }
-    EXPECT_LE(worst, kThreadsSlack) << "frame " << worstAt << " is " << worst * 32768.0f << " steps from sox's mix";
+    const SampleDeviation d = WorstSampleDeviation(
+        ours, kThreadsEdgeFrames, mix.Frames() - kThreadsEdgeFrames,
+        [&](int64_t k, int ch) { return double(mix.samples[size_t(k * 2 + ch)]); });
+    EXPECT_LE(d.worst, kThreadsSlack) << "frame " << d.frame << " is " << d.worst * 32768.0
+                                      << " steps from sox's mix";
   }
 }
 
