@@ -49,5 +49,5 @@ int64_t Envelope_PointFrame(int64_t time, uint32_t rate, double factor);
 // Index of the last point at or before the position (0 before the second
 // point); `count` must be at least 1. In the program's export table by this
 // name, for plug-ins that read envelopes as the engine does.
-extern "C" __declspec(dllexport) uint32_t WINAPI FindEnvelopePoint(const tQZENVELOPE_PT* points, uint32_t count,
-                                                                   uint32_t rate, int64_t position, double factor);
+extern "C" __attribute__((dllexport)) uint32_t WINAPI FindEnvelopePoint(const tQZENVELOPE_PT* points, uint32_t count,
+                                                                        uint32_t rate, int64_t position, double factor);

@@ -97,13 +97,9 @@ TEST(EnvelopeCurveJourney, EachCurveTypeOfAVolumeEnvelopeShapesTheRenderedSignal
     SCOPED_TRACE(c.name);
     const std::wstring edited = work + L"curve " + std::wstring(c.name, c.name + std::strlen(c.name)) + L".tav";
     ASSERT_NO_FATAL_FAILURE(CurveEnvelopeProject(made, edited, c.curve));
-    const std::wstring out = work + L"curve.wav";
-    DeleteFileW(out.c_str());
-    ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(edited, out + L"|" + kCurveTemplate));
-    const Sound ours = ReadWave(out);
-    ASSERT_EQ(ours.rate, uint32_t(kCurveRate)) << Narrow(out);
-    ASSERT_EQ(ours.channels, 2);
-    ASSERT_GE(ours.Frames(), 3 * kCurveSegmentFrames / 2) << "the render holds the signal past the rise";
+    Sound ours;
+    ASSERT_NO_FATAL_FAILURE(RenderStereoWaveFromCommandLine(edited, work + L"curve.wav", kCurveTemplate, kCurveRate,
+                                                            3 * kCurveSegmentFrames / 2, &ours));
     const SampleDeviation d = WorstSampleDeviation(ours, kCurveEdgeFrames, 3 * kCurveSegmentFrames / 2,
                                                    [&](int64_t k, int) {
                                                      return level * (k < kCurveSegmentFrames

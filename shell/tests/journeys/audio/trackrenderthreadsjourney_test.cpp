@@ -123,13 +123,9 @@ TEST(TrackRenderThreadsJourney, EveryThreadSettingRendersSoxsMixOfTheTracks) {
     StoreNumber(kPrebuffer, c.prebuffer);
     StoreNumber(kBoostPriority, c.boost);
     StoreNumber(kAffinity, c.affinity);
-    const std::wstring out = work + L"render.wav";
-    DeleteFileW(out.c_str());
-    ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|" + kThreadsTemplate));
-    const Sound ours = ReadWave(out);
-    ASSERT_EQ(ours.rate, uint32_t(kThreadsRate)) << Narrow(out);
-    ASSERT_EQ(ours.channels, 2);
-    ASSERT_GE(ours.Frames(), mix.Frames() - kThreadsEdgeFrames) << "the render holds the tracks' length";
+    Sound ours;
+    ASSERT_NO_FATAL_FAILURE(RenderStereoWaveFromCommandLine(project, work + L"render.wav", kThreadsTemplate, kThreadsRate,
+                                                            mix.Frames() - kThreadsEdgeFrames, &ours));
     const SampleDeviation d = WorstSampleDeviation(
         ours, kThreadsEdgeFrames, mix.Frames() - kThreadsEdgeFrames,
         [&](int64_t k, int ch) { return double(mix.samples[size_t(k * 2 + ch)]); });
