@@ -70,8 +70,8 @@ int64_t Envelope_PointFrame(int64_t time, uint32_t rate, double factor) {
   return int64_t(double(RoundHalfUp(double(time) * 1e-7 * rate)) * factor);
 }
 
-uint32_t WINAPI FindEnvelopePoint(const tQZENVELOPE_PT* points, uint32_t count, uint32_t rate, int64_t position,
-                                  double factor) {
+extern "C" uint32_t WINAPI FindEnvelopePoint(const tQZENVELOPE_PT* points, uint32_t count, uint32_t rate,
+                                             int64_t position, double factor) {
   if (!points || count == 0) return 0;
   // The last 100-ns tick before the next frame.
   const int64_t t = rate ? int64_t(double(RoundHalfUp(double(position + 1) * kTicksPerSecond / rate)) / factor) - 1

@@ -47,6 +47,7 @@ SegmentSteps EnvelopeSegment_Setup(const EnvelopeSegment* segment);
 // The frame of a point time: trunc(round(time x 1e-7 x rate) x factor).
 int64_t Envelope_PointFrame(int64_t time, uint32_t rate, double factor);
 // Index of the last point at or before the position (0 before the second
-// point); `count` must be at least 1.
-uint32_t WINAPI FindEnvelopePoint(const tQZENVELOPE_PT* points, uint32_t count, uint32_t rate, int64_t position,
-                                  double factor);
+// point); `count` must be at least 1. In the program's export table by this
+// name, for plug-ins that read envelopes as the engine does.
+extern "C" __attribute__((dllexport)) uint32_t WINAPI FindEnvelopePoint(const tQZENVELOPE_PT* points, uint32_t count,
+                                                                        uint32_t rate, int64_t position, double factor);

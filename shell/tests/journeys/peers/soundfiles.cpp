@@ -118,4 +118,15 @@ double MedianToneLevelDb(const Sound& sound, int channel, double frequency, int6
   return (levels[kParts / 2 - 1] + levels[kParts / 2]) / 2;
 }
 
+SampleDeviation WorstSampleDeviation(const Sound& sound, int64_t from, int64_t to,
+                                     const std::function<double(int64_t frame, int channel)>& expected) {
+  SampleDeviation d;
+  for (int64_t k = std::max<int64_t>(from, 0); k < std::min(to, sound.Frames()); ++k)
+    for (int ch = 0; ch < sound.channels; ++ch) {
+      const double off = std::fabs(sound.samples[size_t(k * sound.channels + ch)] - expected(k, ch));
+      if (d.frame < 0 || off > d.worst) d.worst = off, d.frame = k;
+    }
+  return d;
+}
+
 }  // namespace journey

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,15 @@ double ToneLevelDb(const Sound& sound, int channel, double frequency, int64_t fr
 // before, which lowers its level over the whole span while the tenths on
 // either side keep it.
 double MedianToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to);
+
+// The largest distance of the sound's samples over frames `from` to `to`
+// (clipped to the sound) from what `expected` gives for that frame and
+// channel, and the frame where it lies (-1 when no frame was compared).
+struct SampleDeviation {
+  double worst = 0.0;
+  int64_t frame = -1;
+};
+SampleDeviation WorstSampleDeviation(const Sound& sound, int64_t from, int64_t to,
+                                     const std::function<double(int64_t frame, int channel)>& expected);
 
 }  // namespace journey

@@ -26,6 +26,7 @@
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/snapshotbuttons.h"
 #include "shell/tests/journeys/harness/topwindows.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 
 namespace journey {

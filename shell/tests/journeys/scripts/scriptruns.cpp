@@ -165,6 +165,16 @@ void RenderFromCommandLine(const std::wstring& project, const std::wstring& targ
   EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
+void RenderStereoWaveFromCommandLine(const std::wstring& project, const std::wstring& out, const wchar_t* templ,
+                                     uint32_t rate, int64_t frames, Sound* sound) {
+  DeleteFileW(out.c_str());
+  ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|" + templ));
+  *sound = ReadWave(out);
+  ASSERT_EQ(sound->rate, rate) << Narrow(out);
+  ASSERT_EQ(sound->channels, 2) << Narrow(out);
+  ASSERT_GE(sound->Frames(), frames) << Narrow(out) << ": the render is short";
+}
+
 void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out) {
   ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(project, out + L"|NTSC Uncompressed"));
   ASSERT_TRUE(FileExists(out)) << Narrow(out);

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "shell/tests/journeys/harness/projectcontents.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
 
@@ -44,6 +45,11 @@ void RunScriptUntilSaved(const std::wstring& project, const std::wstring& script
 // The project rendered by the program from its command line to `target`
 // (a path, or a path and a template as -RENDERAS takes them); the program ended.
 void RenderFromCommandLine(const std::wstring& project, const std::wstring& target);
+// The project rendered from the command line to the wave file `out` through
+// the render template `templ`, and its samples: fatal failures unless the
+// file is stereo at `rate` and holds at least `frames`.
+void RenderStereoWaveFromCommandLine(const std::wstring& project, const std::wstring& out, const wchar_t* templ,
+                                     uint32_t rate, int64_t frames, Sound* sound);
 // The project rendered by the program to an uncompressed NTSC AVI; the program ended.
 void RenderUncompressedNtsc(const std::wstring& project, const std::wstring& out);
 

@@ -27,6 +27,7 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/view/layout/trackviewtypes.h"
