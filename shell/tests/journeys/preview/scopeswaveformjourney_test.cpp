@@ -15,6 +15,10 @@
 // The still fitted into the project's frame leaves borders nothing covers:
 // they read as studio black, as every output shows them (0 IRE at the studio
 // range, 6.3 at the computer range), not below it.
+// "Histogram" chosen the same way shows the luma histogram over its scale of
+// code values: its 0 and 255 lines frame the plot, the 64, 128 and 192 lines
+// stand at their share of it, and each bar's spike stands at the code the
+// engine holds the bar at (studio RGB: 16 + 219 g / 255).
 // The traces and lines are read from the scope view's pixels as it draws
 // them; the settings the runs change are put back.
 #include <gtest/gtest.h>
@@ -271,6 +275,107 @@ TEST(ScopesWaveformJourney, TheWaveformLayoutShowsTheRampsLevelsInEitherRangeAnd
   EXPECT_EQ(ComboItem(list, static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0))), kScopesWaveLayoutName);
   ScopesWaveExpectTraces(again, view, levels, false, 0, kScopesWaveBars - 1, "the next run");
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// The histogram as drawn: the columns of its major lines (0, 64, 128, 192,
+// 255: where the line colour fills a third of the column or more) and the
+// height of the plotted bar in each column.
+struct ScopesHistogramSeen {
+  std::vector<int> lineColumns;
+  std::vector<int> barHeight;  // per column of the view
+};
+
+ScopesHistogramSeen ScopesHistogramRead(const Picture& view) {
+  ScopesHistogramSeen seen;
+  seen.barHeight.assign(static_cast<size_t>(view.width), 0);
+  auto at = [&](int x, int y) { return view.pixels[static_cast<size_t>(y) * view.width + x]; };
+  for (int x = 0; x < view.width; ++x) {
+    int line = 0, trace = 0;
+    for (int y = 0; y < view.height; ++y) {
+      line += ScopesWaveIsLine(at(x, y));
+      trace += ScopesWaveIsTrace(at(x, y));
+    }
+    if (line >= view.height / 3 && (seen.lineColumns.empty() || seen.lineColumns.back() != x - 1))
+      seen.lineColumns.push_back(x);
+    seen.barHeight[static_cast<size_t>(x)] = trace;
+  }
+  return seen;
+}
+
+// The code values of the spikes: runs of columns whose bars reach three
+// quarters of the tallest (the bars' edges, blended by the fit into the
+// project's frame, give far fewer pixels: their bars on the log scale are
+// lower), each run's middle read against the 0 and 255 lines.
+std::vector<double> ScopesHistogramSpikes(const ScopesHistogramSeen& seen) {
+  std::vector<double> codes;
+  if (seen.lineColumns.size() != 5) return codes;
+  const int x0 = seen.lineColumns.front(), x255 = seen.lineColumns.back();
+  int tallest = 0;
+  for (int x = x0 + 1; x < x255; ++x) tallest = std::max(tallest, seen.barHeight[static_cast<size_t>(x)]);
+  if (tallest == 0) return codes;
+  int runStart = -1;
+  for (int x = x0 + 1; x <= x255; ++x) {
+    const bool spike = x < x255 && seen.barHeight[static_cast<size_t>(x)] * 4 >= tallest * 3;
+    if (spike && runStart < 0) runStart = x;
+    if (!spike && runStart >= 0) {
+      codes.push_back(((runStart + x - 1) / 2.0 - x0) * 255.0 / (x255 - x0));
+      runStart = -1;
+    }
+  }
+  return codes;
+}
+
+std::string ScopesHistogramListed(const ScopesHistogramSeen& seen, const std::vector<double>& codes) {
+  std::string text = "lines at";
+  for (int x : seen.lineColumns) text += " " + std::to_string(x);
+  text += "; spikes at codes";
+  for (double c : codes) text += " " + std::to_string(c);
+  return text;
+}
+
+TEST(ScopesWaveformJourney, TheHistogramLayoutShowsEachBarsSpikeAtItsCodeOnTheScale) {
+  const KeyTreeSnapshot settings(L"");  // the scopes' block and the window layout the run keeps put back
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr double kToleranceCodes = 3.0;  // a spike's width and the lines' rounding to whole columns
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const std::vector<int> levels = ScopesWaveDecodedBars(ramp, WorkFolder(L"scopeshistogram"));
+  ASSERT_EQ(levels.size(), static_cast<size_t>(kScopesWaveBars)) << "ffmpeg did not decode the ramp";
+  DeleteStored(kScopesWaveMetric);
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  HWND view = ScopesWaveOpen(program, ramp);
+  ASSERT_NE(view, nullptr) << "no Video Scopes shown; " << program.Failure();
+  HWND list = FindControl(GetParent(view), kScopesWaveLayoutList);
+  ASSERT_NE(list, nullptr) << "the scopes' layout list";
+  ASSERT_TRUE(ChooseListItemWithKeys(program, list, L"Histogram")) << program.Failure();
+
+  std::vector<double> wanted;
+  for (int g : levels) wanted.push_back(std::round(16 + 219.0 * g / 255.0));
+  auto placed = [&](const std::vector<double>& codes) {
+    if (codes.size() != wanted.size()) return false;
+    for (size_t k = 0; k < codes.size(); ++k)
+      if (!(std::fabs(codes[k] - wanted[k]) <= kToleranceCodes)) return false;
+    return true;
+  };
+  Picture picture;
+  ScopesHistogramSeen seen;
+  std::vector<double> codes;
+  (void)program.WaitUntil([&] {
+    if (!AskWindowPicture(program, view, &picture)) return false;
+    seen = ScopesHistogramRead(picture);
+    codes = ScopesHistogramSpikes(seen);
+    return placed(codes);
+  });
+  ASSERT_EQ(seen.lineColumns.size(), 5u) << program.Failure() << " the scale's lines: " << ScopesHistogramListed(seen, codes);
+  const int x0 = seen.lineColumns.front(), x255 = seen.lineColumns.back();
+  ASSERT_GT(x255 - x0, 255) << "the plot is narrower than its codes";
+  const int majors[] = {0, 64, 128, 192, 255};
+  for (size_t i = 1; i + 1 < seen.lineColumns.size(); ++i)
+    EXPECT_NEAR((seen.lineColumns[i] - x0) * 255.0 / (x255 - x0), majors[i], 1.0) << "the line of code " << majors[i];
+  ASSERT_EQ(codes.size(), wanted.size()) << ScopesHistogramListed(seen, codes);
+  for (size_t k = 0; k < codes.size(); ++k)
+    EXPECT_NEAR(codes[k], wanted[k], kToleranceCodes) << "bar " << k << " (level " << levels[k] << ")";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
