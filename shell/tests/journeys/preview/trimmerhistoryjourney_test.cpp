@@ -7,7 +7,7 @@
 // The keys a user gives History Next and Prev step through the list round
 // its entry-less item, each file coming back with the selection it was left
 // with; a pick from the dropped list goes to the top, a file dropped again
-// does not.
+// does not; Ctrl+H on the first entry shows the one that takes its place.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -284,6 +284,10 @@ TEST(TrimmerHistoryJourney, NextAndPrevStepRoundTheEntryLessItemAndAPickFromTheL
   ASSERT_STEP(program.WaitUntil([&] { return Shows(history, {bb, aa, cc}, 3); }), program) << Listed(history);
   ASSERT_STEP(PickFromDropDown(program, history, 2), program) << "the list did not drop or close";
   ASSERT_STEP(program.WaitUntil([&] { return Shows(history, {aa, bb, cc}, 1); }), program) << Listed(history);
+  // Ctrl+H on the first entry: the one that takes its place is shown, with its selection.
+  ASSERT_STEP(KeysToStrip(program, strip, {VK_CONTROL, 'H'}), program) << "the strip took no focus";
+  ASSERT_STEP(program.WaitUntil([&] { return Shows(history, {bb, cc}, 1); }), program) << Listed(history);
+  EXPECT_EQ(SelectionStartShown(program, strip), bbStart) << "bb came back without its selection";
   program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
