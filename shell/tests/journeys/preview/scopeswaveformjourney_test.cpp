@@ -15,6 +15,11 @@
 // The still fitted into the project's frame leaves borders nothing covers:
 // they read as studio black, as every output shows them (0 IRE at the studio
 // range, 6.3 at the computer range), not below it.
+// "Histogram" chosen the same way shows the luma histogram over its scale of
+// code values: its 0 and 255 lines frame the plot, the 64, 128 and 192 lines
+// stand at their share of it, and each bar's spike stands at the code the
+// engine holds the bar at (studio RGB: 16 + 219 g / 255); "RGB Parade" then
+// shows each bar's trace at that code, read against its own 0 and 255 lines.
 // The traces and lines are read from the scope view's pixels as it draws
 // them; the settings the runs change are put back.
 #include <gtest/gtest.h>
@@ -271,6 +276,145 @@ TEST(ScopesWaveformJourney, TheWaveformLayoutShowsTheRampsLevelsInEitherRangeAnd
   EXPECT_EQ(ComboItem(list, static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0))), kScopesWaveLayoutName);
   ScopesWaveExpectTraces(again, view, levels, false, 0, kScopesWaveBars - 1, "the next run");
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// A scale of code values as read off a scope: each major line's code (0, 64,
+// 128, 192, 255, read at its place between the 0 and 255 lines) and the codes
+// where the bars' plots lie, darkest first, with a text of both for a failure.
+struct ScopesScaleSeen {
+  std::vector<double> lineCodes;
+  std::vector<double> codes;
+  std::string listed;
+};
+
+constexpr int kScopesMajorCodes[] = {0, 64, 128, 192, 255};
+
+// Places (columns or rows) read as codes: `lines` the major lines' places,
+// `plotted[i]` how much plot place i holds, `least` the least that counts as
+// a bar's; `rising` whether codes grow with the place (columns) or fall (rows).
+ScopesScaleSeen ScopesScaleRead(const std::vector<int>& lines, const std::vector<int>& plotted, int least,
+                                bool rising) {
+  ScopesScaleSeen seen;
+  seen.listed = "lines at";
+  for (int at : lines) seen.listed += " " + std::to_string(at);
+  if (lines.size() != std::size(kScopesMajorCodes)) return seen;
+  const int zero = rising ? lines.front() : lines.back(), top = rising ? lines.back() : lines.front();
+  auto codeAt = [&](double at) { return (at - zero) * 255.0 / (top - zero); };
+  for (int at : lines) seen.lineCodes.push_back(codeAt(at));
+  if (!rising) std::reverse(seen.lineCodes.begin(), seen.lineCodes.end());
+  // Runs of places holding a bar, a little past the ends (a bar at the
+  // computer range's black or white lies on a line).
+  const int from = std::max(0, std::min(zero, top) - 3);
+  const int to = std::min(static_cast<int>(plotted.size()) - 1, std::max(zero, top) + 3);
+  int runStart = -1;
+  for (int at = from; at <= to + 1; ++at) {
+    const bool bar = at <= to && plotted[static_cast<size_t>(at)] >= least;
+    if (bar && runStart < 0) runStart = at;
+    if (!bar && runStart >= 0) {
+      seen.codes.push_back(codeAt((runStart + at - 1) / 2.0));
+      runStart = -1;
+    }
+  }
+  if (!rising) std::reverse(seen.codes.begin(), seen.codes.end());
+  seen.listed += "; plots at codes";
+  for (double c : seen.codes) seen.listed += " " + std::to_string(c);
+  return seen;
+}
+
+// The histogram: its major lines are the columns the line colour fills a
+// third of or more; a bar's spike, the columns whose bars reach three
+// quarters of the tallest (the bars' edges, blended by the fit into the
+// project's frame, hold far fewer pixels: lower bars on the log scale).
+ScopesScaleSeen ScopesHistogramRead(const Picture& view) {
+  auto at = [&](int x, int y) { return view.pixels[static_cast<size_t>(y) * view.width + x]; };
+  std::vector<int> lines, heights(static_cast<size_t>(view.width), 0);
+  for (int x = 0; x < view.width; ++x) {
+    int line = 0;
+    for (int y = 0; y < view.height; ++y) {
+      line += ScopesWaveIsLine(at(x, y));
+      heights[static_cast<size_t>(x)] += ScopesWaveIsTrace(at(x, y));
+    }
+    if (line >= view.height / 3 && (lines.empty() || lines.back() != x - 1)) lines.push_back(x);
+  }
+  int tallest = 0;
+  if (lines.size() >= 2)
+    for (int x = lines.front() + 1; x < lines.back(); ++x) tallest = std::max(tallest, heights[static_cast<size_t>(x)]);
+  if (lines.size() >= 2) heights[static_cast<size_t>(lines.back())] = 0;  // the 255 line's own column
+  return ScopesScaleRead(lines, heights, std::max(1, (tallest * 3 + 3) / 4), true);
+}
+
+// A parade trace's pixel: its channel's level with the other two at half of
+// it (the graticule's colours have no blue).
+bool ScopesParadeIsTrace(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  const int most = std::max({r, g, b}), least = std::min({r, g, b});
+  return most >= 60 && least * 4 >= most;
+}
+
+// The RGB parade: its major lines are the rows the line colour fills a third
+// of or more; a bar's trace, the rows holding a sixteenth of the width in
+// trace pixels (a bar covers an eighth of each channel's column, its blended
+// edges a pixel or two).
+ScopesScaleSeen ScopesParadeRead(const Picture& view) {
+  auto at = [&](int x, int y) { return view.pixels[static_cast<size_t>(y) * view.width + x]; };
+  std::vector<int> lines, traces(static_cast<size_t>(view.height), 0);
+  for (int y = 0; y < view.height; ++y) {
+    int line = 0;
+    for (int x = 0; x < view.width; ++x) {
+      line += ScopesWaveIsLine(at(x, y));
+      traces[static_cast<size_t>(y)] += ScopesParadeIsTrace(at(x, y));
+    }
+    if (line >= view.width / 3 && (lines.empty() || lines.back() != y - 1)) lines.push_back(y);
+  }
+  return ScopesScaleRead(lines, traces, std::max(1, view.width / 16), false);
+}
+
+TEST(ScopesWaveformJourney, TheHistogramAndTheRgbParadeShowEachBarAtItsCodeOnTheirScales) {
+  const KeyTreeSnapshot settings(L"");  // the scopes' block and the window layout the run keeps put back
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr double kToleranceCodes = 3.0;  // a plot's width and the lines' rounding to whole pixels
+  const std::wstring ramp = MediaFolder() + L"ramp.png";
+  const std::vector<int> levels = ScopesWaveDecodedBars(ramp, WorkFolder(L"scopesscales"));
+  ASSERT_EQ(levels.size(), static_cast<size_t>(kScopesWaveBars)) << "ffmpeg did not decode the ramp";
+  std::vector<double> wanted;  // the codes the engine holds the bars at (studio RGB)
+  for (int g : levels) wanted.push_back(std::round(16 + 219.0 * g / 255.0));
+  const struct {
+    const wchar_t* layout;
+    ScopesScaleSeen (*read)(const Picture&);
+  } scopes[] = {{L"Histogram", &ScopesHistogramRead}, {L"RGB Parade", &ScopesParadeRead}};
+  for (const auto& scope : scopes) {
+    SCOPED_TRACE(Narrow(scope.layout));
+    // Each layout chosen in a run of its own, from the scopes' defaults.
+    DeleteStored(kScopesWaveMetric);
+    RunningProgram program;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    HWND view = ScopesWaveOpen(program, ramp);
+    ASSERT_NE(view, nullptr) << "no Video Scopes shown; " << program.Failure();
+    HWND list = FindControl(GetParent(view), kScopesWaveLayoutList);
+    ASSERT_NE(list, nullptr) << "the scopes' layout list";
+    ASSERT_TRUE(ChooseListItemWithKeys(program, list, scope.layout)) << program.Failure();
+    auto closeTo = [&](const std::vector<double>& seen, const std::vector<double>& want) {
+      if (seen.size() != want.size()) return false;
+      for (size_t k = 0; k < seen.size(); ++k)
+        if (!(std::fabs(seen[k] - want[k]) <= kToleranceCodes)) return false;
+      return true;
+    };
+    Picture picture;
+    ScopesScaleSeen seen;
+    (void)program.WaitUntil([&] {
+      if (!AskWindowPicture(program, view, &picture)) return false;
+      seen = scope.read(picture);
+      return closeTo(seen.codes, wanted);
+    });
+    ASSERT_EQ(seen.lineCodes.size(), std::size(kScopesMajorCodes)) << program.Failure() << " " << seen.listed;
+    for (size_t i = 0; i < seen.lineCodes.size(); ++i)
+      EXPECT_NEAR(seen.lineCodes[i], kScopesMajorCodes[i], 1.0) << "the line of code " << kScopesMajorCodes[i];
+    ASSERT_EQ(seen.codes.size(), wanted.size()) << seen.listed;
+    for (size_t k = 0; k < wanted.size(); ++k)
+      EXPECT_NEAR(seen.codes[k], wanted[k], kToleranceCodes) << "bar " << k << " (level " << levels[k] << "); "
+                                                             << seen.listed;
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
