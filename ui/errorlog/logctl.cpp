@@ -1,4 +1,4 @@
-#include "ui/logctl.h"
+#include "ui/errorlog/logctl.h"
 
 #include <commctrl.h>
 
