@@ -4,7 +4,7 @@
 #include "framework/errorlog.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "skins/programelements.h"
-#include "ui/errorlogdlg.h"
+#include "ui/errorlog/errorlogdlg.h"
 
 namespace {
 

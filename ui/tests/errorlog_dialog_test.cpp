@@ -1,7 +1,7 @@
 // The log control and the error log dialog driven through their controls:
 // keys in the list, the filter's selection notification, clicks on the
 // toolbar and Enter in the running modal dialog.
-#include "ui/errorlogdlg.h"
+#include "ui/errorlog/errorlogdlg.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/errorlog.h"
-#include "ui/errorlogdlg.h"
+#include "ui/errorlog/errorlogdlg.h"
 #include "ui/keymap/keymap.h"
 #include "ui/keymap/keysdlg.h"
 

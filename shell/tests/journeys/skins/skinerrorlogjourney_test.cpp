@@ -5,6 +5,7 @@
 // background fills what it gained on the screen; Enter closes it (errors
 // cannot be confirmed: OK counts as Cancel) and the program goes on.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/listviewlines.h"
+#include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 
 namespace journey {
@@ -25,6 +27,8 @@ constexpr int kSkinErrorLogListId = 17008;
 constexpr int kSkinErrorLogToolbarId = 17011;
 constexpr int kSkinErrorLogErrorImage = 0;
 constexpr int kSkinErrorLogGrowX = 240, kSkinErrorLogGrowY = 160;
+constexpr int kSkinErrorLogCopyCommand = 33051, kSkinErrorLogHelpCommand = 33052;
+constexpr DWORD kSkinErrorLogTipRestMs = 1500;
 
 const char kSkinErrorLogMistakes[] =
     "<Skyns>\n"
@@ -130,6 +134,76 @@ TEST(SkinErrorLogJourney, TheProblemsAreListedErrorsFirstTheDialogResizesAndEnte
   EXPECT_EQ(nullptr, program.OpenBox()) << Narrow(program.BoxText(program.OpenBox()));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// The tip that shows with the pointer at rest on a toolbar button (moved
+// beside it and back until one shows); empty when none does.
+std::wstring SkinErrorLogButtonTip(RunningProgram& program, HWND toolbar, int command) {
+  RECT button{};
+  if (!program.AskRect(toolbar, TB_GETRECT, command, &button) || button.right <= button.left) return L"";
+  const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  std::wstring tip;
+  program.WaitUntil([&] {
+    program.MoveMouse(toolbar, POINT{centre.x, button.bottom + 4});
+    tip = RestAndReadToolTip(program, toolbar, centre, kSkinErrorLogTipRestMs);
+    return !tip.empty();
+  });
+  return tip;
+}
+
+// The toolbar's buttons name themselves in their tips, and a change of the
+// system colours (passed on by the log control) keeps its buttons, their
+// states and their tips.
+TEST(SkinErrorLogJourney, TheToolbarButtonsTellTheirNamesAndSurviveAColourChange) {
+  const std::wstring skins = SkinsFolder();
+  CreateDirectoryW(skins.c_str(), nullptr);
+  const std::wstring folder = skins + L"Journey Error Log Tips";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kSkinErrorLogMistakes));
+  SkinPreference preference;
+  ASSERT_TRUE(preference.Name(""));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  ASSERT_TRUE(preference.Name("Journey Error Log Tips"));
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; })) << program.Failure();
+  HWND control = GetDlgItem(dialog, kSkinErrorLogControlId);
+  HWND wrapper = GetDlgItem(control, kSkinErrorLogToolbarId);
+  ASSERT_NE(nullptr, wrapper) << Narrow(program.BoxText(dialog));
+  const auto buttons = [&] { return FindWindowExW(wrapper, nullptr, TOOLBARCLASSNAMEW, nullptr); };
+  ASSERT_NE(nullptr, buttons()) << "the toolbar window holds the toolbar control";
+  SetForegroundWindow(dialog);
+
+  struct Button {
+    int command;
+    const wchar_t* tip;
+  } const kButtons[] = {{kSkinErrorLogCopyCommand, L"Copy"}, {kSkinErrorLogHelpCommand, L"Help"}};
+  for (const Button& b : kButtons)
+    EXPECT_EQ(std::wstring(b.tip), SkinErrorLogButtonTip(program, buttons(), b.command)) << Narrow(b.tip);
+
+  HWND before = buttons();
+  const LRESULT count = SendMessageW(before, TB_BUTTONCOUNT, 0, 0);
+  const LRESULT copyEnabled = SendMessageW(before, TB_ISBUTTONENABLED, kSkinErrorLogCopyCommand, 0);
+  const LRESULT helpEnabled = SendMessageW(before, TB_ISBUTTONENABLED, kSkinErrorLogHelpCommand, 0);
+  EXPECT_EQ(2, count);
+  EXPECT_NE(0, copyEnabled) << "the log holds entries to copy";
+  SendMessageW(control, WM_SYSCOLORCHANGE, 0, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return buttons() != nullptr && buttons() != before; }))
+      << "a colour change makes the toolbar control again";
+  EXPECT_EQ(count, SendMessageW(buttons(), TB_BUTTONCOUNT, 0, 0));
+  EXPECT_EQ(copyEnabled, SendMessageW(buttons(), TB_ISBUTTONENABLED, kSkinErrorLogCopyCommand, 0));
+  EXPECT_EQ(helpEnabled, SendMessageW(buttons(), TB_ISBUTTONENABLED, kSkinErrorLogHelpCommand, 0));
+  EXPECT_EQ(L"Copy", SkinErrorLogButtonTip(program, buttons(), kSkinErrorLogCopyCommand));
+
+  SetForegroundWindow(dialog);
+  TapKeys({VK_RETURN});
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "Enter closes the error log";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW((folder + L"\\Skyns.xml").c_str());
   RemoveDirectoryW(folder.c_str());
 }

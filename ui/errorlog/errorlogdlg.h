@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "ui/logctl.h"
+#include "ui/errorlog/logctl.h"
 
 struct ErrorLogDlgConfig {
   UINT titleId;

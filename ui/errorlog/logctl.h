@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
+
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
@@ -53,6 +55,8 @@ constexpr UINT kLogFilterErrors = QZERRORLOG_ERROR;
 // The texts of the log control and the error log dialog, by id.
 const wchar_t* LogText(UINT id);
 
+class CQzLogToolBar;
+
 class CQzLogCtl : public CQzDialog {
  public:
   CQzLogCtl(UINT options, UINT logControlFlags);
@@ -68,7 +72,8 @@ class CQzLogCtl : public CQzDialog {
 
   CQzErrorLog* Log() const { return log_; }
   HWND List() const;
-  HWND Toolbar() const { return toolbar_; }
+  // The toolbar control (its buttons), null when it could not be made.
+  HWND Toolbar() const;
   UINT Options() const { return options_; }
   // The severity mask the filter selects (every entry without a filter).
   UINT FilterMask() const;
@@ -90,7 +95,7 @@ class CQzLogCtl : public CQzDialog {
   wchar_t textBuffer_[1039] = {};
   UINT logControlFlags_;
   UINT options_;
-  HWND toolbar_ = nullptr;
+  std::unique_ptr<CQzLogToolBar> toolbar_;
   HIMAGELIST icons_ = nullptr;
   LogCtlToolbarConfig toolbarConfig_;
   CQzResizer resizer_;

@@ -1,13 +1,16 @@
-#include "ui/logctl.h"
+#include "ui/errorlog/logctl.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "framework/application.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "ui/toolbars/toolbar.h"
 
 namespace {
 
@@ -106,6 +109,18 @@ const DLGTEMPLATE* LogControlTemplate() {
 
 }  // namespace
 
+// The log control's toolbar: its tips are the buttons' own names (the
+// program's string table gives these command ids other texts).
+class CQzLogToolBar : public CQzToolBar {
+ public:
+  BOOL GetToolTipText(wchar_t* buffer, int size, int commandId) override {
+    const wchar_t* text = LogText(static_cast<UINT>(commandId));
+    if (!text || !*text || size <= 0) return FALSE;
+    lstrcpynW(buffer, text, size);
+    return TRUE;
+  }
+};
+
 const wchar_t* LogText(UINT id) {
   for (const LogTextRow& row : kLogTexts)
     if (row.id == id) return row.text;
@@ -136,6 +151,8 @@ HRESULT CQzLogCtl::Create(HWND parent, const LogCtlToolbarConfig* toolbarConfig,
   if (toolbarConfig) toolbarConfig_ = *toolbarConfig;
   return CreateIndirect(LogControlTemplate(), parent, controlId);
 }
+
+HWND CQzLogCtl::Toolbar() const { return toolbar_ ? toolbar_->Control() : nullptr; }
 
 HWND CQzLogCtl::List() const { return Window() ? GetDlgItem(Window(), IDC_LOG_LIST) : nullptr; }
 
@@ -241,7 +258,7 @@ bool CQzLogCtl::SelectedLineHasHelp() const {
 }
 
 void CQzLogCtl::EnableToolbarButton(int command, bool enable) {
-  if (toolbar_) SendMessageW(toolbar_, TB_ENABLEBUTTON, command, MAKELPARAM(enable ? TRUE : FALSE, 0));
+  if (toolbar_) toolbar_->EnableButton(command, enable ? TRUE : FALSE);
 }
 
 void CQzLogCtl::ShowHelp(UINT helpId) {
@@ -309,32 +326,20 @@ void CQzLogCtl::InstallLayout() {
 }
 
 void CQzLogCtl::CreateToolbar() {
+  constexpr DWORD kLogToolbarStyle =
+      WS_CHILD | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER;
+  constexpr DWORD kLogToolbarExtendedStyle = TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS;
   HWND placeholder = GetDlgItem(Window(), IDC_LOG_TOOLBAR);
   const bool withImages = toolbarConfig_.normal != nullptr;
   struct Button {
     UINT flag;
     int command;
     int image;
-  } const buttons[] = {{QZLOGCTL_COPY_BUTTON, IDM_LOG_COPY, toolbarConfig_.copyImage},
-                       {QZLOGCTL_HELP_BUTTON, IDM_LOG_HELP, toolbarConfig_.helpImage},
-                       {QZLOGCTL_CLEAR_BUTTON, IDM_LOG_CLEAR, toolbarConfig_.clearImage}};
-  toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                             WS_CHILD | WS_VISIBLE | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | TBSTYLE_FLAT |
-                                 TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                             0, 0, 10, 10, Window(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_LOG_TOOLBAR)),
-                             nullptr, nullptr);
-  if (placeholder) DestroyWindow(placeholder);
-  if (!toolbar_) return;
-  SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS);
-  if (withImages) {
-    SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarConfig_.normal));
-    SendMessageW(toolbar_, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarConfig_.hot));
-    SendMessageW(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(toolbarConfig_.disabled));
-  } else {
-    SendMessageW(toolbar_, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-  }
-  for (const Button& b : buttons) {
+  } const rows[] = {{QZLOGCTL_COPY_BUTTON, IDM_LOG_COPY, toolbarConfig_.copyImage},
+                    {QZLOGCTL_HELP_BUTTON, IDM_LOG_HELP, toolbarConfig_.helpImage},
+                    {QZLOGCTL_CLEAR_BUTTON, IDM_LOG_CLEAR, toolbarConfig_.clearImage}};
+  std::vector<TBBUTTON> buttons;
+  for (const Button& b : rows) {
     if (!(logControlFlags_ & b.flag)) continue;
     TBBUTTON button{};
     button.iBitmap = withImages ? b.image : I_IMAGENONE;
@@ -342,8 +347,23 @@ void CQzLogCtl::CreateToolbar() {
     button.fsState = TBSTATE_ENABLED;
     button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
     button.iString = reinterpret_cast<INT_PTR>(LogText(b.command));
-    SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+    buttons.push_back(button);
   }
+  if (!toolbar_) toolbar_ = std::make_unique<CQzLogToolBar>();
+  const HRESULT hr = toolbar_->Create(Window(), kLogToolbarStyle, kLogToolbarExtendedStyle, IDC_LOG_TOOLBAR,
+                                      buttons.data(), static_cast<int>(buttons.size()), toolbarConfig_.normal,
+                                      toolbarConfig_.hot, toolbarConfig_.disabled);
+  if (FAILED(hr)) {
+    toolbar_.reset();
+  } else if (placeholder) {
+    RECT place{};
+    GetWindowRect(placeholder, &place);
+    MapWindowPoints(nullptr, Window(), reinterpret_cast<POINT*>(&place), 2);
+    SetWindowPos(toolbar_->Window(), placeholder, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOACTIVATE);
+  }
+  if (placeholder) DestroyWindow(placeholder);
+  if (toolbar_ && !withImages) SendMessageW(toolbar_->Control(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
 }
 
 // The toolbar as wide as its buttons and as high as the highest, a pixel
@@ -352,16 +372,10 @@ void CQzLogCtl::LayoutToolbar() {
   if (!toolbar_) return;
   RECT client;
   GetClientRect(Window(), &client);
-  int toolbarWidth = 0, toolbarHeight = 0;
-  const int count = static_cast<int>(SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    RECT r;
-    SendMessageW(toolbar_, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
-    toolbarWidth += r.right - r.left;
-    toolbarHeight = std::max(toolbarHeight, static_cast<int>(r.bottom - r.top));
-  }
-  MoveWindow(toolbar_, client.right - kToolbarEdgeGap - toolbarWidth, kToolbarEdgeGap, toolbarWidth, toolbarHeight,
-             TRUE);
+  const SIZE extent = toolbar_->ButtonsExtent();
+  const int toolbarWidth = extent.cx, toolbarHeight = extent.cy;
+  MoveWindow(toolbar_->Window(), client.right - kToolbarEdgeGap - toolbarWidth, kToolbarEdgeGap, toolbarWidth,
+             toolbarHeight, TRUE);
 }
 
 void CQzLogCtl::OnCommand(int id, int code) {
@@ -419,8 +433,7 @@ INT_PTR CQzLogCtl::DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       LayoutToolbar();
       return TRUE;
     case WM_DESTROY:
-      if (toolbar_) DestroyWindow(toolbar_);
-      toolbar_ = nullptr;
+      toolbar_.reset();
       break;
     case WM_ENABLE: {
       EnableWindow(GetDlgItem(dialog, IDC_LOG_FILTER), static_cast<BOOL>(wParam));
@@ -431,7 +444,7 @@ INT_PTR CQzLogCtl::DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_SYSCOLORCHANGE:
     case WM_WININICHANGE:
-      for (HWND child : {GetDlgItem(dialog, IDC_LOG_FILTER), List(), toolbar_})
+      for (HWND child : {GetDlgItem(dialog, IDC_LOG_FILTER), List(), toolbar_ ? toolbar_->Window() : nullptr})
         if (child) SendMessageW(child, message, wParam, lParam);
       return TRUE;
     case WM_COMMAND:

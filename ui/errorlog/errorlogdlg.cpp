@@ -1,4 +1,4 @@
-#include "ui/errorlogdlg.h"
+#include "ui/errorlog/errorlogdlg.h"
 
 #include "ui/dialogtemplatebuilder.h"
 
