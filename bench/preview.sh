@@ -17,6 +17,9 @@ shots=""
 if [ "${1:-}" = --shots ]; then shots=$(realpath -m "$2"); shift 2; fi
 build=$(realpath "${1:-$root/build}")
 pass_seconds=${SECONDS_A_PASS:-10}
+# The bench plays 10 s passes for anything shorter than 4 s: media made shorter would run out.
+[[ "$pass_seconds" =~ ^[0-9]+$ ]] && [ "$pass_seconds" -ge 4 ] ||
+  { echo "SECONDS_A_PASS must be a whole number of seconds, 4 or more (given: $pass_seconds)" >&2; exit 2; }
 frames=$(( pass_seconds * 25 ))
 export PREVIEW_BENCH_SECONDS=$pass_seconds
 media=${PREVIEW_BENCH_MEDIA:-$build/bench/preview_media}

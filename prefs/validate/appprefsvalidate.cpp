@@ -304,7 +304,8 @@ const PrefRangeRule kRules[] = {
     {L"RMS VU Meter Mode", 11361, AT(engine.rmsVuMeterMode), kRuleI32, 0, 1},
     {L"VU Meter Type", 11362, AT(engine.vuMeterType), kRuleI32, 0, 1},
     {L"Trackrender prebuffer (samples)", 11363, AT(engine.trackRenderPrebuffer), kRuleI32, 0, 1048576},
-    {L"Trackrender thread delta", 11364, AT(engine.trackRenderThreadDelta), kRuleI32, 0, 64},
+    // Workers beyond the processors plus one: below zero fewer (the pool keeps two at the least).
+    {L"Trackrender thread delta", 11364, AT(engine.trackRenderThreadDelta), kRuleI32, -64, 64},
     {L"Boost track buffer thread priority (requires restart)", 11365, AT(engine.boostTrackBufferPriority), kRuleI32, 0, 1},
     {L"Set track render thread affinity", 11366, AT(engine.setTrackRenderAffinity), kRuleI32, 0, 1},
     // The reader takes at most 64 slots and clamps its block sizes itself.
