@@ -9,6 +9,7 @@
 #include "kernel/vocabulary/results.h"
 #include "kernel/videofx/qzfilterpresets.h"
 #include "kernel/videofx/qzvideoapply.h"
+#include "kernel/videofx/qzvideotransform.h"
 #include "kernel/base/qzsectionlock.h"
 #include "kernel/base/qzfaultguard.h"
 #include "plumeengine/fxrenderguard.h"
@@ -155,7 +156,13 @@ HRESULT CVideoPluginInstanceDXTransform::LoadPreset(const wchar_t* name) {
   IPersistStream* mapper = Mapper();
   HRESULT hr = S_OK;
   if (mapper) {
-    hr = GuardFilter(kCallLoad, L"Load", [&] { return QzDSFilter_LoadPreset(mapper, name, kQzFilterPresetScopeUser); });
+    const int own = FindOwnSetting(name);
+    if (own >= 0)
+      hr = TellFilter<IQzFilterNamedSettings>(IID_IQzFilterNamedSettings, L"Select",
+                                              [&](IQzFilterNamedSettings* list) { return list->Select(own); });
+    else
+      hr = GuardFilter(kCallLoad, L"Load",
+                       [&] { return QzDSFilter_LoadPreset(mapper, name, kQzFilterPresetScopeUser); });
     mapper->Release();
   } else if (cache_ && cache_->state) {
     hr = E_OUTOFMEMORY;
@@ -167,6 +174,7 @@ HRESULT CVideoPluginInstanceDXTransform::LoadPreset(const wchar_t* name) {
 HRESULT CVideoPluginInstanceDXTransform::SavePreset(const wchar_t* name) {
   if (!name) return E_POINTER;
   if (!cache_ || !cache_->state) return 0;
+  if (FindOwnSetting(name) >= 0) return E_ACCESSDENIED;
   IPersistStream* mapper = Mapper();
   if (!mapper) return E_OUTOFMEMORY;
   const HRESULT hr =
@@ -178,6 +186,7 @@ HRESULT CVideoPluginInstanceDXTransform::SavePreset(const wchar_t* name) {
 HRESULT CVideoPluginInstanceDXTransform::DeletePreset(const wchar_t* name) {
   if (!name) return E_POINTER;
   if (!cache_ || !cache_->state) return 0;
+  if (FindOwnSetting(name) >= 0) return E_ACCESSDENIED;
   IPersistStream* mapper = Mapper();
   if (!mapper) return E_OUTOFMEMORY;
   const HRESULT hr = GuardFilter(kCallPresets, L"GetClassID",
@@ -187,26 +196,34 @@ HRESULT CVideoPluginInstanceDXTransform::DeletePreset(const wchar_t* name) {
 }
 
 int CVideoPluginInstanceDXTransform::GetPresetCount() {
+  const int own = OwnSettingCount();
   IPersistStream* mapper = Mapper();
-  if (!mapper) return 0;
+  if (!mapper) return own;
   int count = 0;
   if (FAILED(GuardFilter(kCallPresets, L"GetClassID",
                          [&] { return QzDSFilter_GetPresetCount(mapper, &count, kQzFilterPresetScopeUser); })))
     count = 0;
   mapper->Release();
-  return count;
+  return own + count;
 }
 
 HRESULT CVideoPluginInstanceDXTransform::GetPresetName(int index, wchar_t* buffer, int size) {
   if (!buffer || size <= 0) return E_POINTER;
   buffer[0] = 0;
+  if (index < 0) return QZ_E_NOTFOUND;
+  const int own = OwnSettingCount();
+  if (index < own) return OwnSettingName(index, buffer, size);
   IPersistStream* mapper = Mapper();
   if (!mapper) return QZ_E_NOTFOUND;
   const HRESULT hr = GuardFilter(kCallPresets, L"GetClassID", [&] {
-    return QzDSFilter_GetPresetName(mapper, index, buffer, size, kQzFilterPresetScopeUser);
+    return QzDSFilter_GetPresetName(mapper, index - own, buffer, size, kQzFilterPresetScopeUser);
   });
   mapper->Release();
   return hr;
+}
+
+BOOL CVideoPluginInstanceDXTransform::IsPluginPreset(int index) {
+  return index >= 0 && index < OwnSettingCount() ? TRUE : FALSE;
 }
 
 HRESULT CVideoPluginInstanceDXTransform::InsertKeyframe(int64_t time) {
@@ -562,6 +579,33 @@ HRESULT CVideoPluginInstanceDXTransform::TellFilter(REFIID iid, const wchar_t* w
   // The reference the failed call held goes back, under a guard of its own.
   if (faulted && held) QzGuard_Try([&] { face->Release(); }, nullptr);
   return hr;
+}
+
+int CVideoPluginInstanceDXTransform::OwnSettingCount() {
+  int32_t count = 0;
+  if (FAILED(TellFilter<IQzFilterNamedSettings>(IID_IQzFilterNamedSettings, L"GetCount",
+                                                [&](IQzFilterNamedSettings* list) { return list->GetCount(&count); })))
+    return 0;
+  return count > 0 ? count : 0;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::OwnSettingName(int index, wchar_t* buffer, int size) {
+  wchar_t name[kQzFilterSettingNameChars] = {};
+  const HRESULT hr = TellFilter<IQzFilterNamedSettings>(
+      IID_IQzFilterNamedSettings, L"GetName", [&](IQzFilterNamedSettings* list) { return list->GetName(index, name); });
+  if (FAILED(hr)) return hr;
+  name[kQzFilterSettingNameChars - 1] = 0;
+  lstrcpynW(buffer, name, size);
+  return S_OK;
+}
+
+int CVideoPluginInstanceDXTransform::FindOwnSetting(const wchar_t* name) {
+  const int count = OwnSettingCount();
+  for (int i = 0; i < count; ++i) {
+    wchar_t own[kQzFilterSettingNameChars] = {};
+    if (SUCCEEDED(OwnSettingName(i, own, kQzFilterSettingNameChars)) && wcscmp(own, name) == 0) return i;
+  }
+  return -1;
 }
 
 int CVideoPluginInstanceDXTransform::InsertSavedState(int64_t time, HRESULT* result) {

@@ -39,15 +39,18 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   BOOL IsBuiltInFilter() const override;
   tQZVIDEOFILTERCACHE* GetFilterCache() const override { return cache_; }
   HRESULT CopyKeyframesFrom(const tQZVIDEOFILTERCACHE* source) override;
-  // Presets: the kernel's preset store of the filter's class. Without a
-  // state object only the name is kept (load) or nothing happens (save, delete).
+  // Presets: the filter's own named settings first (its name list), then
+  // the kernel's preset store of the filter's class. A name of the filter's
+  // own list is selected through that list and can be neither saved over nor
+  // deleted (E_ACCESSDENIED). Without a state object only the name is kept
+  // (load) or nothing happens (save, delete).
   HRESULT LoadPreset(const wchar_t* name) override;
   HRESULT SavePreset(const wchar_t* name) override;
   HRESULT DeletePreset(const wchar_t* name) override;
   int GetPresetCount() override;
   // QZ_E_NOTFOUND past the end; there is no default entry.
   HRESULT GetPresetName(int index, wchar_t* buffer, int size) override;
-  BOOL IsPluginPreset(int) override { return FALSE; }
+  BOOL IsPluginPreset(int index) override;
 
   HRESULT InsertKeyframe(int64_t time) override;
   int CopyKeyframe(int sourceIndex, int64_t time, BOOL select) override;
@@ -146,6 +149,11 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }
   // The ways the instance calls into its filter; a filter that faulted or
   // threw one way is not called that way again.
+  // The filter's own named settings: their count (0 without a name list),
+  // the name at an index, the index of a name (case kept; -1 when absent).
+  int OwnSettingCount();
+  HRESULT OwnSettingName(int index, wchar_t* buffer, int size);
+  int FindOwnSetting(const wchar_t* name);
   enum FilterCall : uint32_t {
     kCallTold = 1u << 0,     // time, format, output size, duration, options
     kCallSave = 1u << 1,     // its state saved (keyframes, presets)

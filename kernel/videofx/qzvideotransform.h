@@ -79,6 +79,18 @@ struct IQzVideoTransformOption : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CallOption(LPARAM a, LPARAM b) = 0;
 };
 
+// The named settings a filter carries of its own (offered beside the saved
+// presets of its class): how many, the name at an index, and the setting at
+// an index made the filter's current one.
+// {36A22460-0CC9-11D0-8574-00A0C9053912}
+inline constexpr int kQzFilterSettingNameChars = 260;
+extern const IID IID_IQzFilterNamedSettings;
+struct IQzFilterNamedSettings : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetCount(int32_t* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetName(int32_t index, wchar_t name[kQzFilterSettingNameChars]) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Select(int32_t index) = 0;
+};
+
 // The factory handed to every apply call: makes new transforms of a class.
 struct IQzVideoTransformFactory : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateTransform(REFCLSID clsid, REFIID iid, void** out) = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -366,6 +368,53 @@ TEST_F(DxtInstanceTest, PresetsAreTheFiltersSavedStatesByName) {
   ASSERT_EQ(VideoPluginInstance_ApplyPresetByIndex(other, 0), S_OK);  // "Hard edges"
   EXPECT_EQ(Strength(other), 90);
   EXPECT_STREQ(other->presetName, L"Hard edges");
+}
+
+// The filter's own named settings come first in the preset list, are
+// selected through the filter and are neither saved over nor deleted.
+TEST_F(DxtInstanceTest, AFiltersOwnNamedSettingsComeFirstAndStayItsOwn) {
+  RemovePresets();
+  SetEnvironmentVariableW(kTestTransformNamedSettingsVariable, L"1");
+  CVideoEffectChain chain;
+  CVideoPluginInstance* instance = NewInstance(chain);
+  SetEnvironmentVariableW(kTestTransformNamedSettingsVariable, nullptr);
+  ASSERT_NE(instance, nullptr);
+  SetStrength(instance, 70);
+  ASSERT_EQ(instance->SavePreset(L"Mine"), S_OK);
+  const int own = static_cast<int>(std::size(kTestTransformNamedSettings));
+  ASSERT_EQ(instance->GetPresetCount(), own + 1);
+  for (int i = 0; i <= own; ++i) {
+    SCOPED_TRACE(i);
+    wchar_t name[64] = {};
+    ASSERT_EQ(instance->GetPresetName(i, name, 64), S_OK);
+    EXPECT_STREQ(name, i < own ? kTestTransformNamedSettings[i].name : L"Mine");
+    EXPECT_EQ(instance->IsPluginPreset(i), i < own ? TRUE : FALSE);
+  }
+  wchar_t name[64] = {L'x', 0};
+  EXPECT_EQ(instance->GetPresetName(own + 1, name, 64), QZ_E_NOTFOUND);
+  EXPECT_EQ(instance->GetPresetName(-1, name, 64), QZ_E_NOTFOUND);
+  EXPECT_FALSE(instance->IsPluginPreset(-1));
+  for (const TestTransformNamedSetting& setting : kTestTransformNamedSettings) {
+    SCOPED_TRACE(setting.name);
+    ASSERT_EQ(instance->LoadPreset(setting.name), S_OK);
+    EXPECT_EQ(Strength(instance), setting.strength);
+    EXPECT_STREQ(instance->presetName, setting.name);
+    EXPECT_EQ(instance->SavePreset(setting.name), E_ACCESSDENIED);
+    EXPECT_EQ(instance->DeletePreset(setting.name), E_ACCESSDENIED);
+  }
+  // The names are matched with their case: another case is the store's.
+  EXPECT_EQ(instance->LoadPreset(L"faint"), QZ_E_NOTFOUND);
+  EXPECT_STREQ(instance->presetName, L"Full");
+  ASSERT_EQ(VideoPluginInstance_ApplyPresetByIndex(instance, own), S_OK);  // "Mine"
+  EXPECT_EQ(Strength(instance), 70);
+  EXPECT_EQ(instance->GetPresetCount(), own + 1);
+  // A filter without a name list has the store's presets only.
+  CVideoPluginInstance* plain = NewInstance(chain);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetPresetCount(), 1);
+  EXPECT_FALSE(plain->IsPluginPreset(0));
+  EXPECT_EQ(plain->LoadPreset(L"Faint"), QZ_E_NOTFOUND);
+  RemovePresets();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -75,9 +76,12 @@ class Transform final : public IPersistStreamInit,
                         public IQzVideoTransformDuration,
                         public IQzVideoTransformOption,
                         public IQzVideoTransformTimeContext,
-                        public IQzVideoTransformFormat {
+                        public IQzVideoTransformFormat,
+                        public IQzFilterNamedSettings {
  public:
-  Transform() { InterlockedIncrement(&g_objects); }
+  Transform() : named_(GetEnvironmentVariableW(kTestTransformNamedSettingsVariable, nullptr, 0) > 0) {
+    InterlockedIncrement(&g_objects);
+  }
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPersist) || IsEqualIID(iid, IID_IPersistStreamInit))
@@ -98,6 +102,8 @@ class Transform final : public IPersistStreamInit,
       *out = static_cast<IQzVideoTransformTimeContext*>(this);
     else if (IsEqualIID(iid, IID_IQzVideoTransformFormat))
       *out = static_cast<IQzVideoTransformFormat*>(this);
+    else if (named_ && IsEqualIID(iid, IID_IQzFilterNamedSettings))
+      *out = static_cast<IQzFilterNamedSettings*>(this);
     else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -221,8 +227,27 @@ class Transform final : public IPersistStreamInit,
     return S_OK;
   }
 
+  HRESULT STDMETHODCALLTYPE GetCount(int32_t* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<int32_t>(std::size(kTestTransformNamedSettings));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetName(int32_t index, wchar_t name[kQzFilterSettingNameChars]) override {
+    if (!name) return E_POINTER;
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kTestTransformNamedSettings))) return E_INVALIDARG;
+    wcsncpy(name, kTestTransformNamedSettings[index].name, kQzFilterSettingNameChars - 1);
+    name[kQzFilterSettingNameChars - 1] = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Select(int32_t index) override {
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kTestTransformNamedSettings))) return E_INVALIDARG;
+    strength_ = kTestTransformNamedSettings[index].strength;
+    return S_OK;
+  }
+
  private:
   ~Transform() { InterlockedDecrement(&g_objects); }
+  const bool named_;
   LONG refs_ = 1;
   int32_t strength_ = 0;
   float progress_ = 0.0f;

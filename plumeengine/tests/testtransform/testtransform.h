@@ -68,6 +68,14 @@ inline constexpr wchar_t kTestTransformStrengthVariable[] = L"TAVRO_TEST_TRANSFO
 // those after them at the environment's (a program whose later start is to
 // misbehave: a render's private copy after the filter a project read made).
 inline constexpr wchar_t kTestTransformSoundStartsVariable[] = L"TAVRO_TEST_TRANSFORM_SOUND_STARTS";
+// When set (to anything), new objects offer named settings of their own
+// (IQzFilterNamedSettings): the table below, in its order.
+inline constexpr wchar_t kTestTransformNamedSettingsVariable[] = L"TAVRO_TEST_TRANSFORM_NAMED_SETTINGS";
+struct TestTransformNamedSetting {
+  const wchar_t* name;
+  int32_t strength;
+};
+inline constexpr TestTransformNamedSetting kTestTransformNamedSettings[] = {{L"Faint", 20}, {L"Full", 100}};
 inline constexpr wchar_t kTestTransformDll[] = L"testtransform.dll";
 // Exported: the objects of the server alive now.
 using TestTransformLiveObjectsProc = LONG(WINAPI*)();

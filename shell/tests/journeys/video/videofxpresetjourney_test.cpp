@@ -19,6 +19,11 @@
 // A save whose file cannot be made (a folder has its name) shows the error
 // box naming the preset, and the list stays as it was.
 //
+// A transform filter's own named settings (the tests' dimmer offering
+// "Faint" and "Full") come first in its preset box, in its order, and the
+// box's Down key reaches each; Save or Delete under such a name each show the
+// box that says the preset is part of the plug-in, changing nothing.
+//
 // The Video FX pane (View > Video FX) shows the invert's presets as
 // thumbnails: a preset saved in the window adds a thumbnail to the pane while
 // it stays open, and Delete takes it away again.
@@ -43,13 +48,16 @@
 #include <cstdlib>
 #include <cwchar>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "effectsui/videofx/videofxwindow.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "plumeengine/tests/testtransform/testtransform.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
+#include "shell/tests/journeys/harness/journeydimmer.h"
 #include "shell/tests/journeys/harness/journeypackages.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/listviewlines.h"
@@ -93,6 +101,8 @@ constexpr int kFxPresetBodyLeftOfButton = 12;
 constexpr int kFxPresetTextChars = 200;
 constexpr DWORD kFxPresetFocusWaitMs = 2000;
 constexpr int kFxPresetTypeAttempts = 4;  // clicks and typings into a row the page may make anew
+constexpr wchar_t kFxPresetShowsDimmer[] = L"Video Event FX: Test Dimmer";
+constexpr double kFxPresetDimmedBelowDb = 20.0;  // a dimmed ramp against the plain one
 constexpr wchar_t kFxUndoChangeStep[] = L"Invert Change";  // a value typed
 constexpr wchar_t kFxUndoPresetStep[] = L"Invert Preset";  // a preset chosen
 
@@ -244,9 +254,19 @@ void FxPresetCloseUnsaved(RunningProgram& program) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-// The ramp shown as ffmpeg decodes it, the invert dropped on its event and
-// the event's FX button clicked: the window that opens on the invert.
-void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
+// An effect the journeys drop on the ramp's event: its drag id and name, the
+// window's title on it, and what the preview shows once it is dropped.
+struct FxPresetEffect {
+  const wchar_t* id;
+  const wchar_t* name;
+  const wchar_t* title;
+  std::function<bool()> dropped;
+};
+
+// The ramp shown as ffmpeg decodes it, the effect dropped on its event and
+// the event's FX button clicked: the window that opens on the effect.
+void OpenFxWindowOnRamp(RunningProgram& program, const PictureCells& decoded, const FxPresetEffect& effect,
+                        FxPresetWindowSeen* seen) {
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   program.PressKeys({VK_HOME});
@@ -263,27 +283,50 @@ void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, Fx
   ASSERT_TRUE(program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button)) << "the ramp's event shows no FX button";
   const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
   const POINT body{button.left - kFxPresetBodyLeftOfButton, centre.y};
-  IDataObject* invert = EffectDrag(kFxPresetInvertId, L"Invert", kVideoFxKindEffect);
-  ASSERT_NE(invert, nullptr);
-  EXPECT_EQ(program.DropData(strip, body, invert), S_OK) << program.Failure();
-  invert->Release();
-  ASSERT_STEP(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetDefaultMix)), program)
-      << "the dropped invert shows no negative";
+  IDataObject* dragged = EffectDrag(effect.id, effect.name, kVideoFxKindEffect);
+  ASSERT_NE(dragged, nullptr);
+  EXPECT_EQ(program.DropData(strip, body, dragged), S_OK) << program.Failure();
+  dragged->Release();
+  ASSERT_STEP(program.WaitUntil(effect.dropped), program)
+      << "the dropped " << testing::PrintToString(std::wstring(effect.name)) << " does not show in the preview";
 
   SetForegroundWindow(program.Frame());
   program.Click(strip, centre);
-  ASSERT_STEP(program.WaitUntil([&] { return FxPresetText(FxPresetWindow(program)) == kFxPresetShowsInvert; }), program)
-      << "the event's FX button opened no window on its invert";
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetText(FxPresetWindow(program)) == effect.title; }), program)
+      << "the event's FX button opened no window on its " << testing::PrintToString(std::wstring(effect.name));
   seen->fx = FxPresetWindow(program);
   seen->presets = FxPresetControlOf(seen->fx, kVfxIdPresets);
   seen->save = FxPresetControlOf(seen->fx, kVfxIdSavePreset);
   seen->remove = FxPresetControlOf(seen->fx, kVfxIdDeletePreset);
-  ASSERT_TRUE(FxPresetControlOf(seen->fx, kVfxIdFirstParam) && seen->presets && seen->save && seen->remove)
-      << "the window shows no mix row or preset row";
+  ASSERT_TRUE(seen->presets && seen->save && seen->remove) << "the window shows no preset row";
   seen->presetEdit = FindWindowExW(seen->presets, nullptr, L"Edit", nullptr);
   ASSERT_NE(seen->presetEdit, nullptr);
   seen->floating = GetAncestor(seen->fx, GA_ROOT);
 }
+
+// The same on the invert, which shows the whole negative when dropped.
+void OpenInvertFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
+  OpenFxWindowOnRamp(program, decoded,
+                     {kFxPresetInvertId, L"Invert", kFxPresetShowsInvert,
+                      FxPresetShows(program, decoded, kFxPresetDefaultMix)},
+                     seen);
+  if (testing::Test::HasFatalFailure()) return;
+  ASSERT_NE(FxPresetControlOf(seen->fx, kVfxIdFirstParam), nullptr) << "the window shows no mix row";
+}
+
+// The preview through the dimmer: the ramp, darker than ffmpeg decodes it.
+std::function<bool()> FxPresetShowsDimmed(RunningProgram& program, const PictureCells& decoded) {
+  return [&program, &decoded] {
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
+    return !now.empty() && CellsPsnr(FxPresetInner(now), FxPresetInner(decoded)) < kFxPresetDimmedBelowDb;
+  };
+}
+
+// The dimmer's objects offer their own named settings while it is set.
+struct FxPresetDimmerNamedSettings {
+  FxPresetDimmerNamedSettings() { SetEnvironmentVariableW(kTestTransformNamedSettingsVariable, L"1"); }
+  ~FxPresetDimmerNamedSettings() { SetEnvironmentVariableW(kTestTransformNamedSettingsVariable, nullptr); }
+};
 
 // The program started on the ramp, the invert's window opened on it; false
 // (with the failure noted) when it did not come.
@@ -383,6 +426,22 @@ bool FxPresetStepTo(RunningProgram& program, HWND presets, HWND presetEdit, WORD
     if (!program.WaitUntil([&] { return FxPresetControlText(presetEdit) != before; })) return false;
   }
   return FxPresetControlText(presetEdit) == target;
+}
+
+// `typed` put into the preset box and `button` clicked: a box (one more of
+// `boxes`, which the program's boxes are answered into) says `says` and names `typed`.
+void FxPresetRefusalTold(RunningProgram& program, const FxPresetWindowSeen& seen,
+                         const std::vector<std::wstring>& boxes, const std::wstring& typed, HWND button,
+                         const std::wstring& says) {
+  ASSERT_TRUE(FxPresetClickInto(program, seen.floating, [&] { return seen.presetEdit; }))
+      << "the preset box does not take the keyboard";
+  TypeOverField(typed.c_str());
+  ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == typed; }), program);
+  const size_t before = boxes.size();
+  program.Click(button, FxPresetMiddle(button));
+  ASSERT_STEP(program.WaitUntil([&] { return boxes.size() > before; }), program) << "no box told the refusal";
+  EXPECT_NE(boxes.back().find(says), std::wstring::npos) << testing::PrintToString(boxes.back());
+  EXPECT_NE(boxes.back().find(typed), std::wstring::npos) << testing::PrintToString(boxes.back());
 }
 
 // The value of the "mix" parameter the preset file keeps; -1 without one.
@@ -545,20 +604,78 @@ TEST(VideoFxPresetJourney, ThePlugInsOwnPresetAppliesAndIsNeitherSavedOverNorDel
                            {blockedName, seen.save, blockedName}};
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
-    ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
     const int listedBefore = FxPresetListed(seen.presets, c.typed);
-    TypeOverField(c.typed.c_str());
-    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == c.typed; }), program);
-    const size_t before = boxes.size();
-    program.Click(c.button, FxPresetMiddle(c.button));
-    ASSERT_STEP(program.WaitUntil([&] { return boxes.size() > before; }), program) << "no box told the failure";
-    EXPECT_NE(boxes.back().find(c.says), std::wstring::npos) << testing::PrintToString(boxes.back());
-    EXPECT_NE(boxes.back().find(c.typed), std::wstring::npos) << testing::PrintToString(boxes.back());
+    FxPresetRefusalTold(program, seen, boxes, c.typed, c.button, c.says);
+    if (testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(FxPresetFileText(ownFile), kFxPresetOwnFile) << "the plug-in's preset file changed";
     EXPECT_FALSE(FileExists(setting.presetFile)) << "a user preset was made under the plug-in's name";
     EXPECT_EQ(FxPresetListed(seen.presets, c.typed), listedBefore) << "the refusal changed the list";
   }
   EXPECT_TRUE(program.WaitUntil(FxPresetShows(program, decoded, kFxPresetOwnMix))) << "the refusals changed the picture";
+
+  FxPresetCloseUnsaved(program);
+}
+
+TEST(VideoFxPresetJourney, ATransformFiltersOwnSettingsComeFirstAreChosenAndCannotBeReplaced) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const FxPresetDimmerNamedSettings named;
+  const JourneyDimmer dimmer(nullptr);
+  ASSERT_NE(dimmer.Server(), nullptr) << "no " << Narrow(kTestTransformDll) << " beside the plug-in host's tests";
+  ASSERT_TRUE(dimmer.Registered());
+  const PictureCells decoded = FxPresetDecodedRamp(WorkFolder(L"VideoFxFilterSettings"));
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
+  std::vector<std::wstring> boxes;  // the boxes the preset row shows, answered OK
+  program.AnswerBoxes([&boxes](const std::wstring& text) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  FxPresetWindowSeen seen;
+  OpenFxWindowOnRamp(program, decoded,
+                     {kJourneyDimmerId, kJourneyDimmerName, kFxPresetShowsDimmer,
+                      FxPresetShowsDimmed(program, decoded)},
+                     &seen);
+  if (testing::Test::HasFatalFailure()) return;
+  auto presetBox = [&] { return seen.presetEdit; };
+
+  // The filter's own settings are listed once each, first and in its order.
+  int at = -1;
+  for (const TestTransformNamedSetting& setting : kTestTransformNamedSettings) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(setting.name)));
+    EXPECT_EQ(FxPresetListed(seen.presets, setting.name), 1) << "the list does not show the setting once";
+    const int index = static_cast<int>(
+        SendMessageW(seen.presets, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(setting.name)));
+    EXPECT_EQ(index, at + 1) << "the setting is not next in the list";
+    at = index;
+  }
+  // Down in the preset box reaches each in turn.
+  ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
+  for (const TestTransformNamedSetting& setting : kTestTransformNamedSettings) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(setting.name)));
+    ASSERT_STEP(FxPresetStepTo(program, seen.presets, seen.presetEdit, VK_DOWN, setting.name), program)
+        << "Down did not reach the setting; the box shows "
+        << testing::PrintToString(FxPresetControlText(seen.presetEdit));
+  }
+
+  // Save and Delete under such a name each tell the user and change nothing.
+  struct Refused {
+    const wchar_t* typed;
+    HWND button;
+    const wchar_t* says;
+  };
+  const Refused cases[] = {{kTestTransformNamedSettings[0].name, seen.save, kFxPresetRefusedSave},
+                           {kTestTransformNamedSettings[0].name, seen.remove, kFxPresetRefusedDelete}};
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.says)));
+    const int countBefore = static_cast<int>(SendMessageW(seen.presets, CB_GETCOUNT, 0, 0));
+    FxPresetRefusalTold(program, seen, boxes, c.typed, c.button, c.says);
+    if (testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(static_cast<int>(SendMessageW(seen.presets, CB_GETCOUNT, 0, 0)), countBefore)
+        << "the refusal changed the list";
+    EXPECT_EQ(FxPresetListed(seen.presets, c.typed), 1) << "the refusal changed the list";
+  }
 
   FxPresetCloseUnsaved(program);
 }
