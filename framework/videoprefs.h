@@ -46,6 +46,16 @@ struct AppVideoPrefs {
   int32_t thumbnailsShown = 3;
   int32_t drawFrameNumbers = 0;
   int32_t frameNumberFormat = 2;
+  // Whether video events show frames at all ("Draw Video Frames"), only their
+  // first and last ("Draw End Frames Only"), how many frames each event keeps
+  // read ("Default Cached Thumbnails Per Event"), and how the Trimmer's
+  // thumbnails follow the play position ("Animate video frames in Trimmer",
+  // "Trimmer Single Frame": one centred thumbnail that always follows).
+  int32_t drawVideoFrames = 1;
+  int32_t drawEndFramesOnly = 0;
+  int32_t cachedThumbnailsPerEvent = 6;
+  int32_t animateInTrimmer = 1;
+  int32_t trimmerSingleFrame = 0;
   // The preview's grid divisions: across (metric 10310) and down (metric 10311).
   int32_t gridColumns = 10;
   int32_t gridRows = 10;

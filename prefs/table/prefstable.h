@@ -47,6 +47,13 @@ constexpr int32_t kPrefMetricShuttleSpeed = 11350;
 constexpr int32_t kPrefMetricThumbnailsShown = 11351;
 constexpr int32_t kPrefMetricDrawFrameNumbers = 11352;
 constexpr int32_t kPrefMetricFrameNumberFormat = 11353;
+// Whether video events show frames, their ends only, the frames each keeps read
+// and the Trimmer's animated thumbnails, where no other metric names them.
+constexpr int32_t kPrefMetricDrawVideoFrames = 11413;
+constexpr int32_t kPrefMetricDrawEndFramesOnly = 11414;
+constexpr int32_t kPrefMetricCachedThumbnailsPerEvent = 11415;
+constexpr int32_t kPrefMetricAnimateInTrimmer = 11416;
+constexpr int32_t kPrefMetricTrimmerSingleFrame = 11417;
 // The post-edit ripple of the auto-ripple drop-down, the audio playback speed
 // bounds and the fastest scrub, where no other metric names them.
 constexpr int32_t kPrefMetricPostEditRipple = 11354;

@@ -39,6 +39,7 @@ constexpr int32_t kAutomationRecordRateLimitMostMs = 1000;  // a second's pause 
 constexpr double kMaxSnapWidthPixels = 1000;  // wider than any event area
 constexpr double kMostEnvelopeFollowSnapMin = 1000000000;  // 100 s of empty place beside a moved event
 constexpr int32_t kTileSideMax = 16384;       // the largest frame side
+constexpr int32_t kMaxCachedThumbnailsPerEvent = 512;  // the most frames one event's thumbnail cache keeps
 constexpr double kColourRefMax = 0x00FFFFFF;  // a colour packed 0x00BBGGRR
 constexpr double kHourOfTime = 36000000000.0;   // 100-ns units
 constexpr double kDayOfTime = 864000000000.0;
@@ -412,6 +413,12 @@ const PrefRangeRule kRules[] = {
     {L"Video Thumbnails Shown", kPrefMetricThumbnailsShown, AT(video.thumbnailsShown), kRuleI32, 0, 4},
     {L"Draw Video Frame Nums", kPrefMetricDrawFrameNumbers, AT(video.drawFrameNumbers), kRuleI32, 0, 1},
     {L"Video Frame Num Format", kPrefMetricFrameNumberFormat, AT(video.frameNumberFormat), kRuleI32, 0, 2},
+    {L"Draw Video Frames", kPrefMetricDrawVideoFrames, AT(video.drawVideoFrames), kRuleI32, 0, 1},
+    {L"Draw End Frames Only", kPrefMetricDrawEndFramesOnly, AT(video.drawEndFramesOnly), kRuleI32, 0, 1},
+    {L"Default Cached Thumbnails Per Event", kPrefMetricCachedThumbnailsPerEvent,
+     AT(video.cachedThumbnailsPerEvent), kRuleI32, 1, kMaxCachedThumbnailsPerEvent},
+    {L"Animate video frames in Trimmer", kPrefMetricAnimateInTrimmer, AT(video.animateInTrimmer), kRuleI32, 0, 1},
+    {L"Trimmer Single Frame", kPrefMetricTrimmerSingleFrame, AT(video.trimmerSingleFrame), kRuleI32, 0, 1},
     {nullptr, 10310, AT(video.gridColumns), kRuleI32, 0, 20},
     {nullptr, 10311, AT(video.gridRows), kRuleI32, 0, 20},
     {nullptr, 10826, AT(video.useExternalCaptureApp), kRuleI32, 0, 1},

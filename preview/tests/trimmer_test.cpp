@@ -434,15 +434,15 @@ TEST_F(TrimmerTest, WithTheLegacyPathsOffAnUntitledProjectTakesNoAdd) {
 // so moving the cursor reads that frame; without animation moving it reads
 // nothing new. "Trimmer Single Frame" animates its one thumbnail too.
 TEST_F(TrimmerTest, AnimatedThumbnailsShowTheFrameAtTheCursor) {
-  const ThumbnailSettings saved = g_thumbnailSettings;
+  const AppVideoPrefs saved = g_appPrefs.video;
   const struct {
     const char* name;
     int animate, single;
     bool follows;
   } cases[] = {{"animated", 1, 0, true}, {"still", 0, 0, false}, {"single frame", 0, 1, true}};
   for (const auto& c : cases) {
-    g_thumbnailSettings.animateInTrimmer = c.animate;
-    g_thumbnailSettings.trimmerSingleFrame = c.single;
+    g_appPrefs.video.animateInTrimmer = c.animate;
+    g_appPrefs.video.trimmerSingleFrame = c.single;
     Open();
     QZTRACK* row = pane->area.rows[0].track;
     // Opened again after an unload, whose entry kept no view: the whole media shows.
@@ -502,7 +502,7 @@ TEST_F(TrimmerTest, AnimatedThumbnailsShowTheFrameAtTheCursor) {
     ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
     Pump();
   }
-  g_thumbnailSettings = saved;
+  g_appPrefs.video = saved;
 }
 
 TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {

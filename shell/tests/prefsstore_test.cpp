@@ -681,6 +681,19 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        [](const AppPrefs& a, const AppPrefs& b) { return a.video.gridRows == b.video.gridRows; }},
       {"thumbnails shown", kPrefMetricThumbnailsShown, [](AppPrefs* p) { p->video.thumbnailsShown = 4; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.video.thumbnailsShown == b.video.thumbnailsShown; }},
+      {"no video frames drawn", kPrefMetricDrawVideoFrames, [](AppPrefs* p) { p->video.drawVideoFrames = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.video.drawVideoFrames == b.video.drawVideoFrames; }},
+      {"end frames only", kPrefMetricDrawEndFramesOnly, [](AppPrefs* p) { p->video.drawEndFramesOnly = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.video.drawEndFramesOnly == b.video.drawEndFramesOnly; }},
+      {"thumbnails kept per event", kPrefMetricCachedThumbnailsPerEvent,
+       [](AppPrefs* p) { p->video.cachedThumbnailsPerEvent = 20; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.video.cachedThumbnailsPerEvent == b.video.cachedThumbnailsPerEvent;
+       }},
+      {"trimmer thumbnails still", kPrefMetricAnimateInTrimmer, [](AppPrefs* p) { p->video.animateInTrimmer = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.video.animateInTrimmer == b.video.animateInTrimmer; }},
+      {"trimmer single frame", kPrefMetricTrimmerSingleFrame, [](AppPrefs* p) { p->video.trimmerSingleFrame = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) { return a.video.trimmerSingleFrame == b.video.trimmerSingleFrame; }},
       {"default event group flags", 10474, [](AppPrefs* p) { p->defaultEventGroupFlags = 1; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.defaultEventGroupFlags == b.defaultEventGroupFlags; }},
       // The audio engine's tuning values and switches.

@@ -22,7 +22,6 @@
 #include "timeline/view/paint/visibleitems.h"
 #include "kernel/dib/qzdib.h"
 
-ThumbnailSettings g_thumbnailSettings;
 
 namespace {
 
@@ -142,7 +141,7 @@ int Thumb_PlaceSlots(const TrackViewContext* ctx, const QZEVENT* event, const Vi
   const int64_t end = event->start + event->length;
   int count = 0;
 
-  if (moving && g_thumbnailSettings.drawVideoFrames && slotTime < 2 * frameDuration) {
+  if (moving && g_appPrefs.video.drawVideoFrames && slotTime < 2 * frameDuration) {
     // One thumbnail per frame (or per second frame) from the first visible to the last visible + 1.
     *perFrame = true;
     const int step = slotTime < frameDuration ? 1 : 2;
@@ -207,7 +206,7 @@ int Thumb_PlaceSlots(const TrackViewContext* ctx, const QZEVENT* event, const Vi
 }
 
 uint32_t Thumb_TrimmerDrawFlags(const TrackViewContext* ctx) {
-  const ThumbnailSettings& s = g_thumbnailSettings;
+  const AppVideoPrefs& s = g_appPrefs.video;
   if (!ctx || ctx != Trimmer_GetView()) return 0;
   if (s.trimmerSingleFrame) return kThumbDrawAnimate | kThumbDrawCentredSingle;
   const bool normal = (ctx->state & kStatePlaying) && std::fabs(Trimmer_ViewPlayRate()) == 1.0;
@@ -265,7 +264,7 @@ void Thumb_FrameLabelText(const QZMEDIA* media, int64_t frame, double frameRate,
 int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
                               const VisibleItemList* list) {
   (void)clip;
-  const ThumbnailSettings& s = g_thumbnailSettings;
+  const AppVideoPrefs& s = g_appPrefs.video;
   const EventViewState* view = item->view;
   if (!s.drawVideoFrames || !view || view->height < kMinItemHeight) return 0;
   QZEVENT* event = static_cast<QZEVENT*>(item->subject);
@@ -279,7 +278,7 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   const MediaStream* stream = Take_GetStream(event->activeTake);
   if (!stream || !stream->hasVideoFormat) return 0;
   VideoThumbState* state = VideoThumbs_Get(event, true, ctx ? ctx->window : nullptr,
-                                           static_cast<int32_t>(event->identity), s.cachedPerEvent);
+                                           static_cast<int32_t>(event->identity), s.cachedThumbnailsPerEvent);
   if (!state) return 0;
   const bool still = Media_IsStillImage(media);
   const double effectiveRate = event->rate * (still ? 1.0 : stream->frameRate);

@@ -18,15 +18,8 @@ struct VisibleItem;
 struct VisibleItemList;
 struct VideoThumbState;
 
-struct ThumbnailSettings {
-  int32_t drawVideoFrames = 1;       // "Draw Video Frames"
-  // Which frames show and their numbers are the video preferences' (g_appPrefs.video).
-  int32_t drawEndFramesOnly = 0;     // "Draw End Frames Only"
-  int32_t cachedPerEvent = 6;        // "Default Cached Thumbnails Per Event"
-  int32_t animateInTrimmer = 1;      // "Animate video frames in Trimmer"
-  int32_t trimmerSingleFrame = 0;    // "Trimmer Single Frame"
-};
-extern ThumbnailSettings g_thumbnailSettings;
+// Which frames show, their numbers, the frames kept read and the Trimmer's
+// animation are the stored video preferences (g_appPrefs.video).
 
 // Draw flags of one event's thumbnails.
 enum : uint32_t {

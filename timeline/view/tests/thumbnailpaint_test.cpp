@@ -53,7 +53,6 @@ class ThumbnailPaintTest : public EventAreaPaintTest {
  protected:
   void SetUp() override {
     StripTest::SetUp();
-    saved_ = g_thumbnailSettings;
     savedVideo_ = g_appPrefs.video;
     savedPaint_ = g_eventPaintSettings;
     VideoThumbs_ReleaseAll();
@@ -85,7 +84,6 @@ class ThumbnailPaintTest : public EventAreaPaintTest {
       stream_->typedInterface->Release();
       stream_->typedInterface = nullptr;
     }
-    g_thumbnailSettings = saved_;
     g_appPrefs.video = savedVideo_;
     g_eventPaintSettings = savedPaint_;
     StripTest::TearDown();
@@ -123,7 +121,6 @@ class ThumbnailPaintTest : public EventAreaPaintTest {
 
  private:
   MediaStream* stream_ = nullptr;
-  ThumbnailSettings saved_;
   AppVideoPrefs savedVideo_;
   EventPaintSettings savedPaint_;
 };
