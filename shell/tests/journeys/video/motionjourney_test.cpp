@@ -203,12 +203,10 @@ void Crop(const Clip& clip, QZEVENT* event, double left, double top, double widt
 
 // Frames of the event at `second` against the peer's `filters` of the clip
 // (looped once per event, as the events repeat it).
-void ExpectFrames(const Clip& clip, int events, int second, const std::string& filters, double least, const char* what,
-                  const std::wstring& rendered, const std::wstring& work) {
+void ExpectFramesAt(const Clip& clip, int events, const std::vector<int>& frames, const std::string& filters,
+                    double least, const char* what, const std::wstring& rendered, const std::wstring& work) {
   const std::string chain = std::string(clip.peerChain) + ",loop=loop=" + std::to_string(events) +
                             ":size=" + std::to_string(clip.frames) + "," + filters;
-  const int base = second * clip.frames;
-  const std::vector<int> frames = {base + 3, base + clip.frames / 2, base + clip.frames - 4};
   std::string why;
   const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(clip, work), chain, frames, work, &why);
   ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
@@ -216,6 +214,13 @@ void ExpectFrames(const Clip& clip, int events, int second, const std::string& f
     std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
     EXPECT_GE(m.psnr, least) << what << ", frame " << m.frame;
   }
+}
+
+void ExpectFrames(const Clip& clip, int events, int second, const std::string& filters, double least, const char* what,
+                  const std::wstring& rendered, const std::wstring& work) {
+  const int base = second * clip.frames;
+  ExpectFramesAt(clip, events, {base + 3, base + clip.frames / 2, base + clip.frames - 4}, filters, least, what,
+                 rendered, work);
 }
 
 using ProjectEdit = std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>;
@@ -980,6 +985,62 @@ TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
       [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) { HalfSizeAt(project, track); },
       "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)");
 }
+
+// Two keyframes of the track's own motion, the whole frame at the start and
+// the frame at half its size (centred) a second of frames later: the frame
+// half way between them is drawn at the size the earlier keyframe's curve
+// gives there. Linear: three quarters of the frame; Hold: still the whole
+// frame, up to the later keyframe.
+struct MotionCurveCase {
+  const char* name;
+  int curve;
+  const char* peer;  // ffmpeg's filters for the frame half way
+};
+const MotionCurveCase kMotionCurveCases[] = {
+    {"Linear", kKeyframeLinear, "scale=1440:810,pad=1920:1080:240:135"},
+    {"Hold", kKeyframeHold, "null"},
+};
+// The progressive clip's frames: an interlaced one would be drawn field by
+// field, each field at its own time.
+constexpr int kHalfWayFrame = 12;
+constexpr int64_t kSecondOfFrames = 9600000;  // 24 frames at 25 a second, in 100-ns units
+
+class MotionCurveJourney : public ::testing::TestWithParam<MotionCurveCase> {};
+
+TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarlierOnesCurve) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const MotionCurveCase& c = GetParam();
+  const std::wstring work = WorkFolder(L"motion curve " + std::wstring(c.name, c.name + strlen(c.name)));
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
+  const std::wstring saved = work + L"curve.tav", rendered = work + L"curve.avi";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    auto* set = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
+    track->video.blocks[0].motion = set;
+    tBOUNDINGEDITBOX whole, half;
+    TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
+    half = whole;
+    half.size.x /= 2, half.size.y /= 2;
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &whole, FALSE), 0);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kSecondOfFrames, &half, FALSE), 0);
+    const tQZLIST* row = set->rows[kTrackMotionRowPosition];
+    ASSERT_EQ(row->count, 2);
+    const int first = TrackMotion_FindKeyframe(row, 0);
+    ASSERT_GE(first, 0);
+    reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(row->items) + size_t(first) * row->itemSize)
+        ->curve = c.curve;
+  }));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMotionCurveCases),
+                         [](const ::testing::TestParamInfo<MotionCurveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A glow of the track's own motion beside the half-size box, cyan as the
 // user chose it (computer RGB): in the rendered frame the glow alone shows
