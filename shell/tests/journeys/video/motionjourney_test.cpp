@@ -955,16 +955,27 @@ TEST(MotionJourney, APanCropMaskMorphsIntoAPathOfMoreAnchors) {
   ForgetProjects(made, saved, rendered);
 }
 
-// The track's own motion as the Track Motion window leaves it: one keyframe
-// whose box is the frame at half its size, its top left corner at (60, 40).
-void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
+// The track's own motion set, made as the Track Motion window makes it.
+void OwnMotion(QZPROJECT* project, QZTRACK* track, TrackMotionData** out) {
   void*& motion = track->video.blocks[0].motion;
   if (!motion) {
     auto* set = new TrackMotionData{};
     ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
     motion = set;
   }
-  auto* set = static_cast<TrackMotionData*>(motion);
+  *out = static_cast<TrackMotionData*>(motion);
+}
+
+// A folder of its own for one case of a table.
+std::wstring CaseFolder(const std::wstring& what, const char* name) {
+  return WorkFolder(what + L" " + std::wstring(name, name + strlen(name)));
+}
+
+// The track's own motion as the Track Motion window leaves it: one keyframe
+// whose box is the frame at half its size, its top left corner at (60, 40).
+void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
+  TrackMotionData* set = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
   const double aspect = TrackMotion_ProjectAspect(project);
   tBOUNDINGEDITBOX box;
   TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
@@ -1011,14 +1022,13 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const MotionCurveCase& c = GetParam();
-  const std::wstring work = WorkFolder(L"motion curve " + std::wstring(c.name, c.name + strlen(c.name)));
+  const std::wstring work = CaseFolder(L"motion curve", c.name);
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
   const std::wstring saved = work + L"curve.tav", rendered = work + L"curve.avi";
   ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
-    auto* set = new TrackMotionData{};
-    ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
-    track->video.blocks[0].motion = set;
+    TrackMotionData* set = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
     tBOUNDINGEDITBOX whole, half;
     TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
     half = whole;
@@ -1061,7 +1071,7 @@ class GlowJourney : public ::testing::TestWithParam<GlowCase> {};
 TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const GlowCase& g = GetParam();
-  const std::wstring work = WorkFolder(L"glow " + std::wstring(g.name, g.name + strlen(g.name)));
+  const std::wstring work = CaseFolder(L"glow", g.name);
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   const std::wstring saved = work + L"glow.tav", rendered = work + L"glow.avi";
