@@ -971,6 +971,15 @@ std::wstring CaseFolder(const std::wstring& what, const char* name) {
   return WorkFolder(what + L" " + std::wstring(name, name + strlen(name)));
 }
 
+// A project of one event of the clip made by tavro.exe in `work`, changed by
+// `edit` and saved as `stem`.tav; `rendered` names its render, `stem`.avi.
+void MadeAndEdited(const Clip& clip, const std::wstring& work, const std::wstring& stem, const ProjectEdit& edit,
+                   std::wstring* made, std::wstring* saved, std::wstring* rendered) {
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, made));
+  *saved = work + stem + L".tav", *rendered = work + stem + L".avi";
+  ASSERT_NO_FATAL_FAILURE(Edit(*made, *saved, edit));
+}
+
 // The track's own motion as the Track Motion window leaves it: one keyframe
 // whose box is the frame at half its size, its top left corner at (60, 40).
 void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
@@ -1023,10 +1032,8 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const MotionCurveCase& c = GetParam();
   const std::wstring work = CaseFolder(L"motion curve", c.name);
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
-  const std::wstring saved = work + L"curve.tav", rendered = work + L"curve.avi";
-  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+  std::wstring made, saved, rendered;
+  const ProjectEdit twoKeyframes = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     TrackMotionData* set = nullptr;
     ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
     tBOUNDINGEDITBOX whole, half;
@@ -1041,7 +1048,8 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
     ASSERT_GE(first, 0);
     reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(row->items) + size_t(first) * row->itemSize)
         ->curve = c.curve;
-  }));
+  };
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
   ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
   ForgetProjects(made, saved, rendered);
@@ -1072,10 +1080,8 @@ TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const GlowCase& g = GetParam();
   const std::wstring work = CaseFolder(L"glow", g.name);
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
-  const std::wstring saved = work + L"glow.tav", rendered = work + L"glow.avi";
-  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+  std::wstring made, saved, rendered;
+  const ProjectEdit glow = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     HalfSizeAt(project, track);
     auto* set = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
     tBOUNDINGEDITBOX offset;
@@ -1094,7 +1100,8 @@ TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
                                        0.0),
                 S_OK);
     }
-  }));
+  };
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kStillDv, work, L"glow", glow, &made, &saved, &rendered));
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   const std::vector<uint8_t> rgb = DecodedRgbFrame(rendered, 0, work);
   ASSERT_EQ(rgb.size(), size_t(kStillDv.width) * kStillDv.height * 3);
