@@ -203,12 +203,10 @@ void Crop(const Clip& clip, QZEVENT* event, double left, double top, double widt
 
 // Frames of the event at `second` against the peer's `filters` of the clip
 // (looped once per event, as the events repeat it).
-void ExpectFrames(const Clip& clip, int events, int second, const std::string& filters, double least, const char* what,
-                  const std::wstring& rendered, const std::wstring& work) {
+void ExpectFramesAt(const Clip& clip, int events, const std::vector<int>& frames, const std::string& filters,
+                    double least, const char* what, const std::wstring& rendered, const std::wstring& work) {
   const std::string chain = std::string(clip.peerChain) + ",loop=loop=" + std::to_string(events) +
                             ":size=" + std::to_string(clip.frames) + "," + filters;
-  const int base = second * clip.frames;
-  const std::vector<int> frames = {base + 3, base + clip.frames / 2, base + clip.frames - 4};
   std::string why;
   const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(clip, work), chain, frames, work, &why);
   ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
@@ -216,6 +214,13 @@ void ExpectFrames(const Clip& clip, int events, int second, const std::string& f
     std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
     EXPECT_GE(m.psnr, least) << what << ", frame " << m.frame;
   }
+}
+
+void ExpectFrames(const Clip& clip, int events, int second, const std::string& filters, double least, const char* what,
+                  const std::wstring& rendered, const std::wstring& work) {
+  const int base = second * clip.frames;
+  ExpectFramesAt(clip, events, {base + 3, base + clip.frames / 2, base + clip.frames - 4}, filters, least, what,
+                 rendered, work);
 }
 
 using ProjectEdit = std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>;
@@ -950,16 +955,36 @@ TEST(MotionJourney, APanCropMaskMorphsIntoAPathOfMoreAnchors) {
   ForgetProjects(made, saved, rendered);
 }
 
-// The track's own motion as the Track Motion window leaves it: one keyframe
-// whose box is the frame at half its size, its top left corner at (60, 40).
-void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
+// The track's own motion set, made as the Track Motion window makes it.
+void OwnMotion(QZPROJECT* project, QZTRACK* track, TrackMotionData** out) {
   void*& motion = track->video.blocks[0].motion;
   if (!motion) {
     auto* set = new TrackMotionData{};
     ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
     motion = set;
   }
-  auto* set = static_cast<TrackMotionData*>(motion);
+  *out = static_cast<TrackMotionData*>(motion);
+}
+
+// A folder of its own for one case of a table.
+std::wstring CaseFolder(const std::wstring& what, const char* name) {
+  return WorkFolder(what + L" " + std::wstring(name, name + strlen(name)));
+}
+
+// A project of one event of the clip made by tavro.exe in `work`, changed by
+// `edit` and saved as `stem`.tav; `rendered` names its render, `stem`.avi.
+void MadeAndEdited(const Clip& clip, const std::wstring& work, const std::wstring& stem, const ProjectEdit& edit,
+                   std::wstring* made, std::wstring* saved, std::wstring* rendered) {
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, made));
+  *saved = work + stem + L".tav", *rendered = work + stem + L".avi";
+  ASSERT_NO_FATAL_FAILURE(Edit(*made, *saved, edit));
+}
+
+// The track's own motion as the Track Motion window leaves it: one keyframe
+// whose box is the frame at half its size, its top left corner at (60, 40).
+void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
+  TrackMotionData* set = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
   const double aspect = TrackMotion_ProjectAspect(project);
   tBOUNDINGEDITBOX box;
   TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
@@ -981,6 +1006,60 @@ TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
       "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)");
 }
 
+// Two keyframes of the track's own motion, the whole frame at the start and
+// the frame at half its size (centred) a second of frames later: the frame
+// half way between them is drawn at the size the earlier keyframe's curve
+// gives there. Linear: three quarters of the frame; Hold: still the whole
+// frame, up to the later keyframe.
+struct MotionCurveCase {
+  const char* name;
+  int curve;
+  const char* peer;  // ffmpeg's filters for the frame half way
+};
+const MotionCurveCase kMotionCurveCases[] = {
+    {"Linear", kKeyframeLinear, "scale=1440:810,pad=1920:1080:240:135"},
+    {"Hold", kKeyframeHold, "null"},
+};
+// The progressive clip's frames: an interlaced one would be drawn field by
+// field, each field at its own time.
+constexpr int kHalfWayFrame = 12;
+constexpr int64_t kSecondOfFrames = 9600000;  // 24 frames at 25 a second, in 100-ns units
+
+class MotionCurveJourney : public ::testing::TestWithParam<MotionCurveCase> {};
+
+TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarlierOnesCurve) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const MotionCurveCase& c = GetParam();
+  const std::wstring work = CaseFolder(L"motion curve", c.name);
+  std::wstring made, saved, rendered;
+  const ProjectEdit twoKeyframes = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    TrackMotionData* set = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
+    tBOUNDINGEDITBOX whole, half;
+    TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
+    half = whole;
+    half.size.x /= 2, half.size.y /= 2;
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &whole, FALSE), 0);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kSecondOfFrames, &half, FALSE), 0);
+    const tQZLIST* row = set->rows[kTrackMotionRowPosition];
+    ASSERT_EQ(row->count, 2);
+    const int first = TrackMotion_FindKeyframe(row, 0);
+    ASSERT_GE(first, 0);
+    reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(row->items) + size_t(first) * row->itemSize)
+        ->curve = c.curve;
+  };
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMotionCurveCases),
+                         [](const ::testing::TestParamInfo<MotionCurveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A glow of the track's own motion beside the half-size box, cyan as the
 // user chose it (computer RGB): in the rendered frame the glow alone shows
 // that cyan and what nothing covers is black, in an 8-bit project (studio RGB
@@ -1000,11 +1079,9 @@ class GlowJourney : public ::testing::TestWithParam<GlowCase> {};
 TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const GlowCase& g = GetParam();
-  const std::wstring work = WorkFolder(L"glow " + std::wstring(g.name, g.name + strlen(g.name)));
-  std::wstring made;
-  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
-  const std::wstring saved = work + L"glow.tav", rendered = work + L"glow.avi";
-  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+  const std::wstring work = CaseFolder(L"glow", g.name);
+  std::wstring made, saved, rendered;
+  const ProjectEdit glow = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     HalfSizeAt(project, track);
     auto* set = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
     tBOUNDINGEDITBOX offset;
@@ -1023,7 +1100,8 @@ TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
                                        0.0),
                 S_OK);
     }
-  }));
+  };
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kStillDv, work, L"glow", glow, &made, &saved, &rendered));
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   const std::vector<uint8_t> rgb = DecodedRgbFrame(rendered, 0, work);
   ASSERT_EQ(rgb.size(), size_t(kStillDv.width) * kStillDv.height * 3);
