@@ -171,6 +171,16 @@ HRESULT CVideoPluginInstanceDXTransform::LoadPreset(const wchar_t* name) {
   return hr;
 }
 
+HRESULT CVideoPluginInstanceDXTransform::KeepLoadedPresetAt(int64_t time) {
+  tQZLIST* list = Keys();
+  if (!list || list->count == 0) return S_OK;
+  int shown = 0;
+  while (shown + 1 < list->count && QzList_Item<QZVIDEOKEYFRAME>(list, shown + 1)->time <= time) ++shown;
+  QzSectionLock hold(renderLock_);  // renders load states into the same filter
+  HRESULT saved = S_OK;
+  return InsertSavedState(Key(shown)->time, &saved) < 0 ? (FAILED(saved) ? saved : E_OUTOFMEMORY) : S_OK;
+}
+
 HRESULT CVideoPluginInstanceDXTransform::SavePreset(const wchar_t* name) {
   if (!name) return E_POINTER;
   if (!cache_ || !cache_->state) return 0;

@@ -45,6 +45,8 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   // deleted (E_ACCESSDENIED). Without a state object only the name is kept
   // (load) or nothing happens (save, delete).
   HRESULT LoadPreset(const wchar_t* name) override;
+  // The filter's state saved over the keyframe in effect at `time`.
+  HRESULT KeepLoadedPresetAt(int64_t time) override;
   HRESULT SavePreset(const wchar_t* name) override;
   HRESULT DeletePreset(const wchar_t* name) override;
   int GetPresetCount() override;

@@ -123,7 +123,9 @@ void LoadPreset(VideoFxRecord* v) {
     return;
   // The load's own change notices do not rebuild the list under the choice.
   v->skipPresetRefresh = true;
-  const HRESULT hr = instance->LoadPreset(name);
+  HRESULT hr = instance->LoadPreset(name);
+  // The keyframe the window shows takes the preset, so the picture follows.
+  if (SUCCEEDED(hr)) hr = instance->KeepLoadedPresetAt(VideoFxView_CursorTime());
   if (SUCCEEDED(hr)) wcsncpy(instance->presetName, name, kVideoFxPresetNameChars - 1);
   VideoFxView_EndUndo(FAILED(hr));
   VideoFxPage_Refresh(v);

@@ -212,6 +212,7 @@ HRESULT CVideoPluginInstance::GetHelpFile(wchar_t* buffer, int size) {
 }
 int CVideoPluginInstance::GetHelpContextId() { return 0; }
 HRESULT CVideoPluginInstance::LoadPreset(const wchar_t*) { return E_NOTIMPL; }
+HRESULT CVideoPluginInstance::KeepLoadedPresetAt(int64_t) { return S_OK; }
 HRESULT CVideoPluginInstance::SavePreset(const wchar_t*) { return E_NOTIMPL; }
 HRESULT CVideoPluginInstance::DeletePreset(const wchar_t*) { return E_NOTIMPL; }
 int CVideoPluginInstance::GetPresetCount() { return 0; }

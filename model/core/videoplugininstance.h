@@ -205,6 +205,10 @@ class CVideoPluginInstance {
   virtual int GetHelpContextId();
   // 44-49. Presets.
   virtual HRESULT LoadPreset(const wchar_t* name);
+  // After a LoadPreset: the loaded state kept in the keyframe in effect at
+  // `time` (the one at or before it, else the first), so renders follow it.
+  // S_OK where the loaded values already are what renders read.
+  virtual HRESULT KeepLoadedPresetAt(int64_t time);
   virtual HRESULT SavePreset(const wchar_t* name);
   virtual HRESULT DeletePreset(const wchar_t* name);
   virtual int GetPresetCount();

@@ -21,7 +21,9 @@
 //
 // A transform filter's own named settings (the tests' dimmer offering
 // "Faint" and "Full") come first in its preset box, in its order, and the
-// box's Down key reaches each; Save or Delete under such a name each show the
+// box's Down key reaches each, the preview then showing the ramp at the
+// setting's strength (at full strength ffmpeg's decode, at "Faint" darker
+// than the default's); Save or Delete under such a name each show the
 // box that says the preset is part of the plug-in, changing nothing.
 //
 // The Video FX pane (View > Video FX) shows the invert's presets as
@@ -49,6 +51,7 @@
 #include <cwchar>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -319,6 +322,23 @@ std::function<bool()> FxPresetShowsDimmed(RunningProgram& program, const Picture
   return [&program, &decoded] {
     const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
     return !now.empty() && CellsPsnr(FxPresetInner(now), FxPresetInner(decoded)) < kFxPresetDimmedBelowDb;
+  };
+}
+
+// What the preview shows with the dimmer at a strength: at full strength
+// ffmpeg's decode itself; below it, a picture darker than the default
+// strength's, its mean against the decode's nearer the strength than the
+// default (the preview's range conversion keeps a scaled ramp from matching
+// the scaled decode cell for cell).
+std::function<bool()> FxPresetShowsStrength(RunningProgram& program, const PictureCells& decoded, int32_t strength) {
+  constexpr int32_t kFullStrength = 100;
+  return [&program, &decoded, strength] {
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
+    if (now.empty()) return false;
+    if (strength == kFullStrength) return CellsPsnr(FxPresetInner(now), FxPresetInner(decoded)) > kFxPresetMatchAboveDb;
+    auto sum = [](const PictureCells& cells) { return std::accumulate(cells.begin(), cells.end(), 0.0); };
+    const double ratio = sum(FxPresetInner(now)) / sum(FxPresetInner(decoded));
+    return ratio < (strength + kTestTransformDefaultStrength) / (2.0 * kFullStrength);
   };
 }
 
@@ -657,6 +677,8 @@ TEST(VideoFxPresetJourney, ATransformFiltersOwnSettingsComeFirstAreChosenAndCann
     ASSERT_STEP(FxPresetStepTo(program, seen.presets, seen.presetEdit, VK_DOWN, setting.name), program)
         << "Down did not reach the setting; the box shows "
         << testing::PrintToString(FxPresetControlText(seen.presetEdit));
+    EXPECT_TRUE(program.WaitUntil(FxPresetShowsStrength(program, decoded, setting.strength)))
+        << "the preview does not show the ramp at the setting's strength";
   }
 
   // Save and Delete under such a name each tell the user and change nothing.
