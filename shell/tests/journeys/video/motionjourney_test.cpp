@@ -203,15 +203,20 @@ void Crop(const Clip& clip, QZEVENT* event, double left, double top, double widt
 
 // Frames of the event at `second` against the peer's `filters` of the clip
 // (looped once per event, as the events repeat it).
+// `field` ("top" or "bottom") compares that field of each frame alone; empty,
+// the whole frames.
 void ExpectFramesAt(const Clip& clip, int events, const std::vector<int>& frames, const std::string& filters,
-                    double least, const char* what, const std::wstring& rendered, const std::wstring& work) {
+                    double least, const char* what, const std::wstring& rendered, const std::wstring& work,
+                    const char* field = "") {
   const std::string chain = std::string(clip.peerChain) + ",loop=loop=" + std::to_string(events) +
                             ":size=" + std::to_string(clip.frames) + "," + filters;
   std::string why;
-  const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(clip, work), chain, frames, work, &why);
+  const std::wstring source = ClipCopy(clip, work);
+  const std::vector<FramePsnr> measured = field[0] ? ComparedFields(rendered, source, chain, field, frames, work, &why)
+                                                   : ComparedFrames(rendered, source, chain, frames, work, &why);
   ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
   for (const FramePsnr& m : measured) {
-    std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
+    std::printf("%s%s%s, frame %d: %.2f dB\n", what, field[0] ? ", field " : "", field, m.frame, m.psnr);
     EXPECT_GE(m.psnr, least) << what << ", frame " << m.frame;
   }
 }
@@ -1059,6 +1064,60 @@ INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMoti
                          [](const ::testing::TestParamInfo<MotionCurveCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// An interlaced render makes each field at its own instant: NTSC DV's lower
+// field at the frame's time, its upper field half a frame later, and the
+// track's motion is evaluated at each. The whole frame at the start, the
+// frame at half its size (centred) 60 fields of NTSC later, linear: frame 15
+// is 30 fields in, its lower field at three quarters of the frame
+// (540 x 360), its upper field one field on, at 178/240 of it (534 x 356).
+// The upper field composed at the frame's time instead measures about 26 dB.
+constexpr int64_t kSixtyNtscFields = 10009980;  // 60 x 166,833 (half of 30000/1001's frame, 100-ns units)
+constexpr int kFieldsHalfWayFrame = 15;
+constexpr double kFieldPlacedPsnr = 40.0;
+struct FieldPlace {
+  const char* field;
+  int width, height, left, top;  // the frame's box at the field's instant, in pixels
+};
+const FieldPlace kHalfWayFields[] = {
+    {"bottom", 540, 360, 90, 60},
+    {"top", 534, 356, 93, 62},
+};
+
+// ffmpeg's composition of the frame at a field's instant: each field of the
+// media scaled on its own to its share of the box, woven again and placed
+// (an even top keeps the fields' parity).
+std::string FieldBoxPeer(const FieldPlace& f) {
+  const std::string field = "scale=" + std::to_string(f.width) + ":" + std::to_string(f.height / 2);
+  return "il=l=d:c=d,split[fu][fl];[fu]crop=iw:ih/2:0:0," + field + "[su];[fl]crop=iw:ih/2:0:ih/2," + field +
+         "[sl];[su][sl]vstack,il=l=i:c=i,pad=720:480:" + std::to_string(f.left) + ":" + std::to_string(f.top);
+}
+
+TEST(MotionJourney, EachFieldOfAnInterlacedFrameBetweenTwoTrackKeyframesIsPlacedAtItsOwnInstant) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"motion fields");
+  std::wstring made, saved, rendered;
+  const ProjectEdit twoKeyframes = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    TrackMotionData* set = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
+    tBOUNDINGEDITBOX whole, half;
+    TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
+    half = whole;
+    half.size.x /= 2, half.size.y /= 2;
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &whole, FALSE), 0);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kSixtyNtscFields, &half, FALSE), 0);
+    const tQZLIST* row = set->rows[kTrackMotionRowPosition];
+    ASSERT_EQ(row->count, 2);
+    QzList_Item<TrackMotionKeyframe>(row, TrackMotion_FindKeyframe(row, 0))->curve = kKeyframeLinear;
+  };
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kStillDv, work, L"fields", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
+  for (const FieldPlace& f : kHalfWayFields)
+    ExpectFramesAt(kStillDv, 1, {kFieldsHalfWayFrame}, FieldBoxPeer(f), kFieldPlacedPsnr, "linear half way", rendered,
+                   work, f.field);
+  ForgetProjects(made, saved, rendered);
+}
 
 // A glow of the track's own motion beside the half-size box, cyan as the
 // user chose it (computer RGB): in the rendered frame the glow alone shows
