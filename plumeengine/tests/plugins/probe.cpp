@@ -30,6 +30,8 @@
 // parameters in its context: "angle" (a double of the angle type, default
 // 45, from -360 to 360), "mode" (a choice of "Soft" and "Hard", default 1)
 // and "picture" (a file path string, default "C:\\probe.png").
+// TAVRO_TEST_OFX_PROBE_IDENTITY, when set, makes every frame an identity of
+// the source clip (reported as "seq=identity" with the field asked for).
 #include <windows.h>
 
 #include <atomic>
@@ -60,6 +62,7 @@ constexpr wchar_t kPreferDepthVariable[] = L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH";
 constexpr wchar_t kPremultiplicationVariable[] = L"TAVRO_TEST_OFX_PROBE_PREMULTIPLICATION";
 constexpr wchar_t kSafetyVariable[] = L"TAVRO_TEST_OFX_PROBE_SAFETY";
 constexpr wchar_t kParamsVariable[] = L"TAVRO_TEST_OFX_PROBE_PARAMS";
+constexpr wchar_t kIdentityVariable[] = L"TAVRO_TEST_OFX_PROBE_IDENTITY";
 // How long a render lasts when the safety is set: far longer than a frame's
 // hand-over, so that frames a host renders on several threads overlap.
 constexpr DWORD kHeldRenderMs = 40;
@@ -419,6 +422,16 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   return kOK;
 }
 
+// With the identity variable set, every frame is its source as it is: the
+// probe names the source clip and leaves the time, so a host copies the
+// source and never asks for the render.
+OfxStatus IsIdentity(OfxPropertySetHandle in, OfxPropertySetHandle out) {
+  if (GetEnvironmentVariableW(kIdentityVariable, nullptr, 0) == 0) return kReplyDefault;
+  Report("seq", "identity");
+  Report("identity.field", Text(in, kPropFieldToRender));
+  return g_props->propSetString(out, kPropName, 0, kSourceClip);
+}
+
 OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in, OfxPropertySetHandle out) {
   if (strcmp(action, kActionLoad) == 0) {
     if (g_props == nullptr || g_effects == nullptr) return kErrMissingHostFeature;
@@ -438,7 +451,7 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in, 
     Report("begin.step", Doubles(in, kPropFrameStep, 1));
     return kOK;
   }
-  if (strcmp(action, kActionIsIdentity) == 0) return kReplyDefault;
+  if (strcmp(action, kActionIsIdentity) == 0) return IsIdentity(in, out);
   return kReplyDefault;
 }
 

@@ -127,6 +127,7 @@ constexpr char kOutputClip[] = "Output";
 constexpr char kPropLabel[] = "OfxPropLabel";
 constexpr char kPropVersion[] = "OfxPropVersion";
 constexpr char kPropTime[] = "OfxPropTime";
+constexpr char kPropName[] = "OfxPropName";
 constexpr char kPropFrameStep[] = "OfxImageEffectPropFrameStep";
 constexpr char kPropPluginDescription[] = "OfxPropPluginDescription";
 constexpr char kPropSupportedContexts[] = "OfxImageEffectPropSupportedContexts";

@@ -13,7 +13,9 @@
 // fields of every frame: against ffmpeg applying the same effect to the
 // render without it, frame by frame. A frame it fetches a frame earlier comes
 // as the field its own time falls on, the field being rendered. A probe that declares itself not
-// fully thread-safe is never rendered by two threads at once.
+// fully thread-safe is never rendered by two threads at once. A probe that
+// answers each field with its source clip as the identity is not rendered,
+// its source passing unchanged.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -47,6 +49,8 @@ constexpr unsigned kSeed = 87u;
 // = red / 2 - 16 x 255 / 219 / 2 (clipped) and blue 0. A frame whose fields
 // were not both filtered, or not each in its own rows, is far below.
 constexpr char kProbeChain[] = "format=gbrp,geq=r='r(X,Y)':g='clip(r(X,Y)/2-9.315,0,255)':b='0'";
+// An identity's frames are the render without the filter.
+constexpr char kIdentityChain[] = "null";
 constexpr double kMinPsnr = 40.0;
 // The name the program gives its render pool's threads.
 constexpr char kRenderPoolThread[] = "VideoRenderPool";
@@ -67,6 +71,7 @@ struct ImageCase {
   const wchar_t* safety = nullptr;  // the render thread safety the probe declares (null: fully safe, not held)
   bool programThreadsOnly = false;  // never rendered on the render pool (else, with a safety, rendered there)
   bool fetchesFields = false;  // a frame of another time comes as the field of its time, as the field at hand does
+  bool identity = false;       // every frame the probe's identity of its source (the render without it, unchanged)
 };
 
 // The distinct values of a key's reports.
@@ -113,6 +118,11 @@ const ImageCase kCases[] = {
      L"OfxImageEffectRenderInstanceSafe", true},
     {"FullySafeRendersAtOnce", nullptr, nullptr, nullptr, false, {"render.overlap=1;"}, nullptr,
      L"OfxImageEffectRenderFullySafe"},
+    // A filter that names its source clip as the identity of a frame (the
+    // time left as it is; asked of both fields of the interlaced frame) is
+    // never asked to render it: the frame is its source's, copied.
+    {"IdentityIsTheSourceUnrendered", nullptr, nullptr, nullptr, false, {"seq=identity;", "identity.field=OfxFieldBoth;"},
+     "seq=render;", nullptr, false, false, true},
 };
 
 // The probe where the program looks for OpenFX plug-ins, as a module changed
@@ -192,11 +202,12 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", c.asked);
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
   SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_SAFETY", c.safety);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_IDENTITY", c.identity ? L"1" : nullptr);
   struct ClearEnvironment {
     ~ClearEnvironment() {
       for (const wchar_t* name : {L"OFX_PLUGIN_PATH", L"TAVRO_TEST_OFX_PROBE_FIELDS", L"TAVRO_TEST_OFX_PROBE_DEPTH",
                                   L"TAVRO_TEST_OFX_PROBE_PREFER_DEPTH", L"TAVRO_TEST_OFX_PROBE_FILE",
-                                  L"TAVRO_TEST_OFX_PROBE_SAFETY"})
+                                  L"TAVRO_TEST_OFX_PROBE_SAFETY", L"TAVRO_TEST_OFX_PROBE_IDENTITY"})
         SetEnvironmentVariableW(name, nullptr);
     }
   } clearEnvironment;
@@ -236,7 +247,8 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   const std::vector<int> frames = SeededFrames(kSeed, probed.frames, kComparedFrames);
   std::string why;
   ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut));
-  const std::vector<FramePsnr> measured = ComparedFrames(out, plainOut, kProbeChain, frames, work, &why);
+  const std::vector<FramePsnr> measured =
+      ComparedFrames(out, plainOut, c.identity ? kIdentityChain : kProbeChain, frames, work, &why);
   ASSERT_EQ(measured.size(), frames.size()) << why;
   for (const FramePsnr& m : measured) {
     EXPECT_GE(m.psnr, kMinPsnr) << c.name << " frame " << m.frame;
