@@ -1030,6 +1030,27 @@ const MotionCurveCase kMotionCurveCases[] = {
 constexpr int kHalfWayFrame = 12;
 constexpr int64_t kSecondOfFrames = 9600000;  // 24 frames at 25 a second, in 100-ns units
 
+// Two keyframes of the track's own motion: the whole frame at the start, the
+// frame at half its size (centred) at `later`; `curve` goes from the first.
+ProjectEdit WholeToHalfSize(int64_t later, int curve) {
+  return [later, curve](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    TrackMotionData* set = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
+    tBOUNDINGEDITBOX whole, half;
+    TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
+    half = whole;
+    half.size.x /= 2, half.size.y /= 2;
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &whole, FALSE), 0);
+    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, later, &half, FALSE), 0);
+    const tQZLIST* row = set->rows[kTrackMotionRowPosition];
+    ASSERT_EQ(row->count, 2);
+    const int first = TrackMotion_FindKeyframe(row, 0);
+    ASSERT_GE(first, 0);
+    reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(row->items) + size_t(first) * row->itemSize)
+        ->curve = curve;
+  };
+}
+
 class MotionCurveJourney : public ::testing::TestWithParam<MotionCurveCase> {};
 
 TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarlierOnesCurve) {
@@ -1038,22 +1059,7 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
   const MotionCurveCase& c = GetParam();
   const std::wstring work = CaseFolder(L"motion curve", c.name);
   std::wstring made, saved, rendered;
-  const ProjectEdit twoKeyframes = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
-    TrackMotionData* set = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
-    tBOUNDINGEDITBOX whole, half;
-    TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
-    half = whole;
-    half.size.x /= 2, half.size.y /= 2;
-    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &whole, FALSE), 0);
-    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kSecondOfFrames, &half, FALSE), 0);
-    const tQZLIST* row = set->rows[kTrackMotionRowPosition];
-    ASSERT_EQ(row->count, 2);
-    const int first = TrackMotion_FindKeyframe(row, 0);
-    ASSERT_GE(first, 0);
-    reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(row->items) + size_t(first) * row->itemSize)
-        ->curve = c.curve;
-  };
+  const ProjectEdit twoKeyframes = WholeToHalfSize(kSecondOfFrames, c.curve);
   ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
   ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
@@ -1098,19 +1104,7 @@ TEST(MotionJourney, EachFieldOfAnInterlacedFrameBetweenTwoTrackKeyframesIsPlaced
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"motion fields");
   std::wstring made, saved, rendered;
-  const ProjectEdit twoKeyframes = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
-    TrackMotionData* set = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
-    tBOUNDINGEDITBOX whole, half;
-    TrackMotion_DefaultBox(&whole, kTrackMotionRowPosition, FALSE, project);
-    half = whole;
-    half.size.x /= 2, half.size.y /= 2;
-    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &whole, FALSE), 0);
-    ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, kSixtyNtscFields, &half, FALSE), 0);
-    const tQZLIST* row = set->rows[kTrackMotionRowPosition];
-    ASSERT_EQ(row->count, 2);
-    QzList_Item<TrackMotionKeyframe>(row, TrackMotion_FindKeyframe(row, 0))->curve = kKeyframeLinear;
-  };
+  const ProjectEdit twoKeyframes = WholeToHalfSize(kSixtyNtscFields, kKeyframeLinear);
   ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kStillDv, work, L"fields", twoKeyframes, &made, &saved, &rendered));
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   for (const FieldPlace& f : kHalfWayFields)
