@@ -8,6 +8,8 @@
 #include "kernel/base/qzservice.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
@@ -27,6 +29,8 @@ constexpr uint32_t kStreamRecordCurrent = 80;
 constexpr uint32_t kMaxTextBytes = 1u << 20;
 constexpr int32_t kMaxStoredStreams = 256;
 constexpr int32_t kMaxRedEyeRecords = 1 << 16;
+// Names the red-eye records in the details of a read that could not take them whole.
+constexpr UINT IDS_LABEL_RED_EYE_REDUCTION = 18339;
 
 // Nothing to move is no call on the stream (a text of none has no buffer).
 HRESULT WriteAll(IStream* stream, const void* data, ULONG bytes) {
@@ -516,7 +520,9 @@ HRESULT LoadPseudoSection(QZMEDIA* media, IStream* stream, const wchar_t* path, 
   return hr;
 }
 
-// 11. The red-eye records, replacing any the record held.
+// 11. The red-eye records, replacing any the record held. A record the
+// stream does not hold whole is told in the error details and left out; the
+// read goes on with the records before it.
 HRESULT LoadRedEyeRecords(QZMEDIA* media, IStream* stream, int32_t count) {
   if (media->redEyeRecords) QzList_Destroy(media->redEyeRecords);
   media->redEyeRecords = nullptr;
@@ -525,14 +531,18 @@ HRESULT LoadRedEyeRecords(QZMEDIA* media, IStream* stream, int32_t count) {
   uint64_t left = 0;
   HRESULT hr = Stream_BytesLeft(stream, &left);
   if (FAILED(hr)) return hr;
-  if (static_cast<uint64_t>(count) * kRedEyeRecordBytes > left) return QZ_E_SHORTREAD;
-  hr = QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, count, 4, 0);
-  for (int32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
+  const uint64_t whole = left / kRedEyeRecordBytes;
+  const int32_t held = whole < static_cast<uint64_t>(count) ? static_cast<int32_t>(whole) : count;
+  if (held > 0) hr = QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, held, 4, 0);
+  for (int32_t i = 0; SUCCEEDED(hr) && i < held; ++i) {
     uint8_t record[kRedEyeRecordBytes];
     hr = ReadAll(stream, record, sizeof(record));
     if (SUCCEEDED(hr)) hr = QzList_InsertList(media->redEyeRecords, media->redEyeRecords->count, record, 1);
   }
-  return hr;
+  if (FAILED(hr) || held == count) return hr;
+  const wchar_t* label = QzGetString(nullptr, IDS_LABEL_RED_EYE_REDUCTION);
+  QzErrorHandler_DetailsAddString(QZ_E_FXINSTANCE, label && label[0] ? label : L"Red-Eye Reduction");
+  return Skip(stream, static_cast<uint32_t>(left - whole * kRedEyeRecordBytes));
 }
 
 // 12. The metadata items, replacing any the record held (none kept when they

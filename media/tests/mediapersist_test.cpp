@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel/text/qzerrortext.h"
 #include "kernel/tests/memorystream.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
@@ -492,6 +493,49 @@ TEST(MediaPersist, CountsAndSizesAreHeldAgainstTheBytesThatRemain) {
   QZMEDIA* back = nullptr;
   if (SUCCEEDED(Load(bytes, &back))) {
     EXPECT_LE(back->streamCount, 2);
+    Media_Destroy(back);
+  }
+}
+
+// Red-eye records the block does not hold whole: those before the cut come
+// back, the cut one is told in the error details, and the record still reads.
+TEST(MediaPersist, ARedEyeRecordCutShortIsToldAndTheRecordStillReads) {
+  QZMEDIA* media = nullptr;
+  Media_Create(L"C:\\missing\\eyes.avi", nullptr, &media, nullptr, 0);
+  ASSERT_NE(media, nullptr);
+  QzList_CreateEx(&media->redEyeRecords, kRedEyeRecordBytes, 2, 2, 0);
+  const uint8_t first[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const uint8_t second[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  QzList_InsertList(media->redEyeRecords, 0, first, 1);
+  QzList_InsertList(media->redEyeRecords, 1, second, 1);
+  const std::vector<uint8_t> block = Persisted(media);  // no UMID, no items: the red-eye records end it
+  Media_Destroy(media);
+  struct Case {
+    const char* name;
+    size_t cut;  // bytes taken off the block's end
+    int kept;
+    bool told;
+  };
+  const Case kCases[] = {{"whole", 0, 2, false}, {"second cut", 5, 1, true}, {"second gone", 16, 1, true},
+                         {"first cut", 16 + 15, 0, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes(block.begin(), block.end() - static_cast<std::ptrdiff_t>(c.cut));
+    QzErrorHandler_DetailsInit();
+    QZMEDIA* back = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Load(bytes, &back)));
+    ASSERT_NE(back, nullptr);
+    const int kept = back->redEyeRecords ? back->redEyeRecords->count : 0;
+    EXPECT_EQ(kept, c.kept);
+    if (kept > 0) EXPECT_EQ(0, std::memcmp(QzList_Item<uint8_t>(back->redEyeRecords, 0), first, sizeof(first)));
+    const std::vector<QzErrorDetail> details = QzErrorHandler_DetailsTakeWithCodes();
+    if (c.told) {
+      ASSERT_EQ(details.size(), 1u);
+      EXPECT_EQ(details[0].code, QZ_E_FXINSTANCE);
+      EXPECT_EQ(details[0].text, L"Red-Eye Reduction");
+    } else {
+      EXPECT_TRUE(details.empty());
+    }
     Media_Destroy(back);
   }
 }

@@ -441,6 +441,16 @@ LRESULT CALLBACK Workspace_WndProc(HWND window, UINT message, WPARAM wParam, LPA
         return TRUE;
       }
       break;
+    case WM_NCHITTEST: {
+      // The hover follows the pointer wherever the system asks what lies under it.
+      const LRESULT where = DefWindowProcW(window, message, wParam, lParam);
+      if (where == HTCLIENT) {
+        POINT p{LParamX(lParam), LParamY(lParam)};
+        ScreenToClient(window, &p);
+        Workspace_UpdateHover(w, p.x, p.y, false);
+      }
+      return where;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (Workspace_OnKeyDown(w, static_cast<UINT>(wParam))) return 0;

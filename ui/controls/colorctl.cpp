@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "framework/application.h"
 #include "ui/controls/choosecolordlg.h"
 #include "ui/controls/colorpick.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "ui/placement.h"
 #include "ui/toolkitclassuse.h"
 
 namespace {
@@ -34,34 +36,18 @@ bool IsButtonDown(UINT message) {
   }
 }
 
-RECT Offset(RECT rect, int x, int y) {
-  OffsetRect(&rect, x, y);
-  return rect;
-}
-
-bool Inside(const RECT& rect, const RECT& bounds) {
-  return rect.left >= bounds.left && rect.top >= bounds.top && rect.right <= bounds.right && rect.bottom <= bounds.bottom;
-}
+// The drop-down's places around the control, tried in order: below it,
+// above it, left of it and right of it, each aligned with the control's start,
+// centred on it and aligned with its end.
+constexpr DWORD kDropPlacements[] = {
+    QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_START), QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_CENTRE),
+    QzPlacement(QZPLACE_BELOW, QZPLACE_ALIGN_END),   QzPlacement(QZPLACE_ABOVE, QZPLACE_ALIGN_START),
+    QzPlacement(QZPLACE_ABOVE, QZPLACE_ALIGN_CENTRE), QzPlacement(QZPLACE_ABOVE, QZPLACE_ALIGN_END),
+    QzPlacement(QZPLACE_LEFT, QZPLACE_ALIGN_START),  QzPlacement(QZPLACE_LEFT, QZPLACE_ALIGN_CENTRE),
+    QzPlacement(QZPLACE_LEFT, QZPLACE_ALIGN_END),    QzPlacement(QZPLACE_RIGHT, QZPLACE_ALIGN_START),
+    QzPlacement(QZPLACE_RIGHT, QZPLACE_ALIGN_CENTRE), QzPlacement(QZPLACE_RIGHT, QZPLACE_ALIGN_END),
+};
 }  // namespace
-
-RECT PlacePopupNearRect(SIZE size, const RECT& anchor, const RECT& bounds) {
-  const LONG centreX = (anchor.left + anchor.right - size.cx) / 2;
-  const LONG centreY = (anchor.top + anchor.bottom - size.cy) / 2;
-  const POINT places[] = {
-      {anchor.left, anchor.bottom}, {centreX, anchor.bottom}, {anchor.right - size.cx, anchor.bottom},
-      {anchor.left, anchor.top - size.cy}, {centreX, anchor.top - size.cy}, {anchor.right - size.cx, anchor.top - size.cy},
-      {anchor.left - size.cx, anchor.top}, {anchor.left - size.cx, centreY}, {anchor.left - size.cx, anchor.bottom - size.cy},
-      {anchor.right, anchor.top}, {anchor.right, centreY}, {anchor.right, anchor.bottom - size.cy},
-  };
-  for (const POINT& place : places) {
-    const RECT rect{place.x, place.y, place.x + size.cx, place.y + size.cy};
-    if (Inside(rect, bounds)) return rect;
-  }
-  RECT rect{places[0].x, places[0].y, places[0].x + size.cx, places[0].y + size.cy};
-  const LONG dx = std::max(bounds.left - rect.left, std::min<LONG>(0, bounds.right - rect.right));
-  const LONG dy = std::max(bounds.top - rect.top, std::min<LONG>(0, bounds.bottom - rect.bottom));
-  return Offset(rect, dx, dy);
-}
 
 CQzColorCtl* CQzColorCtl::FromControl(HWND window) {
   wchar_t name[64] = {};
@@ -389,7 +375,10 @@ void CQzColorCtl::RunDropDown() {
   GetWindowRect(window_, &anchor);
   MONITORINFO monitor{sizeof monitor};
   GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT place = PlacePopupNearRect({kQzColorCtlDropWidth, kQzColorCtlDropHeight}, anchor, monitor.rcWork);
+  RECT place{};
+  if (FAILED(PlacePopupNearRect(&monitor.rcWork, &anchor, kQzColorCtlDropWidth, kQzColorCtlDropHeight, &place,
+                                kDropPlacements, static_cast<int>(std::size(kDropPlacements)))))
+    return;
   DialogTemplateBuilder builder(kPopupStyle, WS_EX_TOOLWINDOW);
   builder.AddItem(kQzDropColorPickerClass, kQzColorCtlPickerId, kPickerStyle | (Style() & QZCOLORCTL_PICKERBITS));
   const DLGTEMPLATE* dialogTemplate = builder.Template();

@@ -110,7 +110,3 @@ class CQzColorCtl : public CQzWnd, public CQzPaintHandler {
   HQZMETRIC settings_ = nullptr;
 };
 
-// The popup placement tried for a drop-down: the first of the twelve places
-// around the anchor (below, above, left, right; each in three alignments)
-// that lies inside the bounds, else the first moved inside them.
-RECT PlacePopupNearRect(SIZE size, const RECT& anchor, const RECT& bounds);

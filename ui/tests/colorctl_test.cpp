@@ -108,6 +108,42 @@ TEST(ColorCtl, DropDownPicksLiveAndEnterKeepsOrEscapeDismisses) {
   }
 }
 
+// The drop-down opens below the control, aligned with its left edge, where
+// the monitor's work area has room there; above it near the area's bottom.
+TEST(ColorCtl, TheDropDownOpensBelowTheControlOrAboveItWhereTheWorkAreaEnds) {
+  struct Case {
+    const char* name;
+    bool nearBottom;
+    bool above;
+  };
+  const Case cases[] = {{"room below", false, false}, {"at the work area's bottom", true, true}};
+  for (const Case& c : cases) {
+    ControlFixture f;
+    MONITORINFO monitor{sizeof monitor};
+    GetMonitorInfoW(MonitorFromWindow(f.control.Window(), MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT parent{}, control{};
+    GetWindowRect(f.parent.Window(), &parent);
+    GetWindowRect(f.control.Window(), &control);
+    // The parent moved so that the control's bottom lies 10 pixels above the work area's bottom.
+    const int y = c.nearBottom ? monitor.rcWork.bottom - 10 - (control.bottom - parent.top) : monitor.rcWork.top + 20;
+    SetWindowPos(f.parent.Window(), nullptr, monitor.rcWork.left + 40, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(f.control.Window(), &control);
+    RECT popup{};
+    f.app.Play({
+        [&] { PostClick(f.control.Window(), f.ArrowMiddle().x, f.ArrowMiddle().y); },
+        [&] {
+          if (f.control.DropDownPopup()) GetWindowRect(f.control.DropDownPopup(), &popup);
+          PostKey(f.control.Window(), VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(kQzColorCtlDropWidth, popup.right - popup.left) << c.name;
+    EXPECT_EQ(kQzColorCtlDropHeight, popup.bottom - popup.top) << c.name;
+    EXPECT_EQ(control.left, popup.left) << c.name;
+    if (c.above) EXPECT_EQ(control.top, popup.bottom) << c.name;
+    else EXPECT_EQ(control.bottom, popup.top) << c.name;
+  }
+}
+
 TEST(ColorCtl, DownKeyOpensTheDropDownAndArrowsSteerThePicker) {
   ControlFixture f;
   const tQZDIBPIXEL grey{0.5f, 0.5f, 0.5f, 1.0f};
