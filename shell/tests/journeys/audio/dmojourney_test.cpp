@@ -324,6 +324,16 @@ void TuneGain(RunningProgram& program, HWND chainWindow, const wchar_t* before, 
   })) << "the value text reads " << std::string(shown.begin(), shown.end());
 }
 
+// The program started on `made` with the test gain chosen, its chain window
+// open and the Gain moved from the plug-in's own 1 to `value`, reading `after`.
+void StartOnTunedGain(RunningProgram& program, const std::wstring& made, float value, const wchar_t* after,
+                      HWND* chainWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
+  *chainWindow = OpenChainWindow(program);
+  ASSERT_NE(*chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(TuneGain(program, *chainWindow, L"1.000 x", value, after));
+}
+
 // What a saved project holds of its first audio track's chain.
 struct ChainSeen {
   HRESULT opened = E_FAIL;
@@ -470,10 +480,8 @@ TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
-    HWND chainWindow = OpenChainWindow(program);
-    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
+    HWND chainWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnTunedGain(program, made, kGainValue, L"0.500 x", &chainWindow));
     PostMessageW(chainWindow, WM_CLOSE, 0, 0);
     ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(chainWindow); })) << program.Failure();
     program.AllowBoxes(false);
@@ -503,10 +511,8 @@ TEST(AudioFxParameterUndoJourney, AGainMovedOnThePageIsANamedStepThatCtrlZTakesB
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", undone = work + L"undone.tav";
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   RunningProgram program;
-  ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
-  HWND chainWindow = OpenChainWindow(program);
-  ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-  ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kFewStepsGainValue, L"0.600 x"));
+  HWND chainWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTunedGain(program, made, kFewStepsGainValue, L"0.600 x", &chainWindow));
   program.AllowBoxes(false);
   HWND list = OpenUndoHistoryList(program, CMD_EDIT_UNDO);
   ASSERT_NE(list, nullptr) << "the Undo button's list did not come up" << program.Failure();
