@@ -31,7 +31,6 @@ namespace {
 constexpr int32_t kMenuSource = 2;
 constexpr uint32_t kLfeOnlyMask = 0x8;
 constexpr int32_t kUndoOpBusMuteSolo = 1093;
-constexpr int32_t kUndoOpBusFxBypass = 363;
 constexpr int32_t kPanTypeFilm = 5;
 // The order the pan types are listed in.
 constexpr int32_t kPanTypeOrder[] = {0, 2, 3, 4, 1, 5};
@@ -193,7 +192,7 @@ HRESULT Bus_SetPanType(QZPROJECT* project, MixerChannel* channel, UINT command) 
 HRESULT Bus_SetChainBypass(QZPROJECT* project, MixerChannel* channel, BOOL bypass) {
   auto* graph = channel ? static_cast<CQzAudioGraph*>(channel->GetFxChain()) : nullptr;
   if (!graph) return S_FALSE;
-  const bool step = project && UndoBegin(project, kUndoOpBusFxBypass, nullptr) == S_OK;
+  const bool step = project && UndoBegin(project, Channel_FxOpCode(channel, kChannelFxBypass), nullptr) == S_OK;
   if (step) UndoRecordMixerChannel(project, channel, kUndoChannelFxChain);
   CQzAudioFilterEnum* filters = nullptr;
   int changed = 0;

@@ -16,6 +16,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/mixer/channeledits.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/audioengine.h"
@@ -37,6 +38,41 @@ constexpr uint32_t kChangeTrackFx = 0x10000000;
 constexpr uint32_t kChangeBusFx = 0x800;
 constexpr uint32_t kChangeEventFx = 0x8;
 constexpr uint32_t kChangeTrackLength = 0x10000;
+
+// The op code of each undo step kind, by owner.
+struct UndoOperation {
+  int32_t which;
+  int32_t op;
+};
+constexpr UndoOperation kTrackUndoOperations[] = {
+    {kFxUndoBypass, kUndoOpTrackFxBypass},
+    {kFxUndoChainEdit, kUndoOpTrackFxChain},
+    {kFxUndoParameter, kUndoOpTrackFxChange},
+    {kFxUndoPreset, kUndoOpTrackFxPreset},
+};
+constexpr UndoOperation kEventUndoOperations[] = {
+    {kFxUndoBypass, kUndoOpEventFxBypass},
+    {kFxUndoChainEdit, kUndoOpEventFxChain},
+    {kFxUndoParameter, kUndoOpEventFxChange},
+    {kFxUndoPreset, kUndoOpEventFxPreset},
+};
+struct BusUndoOperation {
+  int32_t which;
+  ChannelFxOp op;
+};
+constexpr BusUndoOperation kBusUndoOperations[] = {
+    {kFxUndoBypass, kChannelFxBypass},
+    {kFxUndoChainEdit, kChannelFxChain},
+    {kFxUndoParameter, kChannelFxChange},
+    {kFxUndoPreset, kChannelFxPreset},
+};
+
+template <size_t N>
+int32_t UndoOperationOf(int32_t which, const UndoOperation (&table)[N]) {
+  for (const UndoOperation& row : table)
+    if (row.which == which) return row.op;
+  return 0;
+}
 
 void Copy(wchar_t* buffer, int size, const wchar_t* text) {
   if (!buffer || size <= 0) return;
@@ -105,7 +141,7 @@ class AudioTrackFxContext final : public ContextBase {
     return S_OK;
   }
   int32_t GetUndoOperation(int32_t which) override {
-    return which == kFxUndoBypass ? kUndoOpTrackFxBypass : which == kFxUndoChainEdit ? kUndoOpTrackFxChain : 0;
+    return UndoOperationOf(which, kTrackUndoOperations);
   }
   void GetTypeName(wchar_t* buffer, int size) override {
     Copy(buffer, size, FxText(IDS_FX_TYPE_TRACK, L"Audio Track FX"));
@@ -187,7 +223,9 @@ class BusFxContext final : public ContextBase {
     return S_OK;
   }
   int32_t GetUndoOperation(int32_t which) override {
-    return which == kFxUndoBypass ? kUndoOpBusFxBypass : which == kFxUndoChainEdit ? kUndoOpBusFxChain : 0;
+    for (const auto& row : kBusUndoOperations)
+      if (row.which == which) return Channel_FxOpCode(bus_, row.op);
+    return 0;
   }
   void GetTypeName(wchar_t* buffer, int size) override {
     switch (kind_) {
@@ -264,7 +302,7 @@ class AudioEventFxContext final : public ContextBase {
     return S_OK;
   }
   int32_t GetUndoOperation(int32_t which) override {
-    return which == kFxUndoBypass ? kUndoOpEventFxBypass : which == kFxUndoChainEdit ? kUndoOpEventFxChain : 0;
+    return UndoOperationOf(which, kEventUndoOperations);
   }
   void GetTypeName(wchar_t* buffer, int size) override {
     Copy(buffer, size, FxText(IDS_FX_TYPE_EVENT, L"Audio Event FX"));

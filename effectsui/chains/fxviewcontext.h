@@ -24,20 +24,24 @@ enum : int32_t {
   kFxContextEvent = 3,
 };
 
-// The two undo step kinds a chain edit asks for.
+// The undo step kinds a chain edit asks for; each names its own step.
 enum : int32_t {
-  kFxUndoBypass = 1,     // one plug-in (bypass, parameters)
+  kFxUndoBypass = 1,     // one plug-in switched on or off
   kFxUndoChainEdit = 2,  // the whole owner (insert, remove, move)
+  kFxUndoParameter = 3,  // one plug-in's parameters changed in its page
+  kFxUndoPreset = 4,     // one plug-in given a preset
 };
 
-// Undo operation codes.
+// Undo operation codes of tracks and events (a bus's come from its channel kind and index).
 enum : int32_t {
   kUndoOpTrackFxBypass = 1098,
   kUndoOpTrackFxChain = 1095,
-  kUndoOpBusFxBypass = 363,
-  kUndoOpBusFxChain = 282,
+  kUndoOpTrackFxChange = 1096,
+  kUndoOpTrackFxPreset = 1097,
   kUndoOpEventFxBypass = 1102,
   kUndoOpEventFxChain = 1099,
+  kUndoOpEventFxChange = 1100,
+  kUndoOpEventFxPreset = 1101,
 };
 
 class FxViewContext {

@@ -14,6 +14,7 @@
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/track.h"
+#include "model/mixer/channeledits.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/services/toolwindows.h"
 #include "model/services/undorecorder.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr UINT IDS_FX_AUTOMATION_BUTTON = 18041;
 constexpr UINT IDS_FX_VIEW_AUTOMATION_FX_AUTOMATION_BYPASS = 1776;
 constexpr int kUndoOpTrackAutomationBypass = 97;
-constexpr int kUndoOpBusAutomationBypass = 309;
 constexpr int kUndoBusFxEnvelopes = 41;  // the bus row's envelopes
 constexpr int kTooltipChars = 80;
 
@@ -153,7 +153,7 @@ void FxView_ToggleAutomationBypass(FxViewRecord* v) {
     hr = UndoBegin(project, kUndoOpTrackAutomationBypass, text);
     if (SUCCEEDED(hr)) hr = UndoRecordTrack(project, track, kUndoKindEnvelopes, 0);
   } else if (MixerChannel* bus = BusOf(v)) {
-    hr = UndoBegin(project, kUndoOpBusAutomationBypass, text);
+    hr = UndoBegin(project, Channel_FxOpCode(bus, kChannelFxChange), text);  // named for the bus it is on
     if (SUCCEEDED(hr)) hr = UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoBusFxEnvelopes);
   }
   if (SUCCEEDED(hr)) {

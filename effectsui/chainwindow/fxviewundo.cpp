@@ -79,7 +79,8 @@ HRESULT FxChainSnapshot_Commit(FxChainSnapshot* snapshot, FxViewContext* context
   const std::wstring text = FxViewText_Step(kind, name);
   HRESULT hr = LoadState(graph, snapshot->index, snapshot->bytes);
   if (SUCCEEDED(hr)) {
-    context->BeginUndoStep(kFxUndoBypass, snapshot->index, TRUE, text.c_str());
+    context->BeginUndoStep(kind == kFxStepPreset ? kFxUndoPreset : kFxUndoParameter, snapshot->index, TRUE,
+                           text.c_str());
     hr = LoadState(graph, snapshot->index, now);
     context->EndUndoStep(FAILED(hr));
     context->NoteChainChanged();

@@ -132,6 +132,11 @@ TEST_F(AudioEventFxTest, ContextsAnswerForTheirOwnersAndForOwnersGone) {
   EXPECT_EQ(t->GetUndoOperation(kFxUndoChainEdit), 1095);
   EXPECT_EQ(e->GetUndoOperation(kFxUndoBypass), 1102);
   EXPECT_EQ(e->GetUndoOperation(kFxUndoChainEdit), 1099);
+  // A parameter change and a preset are steps of their own, not the bypass step.
+  EXPECT_EQ(t->GetUndoOperation(kFxUndoParameter), 1096);
+  EXPECT_EQ(t->GetUndoOperation(kFxUndoPreset), 1097);
+  EXPECT_EQ(e->GetUndoOperation(kFxUndoParameter), 1100);
+  EXPECT_EQ(e->GetUndoOperation(kFxUndoPreset), 1101);
   EXPECT_EQ(e->GetUndoOperation(7), 0);
   EXPECT_TRUE(t->SupportsAutomation());
   EXPECT_FALSE(e->SupportsAutomation());

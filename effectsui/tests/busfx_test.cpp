@@ -21,6 +21,7 @@
 #include "kernel/videofx/tests/packagefolder.h"
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/channeledits.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/tests/fakecontrolsurface.h"
@@ -90,7 +91,9 @@ TEST_F(BusFxTest, ABusChainIsEditedInTheWindowAndUndoRestoresItsBytes) {
   RightClickStrip(EntryPoint(1), kCmdFxRemove);
   EXPECT_EQ(Names(Bus_GetFxChain(bus)), (std::vector<std::wstring>{L"Ulvo Gain"}));
   EXPECT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(NewestStep(), L"Remove Echo");
+  // The step is named for the bus's own chain (its letter's operation), not the master's.
+  EXPECT_EQ(NewestStepOf().first, Channel_FxChainOpCode(bus));
+  EXPECT_NE(NewestStepOf().first, kUndoOpBusFxChain) << "the step names the master's chain";
   const std::string after = ChainBytes(Bus_GetFxChain(bus));
   Undo();
   bus = Project_GetBus(project, 0);
@@ -572,7 +575,7 @@ TEST_F(BusFxTest, AnFxPackageDroppedOnABusOrSendReplacesItsChainOrAsksWhenItDoes
     EXPECT_EQ(Names(Bus_GetFxChain(bus)), c.chain);
     if (c.boxes == 0) {
       EXPECT_EQ(Steps(), steps + 1);
-      EXPECT_EQ(NewestStep(), L"Apply FX Package Pair");
+      EXPECT_EQ(NewestStepOf().first, Channel_FxChainOpCode(bus)) << "the step names the bus it changed";
       EXPECT_EQ(State().entries, 2) << "the strip shows the package's plug-ins";
       Undo();
       EXPECT_EQ(ChainBytes(Bus_GetFxChain(Project_GetBus(project, 0))), before);

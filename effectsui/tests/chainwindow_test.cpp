@@ -264,6 +264,7 @@ TEST_F(FxChainTest, AParameterChangeBecomesOneStepWhenThePlugInIsLeft) {
   ClickStrip(EntryPoint(1));  // leaving the plug-in commits its snapshot
   ASSERT_EQ(Steps(), 1);
   EXPECT_EQ(NewestStep(), L"Gain Change");
+  EXPECT_EQ(NewestStepOf().first, kUndoOpTrackFxChange) << "a parameter change is named as such, not as a bypass";
   float now = 0;
   ASSERT_EQ(Track_GetAudioFxParam(track, 0, 1, &now), S_OK);
   EXPECT_FLOAT_EQ(now, 0.75f);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/engine/tests/projectmixdown.h"
+#include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/chains/audioeventfx.h"
 #include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/fxchainwindows.h"
@@ -186,6 +187,7 @@ TEST_F(EventFxMixdownTest, TheEventPlaysThroughThePlugInsTheWindowGivesIt) {
   PostMessageW(slider, WM_KEYUP, VK_END, 0xC0000001);
   Pump();
   EXPECT_EQ(NewestStep(), L"Shaper Change");
+  EXPECT_EQ(NewestStepOf().first, kUndoOpEventFxChange) << "a parameter change is named as such, not as a bypass";
   const std::vector<float> full = Mixdown();
   EXPECT_TRUE(Follows(full, 1.0f));
 

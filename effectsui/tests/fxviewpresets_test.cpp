@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxchainwindows.h"
@@ -186,6 +187,7 @@ TEST_F(FxViewPresetsTest, APresetSavedUnderATypedNameIsThereAfterReopeningAndPic
   EXPECT_FLOAT_EQ(Param(1), 0.5f);
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(NewestStep(), L"Gain Preset");
+  EXPECT_EQ(NewestStepOf().first, kUndoOpTrackFxPreset) << "a preset is named as such, not as a bypass";
   // The page shows the new values.
   HWND slider = FxViewPresetsFindDescendant(GetDlgItem(State().client, kFxIdPageHost), kParamPageFirstSlider + 1);
   ASSERT_NE(slider, nullptr);

@@ -160,16 +160,30 @@ int32_t Channel_SendLevelOpCode(const MixerChannel* channel) {
   return channel && channel->GetKind() == kMixerBus ? kUndoOpBusSendLevel + channel->GetIndex() : 0;
 }
 
-int32_t Channel_FxChainOpCode(const MixerChannel* channel) {
-  if (!channel) return 0;
-  switch (channel->GetKind()) {
-    case kMixerMaster: return kUndoOpBusFxChain;
-    case kMixerBus:
-    case kMixerSoftSynth: return kUndoOpBusFxChain + channel->GetIndex();
-    case kMixerFxSend: return kUndoOpFxSendFxChain + channel->GetIndex();
-    case kMixerInputBus: return kUndoOpInputBusFxChain + channel->GetIndex();
-    default: return 0;
-  }
+int32_t Channel_FxChainOpCode(const MixerChannel* channel) { return Channel_FxOpCode(channel, kChannelFxChain); }
+
+namespace {
+// The first op code of each FX step by channel kind; the channel's own index
+// is added (the master's is 0). Soft synths share the buses' codes.
+struct FxOpBases {
+  int32_t kind;
+  int32_t base[kChannelFxOpCount];  // indexed by ChannelFxOp
+};
+constexpr FxOpBases kFxOpBases[] = {
+    {kMixerMaster, {kUndoOpBusFxChain, kUndoOpBusPlugInChange, kUndoOpBusPlugInPreset, kUndoOpBusPlugInBypass}},
+    {kMixerBus, {kUndoOpBusFxChain, kUndoOpBusPlugInChange, kUndoOpBusPlugInPreset, kUndoOpBusPlugInBypass}},
+    {kMixerSoftSynth, {kUndoOpBusFxChain, kUndoOpBusPlugInChange, kUndoOpBusPlugInPreset, kUndoOpBusPlugInBypass}},
+    {kMixerFxSend, {kUndoOpFxSendFxChain, kUndoOpFxSendPlugInChange, kUndoOpFxSendPlugInPreset, kUndoOpFxSendPlugInBypass}},
+    {kMixerInputBus, {kUndoOpInputBusFxChain, kUndoOpInputBusPlugInChange, kUndoOpInputBusPlugInPreset,
+                        kUndoOpInputBusPlugInBypass}},
+};
+}  // namespace
+
+int32_t Channel_FxOpCode(const MixerChannel* channel, ChannelFxOp op) {
+  if (!channel || op < 0 || op >= kChannelFxOpCount) return 0;
+  for (const FxOpBases& row : kFxOpBases)
+    if (row.kind == channel->GetKind()) return row.base[op] + channel->GetIndex();
+  return 0;
 }
 
 void Channel_SetLevel(MixerChannel* channel, double level, uint32_t channelMask, int32_t callerKind, BOOL undo) {

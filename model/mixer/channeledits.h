@@ -32,6 +32,13 @@ enum : int32_t {
   kUndoOpSendPrePostBus = 102,    // a send to a bus
   kUndoOpBusPlugInBypass = 363,   // a plug-in of a bus's chain switched on or off
   kUndoOpBusPlugInPreset = 336,   // a plug-in of a bus's chain given one of its presets
+  kUndoOpBusPlugInChange = 309,   // + 0 master, + n bus n: a plug-in's parameters changed
+  kUndoOpInputBusPlugInChange = 521,
+  kUndoOpInputBusPlugInPreset = 547,
+  kUndoOpInputBusPlugInBypass = 573,
+  kUndoOpFxSendPlugInChange = 729,
+  kUndoOpFxSendPlugInPreset = 761,
+  kUndoOpFxSendPlugInBypass = 793,
 };
 
 // Context change codes.
@@ -49,6 +56,18 @@ enum : int32_t {
 int32_t Channel_LevelOpCode(const MixerChannel* channel);
 int32_t Channel_SendLevelOpCode(const MixerChannel* channel);
 int32_t Channel_FxChainOpCode(const MixerChannel* channel);
+
+// What a step on a channel's FX chain changes: the chain itself (insert,
+// remove, move), one plug-in's parameters, one plug-in's preset, or one
+// plug-in switched on or off. Each names its own step for every channel kind.
+enum ChannelFxOp : int32_t {
+  kChannelFxChain = 0,
+  kChannelFxChange,
+  kChannelFxPreset,
+  kChannelFxBypass,
+  kChannelFxOpCount,
+};
+int32_t Channel_FxOpCode(const MixerChannel* channel, ChannelFxOp op);
 
 // The parameter edits act on the current project. A null channel does nothing.
 void Channel_SetLevel(MixerChannel* channel, double level, uint32_t channelMask, int32_t callerKind, BOOL undo);

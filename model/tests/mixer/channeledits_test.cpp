@@ -140,6 +140,24 @@ TEST_F(ChannelEditTest, OpCodesFollowTheChannel) {
   EXPECT_EQ(Channel_LevelOpCode(nullptr), 0);
 }
 
+// Each FX step of a channel names that channel: the master, bus B, the second
+// assignable FX, with the chain, parameter, preset and bypass steps apart.
+TEST_F(ChannelEditTest, FxOpCodesNameTheChannelAndTheStep) {
+  const struct {
+    MixerChannel* channel;
+    ChannelFxOp op;
+    int32_t code;
+  } cases[] = {
+      {master, kChannelFxChain, 282}, {master, kChannelFxChange, 309}, {master, kChannelFxPreset, 336},
+      {master, kChannelFxBypass, 363}, {busB, kChannelFxChain, 284},   {busB, kChannelFxChange, 311},
+      {busB, kChannelFxPreset, 338},   {busB, kChannelFxBypass, 365},  {send, kChannelFxChain, 698},
+      {send, kChannelFxChange, 730},   {send, kChannelFxPreset, 762},  {send, kChannelFxBypass, 794},
+      {nullptr, kChannelFxChange, 0},  {master, kChannelFxOpCount, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Channel_FxOpCode(c.channel, c.op), c.code) << "op " << c.op << " code " << c.code;
+}
+
 // Each sequence starts from fresh channels (levels 1.0, pan centre) and names
 // the steps it leaves and the values after undoing them all.
 TEST_F(ChannelEditTest, EditSequencesMergeIntoSteps) {

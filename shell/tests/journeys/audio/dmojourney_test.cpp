@@ -9,6 +9,9 @@
 //   16 bits, and stays through the program's open and save.
 // - Tuned: the plug-in's page in the chain window reads its Gain in its own
 //   units; the slider moved with the keys to half renders as `vol 0.5`.
+// - Undone: each move of the slider is an undo step of its own, named for a
+//   change of the track's FX (not for a bypass); undone, the saved project
+//   holds the Gain of before.
 // - Automated: the chain window's FX Automation chooser lists "Gain"; ticked,
 //   the track gets its envelope at the plug-in's value, which the render
 //   follows when the slider is moved back to a gain of 1.
@@ -29,6 +32,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "audio/hostmixer.h"
 #include "audio/projectmixer.h"
@@ -63,6 +67,7 @@
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
@@ -74,6 +79,11 @@ constexpr int kDmoJourneyRate = 44100;  // the tone's rate, the new project's
 constexpr float kGain = 0.5f;
 // The plug-in's value for that gain: its range 0 to 2 on the plug-in's 0 to 1.
 constexpr float kGainValue = kGain / testgain::kGainMaximum;
+// A Gain of 0.6 a few page keys from the plug-in's own 1: few enough steps for the Undo list to show them all.
+constexpr float kFewStepsGainValue = 0.6f / testgain::kGainMaximum;
+// The undo steps' names, as the Undo button's list shows them.
+constexpr wchar_t kParameterStepName[] = L"Change Track Audio FX";
+constexpr wchar_t kBypassStepName[] = L"Bypass or Enable Track Audio FX";
 constexpr wchar_t kAllFolder[] = L"All";
 constexpr wchar_t kAudioFolder[] = L"Audio";
 constexpr wchar_t kChainWindowClass[] = L"Tavro.Class.FxView";
@@ -314,6 +324,16 @@ void TuneGain(RunningProgram& program, HWND chainWindow, const wchar_t* before, 
   })) << "the value text reads " << std::string(shown.begin(), shown.end());
 }
 
+// The program started on `made` with the test gain chosen, its chain window
+// open and the Gain moved from the plug-in's own 1 to `value`, reading `after`.
+void StartOnTunedGain(RunningProgram& program, const std::wstring& made, float value, const wchar_t* after,
+                      HWND* chainWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
+  *chainWindow = OpenChainWindow(program);
+  ASSERT_NE(*chainWindow, nullptr) << "no chain window for the track" << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(TuneGain(program, *chainWindow, L"1.000 x", value, after));
+}
+
 // What a saved project holds of its first audio track's chain.
 struct ChainSeen {
   HRESULT opened = E_FAIL;
@@ -460,10 +480,8 @@ TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
   ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
   {
     RunningProgram program;
-    ASSERT_NO_FATAL_FAILURE(StartWithTestGain(program, made));
-    HWND chainWindow = OpenChainWindow(program);
-    ASSERT_NE(chainWindow, nullptr) << "no chain window for the track" << program.Failure();
-    ASSERT_NO_FATAL_FAILURE(TuneGain(program, chainWindow, L"1.000 x", kGainValue, L"0.500 x"));
+    HWND chainWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnTunedGain(program, made, kGainValue, L"0.500 x", &chainWindow));
     PostMessageW(chainWindow, WM_CLOSE, 0, 0);
     ASSERT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(chainWindow); })) << program.Failure();
     program.AllowBoxes(false);
@@ -479,6 +497,41 @@ TEST(DmoJourney, TheGainMovedOnThePluginsPageHalvesTheRender) {
             0u);
   ASSERT_NO_FATAL_FAILURE(Render(tuned, out));
   ASSERT_NO_FATAL_FAILURE(ExpectSoxGain(out, reference));
+}
+
+// The user moves the Gain on the plug-in's page and looks at what the Undo
+// button's list offers: every step the slider made is named "Change Track
+// Audio FX", the name of a parameter change of the track's chain, and none is
+// the bypass step's. Ctrl+Z as often as the slider made steps gives the Gain
+// of 1 back, which the saved project holds, with the plug-in still chosen.
+// The Gain goes to 0.6, a few page keys away, so the list shows every step.
+TEST(AudioFxParameterUndoJourney, AGainMovedOnThePageIsANamedStepThatCtrlZTakesBack) {
+  const KeyTreeSnapshot settings(L"");  // the settings, ports and window settings its runs keep put back as they came
+  const std::wstring work = WorkFolder(L"dmo page undo");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", undone = work + L"undone.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 1, 1000, made));
+  RunningProgram program;
+  HWND chainWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTunedGain(program, made, kFewStepsGainValue, L"0.600 x", &chainWindow));
+  program.AllowBoxes(false);
+  HWND list = OpenUndoHistoryList(program, CMD_EDIT_UNDO);
+  ASSERT_NE(list, nullptr) << "the Undo button's list did not come up" << program.Failure();
+  const std::vector<std::wstring> lines = UndoHistoryLines(list);
+  CloseUndoHistoryList(program, list);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), kParameterStepName) << "the newest step is not the Gain's change";
+  int changes = 0;
+  while (changes < int(lines.size()) && lines[changes] == kParameterStepName) ++changes;
+  for (const std::wstring& line : lines) EXPECT_NE(line, kBypassStepName) << "a Gain change is named as a bypass";
+  ASSERT_GT(changes, 0);
+  for (int i = 0; i < changes; ++i) ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
+  const ChainSeen seen = SaveAndReadChain(program, undone);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+  ASSERT_EQ(seen.count, 1) << "the undo took the plug-in's choice back as well";
+  EXPECT_TRUE(IsEqualCLSID(seen.first, testgain::kClassId));
+  EXPECT_FLOAT_EQ(seen.gain, 1.0f / testgain::kGainMaximum)
+      << "the Gain did not come back with " << changes << " undos";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 // The user automates the plug-in's Gain: with the Gain at half on its page,

@@ -4,7 +4,8 @@
 // tavro.exe's mixer a right click on the bus strip's effects button (its
 // tooltip "Bus FX...") opens the effect menu, and Bypass All (Down twice,
 // past the chain's place after the fader) bypasses the gain: the saved
-// project holds it bypassed, Undo on the timeline takes that back, and the
+// project holds it bypassed, the Undo button's list names the step for bus 1
+// ("Bus A FX Bypass or Enable"), Undo on the timeline takes that back, and the
 // project saved with the gain bypassed renders sox's tone at its own level.
 //
 // The same strip's automation settings button (its tooltip "Automation
@@ -46,6 +47,7 @@
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/harness/tooltips.h"
+#include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 
 namespace journey {
@@ -65,6 +67,7 @@ constexpr wchar_t kAutomationButtonTip[] = L"Automation settings";
 constexpr int kDownsToLatch = 5, kDownsToRead = 3;  // past the controls' switch (and Off)
 constexpr int kAutomationUnread = -1;
 enum class Bypass { kUnread, kOn, kOff };
+constexpr wchar_t kBus1BypassStepName[] = L"Bus A FX Bypass or Enable";
 
 
 // The tone's project given bus 1, fed by the track, its chain the test gain
@@ -146,6 +149,7 @@ TEST(MixerFxMenuJourney, BypassAllFromTheBusStripsEffectsButtonPlaysTheToneWitho
                                   kFxMenuWaitMs))
         << "a right click on the effects button";
     EXPECT_EQ(SaveAndReadBypass(program, bypassed), Bypass::kOn) << "Bypass All left the gain on";
+    EXPECT_EQ(NewestUndoStep(program), kBus1BypassStepName) << "the step names bus 1, not the master";
 
     // Undo on the timeline switches the gain on again.
     program.PressKeys({VK_MENU, '0'});
