@@ -34,15 +34,21 @@ constexpr StripRow kStripRows[] = {
     {L"paint trackview direct", L"Paint Trackview Direct", kStripPaintDirect, L"0", 1},
 };
 
+// The program started with no project and its Internal page shown: the page,
+// or null (the failure reported).
+HWND StripStartOnInternalPage(RunningProgram& program, HWND* sheet) {
+  if (!program.StartIdle(L"")) return nullptr;
+  return OpenInternalPage(program, sheet);
+}
+
 TEST(StripSettingsJourney, ThePaintingSettingsTypedOnTheInternalPageAreKeptAndShownAgain) {
   const StoreSnapshot snapshot;
   StoreNumber(kStripOpenLast, 0);
   for (const StripRow& row : kStripRows) StoreNumber(row.metric, _wtol(row.factory));
   {
     RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND sheet = nullptr;
-    HWND page = OpenInternalPage(program, &sheet);
+    HWND page = StripStartOnInternalPage(program, &sheet);
     ASSERT_NE(page, nullptr) << program.Failure();
     for (const StripRow& row : kStripRows)
       ASSERT_TRUE(InternalTypeRow(program, page, row.filter, row.name, row.factory, std::to_wstring(row.typed)))
@@ -53,9 +59,8 @@ TEST(StripSettingsJourney, ThePaintingSettingsTypedOnTheInternalPageAreKeptAndSh
   for (const StripRow& row : kStripRows) EXPECT_EQ(StoredNumber(row.metric), row.typed) << "not kept: " << row.metric;
 
   RunningProgram again;
-  ASSERT_TRUE(again.StartIdle(L"")) << again.Failure();
   HWND sheet = nullptr;
-  HWND page = OpenInternalPage(again, &sheet);
+  HWND page = StripStartOnInternalPage(again, &sheet);
   ASSERT_NE(page, nullptr) << again.Failure();
   for (const StripRow& row : kStripRows)
     EXPECT_GE(InternalChooseRow(again, page, row.filter, row.name, std::to_wstring(row.typed)), 0)
