@@ -33,7 +33,7 @@ constexpr wchar_t kStripMinimumGrid[] = L"11409";    // "Minimum visible grid"
 constexpr wchar_t kStripOpenLast[] = L"10004";
 constexpr long kStripTypedGrid = 40;
 constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kStripGridSpec[] = L"10063";      // the grid: one second
+constexpr wchar_t kStripGridSpacing[] = L"10063";      // the grid: one second
 constexpr wchar_t kStripSnapToGrid[] = L"10062";
 constexpr long kStripWideMinimum = 1000;             // wider than a second's pixels
 constexpr int kStripPastTheEvent = 8;                // pixels right of the tone's box
@@ -113,7 +113,7 @@ TEST(StripSettingsJourney, GridLinesCloserThanTheStoredMinimumAreNotDrawn) {
     SCOPED_TRACE(k.name);
     const StoreSnapshot snapshot;
     StoreNumber(kStripOpenLast, 0);
-    StoreTime(kStripGridSpec, kSecond);
+    StoreTime(kStripGridSpacing, kSecond);
     StoreNumber(kStripSnapToGrid, 0);
     StoreNumber(kStripMinimumGrid, k.minimum);
     StoreNumber(kStripPaintDirect, k.direct);
