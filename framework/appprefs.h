@@ -187,6 +187,10 @@ struct AppPrefs {
   int32_t autoPostEditRippleCommand = CMD_EDIT_RIPPLE_AFFECTED_TRACKS; // "Auto-execute Post Edit Ripple Command"
   uint32_t defaultEventGroupFlags = 3;       // "Default Event Group Flags", metric 10474: groups the timeline makes
   int32_t eventCenterRipple = 1;             // "Use Event Center Ripple Method for Meta-Data"
+  // How the track-view strips paint: straight into the window instead of
+  // through a bitmap per paint, and the least distance between grid lines.
+  int32_t paintTrackViewDirect = 0;          // "Paint Trackview Direct"
+  int32_t minimumVisibleGrid = 9;            // "Minimum visible grid", pixels
   // Automation writing (added with the automation writers).
   int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744
   int32_t automationFadeOutMs = 500;         // "Automation fade out time (ms)", metric 10745

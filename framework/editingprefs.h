@@ -122,6 +122,11 @@ struct AppEditingPrefs {
   // system's double-click time leaves the edit cursor a zero-length time
   // selection: its edges take a drag as a selection's do.
   int32_t delayedClick = 0;                // "Enable Delayed Click", metric 11396
+  // Where events dragged across tracks land when the move passes a selected
+  // track or runs past the last one: on the first selected track in the drag's
+  // direction, and on the last track instead of new tracks appended.
+  int32_t crushDraggedToSelected = 0;      // "Crush Dragged Events To Selected"
+  int32_t crushDraggedToBottom = 1;        // "Crush Dragged Events To Bottom"
   // The timeline's marker bars: the command marker bar was shown once (it had
   // content or a command marker was inserted; its markers are snap points and
   // ripple from then on, metric 10132), a keyframe marker was inserted (metric

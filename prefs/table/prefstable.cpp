@@ -194,6 +194,8 @@ const PrefRow kRows[] = {
     {L"Auto-execute Post Edit Ripple", PREF_AT(autoPostEditRipple), PREF_BOOL, kPrefMetricAutoPostEditRipple},
     {L"Auto-execute Post Edit Ripple Command", PREF_AT(autoPostEditRippleCommand), PREF_INT, kPrefMetricPostEditRipple},
     {L"Use Event Center Ripple Method for Meta-Data", PREF_AT(eventCenterRipple), PREF_BOOL, kPrefMetricEventCenterRipple},
+    {L"Paint Trackview Direct", PREF_AT(paintTrackViewDirect), PREF_BOOL, kPrefMetricPaintTrackViewDirect},
+    {L"Minimum visible grid", PREF_AT(minimumVisibleGrid), PREF_INT, kPrefMetricMinimumVisibleGrid},
     {L"Audio playback speed upper bound", PREF_AT(audioSpeedUpperBound), PREF_FLOAT, kPrefMetricAudioSpeedUpper},
     {L"Audio playback speed lower bound", PREF_AT(audioSpeedLowerBound), PREF_FLOAT, kPrefMetricAudioSpeedLower},
     {L"Preview loops at project tempo", PREF_AT(previewLoopsAtProjectTempo), PREF_BOOL, kPrefMetricPreviewLoopsAtProjectTempo},
@@ -263,6 +265,9 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.monoClipsByChannelWord), PREF_BOOL, 11215},
     {L"Ripple Markers", PREF_AT(editing.rippleMarkers), PREF_BOOL, 11216},
     {L"Enable Delayed Click", PREF_AT(editing.delayedClick), PREF_BOOL, kPrefMetricDelayedClick},
+    {L"Crush Dragged Events To Selected", PREF_AT(editing.crushDraggedToSelected), PREF_BOOL,
+     kPrefMetricCrushDraggedToSelected},
+    {L"Crush Dragged Events To Bottom", PREF_AT(editing.crushDraggedToBottom), PREF_BOOL, kPrefMetricCrushDraggedToBottom},
     // The Make Movie wizard and the data CD.
     {L"Make Movie Target Default", PREF_AT(makeMovie.lastTarget), PREF_INT, 10541},
     {nullptr, PREF_AT(makeMovie.loopRegionOnly), PREF_BOOL, 10449},

@@ -147,6 +147,12 @@ constexpr int32_t kPrefMetricTrackInputMeterFloor = 11394;
 constexpr int32_t kPrefMetricTrackInputMeterStyle = 11395;
 // The event area's delayed click, where no other metric names it.
 constexpr int32_t kPrefMetricDelayedClick = 11396;
+// Where events dragged across tracks stop, where no other metric names them.
+constexpr int32_t kPrefMetricCrushDraggedToSelected = 11406;
+constexpr int32_t kPrefMetricCrushDraggedToBottom = 11407;
+// How the track-view strips paint, where no other metric names them.
+constexpr int32_t kPrefMetricPaintTrackViewDirect = 11408;
+constexpr int32_t kPrefMetricMinimumVisibleGrid = 11409;
 // The Explorer pane's refresh switches, where no other metric names them.
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;

@@ -22,6 +22,7 @@ namespace {
 constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
 constexpr double kLeastReaderPoolBytes = 8388608;  // the reader's pool starts with at least 8 MiB
 constexpr double kMostReadAheadMs = 60000;         // a read-ahead window reaches a minute at most
+constexpr double kMaxMinimumVisibleGrid = 1000;   // grid lines a screen apart at most
 // The rows a group's header strip keeps free above and below its marks.
 constexpr int32_t kGroupMarkStripMargins = 4;
 constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
@@ -173,6 +174,8 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10626, AT(editing.autoRipple), kRuleI32, 0, 1},
     {L"Auto-execute Post Edit Ripple", kPrefMetricAutoPostEditRipple, AT(autoPostEditRipple), kRuleI32, 0, 1},
     {L"Use Event Center Ripple Method for Meta-Data", kPrefMetricEventCenterRipple, AT(eventCenterRipple), kRuleI32, 0, 1},
+    {L"Paint Trackview Direct", kPrefMetricPaintTrackViewDirect, AT(paintTrackViewDirect), kRuleI32, 0, 1},
+    {L"Minimum visible grid", kPrefMetricMinimumVisibleGrid, AT(minimumVisibleGrid), kRuleI32, 1, kMaxMinimumVisibleGrid},
     {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
     {L"Default Explorer Drag Mode", 10387, AT(editing.defaultDropLayout), kRuleI32, 0, 2},
     {L"Allow any FX as track insert", 10453, AT(editing.allowAnyFxAsTrackInsert), kRuleI32, 0, 1},
@@ -250,6 +253,10 @@ const PrefRangeRule kRules[] = {
     {nullptr, 11215, AT(editing.monoClipsByChannelWord), kRuleI32, 0, 1},
     {L"Ripple Markers", 11216, AT(editing.rippleMarkers), kRuleI32, 0, 1},
     {L"Enable Delayed Click", kPrefMetricDelayedClick, AT(editing.delayedClick), kRuleI32, 0, 1},
+    {L"Crush Dragged Events To Selected", kPrefMetricCrushDraggedToSelected, AT(editing.crushDraggedToSelected),
+     kRuleI32, 0, 1},
+    {L"Crush Dragged Events To Bottom", kPrefMetricCrushDraggedToBottom, AT(editing.crushDraggedToBottom), kRuleI32, 0,
+     1},
     {L"Make Movie Target Default", 10541, AT(makeMovie.lastTarget), kRuleI32, 1, 12},
     {nullptr, 10449, AT(makeMovie.loopRegionOnly), kRuleI32, 0, 1},
     {nullptr, 10469, AT(makeMovie.stretchToFrame), kRuleI32, 0, 1},

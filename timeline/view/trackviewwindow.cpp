@@ -405,7 +405,7 @@ LRESULT OnPaintMessage(TrackViewContext* ctx, HWND window) {
     // class procedure reports the exception.
     TrackView_PaintGuard = true;
     try {
-      TrackView_Paint(ctx, dc, &ps.rcPaint, !g_trackViewSettings.paintDirect);
+      TrackView_Paint(ctx, dc, &ps.rcPaint, !g_appPrefs.paintTrackViewDirect);
     } catch (...) {
       TrackView_PaintGuard = false;
       EndPaint(window, &ps);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
-
-EventMapperSettings g_eventMapperSettings;
 
 namespace {
 
@@ -145,7 +144,7 @@ int32_t QZDragEventMapper::Begin(int32_t n, int32_t anchorTarget, int32_t anchor
   delta_ = anchorTarget - anchorSourceTrack;
   direction_ = std::clamp(delta_, -1, 1);
   crushStop_ = -1;
-  if (g_eventMapperSettings.crushToSelected && direction_ != 0 && anchorTarget >= 0) {
+  if (g_appPrefs.editing.crushDraggedToSelected && direction_ != 0 && anchorTarget >= 0) {
     for (int32_t i = anchorTarget; i >= 0 && i < n; i += direction_) {
       const QZTRACK* track = TrackAt(project_, i);
       if (track && (track->flags & QZTRACK_F_SELECTED)) {
@@ -168,7 +167,7 @@ int32_t QZDragEventMapper::MapTrack(int32_t a, int32_t t, int32_t m, int64_t, in
   const int32_t f = direction_, e = crushStop_;
   if (e >= 0 && f * d > f * e && f * a <= f * e) d = e;
   if (d >= trackCount_) {
-    d = g_eventMapperSettings.crushToBottom && anchorTarget_ >= 0 && anchorTarget_ < trackCount_ ? trackCount_ - 1 : c;
+    d = g_appPrefs.editing.crushDraggedToBottom && anchorTarget_ >= 0 && anchorTarget_ < trackCount_ ? trackCount_ - 1 : c;
   }
   if (d >= 0 && d < m) {
     // Step back against the move to a track of the item's type; at the latest

@@ -91,13 +91,6 @@ class QZDragEventMapper final : public QZEventMapper {
   int32_t cancelled_ = 0;
 };
 
-// The two preferences that steer the drag mapper.
-struct EventMapperSettings {
-  int32_t crushToSelected = 0;  // "Crush Dragged Events To Selected"
-  int32_t crushToBottom = 1;    // "Crush Dragged Events To Bottom"
-};
-extern EventMapperSettings g_eventMapperSettings;
-
 // Whether the track at the index exists and takes the media type (its own
 // type, or type 0 that takes either).
 bool Track_TypeAccepts(const QZPROJECT* project, int32_t index, int32_t mediaType);

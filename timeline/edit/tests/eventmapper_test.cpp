@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/edit/clipboard/eventcopy.h"
@@ -31,13 +32,13 @@ struct Ask {
 class EventMapperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_eventMapperSettings;
+    saved_ = g_appPrefs.editing;
     project_ = Project_Create(TRUE, 0);
     ASSERT_NE(project_, nullptr);
   }
   void TearDown() override {
     Project_Destroy(project_, TRUE, TRUE);
-    g_eventMapperSettings = saved_;
+    g_appPrefs.editing = saved_;
   }
   void Tracks(std::initializer_list<int> types) {
     for (int type : types) {
@@ -68,7 +69,7 @@ class EventMapperTest : public ::testing::Test {
   }
 
   QZPROJECT* project_ = nullptr;
-  EventMapperSettings saved_{};
+  AppEditingPrefs saved_{};
 };
 
 TEST_F(EventMapperTest, PasteLaysTheClipOutFromTheFocusTrack) {
@@ -160,8 +161,8 @@ TEST_F(EventMapperTest, DragShiftsSourcesCrushesAndAppends) {
       ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, A, -1, nullptr, FALSE)));
       if (i == k.selectedTrack) track->flags |= QZTRACK_F_SELECTED;
     }
-    g_eventMapperSettings.crushToSelected = k.crushToSelected;
-    g_eventMapperSettings.crushToBottom = k.crushToBottom;
+    g_appPrefs.editing.crushDraggedToSelected = k.crushToSelected;
+    g_appPrefs.editing.crushDraggedToBottom = k.crushToBottom;
     QZDragEventMapper mapper;
     mapper.Init(project_, 0);
     EXPECT_EQ(mapper.Begin(Count(), k.anchorTarget, A, 0, k.anchorSource), 0) << k.name;
@@ -246,10 +247,10 @@ TEST_F(MoveMappingTest, EventsDraggedPastTheLastTrackCrushOntoItOrGetANewTrack) 
   MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO, QZTRACK_AUDIO});
   QZEVENT* p = AddEvent(0, 1 * kSecond, kSecond);
   QZEVENT* q = AddEvent(1, 3 * kSecond, kSecond);
-  const EventMapperSettings saved = g_eventMapperSettings;
+  const AppEditingPrefs saved = g_appPrefs.editing;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    g_eventMapperSettings.crushToBottom = k.crushToBottom;
+    g_appPrefs.editing.crushDraggedToBottom = k.crushToBottom;
     Click(X(p->start + kSecond / 2), RowY(0));
     {
       ScopedModifiers held(false, true);
@@ -270,7 +271,7 @@ TEST_F(MoveMappingTest, EventsDraggedPastTheLastTrackCrushOntoItOrGetANewTrack) 
     p = EventOf(0, 0);
     q = EventOf(1, 0);
   }
-  g_eventMapperSettings = saved;
+  g_appPrefs.editing = saved;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // one undo step that undo takes back byte for byte.
 #include "timeline/edit/tests/rangeeditfixture.h"
 
+#include "framework/appprefs.h"
 #include "kernel/tests/memorystream.h"
 #include "media/mediarecord.h"
 #include "model/core/projectaccessors.h"
@@ -246,7 +247,7 @@ TEST_F(PastePlaceTest, DuplicatesFollowTheDragMapperInOneStep) {
         {1, S(2), S(2), false}, {1, S(22), S(2), true}},
        1},
   };
-  const EventMapperSettings savedMapper = g_eventMapperSettings;
+  const AppEditingPrefs savedMapper = g_appPrefs.editing;
   for (const DuplicateCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
@@ -258,7 +259,7 @@ TEST_F(PastePlaceTest, DuplicatesFollowTheDragMapperInOneStep) {
     Group({x, y});
     TrackView_SyncSelectedEvents(ctx);
     const std::vector<QZEVENT*> selected = {x, y};
-    g_eventMapperSettings.crushToBottom = c.crushToBottom;
+    g_appPrefs.editing.crushDraggedToBottom = c.crushToBottom;
     const std::string before = Stored(project);
     const int steps = Steps();
     ASSERT_EQ(TrackView_DuplicateEvents(ctx, c.all ? nullptr : &selected, S(c.delta), c.tracks), S_OK);
@@ -271,7 +272,7 @@ TEST_F(PastePlaceTest, DuplicatesFollowTheDragMapperInOneStep) {
     EXPECT_EQ(Differ(Stored(project), before), "") << "undo did not restore the project";
     EXPECT_EQ(Groups(), 1);
   }
-  g_eventMapperSettings = savedMapper;
+  g_appPrefs.editing = savedMapper;
 }
 
 // The question when own events on generated media are pasted, answered with

@@ -320,7 +320,7 @@ void TrackView_PaintGridLines(TrackViewContext* ctx, HDC dc, const RECT* rect) {
   const COLORREF oldBack = SetBkColor(dc, colours[1]);
   HBRUSH brush = CreateSolidBrush(colours[0]);
   HGDIOBJ oldBrush = SelectObject(dc, brush);
-  const double minimum = settings.minimumVisibleGrid;
+  const double minimum = g_appPrefs.minimumVisibleGrid;
   if (snapGrid) {
     double s = ctx->gridSpacing;
     if (s > 0.0 && s / ctx->timePerPixel < minimum)

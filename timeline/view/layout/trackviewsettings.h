@@ -15,8 +15,6 @@ struct TrackViewSettings {
   int32_t dragScrollRate = 25;          // "DragScroll Rate"
   int32_t spacebarPauses = 0;           // "Make spacebar and F12 Play/Pause instead of Play/Stop"
   int32_t keyboardZoomSlider = 1;       // "Support keyboard zoom slider"
-  int32_t paintDirect = 0;              // "Paint Trackview Direct"
-  int32_t minimumVisibleGrid = 9;       // "Minimum visible grid"
   int32_t defaultAudioTrackHeight = 68; // "Default Audio Track Height"
   int32_t snapping = 1;                 // the snapping switch
   int32_t dibSectionPaint = 0;
