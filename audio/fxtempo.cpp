@@ -13,11 +13,6 @@
 #include "model/core/tempomap.h"
 #include "model/mixer/audioproperties.h"
 
-const IID kIidMfxTempoMap = {0xff76f7c3, 0xf166, 0x11d1, {0xa8, 0xe0, 0x00, 0x00, 0xa0, 0x09, 0x0d, 0xaf}};
-const IID kIidMfxMeterMap = {0xff76f7c4, 0xf166, 0x11d1, {0xa8, 0xe0, 0x00, 0x00, 0xa0, 0x09, 0x0d, 0xaf}};
-const IID kIidFxHostTempo = {0x609b420e, 0x4112, 0x4db9, {0x96, 0x8b, 0xfe, 0x38, 0x21, 0x82, 0xcc, 0x7e}};
-const IID kIidFxHostFactory = {0x28537070, 0x98d3, 0x4c3b, {0xac, 0x53, 0x57, 0x93, 0x4b, 0x0d, 0xb6, 0x90}};
-const IID kIidFxTempoClient = {0x5bbdf239, 0x3046, 0x4daa, {0x8a, 0xdd, 0x3b, 0x93, 0x73, 0x54, 0x5b, 0x74}};
 const IID kIidVstHostHelper = {0xf7c3b880, 0x0557, 0x44bb, {0x8c, 0x30, 0x3a, 0x77, 0xd5, 0xe9, 0x10, 0xba}};
 
 namespace {
@@ -336,10 +331,13 @@ int64_t FxTempoMap_MeasureBeatToTicks(const FxTempoMap* map, int measure, int be
 
 HRESULT FxTempoMap_LoadFromProject(FxTempoMap* map, const QZTEMPOMAP*) {
   if (!map) return E_POINTER;
-  map->tempo = App_TimeFormat.tempo > 0 ? App_TimeFormat.tempo : 120.0;
-  map->numerator = App_TimeFormat.beatsPerMeasure ? App_TimeFormat.beatsPerMeasure : 4;
-  map->beatUnit = App_TimeFormat.beatNoteValue ? App_TimeFormat.beatNoteValue : 4;
-  map->timeOffset = App_TimeFormat.rulerOffset;
+  // The time settings of the map's project (what its Ruler page, a script or
+  // an opened file set); the program's own while it has none.
+  const QZTIMESETTINGS& time = map->project ? map->project->time : App_TimeFormat;
+  map->tempo = time.tempo > 0 ? time.tempo : 120.0;
+  map->numerator = time.beatsPerMeasure ? time.beatsPerMeasure : 4;
+  map->beatUnit = time.beatNoteValue ? time.beatNoteValue : 4;
+  map->timeOffset = time.rulerOffset;
   map->ticksPerQuarter = kFxTempoTicksPerQuarter;
   const long double product = TicksPerTime(map) * static_cast<long double>(map->timeOffset);
   map->tickOffset = static_cast<int64_t>(std::trunc(0.5L - product));

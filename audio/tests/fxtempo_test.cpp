@@ -87,10 +87,10 @@ class FxTempoTest : public ::testing::Test {
     App_TimeFormat = saved_;
   }
   void Reload(double bpm, uint16_t numerator, uint16_t unit, int64_t offset) {
-    App_TimeFormat.tempo = bpm;
-    App_TimeFormat.beatsPerMeasure = numerator;
-    App_TimeFormat.beatNoteValue = unit;
-    App_TimeFormat.rulerOffset = offset;
+    project_->time.tempo = bpm;
+    project_->time.beatsPerMeasure = numerator;
+    project_->time.beatNoteValue = unit;
+    project_->time.rulerOffset = offset;
     ASSERT_EQ(FxTempoMap_Reload(&project_->tempoMap), S_OK);
   }
 
@@ -146,6 +146,27 @@ TEST_F(FxTempoTest, TheMapsConvertTicksTimesAndMeasures) {
   EXPECT_EQ(tempo->GetTempoEntry(0, nullptr, nullptr), E_POINTER);
   int m = 0, b = 0;
   EXPECT_EQ(meter->TickToMeasureBeat(0, &m, &b, nullptr), E_POINTER);
+}
+
+// The map holds the tempo of the project it follows (an opened file's, a
+// script's), not the program's own time record, and a new current project
+// brings its own.
+TEST_F(FxTempoTest, TheMapFollowsItsProjectsTempoNotTheProgramsRecord) {
+  App_TimeFormat.tempo = 90.0;
+  Reload(150.0, 4, 4, 0);
+  LONG tick = -1, entry = -1;
+  ASSERT_EQ(tempo->GetTempoEntry(0, &tick, &entry), S_OK);
+  EXPECT_EQ(entry, 15000);
+  QZPROJECT* other = Project_Create(TRUE, 0);
+  ASSERT_NE(other, nullptr);
+  other->time.tempo = 96.0;
+  FxTempo_SetProject(other);
+  ASSERT_EQ(tempo->GetTempoEntry(0, &tick, &entry), S_OK);
+  EXPECT_EQ(entry, 9600) << "the new current project's tempo";
+  FxTempo_SetProject(project_);
+  Project_Destroy(other, TRUE, TRUE);
+  ASSERT_EQ(tempo->GetTempoEntry(0, &tick, &entry), S_OK);
+  EXPECT_EQ(entry, 15000);
 }
 
 TEST_F(FxTempoTest, TheAbsoluteFlagLeavesTheRulerOffsetOut) {

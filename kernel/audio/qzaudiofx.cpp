@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/audio/qzfxhosttempo.h"
 #include "kernel/audio/qzvstpresets.h"
 #include "kernel/base/qzrefcounted.h"
 
@@ -146,6 +147,8 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       *out = this;
     else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && HasPages())
       *out = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(iid, kIidFxTempoClient) && processor_ && !position_)
+      return processor_->QueryPlugIn(iid, out);  // the tempo host talks to the plug-in itself
     else if (IsEqualIID(iid, IID_IQzVstPresets) && processor_ && !position_)
       return QzVstPresets_Create(static_cast<IQzAudioFilter*>(this), static_cast<IMediaParams*>(this),
                                  processor_->Programs(), out);

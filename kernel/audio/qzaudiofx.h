@@ -69,6 +69,12 @@ class CQzAudioProcessor {
   virtual void Release() = 0;
   // The programs of a processor's effect (a VST effect's); null for none.
   virtual class CQzVstPrograms* Programs() { return nullptr; }
+  // An interface of the plug-in object itself that its host talks to
+  // directly (a DirectX plug-in's tempo client); E_NOINTERFACE for none.
+  virtual HRESULT QueryPlugIn(REFIID /*iid*/, void** out) {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
 
  protected:
   virtual ~CQzAudioProcessor() = default;

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/audio/qzfxhosttempo.h"
 #include "kernel/base/qzfaultguard.h"
 
 namespace {
@@ -173,6 +174,21 @@ class DmoProcessor final : public CQzAudioProcessor {
   }
 
   void Release() override { delete this; }
+
+  // The object's tempo client, for the host's tempo object to connect to.
+  HRESULT QueryPlugIn(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (faulted_ || !IsEqualIID(iid, kIidFxTempoClient)) return E_NOINTERFACE;
+    HRESULT hr = E_NOINTERFACE;
+    QZGUARDFAULT fault{};
+    if (FAILED(QzGuard_Try([&] { hr = object_->QueryInterface(iid, out); }, &fault))) {
+      *out = nullptr;
+      Fault(L"while it was asked for its tempo client", fault);
+      return E_NOINTERFACE;
+    }
+    return hr;
+  }
 
   void GetState(QZDMOPROCESSORSTATE* state) const {
     state->kind = kind_;

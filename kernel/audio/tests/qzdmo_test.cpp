@@ -193,6 +193,36 @@ TEST(ProcessorClass, EachInstanceOwnsAProcessorAndStartsAtTheClassValues) {
   QzPlugIn_UnregisterClass(kOwnGainClass);
 }
 
+testgain::Seen g_tempoSeen;
+HRESULT MakeSeenGain(const CLSID&, CQzAudioProcessor** out) {
+  *out = WrapGain({}, &g_tempoSeen);
+  return *out ? S_OK : E_FAIL;
+}
+
+// The tempo host reaches a DirectX plug-in's tempo client through the
+// instance's filter: what it connects and tells goes to the object itself.
+TEST(ProcessorClass, AnInstancesFilterHandsOnItsObjectsTempoClient) {
+  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kOwnGainClass, L"Own Gain", 0, nullptr, &MakeSeenGain), S_OK);
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
+  CQzAudioFilterEnum* walk = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&walk), S_OK);
+  IQzAudioFilter* filter = nullptr;
+  ASSERT_EQ(walk->Next(1, &filter, nullptr), S_OK);
+  IFxTempoClient* client = nullptr;
+  ASSERT_EQ(filter->QueryInterface(testgain::kIidTempoClient, reinterpret_cast<void**>(&client)), S_OK);
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->SetPosition(49152), S_OK);
+  EXPECT_EQ(g_tempoSeen.positions, 1);
+  EXPECT_EQ(g_tempoSeen.lastTicks, 49152) << "the object heard the position";
+  client->Release();
+  filter->Release();
+  walk->Release();
+  graph->Release();
+  QzPlugIn_UnregisterClass(kOwnGainClass);
+}
+
 // The scan through the system's list: the test module registered in this
 // prefix becomes a class; an object whose module is missing is left out;
 // the skip word scans nothing; freeing the list takes the classes away.

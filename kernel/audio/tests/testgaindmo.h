@@ -4,6 +4,10 @@
 // and processes in place; the options make the variants the wrapper's tests
 // need (no in-place interface, PCM only, a failing type or process). The
 // plug-in module (plumeengine/tests/plugins/testgain.cpp) serves the plain one.
+// It is a tempo client of the host: with the beat gate on, it lets through
+// the first half of each quarter note by the tempo and position the host
+// tells it, and silences the second half (and all, while the host has told
+// it no position).
 #pragma once
 
 #include <windows.h>
@@ -16,6 +20,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "kernel/audio/qzfxhosttempo.h"
 
 namespace testgain {
 
@@ -29,6 +36,11 @@ inline const GUID kFormatWaveFormatEx = {0x05589f81, 0xc356, 0x11ce, {0xbf, 0x01
 inline const IID kIidMediaObject = {0xd8ad0f58, 0x5494, 0x4102, {0x97, 0xc5, 0xec, 0x79, 0x8e, 0x59, 0xbc, 0xf4}};
 inline const IID kIidInPlace = {0x651b9ad0, 0x0fc7, 0x4aa9, {0x95, 0x38, 0xd8, 0x99, 0x31, 0x01, 0x07, 0x41}};
 inline const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
+inline const IID kIidTempoClient = {0x5bbdf239, 0x3046, 0x4daa, {0x8a, 0xdd, 0x3b, 0x93, 0x73, 0x54, 0x5b, 0x74}};
+// The environment variable that turns the beat gate on in the module's objects ("1").
+inline const wchar_t kBeatGateVariable[] = L"TAVRO_TEST_GAIN_BEAT_GATE";
+constexpr LONG kTicksPerQuarter = 24576;
+constexpr double kTempoEntryScale = 100.0;  // a tempo entry is beats a minute times this
 inline const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 // Stream flags (whole samples, fixed sample size).
 constexpr DWORD kStreamWholeSamples = 0x1;
@@ -44,6 +56,7 @@ struct Options {
   bool failProcess = false; // every block fails
   bool throwProcess = false;
   bool crashProcess = false;  // every block writes through a null pointer
+  bool beatGate = false;      // the second half of each beat is silenced
 };
 
 // What the object saw (shared with the test that made it).
@@ -53,9 +66,16 @@ struct Seen {
   LONG setParamCalls = 0;
   float lastGain = -1.0f;
   WORD bits = 0;
+  LONG connects = 0;
+  LONG positions = 0;  // positions and jumps the host told
+  LONG lastTicks = -1;
 };
 
-class Object final : public IMediaObject, public IMediaObjectInPlace, public IMediaParams, public IMediaParamInfo {
+class Object final : public IMediaObject,
+                     public IMediaObjectInPlace,
+                     public IMediaParams,
+                     public IMediaParamInfo,
+                     public IFxTempoClient {
  public:
   explicit Object(Options options = {}, Seen* seen = nullptr) : options_(options), seen_(seen ? seen : &own_) {}
 
@@ -66,6 +86,7 @@ class Object final : public IMediaObject, public IMediaObjectInPlace, public IMe
     else if (IsEqualIID(iid, kIidInPlace) && options_.inPlace) *out = static_cast<IMediaObjectInPlace*>(this);
     else if (IsEqualIID(iid, kIidMediaParams)) *out = static_cast<IMediaParams*>(this);
     else if (IsEqualIID(iid, kIidMediaParamInfo)) *out = static_cast<IMediaParamInfo*>(this);
+    else if (IsEqualIID(iid, kIidTempoClient)) *out = static_cast<IFxTempoClient*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -236,8 +257,50 @@ class Object final : public IMediaObject, public IMediaObjectInPlace, public IMe
   STDMETHODIMP GetSupportedTimeFormat(DWORD, GUID*) override { return E_INVALIDARG; }
   STDMETHODIMP GetCurrentTimeFormat(GUID*, MP_TIMEDATA*) override { return E_NOTIMPL; }
 
+  // IFxTempoClient
+  STDMETHODIMP Connect(IMfxTempoMap* map) override {
+    if (!map) return E_POINTER;
+    Disconnect();
+    map->AddRef();
+    tempoMap_ = map;
+    InterlockedIncrement(&seen_->connects);
+    return S_OK;
+  }
+  STDMETHODIMP Disconnect() override {
+    if (tempoMap_) tempoMap_->Release();
+    tempoMap_ = nullptr;
+    located_ = false;
+    return S_OK;
+  }
+  STDMETHODIMP SetPosition(LONG ticks) override { return Locate(ticks); }
+  STDMETHODIMP PositionJump(LONG ticksAfter, LONG) override { return Locate(ticksAfter); }
+  STDMETHODIMP FlushPosition(LONG) override { return S_OK; }
+
  private:
-  ~Object() = default;
+  ~Object() { Disconnect(); }
+
+  HRESULT Locate(LONG ticks) {
+    positionTicks_ = ticks;
+    framesSince_ = 0;
+    located_ = tempoMap_ != nullptr;
+    InterlockedIncrement(&seen_->positions);
+    seen_->lastTicks = ticks;
+    return S_OK;
+  }
+
+  // The beat gate's factor for each frame of a block of `frames`: 1 in the
+  // first half of a quarter note, 0 in the second and while not located.
+  void GateFrames(DWORD frames, std::vector<float>* open) {
+    open->assign(frames, 0.0f);
+    LONG tick = 0, tempo = 0;
+    if (!located_ || !tempoMap_ || FAILED(tempoMap_->GetTempoEntry(0, &tick, &tempo)) || tempo <= 0) return;
+    const double ticksPerFrame = tempo / kTempoEntryScale / 60.0 * kTicksPerQuarter / input_.nSamplesPerSec;
+    for (DWORD f = 0; f < frames; ++f) {
+      const double at = positionTicks_ + double(framesSince_ + f) * ticksPerFrame;
+      (*open)[f] = std::fmod(at, double(kTicksPerQuarter)) < kTicksPerQuarter / 2 ? 1.0f : 0.0f;
+    }
+    framesSince_ += frames;
+  }
 
   bool Takes(const GUID& subtype) const {
     return (subtype == kSubtypeFloat && options_.takesFloat) || (subtype == kSubtypePcm && options_.takesPcm);
@@ -286,13 +349,17 @@ class Object final : public IMediaObject, public IMediaObjectInPlace, public IMe
     if (options_.throwProcess) throw 1;
     if (options_.crashProcess) *static_cast<int* volatile>(nowhere_) = 1;
     if (options_.failProcess) return E_FAIL;
+    const DWORD channels = input_.nChannels ? input_.nChannels : 1;
+    std::vector<float> open;
+    if (options_.beatGate) GateFrames(size / (input_.wBitsPerSample / 8) / channels, &open);
+    const auto gainOf = [&](DWORD sample) { return open.empty() ? gain_ : gain_ * open[sample / channels]; };
     if (input_.wBitsPerSample == 32) {
       auto* samples = reinterpret_cast<float*>(data);
-      for (DWORD i = 0; i < size / sizeof(float); ++i) samples[i] *= gain_;
+      for (DWORD i = 0; i < size / sizeof(float); ++i) samples[i] *= gainOf(i);
     } else {
       auto* samples = reinterpret_cast<int16_t*>(data);
       for (DWORD i = 0; i < size / sizeof(int16_t); ++i) {
-        const float v = std::floor(float(samples[i]) * gain_ + 0.5f);
+        const float v = std::floor(float(samples[i]) * gainOf(i) + 0.5f);
         samples[i] = int16_t(v < -32768.0f ? -32768.0f : v > 32767.0f ? 32767.0f : v);
       }
     }
@@ -308,6 +375,10 @@ class Object final : public IMediaObject, public IMediaObjectInPlace, public IMe
   WAVEFORMATEX output_{};
   float gain_ = kGainStart;
   IMediaBuffer* pending_ = nullptr;
+  IMfxTempoMap* tempoMap_ = nullptr;  // the host's, while connected
+  bool located_ = false;
+  LONG positionTicks_ = 0;  // the last position the host told
+  int64_t framesSince_ = 0;  // frames processed since it
 };
 
 }  // namespace testgain

@@ -34,7 +34,10 @@ class Factory final : public IClassFactory {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) testgain::Object();
+    testgain::Options options;
+    wchar_t gate[4] = {};
+    options.beatGate = GetEnvironmentVariableW(testgain::kBeatGateVariable, gate, 4) && gate[0] == L'1';
+    auto* object = new (std::nothrow) testgain::Object(options);
     if (!object) return E_OUTOFMEMORY;
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();

@@ -37,8 +37,10 @@ constexpr wchar_t kAppliedRate[] = L"48000";
 constexpr int kApplyButton = 0x3021;  // the property sheet's Apply
 // What the sink hears is recorded once the play at the new rate is the only
 // stream it is played (a stream that started after the play at the old rate,
-// which has gone), for so long.
-constexpr DWORD kHeardMs = 1500;
+// which has gone), until it has heard so much of the tone and the last of it
+// sounds at the tone's pitch (what the new stream was handed before the
+// play at the new rate reached it has gone by).
+constexpr int64_t kHeardFrames = kPulseSinkRate;
 constexpr unsigned kAppliedHz = 48000;
 constexpr int64_t kMeasured = kPulseSinkRate / 2;
 constexpr double kLevelSpread = 1.0;     // dB between the tone heard and sox's
@@ -57,13 +59,29 @@ double RisingCrossingsPerSecond(const Sound& sound, int channel, int64_t from, i
     const float now = sound.samples[size_t(f * sound.channels + channel)];
     silent = std::fabs(now) <= kSilence ? silent + 1 : 0;
     if (first >= 0 && silent >= kShortestGap) gaps += silent == kShortestGap ? kShortestGap : 1;
-    if (before < 0 && now >= 0) {
+    // A crossing into a gap is the tone cut off, not a period of it.
+    const bool intoGap = std::fabs(now) <= kSilence && f + 1 < to &&
+                         std::fabs(sound.samples[size_t((f + 1) * sound.channels + channel)]) <= kSilence;
+    if (before < 0 && now >= 0 && !intoGap) {
       if (first < 0) first = f;
       last = f;
       ++count;
     }
   }
   return count > 1 && last - first > gaps ? double(count - 1) * sound.rate / double(last - first - gaps) : 0;
+}
+
+// Whether the recording so far holds `kHeardFrames` of sound and its last
+// `kMeasured` frames are the tone at its pitch on both channels.
+bool HeardAtThePitch(const std::wstring& capture) {
+  const Sound heard = ReadRawFloats(capture, kPulseSinkRate, kPulseSinkChannels);
+  const int64_t first = FirstSoundFrame(heard);
+  if (first < 0 || heard.Frames() - first < kHeardFrames) return false;
+  for (int channel = 0; channel < kPulseSinkChannels; ++channel) {
+    const double pitch = RisingCrossingsPerSecond(heard, channel, heard.Frames() - kMeasured, heard.Frames());
+    if (std::fabs(pitch - kToneHz) > kToneHz * kPitchSpread) return false;
+  }
+  return true;
 }
 
 TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen) {
@@ -96,8 +114,9 @@ TEST(RateApplyJourney, ARateAppliedWhileThePlayRunsIsHeardWithTheSheetStillOpen)
     program.ClickBoxButton(sheet, kApplyButton);
     ASSERT_STEP(program.WaitUntil([&] { return sink.PlayedAtOnly(kAppliedHz, oldPlay); }), program);
     ASSERT_TRUE(sink.Record(capture));
-    program.WaitUntil([] { return false; }, kHeardMs);
+    const bool heard = program.WaitUntil([&] { return HeardAtThePitch(capture); });
     sink.StopRecording();
+    EXPECT_TRUE(heard) << "the sink never heard the tone at its pitch after Apply";
     sheetOpenThroughout = IsWindow(sheet) && IsWindowVisible(sheet) && program.OpenBox() == sheet;
     program.ClickBoxButton(sheet, IDCANCEL);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
