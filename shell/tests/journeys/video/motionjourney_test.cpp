@@ -2827,6 +2827,9 @@ std::vector<double> SavedMaskAnchorsX(const std::wstring& project, const std::ws
   return x;
 }
 
+// The taps of Right a journey gives before it takes the key as not heard.
+constexpr int kNudgeTaps = 5;
+
 // A mask path whose right side lies a pixel short of the workspace's right
 // edge (four and a half frames right of the frame's middle), all its anchors
 // selected, in the mask row of the Event Pan/Crop window: Right moves the
@@ -2856,13 +2859,19 @@ TEST(PanCropMaskNudgeJourney, RightStopsTheSelectedAnchorsOnTheWorkspacesEdge) {
     RunningProgram program;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, masked, &window));
-    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(program, window));
-    TapKeys({VK_RIGHT});
+    // A key typed while the window takes the keyboard can be lost, so Right
+    // goes again until a save holds the moved mask: a tap past the first
+    // finds the right side on the edge already and cannot move it further.
     std::vector<double> x;
-    EXPECT_TRUE(SaveUntilHolds(program, masked, false, [&] {
+    bool moved = false;
+    for (int tap = 0; tap < kNudgeTaps && !moved; ++tap) {
+      ASSERT_NO_FATAL_FAILURE(ActivateByCaption(program, window));
+      TapKeys({VK_RIGHT});
+      ASSERT_TRUE(SaveUntilHolds(program, masked, false, [] { return true; })) << program.Failure();
       x = SavedMaskAnchorsX(masked, work);
-      return x.size() == 4 && x[3] > right + 1e-6;
-    })) << "Right left the mask where it was; " << program.Failure();
+      moved = x.size() == 4 && x[3] > right + 1e-6;
+    }
+    EXPECT_TRUE(moved) << "Right left the mask where it was after " << kNudgeTaps << " taps";
     ASSERT_EQ(x.size(), 4u);
     EXPECT_NEAR(x[0], left + 1, 1e-6) << "the left side moved with the right";
     EXPECT_NEAR(x[3], edge, 1e-6) << "the right side stops on the workspace's edge";
