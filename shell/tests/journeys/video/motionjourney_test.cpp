@@ -2828,6 +2828,57 @@ std::vector<double> SavedMaskAnchorsX(const std::wstring& project, const std::ws
   return x;
 }
 
+// Two keyframes of an event's pan/crop a second of frames apart, the frame
+// half way between them rendered from the command line: the crop the earlier
+// keyframe's curve gives there. Linear from the whole frame to its middle
+// quarter: the middle three quarters of each side, scaled up; Hold: the whole
+// frame still; a whole turn (its rotation 0, then 2 pi, not wrapped): half a
+// turn, the picture upside down.
+struct PanCropCurveCase {
+  const char* name;
+  int curve;
+  double laterSize;      // of the frame's sides, centred
+  double laterRotation;  // radians
+  const char* peer;      // ffmpeg's filters for the frame half way
+};
+const PanCropCurveCase kPanCropCurveCases[] = {
+    {"Linear", kKeyframeLinear, 0.5, 0.0, "crop=1440:810:240:135,scale=1920:1080"},
+    {"Hold", kKeyframeHold, 0.5, 0.0, "null"},
+    {"WholeTurn", kKeyframeLinear, 1.0, 2.0 * 3.141592653589793, "hflip,vflip"},
+};
+
+class PanCropCurveJourney : public ::testing::TestWithParam<PanCropCurveCase> {};
+
+TEST_P(PanCropCurveJourney, TheFrameHalfWayBetweenTwoPanCropKeyframesFollowsTheEarlierOnesCurve) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const PanCropCurveCase& c = GetParam();
+  const std::wstring work = CaseFolder(L"pan crop curve", c.name);
+  std::wstring made, saved, rendered;
+  const ProjectEdit twoKeyframes = [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    ASSERT_NO_FATAL_FAILURE(OnClipFrame(kHdH264, data));
+    PanCropPositionKeyframe whole, later;
+    PanCropKeyframe_Init(&whole, kHdH264.width, kHdH264.height, 0);
+    whole.header.curveType = c.curve;
+    later = whole;
+    later.width *= c.laterSize, later.height *= c.laterSize;
+    later.rotation = c.laterRotation;
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, kSecondOfFrames, &later, nullptr), S_OK);
+  };
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, PanCropCurveJourney, ::testing::ValuesIn(kPanCropCurveCases),
+                         [](const ::testing::TestParamInfo<PanCropCurveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // The mask's preview in the Event Pan/Crop workspace: an event whose mask
 // row is on and whose mask (the left half of the frame) is a closed path,
 // opened in the mask row, shows its picture at half brightness outside the
