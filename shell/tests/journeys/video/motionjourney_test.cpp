@@ -1026,6 +1026,17 @@ const MotionCurveCase kMotionCurveCases[] = {
 constexpr int kHalfWayFrame = 12;
 constexpr int64_t kSecondOfFrames = 9600000;  // 24 frames at 25 a second, in 100-ns units
 
+// The HD clip's project edited, saved and rendered from the command line:
+// its frame half way between the keyframes against the peer's `filters`.
+void RenderTheHalfWayFrame(const std::wstring& work, const ProjectEdit& twoKeyframes, const char* filters,
+                           const char* what) {
+  std::wstring made, saved, rendered;
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, filters, kScaledPsnr, what, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
 class MotionCurveJourney : public ::testing::TestWithParam<MotionCurveCase> {};
 
 TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarlierOnesCurve) {
@@ -1033,7 +1044,6 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const MotionCurveCase& c = GetParam();
   const std::wstring work = CaseFolder(L"motion curve", c.name);
-  std::wstring made, saved, rendered;
   const ProjectEdit twoKeyframes = [&](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
     TrackMotionData* set = nullptr;
     ASSERT_NO_FATAL_FAILURE(OwnMotion(project, track, &set));
@@ -1050,10 +1060,7 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
     reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(row->items) + size_t(first) * row->itemSize)
         ->curve = c.curve;
   };
-  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
-  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
-  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
-  ForgetProjects(made, saved, rendered);
+  RenderTheHalfWayFrame(work, twoKeyframes, c.peer, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMotionCurveCases),
@@ -2854,7 +2861,6 @@ TEST_P(PanCropCurveJourney, TheFrameHalfWayBetweenTwoPanCropKeyframesFollowsTheE
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const PanCropCurveCase& c = GetParam();
   const std::wstring work = CaseFolder(L"pan crop curve", c.name);
-  std::wstring made, saved, rendered;
   const ProjectEdit twoKeyframes = [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
     ASSERT_EQ(on.size(), 1u);
     PanCropData* data = &on[0]->video.panCrop;
@@ -2868,10 +2874,7 @@ TEST_P(PanCropCurveJourney, TheFrameHalfWayBetweenTwoPanCropKeyframesFollowsTheE
     ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
     ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, kSecondOfFrames, &later, nullptr), S_OK);
   };
-  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
-  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
-  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
-  ForgetProjects(made, saved, rendered);
+  RenderTheHalfWayFrame(work, twoKeyframes, c.peer, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, PanCropCurveJourney, ::testing::ValuesIn(kPanCropCurveCases),

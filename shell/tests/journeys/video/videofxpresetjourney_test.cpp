@@ -334,6 +334,14 @@ std::function<bool()> FxPresetShowsDimmed(RunningProgram& program, const Picture
   };
 }
 
+// The same on the tests' dimmer, which shows the ramp darker when dropped.
+void OpenDimmerFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
+  OpenFxWindowOnRamp(program, decoded,
+                     {kJourneyDimmerId, kJourneyDimmerName, kFxPresetShowsDimmer,
+                      FxPresetShowsDimmed(program, decoded)},
+                     seen);
+}
+
 // What the preview shows with the dimmer at a strength: at full strength
 // ffmpeg's decode itself; below it, a picture darker than the default
 // strength's, its mean against the decode's nearer the strength than the
@@ -662,10 +670,7 @@ TEST(VideoFxPresetJourney, ATransformFiltersOwnSettingsComeFirstAreChosenAndCann
     return IDOK;
   });
   FxPresetWindowSeen seen;
-  OpenFxWindowOnRamp(program, decoded,
-                     {kJourneyDimmerId, kJourneyDimmerName, kFxPresetShowsDimmer,
-                      FxPresetShowsDimmed(program, decoded)},
-                     &seen);
+  OpenDimmerFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
   auto presetBox = [&] { return seen.presetEdit; };
 
@@ -795,10 +800,7 @@ TEST(VideoFxPresetJourney, ATransformFiltersSavedPresetAndOwnSettingReachAComman
     ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
     program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
     FxPresetWindowSeen seen;
-    OpenFxWindowOnRamp(program, decoded,
-                       {kJourneyDimmerId, kJourneyDimmerName, kFxPresetShowsDimmer,
-                        FxPresetShowsDimmed(program, decoded)},
-                       &seen);
+    OpenDimmerFxWindow(program, decoded, &seen);
     if (testing::Test::HasFatalFailure()) return;
     auto presetBox = [&] { return seen.presetEdit; };
 
