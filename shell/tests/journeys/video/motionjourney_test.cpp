@@ -768,13 +768,14 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
 
 // A closed path through the rectangle's four corners added to the mask; null
 // when it could not be made.
-Path* AddRectanglePath(PanCropData* data, Mask* mask, double left, double top, double right, double bottom) {
+Path* AddRectanglePath(PanCropData* data, Mask* mask, double left, double top, double right, double bottom,
+                       bool closed = true) {
   Path* path = PanCropData_AddPath(data, mask);
   if (!path) return nullptr;
   const MaskPoint corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   for (const MaskPoint& p : corners)
     if (!PanCropData_AddAnchor(p, path, data, FALSE)) return nullptr;
-  path->Close();
+  if (closed) path->Close();
   return path;
 }
 
@@ -1051,6 +1052,17 @@ ProjectEdit WholeToHalfSize(int64_t later, int curve) {
   };
 }
 
+// The HD clip's project edited, saved and rendered from the command line:
+// its frame half way between the keyframes against the peer's `filters`.
+void RenderTheHalfWayFrame(const std::wstring& work, const ProjectEdit& twoKeyframes, const char* filters,
+                           const char* what) {
+  std::wstring made, saved, rendered;
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, filters, kScaledPsnr, what, rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
 class MotionCurveJourney : public ::testing::TestWithParam<MotionCurveCase> {};
 
 TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarlierOnesCurve) {
@@ -1058,12 +1070,7 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const MotionCurveCase& c = GetParam();
   const std::wstring work = CaseFolder(L"motion curve", c.name);
-  std::wstring made, saved, rendered;
-  const ProjectEdit twoKeyframes = WholeToHalfSize(kSecondOfFrames, c.curve);
-  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
-  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
-  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
-  ForgetProjects(made, saved, rendered);
+  RenderTheHalfWayFrame(work, WholeToHalfSize(kSecondOfFrames, c.curve), c.peer, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMotionCurveCases),
@@ -2880,6 +2887,159 @@ std::vector<double> SavedMaskAnchorsX(const std::wstring& project, const std::ws
   return x;
 }
 
+// Two keyframes of an event's pan/crop a second of frames apart, the frame
+// half way between them rendered from the command line: the crop the earlier
+// keyframe's curve gives there. Linear from the whole frame to its middle
+// quarter: the middle three quarters of each side, scaled up; Hold: the whole
+// frame still; a whole turn (its rotation 0, then 2 pi, not wrapped): half a
+// turn, the picture upside down.
+struct PanCropCurveCase {
+  const char* name;
+  int curve;
+  double laterSize;      // of the frame's sides, centred
+  double laterRotation;  // radians
+  const char* peer;      // ffmpeg's filters for the frame half way
+};
+const PanCropCurveCase kPanCropCurveCases[] = {
+    {"Linear", kKeyframeLinear, 0.5, 0.0, "crop=1440:810:240:135,scale=1920:1080"},
+    {"Hold", kKeyframeHold, 0.5, 0.0, "null"},
+    {"WholeTurn", kKeyframeLinear, 1.0, 2.0 * 3.141592653589793, "hflip,vflip"},
+};
+
+class PanCropCurveJourney : public ::testing::TestWithParam<PanCropCurveCase> {};
+
+TEST_P(PanCropCurveJourney, TheFrameHalfWayBetweenTwoPanCropKeyframesFollowsTheEarlierOnesCurve) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const PanCropCurveCase& c = GetParam();
+  const std::wstring work = CaseFolder(L"pan crop curve", c.name);
+  const ProjectEdit twoKeyframes = [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    ASSERT_NO_FATAL_FAILURE(OnClipFrame(kHdH264, data));
+    PanCropPositionKeyframe whole, later;
+    PanCropKeyframe_Init(&whole, kHdH264.width, kHdH264.height, 0);
+    whole.header.curveType = c.curve;
+    later = whole;
+    later.width *= c.laterSize, later.height *= c.laterSize;
+    later.rotation = c.laterRotation;
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, kSecondOfFrames, &later, nullptr), S_OK);
+  };
+  RenderTheHalfWayFrame(work, twoKeyframes, c.peer, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, PanCropCurveJourney, ::testing::ValuesIn(kPanCropCurveCases),
+                         [](const ::testing::TestParamInfo<PanCropCurveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The mask's preview in the Event Pan/Crop workspace: an event whose mask
+// row is on and whose mask (the left half of the frame) is a closed path,
+// opened in the mask row, shows its picture at half brightness outside the
+// mask and as it is inside; with the mask row off, or with the path left
+// open, the workspace shows the plain picture. Each case is a run of its own
+// at the same window size, the mask row off the reference.
+constexpr int kMaskPreviewBright = 48;       // a channel's least value where a pixel is compared
+constexpr int kMaskPreviewRounding = 2;      // the stretch's rounding, either way
+constexpr size_t kMaskPreviewLeast = 4000;   // pixels halved (or kept) in the dimmed case, at the least
+constexpr size_t kMaskPreviewFew = 400;      // pixels halved in a plain case, at the most (the overlay's)
+
+struct MaskPreviewCase {
+  const char* name;
+  bool closed, enabled;
+  bool dimmed;
+};
+const MaskPreviewCase kMaskPreviewCases[] = {
+    {"mask row off", true, false, false}, {"closed path", true, true, true}, {"open path", false, true, false}};
+
+// The workspace as the program shows it for one case.
+Picture MaskPreviewWorkspace(const MaskPreviewCase& c, const std::wstring& work) {
+  Picture picture;
+  std::wstring made;
+  FreshPanCropProject(work, &made);
+  if (testing::Test::HasFatalFailure()) return picture;
+  const std::wstring masked = work + L"masked.tav";
+  Edit(made, masked, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    StoreMask(kStillDv, data, [&](Mask* mask) {
+      ASSERT_NE(AddRectanglePath(data, mask, 0, 0, kStillDv.width / 2.0, kStillDv.height, c.closed), nullptr);
+    });
+    if (!c.enabled) data->flags &= ~kPanCropMaskRowEnabled;
+    data->currentRow = kRowMask;
+  });
+  DeleteFileW(made.c_str());
+  {
+    RunningProgram program;
+    HWND window = nullptr;
+    OpenPanCrop(program, masked, &window);
+    HWND workspace = window ? FindWindowExW(window, nullptr, kPanCropWorkspaceClass, nullptr) : nullptr;
+    EXPECT_NE(workspace, nullptr);
+    if (workspace)
+      EXPECT_TRUE(SettledWindowPicture(program, workspace, false, [](const Picture&) { return true; }, &picture))
+          << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  ForgetPanCropProject(masked);
+  return picture;
+}
+
+// Pixels of `shown` halved from `plain`'s, and pixels kept as they were
+// (bright ones only), with the mean x of each.
+struct MaskPreviewCount {
+  size_t halved = 0, kept = 0;
+  double halvedX = 0, keptX = 0;
+};
+MaskPreviewCount CountHalved(const Picture& plain, const Picture& shown) {
+  MaskPreviewCount n;
+  if (plain.width != shown.width || plain.height != shown.height) return n;
+  auto channel = [](uint32_t p, int b) { return static_cast<int>((p >> (8 * b)) & 0xFF); };
+  for (size_t i = 0; i < plain.pixels.size(); ++i) {
+    const uint32_t a = plain.pixels[i], b = shown.pixels[i];
+    bool bright = false, halved = true, kept = true;
+    for (int k = 0; k < 3; ++k) {
+      bright = bright || channel(a, k) >= kMaskPreviewBright;
+      halved = halved && std::abs(channel(b, k) - channel(a, k) / 2) <= kMaskPreviewRounding;
+      kept = kept && std::abs(channel(b, k) - channel(a, k)) <= kMaskPreviewRounding;
+    }
+    if (!bright) continue;
+    const double x = static_cast<double>(i % plain.width);
+    if (halved) ++n.halved, n.halvedX += x;
+    else if (kept) ++n.kept, n.keptX += x;
+  }
+  if (n.halved) n.halvedX /= n.halved;
+  if (n.kept) n.keptX /= n.kept;
+  return n;
+}
+
+TEST(MaskPreviewJourney, OutsideAClosedMaskTheWorkspaceShowsThePictureAtHalfBrightness) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"MaskPreview");
+  const Picture plain = MaskPreviewWorkspace(kMaskPreviewCases[0], work);
+  ASSERT_FALSE(plain.pixels.empty()) << "no workspace picture with the mask row off";
+  for (const MaskPreviewCase& c : kMaskPreviewCases) {
+    if (&c == &kMaskPreviewCases[0]) continue;
+    SCOPED_TRACE(c.name);
+    const Picture shown = MaskPreviewWorkspace(c, work);
+    ASSERT_FALSE(shown.pixels.empty()) << "no workspace picture";
+    const MaskPreviewCount n = CountHalved(plain, shown);
+    std::printf("%s: %zu pixels halved (mean x %.0f), %zu kept (mean x %.0f)\n", c.name, n.halved, n.halvedX, n.kept,
+                n.keptX);
+    if (c.dimmed) {
+      EXPECT_GE(n.halved, kMaskPreviewLeast) << "the picture outside the mask is not at half brightness";
+      EXPECT_GE(n.kept, kMaskPreviewLeast) << "the picture inside the mask is not as it is";
+      EXPECT_GT(n.halvedX, n.keptX) << "the mask's left half is not the part kept";
+    } else {
+      EXPECT_LE(n.halved, kMaskPreviewFew) << "the workspace dims a picture whose mask shows no preview";
+    }
+  }
+}
+
+// The taps of Right a journey gives before it takes the key as not heard.
+constexpr int kNudgeTaps = 5;
+
 // A mask path whose right side lies a pixel short of the workspace's right
 // edge (four and a half frames right of the frame's middle), all its anchors
 // selected, in the mask row of the Event Pan/Crop window: Right moves the
@@ -2909,13 +3069,19 @@ TEST(PanCropMaskNudgeJourney, RightStopsTheSelectedAnchorsOnTheWorkspacesEdge) {
     RunningProgram program;
     HWND window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenPanCrop(program, masked, &window));
-    ASSERT_NO_FATAL_FAILURE(ActivateByCaption(program, window));
-    TapKeys({VK_RIGHT});
+    // A key typed while the window takes the keyboard can be lost, so Right
+    // goes again until a save holds the moved mask: a tap past the first
+    // finds the right side on the edge already and cannot move it further.
     std::vector<double> x;
-    EXPECT_TRUE(SaveUntilHolds(program, masked, false, [&] {
+    bool moved = false;
+    for (int tap = 0; tap < kNudgeTaps && !moved; ++tap) {
+      ASSERT_NO_FATAL_FAILURE(ActivateByCaption(program, window));
+      TapKeys({VK_RIGHT});
+      ASSERT_TRUE(SaveUntilHolds(program, masked, false, [] { return true; })) << program.Failure();
       x = SavedMaskAnchorsX(masked, work);
-      return x.size() == 4 && x[3] > right + 1e-6;
-    })) << "Right left the mask where it was; " << program.Failure();
+      moved = x.size() == 4 && x[3] > right + 1e-6;
+    }
+    EXPECT_TRUE(moved) << "Right left the mask where it was after " << kNudgeTaps << " taps";
     ASSERT_EQ(x.size(), 4u);
     EXPECT_NEAR(x[0], left + 1, 1e-6) << "the left side moved with the right";
     EXPECT_NEAR(x[3], edge, 1e-6) << "the right side stops on the workspace's edge";

@@ -26,6 +26,12 @@
 // than the default's); Save or Delete under such a name each show the
 // box that says the preset is part of the plug-in, changing nothing.
 //
+// A transform filter's preset saved in the window (the dimmer at the strength
+// it started at) and its own "Faint", each chosen in the preset box and the
+// project saved: each project rendered from the command line gives the ramp
+// as ffmpeg decodes it, dimmed to that strength, frame for frame (the
+// preset's choice kept in the filter's keyframe, which the render loads).
+//
 // The Video FX pane (View > Video FX) shows the invert's presets as
 // thumbnails: a preset saved in the window adds a thumbnail to the pane while
 // it stays open, and Delete takes it away again.
@@ -53,9 +59,11 @@
 #include <iterator>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effectsui/videofx/videofxwindow.h"
+#include "kernel/videofx/qzfilterpresets.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewpicture.h"
 #include "plumeengine/tests/testtransform/testtransform.h"
@@ -69,6 +77,7 @@
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/harness/undohistory.h"
+#include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/preview/previewpictureseen.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -323,6 +332,14 @@ std::function<bool()> FxPresetShowsDimmed(RunningProgram& program, const Picture
     const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
     return !now.empty() && CellsPsnr(FxPresetInner(now), FxPresetInner(decoded)) < kFxPresetDimmedBelowDb;
   };
+}
+
+// The same on the tests' dimmer, which shows the ramp darker when dropped.
+void OpenDimmerFxWindow(RunningProgram& program, const PictureCells& decoded, FxPresetWindowSeen* seen) {
+  OpenFxWindowOnRamp(program, decoded,
+                     {kJourneyDimmerId, kJourneyDimmerName, kFxPresetShowsDimmer,
+                      FxPresetShowsDimmed(program, decoded)},
+                     seen);
 }
 
 // What the preview shows with the dimmer at a strength: at full strength
@@ -653,10 +670,7 @@ TEST(VideoFxPresetJourney, ATransformFiltersOwnSettingsComeFirstAreChosenAndCann
     return IDOK;
   });
   FxPresetWindowSeen seen;
-  OpenFxWindowOnRamp(program, decoded,
-                     {kJourneyDimmerId, kJourneyDimmerName, kFxPresetShowsDimmer,
-                      FxPresetShowsDimmed(program, decoded)},
-                     &seen);
+  OpenDimmerFxWindow(program, decoded, &seen);
   if (testing::Test::HasFatalFailure()) return;
   auto presetBox = [&] { return seen.presetEdit; };
 
@@ -700,6 +714,139 @@ TEST(VideoFxPresetJourney, ATransformFiltersOwnSettingsComeFirstAreChosenAndCann
   }
 
   FxPresetCloseUnsaved(program);
+}
+
+constexpr int32_t kFxPresetDimmerSavedStrength = 70;  // the dimmer's start, kept as a user preset
+constexpr double kFxPresetRenderedAboveDb = 40.0;     // a render against the dimmed decode
+constexpr DWORD kFxPresetRenderTimeoutMs = 180000;
+constexpr wchar_t kFxPresetRenderSpan[] = L"0;0.2";
+constexpr wchar_t kFxPresetRenderTemplate[] = L"NTSC Uncompressed";
+
+// The preview with the dimmer between two strengths (the ramp's sum against
+// the decode's, in hundredths).
+std::function<bool()> FxPresetShowsBetween(RunningProgram& program, const PictureCells& decoded, int32_t above,
+                                           int32_t below) {
+  return [&program, &decoded, above, below] {
+    const PictureCells now = CursorFrameCells(program.AskPreviewPicture());
+    if (now.empty()) return false;
+    auto sum = [](const PictureCells& cells) { return std::accumulate(cells.begin(), cells.end(), 0.0); };
+    const double ratio = 100.0 * sum(FxPresetInner(now)) / sum(FxPresetInner(decoded));
+    return ratio > above && ratio < below;
+  };
+}
+
+// The dimmer's user preset of that name gone from the store (the window's
+// Delete aside: a run stopped before it leaves none behind).
+struct FxPresetDimmerPresetGone {
+  explicit FxPresetDimmerPresetGone(std::wstring n) : name(std::move(n)) {}
+  ~FxPresetDimmerPresetGone() {
+    const std::wstring key = std::wstring(kQzFilterPresetKey) + L"\\" + kJourneyDimmerId;
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str());
+  }
+  std::wstring name;
+};
+
+// ffmpeg's chain that makes the render's frame of the ramp with the dimmer at
+// a strength: the square-pixel still fitted into the 525/60 frame's narrower
+// pixels (black rows above and below), and each RGB channel scaled by the
+// strength as the filter scales it, over the studio range the project's
+// 8-bit pictures hold (so the dark bars fall below black and clip).
+std::string FxPresetDimChain(int32_t strength) {
+  const std::string s = std::to_string(strength);
+  const std::string dim = "((val*219/255+16)*" + s + "/100-16)*255/219+0.5";
+  return "scale=720:436,lutrgb=r=" + dim + ":g=" + dim + ":b=" + dim + ",pad=720:480:0:22";
+}
+
+// The project rendered from the command line; its first frame against the
+// ramp dimmed to `strength`.
+void FxPresetRenderMatches(const std::wstring& project, int32_t strength, const std::wstring& work) {
+  const std::wstring out = work + L"dimmed" + std::to_wstring(strength) + L".avi";
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(project) + L" -TIMESELECT:" + kFxPresetRenderSpan + L" -RENDERAS " +
+                             Quoted(out + L"|" + kFxPresetRenderTemplate) + L" -EXIT"))
+        << render.Failure();
+    ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
+                                 kFxPresetRenderTimeoutMs))
+        << render.Failure();
+    EXPECT_EQ(render.WaitForExit(), 0u) << render.Failure();
+  }
+  ASSERT_TRUE(FileExists(out)) << "the command line rendered nothing";
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(out, FxPresetRamp(), FxPresetDimChain(strength), {0}, work, &why);
+  ASSERT_EQ(measured.size(), 1u) << why;
+  std::printf("dimmer at %d rendered: %.2f dB\n", strength, measured[0].psnr);
+  EXPECT_GE(measured[0].psnr, kFxPresetRenderedAboveDb) << "the render is not the ramp at strength " << strength;
+  DeleteFileW(out.c_str());
+}
+
+TEST(VideoFxPresetJourney, ATransformFiltersSavedPresetAndOwnSettingReachACommandLineRender) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring presetName = FxPresetRunName(L"Journey Dim");
+  const FxPresetDimmerPresetGone gone(presetName);
+  const FxPresetDimmerNamedSettings named;
+  const JourneyDimmer dimmer(&kFxPresetDimmerSavedStrength);
+  ASSERT_NE(dimmer.Server(), nullptr) << "no " << Narrow(kTestTransformDll) << " beside the plug-in host's tests";
+  ASSERT_TRUE(dimmer.Registered());
+  const StoreSnapshot settings;
+  const std::wstring work = WorkFolder(L"VideoFxFilterPresetRender");
+  const PictureCells decoded = FxPresetDecodedRamp(work);
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg did not decode the ramp";
+  const int32_t faint = kTestTransformNamedSettings[0].strength;
+  const std::wstring faintProject = work + L"faint.tav", savedProject = work + L"saved.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(FxPresetRamp()))) << program.Failure();
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    FxPresetWindowSeen seen;
+    OpenDimmerFxWindow(program, decoded, &seen);
+    if (testing::Test::HasFatalFailure()) return;
+    auto presetBox = [&] { return seen.presetEdit; };
+
+    // The dimmer as dropped kept as a preset of the user's.
+    ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
+    TypeOverField(presetName);
+    ASSERT_STEP(program.WaitUntil([&] { return FxPresetControlText(seen.presetEdit) == presetName; }), program);
+    program.Click(seen.save, FxPresetMiddle(seen.save));
+    ASSERT_STEP(program.WaitUntil([&] { return FxPresetListed(seen.presets, presetName) == 1; }), program)
+        << "Save did not list the preset";
+
+    // "Faint" chosen, the project saved; then the saved preset, saved again.
+    struct Chosen {
+      std::wstring name;
+      WORD key;
+      int32_t above, below;  // the preview's strength between these
+      std::wstring project;
+    };
+    const Chosen chosen[] = {
+        {kTestTransformNamedSettings[0].name, VK_UP, 0, (faint + kFxPresetDimmerSavedStrength) / 2, faintProject},
+        {presetName, VK_DOWN, (faint + kFxPresetDimmerSavedStrength) / 2, (kFxPresetDimmerSavedStrength + 100) / 2,
+         savedProject}};
+    for (const Chosen& c : chosen) {
+      SCOPED_TRACE(testing::PrintToString(c.name));
+      ASSERT_TRUE(FxPresetClickInto(program, seen.floating, presetBox)) << "the preset box does not take the keyboard";
+      ASSERT_STEP(FxPresetStepTo(program, seen.presets, seen.presetEdit, c.key, c.name), program)
+          << "the box did not reach the preset; it shows " << testing::PrintToString(FxPresetControlText(seen.presetEdit));
+      ASSERT_STEP(program.WaitUntil(FxPresetShowsBetween(program, decoded, c.above, c.below)), program)
+          << "the preview does not show the preset's strength";
+      ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(c.project)), program);
+      ASSERT_STEP(program.WaitUntil([&] { return FileExists(c.project); }), program) << "the project was not saved";
+    }
+
+    // Delete takes the user's preset away again.
+    program.Click(seen.remove, FxPresetMiddle(seen.remove));
+    EXPECT_TRUE(program.WaitUntil([&] { return FxPresetListed(seen.presets, presetName) == 0; }))
+        << "Delete left the preset listed";
+    FxPresetCloseUnsaved(program);
+  }
+  // The render programs' new dimmers start at the filter's default: the
+  // strength each renders at is the one its project's keyframe holds.
+  SetEnvironmentVariableW(kTestTransformStrengthVariable, nullptr);
+  FxPresetRenderMatches(faintProject, faint, work);
+  FxPresetRenderMatches(savedProject, kFxPresetDimmerSavedStrength, work);
+  DeleteFileW(faintProject.c_str());
+  DeleteFileW(savedProject.c_str());
 }
 
 constexpr wchar_t kFxPresetPaneClass[] = L"Tavro.Class.EffectBrowser";
