@@ -27,6 +27,7 @@
 #include "timeline/view/layout/trackrowlayout.h"
 #include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewwindow.h"
+#include "timeline/view/paint/eventpaintsettings.h"
 #include "timeline/view/paint/visibleitems.h"
 #include "timeline/view/paint/waveformpaint.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -99,7 +100,7 @@ int main() {
   for (const auto& v : views) {
     TrackView_SetVisibleRange(ctx, v.start, v.duration, kRangeKeepFollowing);
     const RECT clip = area.rect;
-    g_waveformSettings.cachePeaks = 1;
+    g_eventPaintSettings.cachePeaksOnEvents = 1;
     EventPeaks_ReleaseAll();
     TrackView_PaintEventArea(ctx, &area, dc, &clip);  // fills the cache and the item list block
     GdiFlush();
@@ -110,7 +111,7 @@ int main() {
     const double warm = (bench::WallSeconds() - t0) * 1e3 / kRepaints;
     const double warmCpu = (bench::ThreadSeconds() - c0) * 1e3 / kRepaints;
 
-    g_waveformSettings.cachePeaks = 0;
+    g_eventPaintSettings.cachePeaksOnEvents = 0;
     int64_t cells = 0;
     for (auto& r : readers) r->cellsRead = 0;
     t0 = bench::WallSeconds();
@@ -123,7 +124,7 @@ int main() {
     std::printf("view %-14s cached %7.3f ms/repaint (%7.3f cpu)  read %7.3f ms/repaint (%7.3f cpu)  %6lld cells read\n",
                 v.name, warm, warmCpu, cold, coldCpu, static_cast<long long>(cells / kRepaints));
   }
-  g_waveformSettings.cachePeaks = 1;
+  g_eventPaintSettings.cachePeaksOnEvents = 1;
   EventPeaks_ReleaseAll();
   TrackView_FreeContext(ctx);
   Project_Destroy(project, TRUE, TRUE);

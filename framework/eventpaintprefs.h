@@ -26,6 +26,12 @@ struct EventPaintSettings {
   int32_t showUnquantizedStart = 0;                 // "Show Unquantized event start", metric 10674
   int32_t showUnquantizedEnd = 0;                   // "Show Unquantized event end", metric 10675
   int32_t drawKeyframeGradients = 0;                // "Draw Keyframe Gradients", metric 10581
+  // The waveforms of audio events: drawn at the normalized gain of a
+  // normalized event, their peaks kept per event, and a selected event's wave
+  // blended toward the selection colour rather than painted in it.
+  int32_t drawNormalizedWaves = 1;                  // "Draw Normalized Waves", metric 11410
+  int32_t cachePeaksOnEvents = 1;                   // "Cache Peaks On Events", metric 11411
+  int32_t blendWavesWithSelection = 0;              // "Blend waveforms with selection color", metric 11412
   COLORREF eventBodyColor = RGB(255, 255, 255);
   COLORREF emptyAreaColor = RGB(128, 128, 128);
   COLORREF fadePenColors[2][2] = {{RGB(0, 0, 255), RGB(0, 0, 160)},      // audio: normal, selected

@@ -54,6 +54,11 @@ constexpr int32_t kPrefMetricDrawEndFramesOnly = 11414;
 constexpr int32_t kPrefMetricCachedThumbnailsPerEvent = 11415;
 constexpr int32_t kPrefMetricAnimateInTrimmer = 11416;
 constexpr int32_t kPrefMetricTrimmerSingleFrame = 11417;
+// How audio events draw their waveforms (normalized, peaks kept per event,
+// blended with the selection colour), where no other metric names them.
+constexpr int32_t kPrefMetricDrawNormalizedWaves = 11410;
+constexpr int32_t kPrefMetricCachePeaksOnEvents = 11411;
+constexpr int32_t kPrefMetricBlendWavesWithSelection = 11412;
 // The post-edit ripple of the auto-ripple drop-down, the audio playback speed
 // bounds and the fastest scrub, where no other metric names them.
 constexpr int32_t kPrefMetricPostEditRipple = 11354;

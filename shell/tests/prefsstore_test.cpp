@@ -656,6 +656,19 @@ TEST_F(PrefsStoreTest, TheEditingToolsChoicesAreStoredAndReadBack) {
        }},
       {"event data drawn", 10053, [](AppPrefs* p) { p->eventPaint.drawEventData = 0; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.eventPaint.drawEventData == b.eventPaint.drawEventData; }},
+      {"waves drawn as played", kPrefMetricDrawNormalizedWaves, [](AppPrefs* p) { p->eventPaint.drawNormalizedWaves = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.eventPaint.drawNormalizedWaves == b.eventPaint.drawNormalizedWaves;
+       }},
+      {"peaks read afresh", kPrefMetricCachePeaksOnEvents, [](AppPrefs* p) { p->eventPaint.cachePeaksOnEvents = 0; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.eventPaint.cachePeaksOnEvents == b.eventPaint.cachePeaksOnEvents;
+       }},
+      {"waves blended with the selection", kPrefMetricBlendWavesWithSelection,
+       [](AppPrefs* p) { p->eventPaint.blendWavesWithSelection = 1; },
+       [](const AppPrefs& a, const AppPrefs& b) {
+         return a.eventPaint.blendWavesWithSelection == b.eventPaint.blendWavesWithSelection;
+       }},
       {"shuttle speed row", kPrefMetricShuttleSpeed, [](AppPrefs* p) { p->editing.shuttleSpeedRow = 2; },
        [](const AppPrefs& a, const AppPrefs& b) { return a.editing.shuttleSpeedRow == b.editing.shuttleSpeedRow; }},
       {"cursor preview length", 10687, [](AppPrefs* p) { p->editing.cursorPreviewLength = 15000000; },

@@ -435,7 +435,7 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
   std::vector<int16_t> own;
   const int16_t* source;
   // A take being recorded grows under the same range: its peaks are read afresh.
-  if (!lineMode && g_waveformSettings.cachePeaks && !Media_IsBeingRecorded(media)) {
+  if (!lineMode && g_eventPaintSettings.cachePeaksOnEvents && !Media_IsBeingRecorded(media)) {
     const PeakKey key{event, event->identity, stream, first, count, width, looped};
     source = CachedPeaks(event, key, stream);
   } else {
@@ -470,7 +470,7 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
   const int64_t fadeIn = std::clamp<int64_t>(event->fade.fadeIn, 0, event->length);
   const int64_t fadeOut = std::clamp<int64_t>(event->fade.fadeOut, 0, event->length - fadeIn);
   double gain = event->fade.gain;
-  if (g_waveformSettings.drawNormalized && (event->flags & QZEVENT_F_NORMALIZE)) gain *= event->fade.normalizeGain;
+  if (g_eventPaintSettings.drawNormalizedWaves && (event->flags & QZEVENT_F_NORMALIZE)) gain *= event->fade.normalizeGain;
   if (fadeIn > 0 || fadeOut > 0) {
     const double unitsPerCell = lineMode ? kWaveformPaintUnitsPerSecond / (rate * playback)
                                          : static_cast<double>(view->visibleLength) / width;
@@ -515,7 +515,7 @@ int TrackView_PaintWaveformSpans(HDC dc, const VisibleItem* item, const VisibleI
 }
 
 COLORREF Wave_BlendColor(COLORREF colour, COLORREF target, int alpha) {
-  if (g_waveformSettings.blendWithSelection || g_eventPaintSettings.useDataInversion)
+  if (g_eventPaintSettings.blendWavesWithSelection || g_eventPaintSettings.useDataInversion)
     return BlendColorRef(colour, target, alpha);
   return target;
 }

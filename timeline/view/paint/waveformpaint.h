@@ -34,13 +34,11 @@ enum : UINT {
   kIdsPeaksUnavailable = 16421,
 };
 
-// Settings of the waveform painter that are not part of the preference
-// block yet (they last for the run); waveform drawing itself follows the
-// View menu's switch in the preference block.
+// The colours of the waveform painter that have no stored name (they last
+// for the run); its stored switches are the event painters' settings
+// (framework/eventpaintprefs.h), waveform drawing itself the View menu's
+// switch in the preference block.
 struct WaveformSettings {
-  int32_t drawNormalized = 1;    // "Draw Normalized Waves"
-  int32_t cachePeaks = 1;        // "Cache Peaks On Events"
-  int32_t blendWithSelection = 0;  // "Blend waveforms with selection color"
   COLORREF centreLineColor = 0x808080;
   COLORREF separatorColor = 0x000000;
 };

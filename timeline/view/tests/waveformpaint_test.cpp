@@ -387,7 +387,7 @@ TEST_F(WaveformPaintTest, ItemColoursFollowSelectionInversionAndMuting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     g_eventPaintSettings.useDataInversion = c.inversion;
-    g_waveformSettings.blendWithSelection = c.blend;
+    g_eventPaintSettings.blendWavesWithSelection = c.blend;
     event->flags2 = c.flags2;
     VisibleItem item = Item(event, {0, 0, 100, 41}, 0, kSecond);
     item.colorIndex = track->colorIndex;
