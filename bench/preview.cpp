@@ -22,6 +22,7 @@
 // Media: TAVRO_FRAME_FIXTURES, made by bench/preview.sh. Render threads:
 // PREVIEW_BENCH_THREADS (4).
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,7 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportoperations.h"
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "preview/previewobject/previewtiming.h"
@@ -45,6 +47,7 @@
 namespace {
 
 constexpr double kRate = 25.0;
+constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr int64_t kDefaultPlaySeconds = 10;
 
 // The length of a pass, and of the timeline's events and media.
@@ -197,6 +200,11 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
                 late.front() / 1e4, late[late.size() / 2] / 1e4, late.back() / 1e4,
                 static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()), madeSeeks,
                 madePictures, madePrepared, madeReady, static_cast<long long>(slowest.shownFrame), runs.empty() ? "" : "; dropped frames ", runs.c_str());
+    // What the process holds after the pass: the system decoders' memory grows with every decoder made.
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    std::printf("%-24s working set after pass %d, %.0f MB; decoded pictures kept %.0f MB\n", name, pass,
+                double(memory.WorkingSetSize) / kMegabyte, double(QzKeptPictures_Bytes()) / kMegabyte);
     std::fflush(stdout);
   }
   void TwoPasses(const char* name) {
