@@ -1,12 +1,16 @@
-// The Video Preview window playing 1080p25 timelines on the silent clocked
+// The Video Preview window playing 25 fps timelines on the silent clocked
 // transport, as a user plays them: the window open at its default size with
-// the picture fitted to it, the transport run for ten seconds twice (the
+// the picture fitted to it, the quality and size chosen from its Preview
+// Quality menu (the DV cases in a 720x576 project at Best (Full), the H.264
+// cases in a 1920x1080 project at Preview (Half); PREVIEW_BENCH_VIEW=default
+// keeps the window's default, Auto, in a 1920x1080 project for every case),
+// the transport run for ten seconds twice (the
 // second pass shows what the cache and prefetch recover; PREVIEW_BENCH_SECONDS
 // plays longer passes, over media of that length: bench/preview.sh makes
 // them). Each case prints the frames shown per second, the frames dropped
 // (clock frames never shown) and the lateness of each shown frame behind the
 // clock (min/median/max).
-//   OneDvTrack              one DV track scaled to 1920x1080
+//   OneDvTrack              one DV track
 //   TwoDvTracksCrossFade    a DV track cross-fading to a second clip over a DV track
 //   TwoH264TracksCrossFade  the same over 1080p H.264 of photographs (Media Foundation)
 //   OneH264Event            one 1080p H.264 event for the whole pass
@@ -18,6 +22,7 @@
 // Media: TAVRO_FRAME_FIXTURES, made by bench/preview.sh. Render threads:
 // PREVIEW_BENCH_THREADS (4).
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +34,7 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportoperations.h"
+#include "kernel/fileio/systemdecoders/keptpictures.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "preview/previewobject/previewtiming.h"
@@ -41,6 +47,7 @@
 namespace {
 
 constexpr double kRate = 25.0;
+constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr int64_t kDefaultPlaySeconds = 10;
 
 // The length of a pass, and of the timeline's events and media.
@@ -54,6 +61,25 @@ const int64_t kFrames = kPlaySeconds * 25;
 const int64_t kMediaFrames = kFrames;
 const int64_t kMiddle = kPlaySeconds * enginetest::kSecond / 2;  // where the cross-fades and the cut are
 
+// The project a case plays and the Preview Quality menu's choice for it.
+struct CaseView {
+  enginetest::OutputFormat project;
+  UINT qualityCommand;  // 0: the window's default
+};
+// The menu's commands run Best, Good, Preview, Draft, each with Auto, Full, Half, Quarter.
+constexpr UINT kQualitySizes = 4;
+constexpr UINT kBestFull = kPreviewCmdQualityFirst + 1;
+constexpr UINT kPreviewHalf = kPreviewCmdQualityFirst + 2 * kQualitySizes + 2;
+const CaseView kHd{{1920, 1080, 1.0, 0}, 0};
+
+bool DefaultView() {
+  const char* text = std::getenv("PREVIEW_BENCH_VIEW");
+  return text && std::string(text) == "default";
+}
+// One and two DV tracks at full quality in their own format; 1080p H.264 at preview quality, half size.
+const CaseView kDvView = DefaultView() ? kHd : CaseView{{720, 576, previewtest::kDvAspect, 0}, kBestFull};
+const CaseView kH264View = DefaultView() ? kHd : CaseView{{1920, 1080, 1.0, 0}, kPreviewHalf};
+
 class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture> {
  protected:
   PreviewBench() {
@@ -66,7 +92,10 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     // The window's defaults: the preview size chosen from the window's size, the picture fitted.
     g_previewPrefs.sizeMode = PreviewPrefs{}.sizeMode;
     g_previewPrefs.scaleToFit = 1;
-    project_->SetOutput(enginetest::OutputFormat{1920, 1080, 1.0, 0});
+  }
+  void UseView(const CaseView& view) {
+    view_ = view;
+    project_->SetOutput(view.project);
   }
   // A track of `first` cross-fading to `second` over one second halfway, over a back track of `back`.
   void BuildCrossFade(const wchar_t* first, const wchar_t* second, const wchar_t* back, int32_t width,
@@ -171,11 +200,20 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
                 late.front() / 1e4, late[late.size() / 2] / 1e4, late.back() / 1e4,
                 static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()), madeSeeks,
                 madePictures, madePrepared, madeReady, static_cast<long long>(slowest.shownFrame), runs.empty() ? "" : "; dropped frames ", runs.c_str());
+    // What the process holds after the pass: the system decoders' memory grows with every decoder made.
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    std::printf("%-24s working set after pass %d, %.0f MB; decoded pictures kept %.0f MB\n", name, pass,
+                double(memory.WorkingSetSize) / kMegabyte, double(QzKeptPictures_Bytes()) / kMegabyte);
     std::fflush(stdout);
   }
   void TwoPasses(const char* name) {
     OpenWindow();
     SettleOutput();
+    if (view_.qualityCommand) {
+      SendMessageW(window_->toolbarHost, WM_COMMAND, view_.qualityCommand, 0);
+      SettleOutput();
+    }
     if (const QZVIDEOCONTEXT* c = Project_GetVideoContext(project_->get(), 0))
       std::printf("%-24s rendered at %dx%d of %dx%d, quality %d\n", name, c->settings.previewWidth,
                   c->settings.previewHeight, c->settings.width, c->settings.height, c->settings.effectiveQuality);
@@ -220,36 +258,43 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     }
   }
 
+  CaseView view_ = kHd;
   std::mutex logMutex_;
   std::vector<PreviewFrameLogEntry> log_;
 };
 
 TEST_F(PreviewBench, OneDvTrack) {
+  UseView(kDvView);
   BuildOne(L"dvA.avi");
   TwoPasses("one DV track");
 }
 
 TEST_F(PreviewBench, TwoDvTracksCrossFade) {
+  UseView(kDvView);
   BuildCrossFade(L"dvA.avi", L"dvB.avi", L"dvB.avi", 720, 576, previewtest::kDvAspect);
   TwoPasses("two DV tracks, x-fade");
 }
 
 TEST_F(PreviewBench, TwoH264TracksCrossFade) {
+  UseView(kH264View);
   BuildCrossFade(L"hA.mp4", L"hB.mp4", L"hB.mp4", 1920, 1080, 1.0);
   TwoPasses("two H.264 tracks, x-fade");
 }
 
 TEST_F(PreviewBench, OneH264Event) {
+  UseView(kH264View);
   BuildOneFile(1, 0);
   TwoPasses("one H.264 event");
 }
 
 TEST_F(PreviewBench, TwoH264EventsCut) {
+  UseView(kH264View);
   BuildOneFile(2, 0);
   TwoPasses("one H.264 file, cut");
 }
 
 TEST_F(PreviewBench, TwoH264EventsCrossFade) {
+  UseView(kH264View);
   BuildOneFile(2, kSecond);
   TwoPasses("one H.264 file, x-fade");
 }

@@ -41,12 +41,16 @@ if [ -z "$shots" ] && [ -z "${RUNS:-}" ]; then
 fi
 if [ -z "$shots" ]; then
   log=$(mktemp)
-  trap 'rm -f "$log"' EXIT
-  run() {  # label exe; a run that fails is reported and the others still make the medians
+  errors=$(mktemp)
+  trap 'rm -f "$log" "$errors"' EXIT
+  run() {  # label exe; a run that fails is reported with its last messages and the others still make the medians
     local status=0
-    taskset -c "${CORES:-0,1}" "$build/wine-exec.sh" "$2" --gtest_filter=-*.Shot 2>/dev/null |
-      grep -E 'pass [12]:|rendered at' | sed "s/^/$1 /" | tee -a "$log" || status=$?
-    [ "$status" = 0 ] || echo "$1: a run ended with status $status (its cases after the last shown are missing)" >&2
+    taskset -c "${CORES:-0,1}" "$build/wine-exec.sh" "$2" --gtest_filter=-*.Shot 2>"$errors" |
+      grep -E 'pass [12]:|rendered at|working set' | sed "s/^/$1 /" | tee -a "$log" || status=$?
+    if [ "$status" != 0 ]; then
+      echo "$1: a run ended with status $status (its cases after the last shown are missing); its last messages:" >&2
+      grep -v '^ALSA lib' "$errors" | tail -n 40 >&2
+    fi
   }
   for r in $(seq "$RUNS"); do
     run ours "$exe"
