@@ -89,6 +89,10 @@ bool QzDibPrepAlpha_LeavesAsIs(const BITMAPINFOHEADER* header, const void* pixel
   return LeavesAsIs(header, pixels, stride, prep, RowOpaque);
 }
 
+bool QzDibPrepAlpha_LeavesOpaqueAsIs(const BITMAPINFOHEADER* header, const QZALPHAPREP* prep) {
+  return MakesOpaqueBytes(header, prep);
+}
+
 bool QzDibPrepAlpha_LeavesAsIs_Plain(const BITMAPINFOHEADER* header, const void* pixels, int stride,
                                      const QZALPHAPREP* prep) {
   return LeavesAsIs(header, pixels, stride, prep, RowOpaquePlain);

@@ -51,6 +51,10 @@ HRESULT QzDibPrepAlpha_Plain(const BITMAPINFOHEADER* header, void* pixels, int s
 // row with a pixel that is not opaque.
 bool QzDibPrepAlpha_LeavesAsIs(const BITMAPINFOHEADER* header, const void* pixels, int stride,
                                const QZALPHAPREP* prep);
+// True when QzDibPrepAlpha would leave a picture of this header whose every
+// alpha byte is 255 as it is: what QzDibPrepAlpha_LeavesAsIs answers for such
+// a picture, without reading it (for a picture its reader made opaque).
+bool QzDibPrepAlpha_LeavesOpaqueAsIs(const BITMAPINFOHEADER* header, const QZALPHAPREP* prep);
 // The same test pixel by pixel: the reference the whole-row test is held to.
 bool QzDibPrepAlpha_LeavesAsIs_Plain(const BITMAPINFOHEADER* header, const void* pixels, int stride,
                                      const QZALPHAPREP* prep);

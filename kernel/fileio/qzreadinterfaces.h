@@ -96,6 +96,9 @@ struct QzFrameRequest {
 static_assert(sizeof(QzFrameRequest) == QZFRAMEREQUEST_SIZE, "exchanged record");
 
 constexpr uint32_t QZFRAMERECORD_SIZE = 168;
+// A 32-bit picture whose every fourth byte the reader wrote 255 (a decoder's
+// picture converted from YUV): nothing need read its alpha to know it opaque.
+constexpr uint32_t QZFRAMERECORD_OPAQUE = 0x1;
 
 // What the video frame operations tell of a frame, 168 bytes; zeroed before filling.
 struct QzFrameRecord {
@@ -103,7 +106,7 @@ struct QzFrameRecord {
   int64_t reserved0;           // +8: 0
   double scale;                // +16: the scale applied, 1.0 when none
   uint32_t imageSize;          // +24: bytes
-  uint32_t reserved1;          // +28: 0
+  uint32_t flags;              // +28: QZFRAMERECORD_OPAQUE, else 0
   tQZVIDEOEXTENSION extension; // +32
   BITMAPINFOHEADER header;     // +96
   uint32_t stride;             // +136: bytes per row

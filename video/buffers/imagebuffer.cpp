@@ -16,6 +16,7 @@ CImageBuffer::CImageBuffer() {
   pixelType_ = 0;
   gamma_ = 0.0;
   pixels_ = nullptr;
+  knownOpaque_ = false;
   stride_ = 0;
   sourceInfo_ = 0;
   alpha_ = 0;
@@ -99,6 +100,7 @@ int CImageBuffer::Reset() {
   tagged_ = 0;
   raw_ = 0;
   alpha_ = 0;
+  knownOpaque_ = false;
   pixelType_ = 0;
   sourceInfo_ = 0;
   return 0;
@@ -186,6 +188,7 @@ HRESULT CImageBuffer::Init(int32_t width, int32_t height, int32_t pixelType, dou
       (stride == 0 || stride == stride_))
     return 0;
   if (lender_) return E_ACCESSDENIED;
+  knownOpaque_ = false;  // described anew: what its pixels were no longer holds
   const int32_t size = ComputeImageSize(width, height, pixelType, stride);
   if (size <= 0) return E_INVALIDARG;
   if (capacity_ < static_cast<uint64_t>(size) || force) {

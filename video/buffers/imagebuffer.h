@@ -52,6 +52,12 @@ class CImageBuffer {
   void SetSourceInfo(int32_t value) { sourceInfo_ = value; }
   int32_t GetAlpha() const { return alpha_; }
   void SetAlpha(int32_t value) { alpha_ = value; }
+  // True when the reader that wrote the pixels made every fourth byte 255
+  // (a decoder's picture converted from YUV), so no one need read the alpha
+  // to know the picture opaque. Cleared whenever the buffer is handed out to
+  // be written (the pool's Acquire, MakeWritable and recycling).
+  bool IsKnownOpaque() const { return knownOpaque_; }
+  void SetKnownOpaque(bool value) { knownOpaque_ = value; }
   int32_t IsRaw() const { return raw_; }
   int32_t IsTagged() const { return tagged_; }
   int32_t GetRenderTime() const { return renderTime_; }
@@ -109,6 +115,7 @@ class CImageBuffer {
   int32_t stride_;
   int32_t sourceInfo_;
   int32_t alpha_;
+  bool knownOpaque_;
   int32_t raw_;
   int32_t tagged_;
   uint64_t capacity_;

@@ -201,6 +201,7 @@ void CImageBufferPool::ClearEntry(ImageBufferPoolEntry* entry) {
   buffer->gamma_ = 0.0;
   buffer->raw_ = 0;
   buffer->alpha_ = 0;
+  buffer->knownOpaque_ = false;
   buffer->pixelType_ = 0;
   buffer->sourceInfo_ = 0;
 }
@@ -294,6 +295,7 @@ CImageBuffer* CImageBufferPool::AcquireBySize(uint64_t size) {
   entry->lastUse = ++useSequence_;
   entry->result = S_OK;
   CImageBuffer* buffer = entry->buffer;
+  buffer->knownOpaque_ = false;  // handed out to be written
   if (buffer->GetData(0)) return buffer;
   // No view: the use is given back. A buffer that never held a picture, or
   // that has no memory left, goes; another keeps its mapping for later.

@@ -157,6 +157,7 @@ CImageBuffer* CImageBufferPool::MakeWritable(CImageBuffer* buffer, int32_t pixel
         entry->expectedPickups = 0;
       }
       buffer->tagged_ = 0;
+      buffer->knownOpaque_ = false;  // its caller writes it
       result = buffer;
     }
   }

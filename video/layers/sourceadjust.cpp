@@ -243,10 +243,13 @@ CImageBuffer* Source_PrepareAlpha(CImageBuffer* buffer, CImageBufferPool* pool, 
   if (!buffer || !alpha) return buffer;
   // A picture whose bytes the preparation would leave as they are (a decoded
   // picture without alpha, opaque already) is used as it is: no copy of a
-  // shared picture, no pass that writes what is there.
+  // shared picture, no pass that writes what is there. A picture its reader
+  // made opaque is not read to find it so.
   const int32_t alphaFlag = AlphaMode_IsNone(alpha->mode) ? 0 : 1;
   if (buffer->GetPixelType() == pixelType && buffer->GetGamma() == attribute && buffer->GetAlpha() == alphaFlag &&
-      QzDibPrepAlpha_LeavesAsIs(buffer->GetHeader(), buffer->GetData(0), buffer->GetStride(0), alpha))
+      (buffer->IsKnownOpaque()
+           ? QzDibPrepAlpha_LeavesOpaqueAsIs(buffer->GetHeader(), alpha)
+           : QzDibPrepAlpha_LeavesAsIs(buffer->GetHeader(), buffer->GetData(0), buffer->GetStride(0), alpha)))
     return buffer;
   CImageBuffer* writable = pool->MakeWritable(buffer, pixelType, attribute, kSourceAdjustPlainCopy, 1);
   if (!writable) return nullptr;

@@ -260,6 +260,8 @@ HRESULT MediaStream_ReadFrame(IQzReadVideoStream* stream, CImageBufferPool* pool
   }
   const int32_t alpha = AlphaMode_IsNone(VideoExtension_AlphaMode(record.extension)) ? 0 : 1;
   read->SetAlpha(alpha);
+  // Kept only by a frame handed on as it was read; a conversion's buffer is fresh.
+  read->SetKnownOpaque(!yuv && (record.flags & QZFRAMERECORD_OPAQUE) && QzPixelType_IsBgra32(read->GetPixelType()));
   CImageBuffer* frame = nullptr;
   hr = ConvertDelivered(pool, read, record, pixelType, gamma,
                         FrameRead_ReductionShift(mipLevel, record.scale, quality), quality, &frame);

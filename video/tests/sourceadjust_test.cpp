@@ -229,6 +229,52 @@ TEST_F(SourceAdjust, TheAlphaTypeTheUserGaveTheStreamHoldsOverTheReadersWord) {
   ExpectNothingHeld();
 }
 
+// Whether every pixel's fourth byte is 255.
+bool EveryAlphaOpaque(CImageBuffer* b) {
+  for (int y = 0; y < Rows(b); ++y)
+    for (int x = 0; x < b->GetWidth(); ++x)
+      if (AtMemory(b, x, y).c[3] != 255) return false;
+  return true;
+}
+
+// A picture a decoder's reader converted from YUV comes marked opaque (its
+// alpha then never read to find it so) and truly is; a still's is not
+// marked. The mark goes as soon as the buffer is handed out to be written.
+TEST_F(SourceAdjust, ADecodedPictureIsKnownOpaqueUntilItIsWritten) {
+  const struct {
+    const wchar_t* file;
+    const char* name;
+    bool knownOpaque;
+  } kCases[] = {{L"h264_25.mp4", "H.264 through the system decoder", true}, {L"still.png", "a still", false}};
+  const QZALPHAPREP opaque{QZALPHA_NONE, 0, {0, 0, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CImageBuffer* frame = Read(c.file, 5);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->IsKnownOpaque(), c.knownOpaque);
+    if (frame->IsKnownOpaque()) EXPECT_TRUE(EveryAlphaOpaque(frame));
+    frame->SetAlpha(0);
+    CImageBuffer* prepared = Source_PrepareAlpha(frame, pool_, kBgra, 0.0, &opaque);
+    ASSERT_NE(prepared, nullptr);
+    if (c.knownOpaque) EXPECT_EQ(prepared, frame) << "used as it was read";
+    EXPECT_TRUE(EveryAlphaOpaque(prepared));
+    CImageBuffer* written = pool_->MakeWritable(prepared, kBgra, 0.0, 3, 1);
+    ASSERT_NE(written, nullptr);
+    EXPECT_FALSE(written->IsKnownOpaque());
+    pool_->Release(written);
+  }
+  // A buffer marked and given back comes out of the pool unmarked.
+  CImageBuffer* marked = pool_->Acquire(4, 2, kBgra, 0.0, 1);
+  ASSERT_NE(marked, nullptr);
+  marked->SetKnownOpaque(true);
+  pool_->Release(marked);
+  CImageBuffer* again = pool_->Acquire(4, 2, kBgra, 0.0, 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->IsKnownOpaque());
+  pool_->Release(again);
+  ExpectNothingHeld();
+}
+
 TEST_F(SourceAdjust, TurnsMovePixelsWhereTheyBelong) {
   CImageBuffer* frame = Read(L"still.png", 0);
   ASSERT_NE(frame, nullptr);

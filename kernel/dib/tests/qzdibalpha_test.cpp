@@ -111,6 +111,9 @@ TEST(QzDibPrepAlpha, LeavesAsIsExactlyWhereThePreparationChangesNoByte) {
                    std::to_string(shape.height) + ", " + prep.name + ", pattern " + std::to_string(int(pattern));
           };
           EXPECT_EQ(asIs, QzDibPrepAlpha_LeavesAsIs_Plain(&header, picture.data(), stride, &prep.prep)) << where();
+          // A picture its reader made opaque answers the same without being read.
+          if (pattern == AlphaPattern::kOpaque)
+            EXPECT_EQ(QzDibPrepAlpha_LeavesOpaqueAsIs(&header, &prep.prep), asIs) << where();
           if (opaqueBytes && !matte)
             EXPECT_EQ(asIs, prepared == picture) << where();
           else
@@ -127,8 +130,13 @@ TEST(QzDibPrepAlpha, LeavesAsIsOnlyEightBitPicturesWithRows) {
   EXPECT_TRUE(QzDibPrepAlpha_LeavesAsIs(&four, opaque, 0, &none));
   EXPECT_FALSE(QzDibPrepAlpha_LeavesAsIs(nullptr, opaque, 0, &none));
   EXPECT_FALSE(QzDibPrepAlpha_LeavesAsIs(&four, opaque, 0, nullptr));
-  for (const BITMAPINFOHEADER* header : {&empty, &noRows, &rgb24})
+  EXPECT_TRUE(QzDibPrepAlpha_LeavesOpaqueAsIs(&four, &none));
+  EXPECT_FALSE(QzDibPrepAlpha_LeavesOpaqueAsIs(nullptr, &none));
+  EXPECT_FALSE(QzDibPrepAlpha_LeavesOpaqueAsIs(&four, nullptr));
+  for (const BITMAPINFOHEADER* header : {&empty, &noRows, &rgb24}) {
     EXPECT_FALSE(QzDibPrepAlpha_LeavesAsIs(header, opaque, 0, &none));
+    EXPECT_FALSE(QzDibPrepAlpha_LeavesOpaqueAsIs(header, &none));
+  }
 }
 
 TEST(QzDibPrepAlpha, OpaqueAlphaSetsOnlyTheFourthByte) {

@@ -44,6 +44,9 @@ class MfSource final : public QzDecodedSource {
                                 size_t bytes) override {
     return reader_.ReadVideoFrame(stream, frame, top, bytes, pitch, shift);
   }
+  // The video cursor converts each decoded YUV picture to BGRA with an
+  // opaque fourth byte.
+  bool WritesOpaque() const override { return true; }
   HRESULT PrepareVideoFrame(int stream, int64_t frame, int64_t dueIn) override {
     return reader_.PrepareVideoPlace(stream, frame, dueIn);
   }

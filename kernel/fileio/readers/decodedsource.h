@@ -41,6 +41,9 @@ class QzDecodedSource {
                                         ptrdiff_t /*pitch*/, size_t /*bytes*/) {
     return E_NOTIMPL;
   }
+  // True when every pixel of every picture the source writes has its fourth
+  // byte 255 (a decoder whose pictures are converted from YUV).
+  virtual bool WritesOpaque() const { return false; }
   // Starts making frame `frame` of a video stream quick to read for a read
   // `dueIn` 100-ns units from now (returns at once); S_FALSE where nothing is
   // needed, as for a decoder that reads any frame at once.

@@ -214,6 +214,7 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
                                                       size_t(described.imageSize));
       if (direct != E_NOTIMPL) {
         if (direct != S_OK) return FAILED(direct) ? direct : S_FALSE;
+        if (file_->Source()->WritesOpaque()) described.flags |= QZFRAMERECORD_OPAQUE;
         if (record) *record = described;
         if (written) *written = static_cast<int32_t>(described.imageSize);
         return S_OK;
@@ -230,6 +231,8 @@ class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDe
     if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
     if (shift) ReduceToBottomUp(*i, bits, shift, described.stride, out);
     else ToBottomUp(*i, bits, described.stride, out);
+    // The rows copied as the source wrote them keep its opaque alpha.
+    if (!shift && bits == 32 && file_->Source()->WritesOpaque()) described.flags |= QZFRAMERECORD_OPAQUE;
     if (record) *record = described;
     if (written) *written = static_cast<int32_t>(described.imageSize);
     return S_OK;

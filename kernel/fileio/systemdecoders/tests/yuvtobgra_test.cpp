@@ -35,6 +35,15 @@ QzYuv420Planes Planar(const uint8_t* y, int width, const uint8_t* cb, const uint
   return p;
 }
 
+// Whether every pixel of a converted picture has its fourth byte 255, which
+// the reader tells the engine so that no pass reads the alpha to find it.
+bool EveryAlphaOpaque(const std::vector<uint8_t>& bgra, int width, int height, int pitch) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (bgra[size_t(y) * pitch + 4 * x + 3] != 255) return false;
+  return true;
+}
+
 // Every 4th code of each component through a 2x2 picture per chroma pair: the
 // fixed-point converter stays within one code of the floating-point reference,
 // and both chroma layouts give the same pixels.
@@ -320,7 +329,7 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
           QzYuvToBgra_SetVectorRows(true);
           convert(vector.data());
           QzYuvToBgra_SetVectorRows(was);
-          return plain == vector;
+          return plain == vector && EveryAlphaOpaque(plain, width, height, pitch);
         };
         EXPECT_TRUE(both([&](uint8_t* out) { QzYuv420ToBgra(planar, width, height, m.conversion, out, pitch); }))
             << "seed " << seed << " " << m.name << " 4:2:0 width " << width;
@@ -347,7 +356,7 @@ TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
 
 // The reduced conversions' vector loops (rows added sixteen columns at a
 // time, neighbours paired, the pixels eight at a time) against the plain
-// ones, byte for byte: seeded pictures of every width up to 70 and heights 8
+// ones, byte for byte, every pixel opaque: seeded pictures of every width up to 70 and heights 8
 // to 16 (partial blocks at the right and bottom edges left out), planar, NV12
 // and packed 4:2:2, every shift and conversion; a failure names its seed.
 TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
@@ -378,6 +387,8 @@ TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
             QzYuvToBgra_SetVectorRows(was);
             EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " width " << width << " shift " << shift
                                      << " chroma step " << p->chromaStep;
+            EXPECT_TRUE(EveryAlphaOpaque(plain, width >> shift, height >> shift, pitch))
+                << "seed " << seed << " " << m.name << " width " << width << " shift " << shift;
           }
           // Packed 4:2:2: the plain sums, the pixels' vector loop.
           std::vector<uint8_t> plain(size_t(pitch) * (height >> shift), 0xAB), vector(plain.size(), 0xAB);
@@ -390,6 +401,8 @@ TEST(YuvToBgra, ReducedVectorSumsGiveThePlainBytes) {
           QzYuvToBgra_SetVectorRows(was);
           EXPECT_EQ(plain, vector) << "seed " << seed << " " << m.name << " 4:2:2 width " << width << " shift "
                                    << shift;
+          EXPECT_TRUE(EveryAlphaOpaque(plain, width >> shift, height >> shift, pitch))
+              << "seed " << seed << " " << m.name << " 4:2:2 width " << width << " shift " << shift;
         }
       }
     }
