@@ -32,6 +32,9 @@
 // and "picture" (a file path string, default "C:\\probe.png").
 // TAVRO_TEST_OFX_PROBE_IDENTITY, when set, makes every frame an identity of
 // the source clip (reported as "seq=identity" with the field asked for).
+// Each render reports what the instance's property set holds of the project
+// then: "render.project" (size / offset / extent), "render.aspect",
+// "render.rate", "render.duration" (in frames) and "render.interactive".
 #include <windows.h>
 
 #include <atomic>
@@ -325,6 +328,14 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   g_props->propGetIntN(in, kPropRenderWindow, 4, window);
   Report("render.window", Ints(in, kPropRenderWindow, 4));
   Report("render.field", Text(in, kPropFieldToRender));
+  // What the instance's own property set says of the project at this render.
+  const OfxPropertySetHandle effect = EffectProps(handle);
+  Report("render.project", Doubles(effect, kPropProjectSize, 2) + " / " + Doubles(effect, kPropProjectOffset, 2) +
+                               " / " + Doubles(effect, kPropProjectExtent, 2));
+  Report("render.aspect", Doubles(effect, kPropProjectPixelAspectRatio, 1));
+  Report("render.rate", Doubles(effect, kPropFrameRate, 1));
+  Report("render.duration", Doubles(effect, kPropEffectDuration, 1));
+  Report("render.interactive", Ints(effect, kPropIsInteractive, 1));
 
   OfxPropertySetHandle source_props = nullptr, output_props = nullptr;
   OfxImageClipHandle source = Clip(handle, kSourceClip, &source_props);

@@ -15,7 +15,10 @@
 // as the field its own time falls on, the field being rendered. A probe that declares itself not
 // fully thread-safe is never rendered by two threads at once. A probe that
 // answers each field with its source clip as the identity is not rendered,
-// its source passing unchanged.
+// its source passing unchanged. Every render finds the project's frame,
+// pixel aspect and rate and the effect's length in frames in the instance's
+// property set. In a stereoscopic project an effect bypassed for one view
+// (as the project file keeps it) renders in the other view only.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,6 +49,12 @@ constexpr int kComparedFrames = 6;
 // What every instance reads of the host the program sets up at start-up: its
 // label and its version words (the major version and the build).
 constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.version=10 469;"};
+// What every render (an identity has none) finds in the instance's own property set: the 525/60
+// project's frame (size, offset, extent), its pixel aspect, its rate and the
+// one-second event's length in frames; never interactive.
+constexpr const char* kProjectReports[] = {"render.project=720 480 / 0 0 / 720 480;", "render.aspect=0.909091;",
+                                           "render.rate=29.97;", "render.duration=29.97;", "render.interactive=0;"};
+constexpr const char* kProjectNeverReported[] = {"render.interactive=1;", "render.duration=0;", "render.rate=0;"};
 constexpr unsigned kSeed = 87u;
 // The probe keeps red, makes green half the red and blue 0, in the engine's
 // studio RGB; through the writer's expansion to computer RGB that is green
@@ -231,6 +240,10 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   const std::string text = ReadBytes(reports, &found);
   ASSERT_TRUE(found) << "the probe reported nothing";
   for (const char* report : kHostReports) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
+  for (const char* report : kProjectReports) {
+    if (!c.identity) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
+  }
+  for (const char* report : kProjectNeverReported) EXPECT_EQ(text.find(report), std::string::npos) << report;
   for (const char* report : c.reported) {
     if (report) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
   }
