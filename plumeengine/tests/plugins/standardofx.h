@@ -156,6 +156,12 @@ constexpr char kImagePropData[] = "OfxImagePropData";
 constexpr char kImagePropBounds[] = "OfxImagePropBounds";
 constexpr char kImagePropRowBytes[] = "OfxImagePropRowBytes";
 constexpr char kImagePropField[] = "OfxImagePropField";
+constexpr char kImagePropUniqueIdentifier[] = "OfxImagePropUniqueIdentifier";
+constexpr char kImagePropPixelAspectRatio[] = "OfxImagePropPixelAspectRatio";
+constexpr char kPropRenderScale[] = "OfxImageEffectPropRenderScale";
+constexpr char kClipPropUnmappedPixelDepth[] = "OfxImageClipPropUnmappedPixelDepth";
+constexpr char kClipPropUnmappedComponents[] = "OfxImageClipPropUnmappedComponents";
+constexpr char kClipPropConnected[] = "OfxImageClipPropConnected";
 
 // Parameters.
 constexpr char kParamTypeDouble[] = "OfxParamTypeDouble";

@@ -52,9 +52,16 @@ constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.versi
 // What every render (an identity has none) finds in the instance's own property set: the 525/60
 // project's frame (size, offset, extent), its pixel aspect, its rate and the
 // one-second event's length in frames; never interactive.
-constexpr const char* kProjectReports[] = {"render.project=720 480 / 0 0 / 720 480;", "render.aspect=0.909091;",
-                                           "render.rate=29.97;", "render.duration=29.97;", "render.interactive=0;"};
-constexpr const char* kProjectNeverReported[] = {"render.interactive=1;", "render.duration=0;", "render.rate=0;"};
+// And of its images: render scale 1, the frame's pixel aspect, each image an
+// identifier of its own.
+constexpr const char* kRenderReports[] = {"render.project=720 480 / 0 0 / 720 480;", "render.aspect=0.909091;",
+                                          "render.rate=29.97;", "render.duration=29.97;", "render.interactive=0;",
+                                          "source.image=1 1 0.909091;", "images.distinct=1;"};
+constexpr const char* kRenderNeverReported[] = {"render.interactive=1;", "render.duration=0;", "render.rate=0;",
+                                                "images.distinct=0;"};
+// The source clip with its image fetched: unmapped depth and components, connected, rate, pixel aspect.
+constexpr char kByteSourceClip[] = "source.clip=OfxBitDepthByte OfxImageComponentRGBA 1 29.97 0.909091;";
+constexpr char kFloatSourceClip[] = "source.clip=OfxBitDepthFloat OfxImageComponentRGBA 1 29.97 0.909091;";
 constexpr unsigned kSeed = 87u;
 // The probe keeps red, makes green half the red and blue 0, in the engine's
 // studio RGB; through the writer's expansion to computer RGB that is green
@@ -108,9 +115,10 @@ const ImageCase kCases[] = {
      "source.field=OfxFieldBoth;", nullptr, false, true},
     // Clips that say nothing of fields extract doubled ones, as the standard's default is.
     {"DefaultFields", nullptr, nullptr, nullptr, true,
-     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;",
+      kByteSourceClip},
      "source.field=OfxFieldBoth;"},
-    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, true, {"source.depth=OfxBitDepthFloat;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, true, {"source.depth=OfxBitDepthFloat;", kFloatSourceClip},
      "source.depth=OfxBitDepthByte;"},
     // The render copies the program renders with keep what the instance's clip preferences asked for.
     {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat", true,
@@ -240,10 +248,10 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   const std::string text = ReadBytes(reports, &found);
   ASSERT_TRUE(found) << "the probe reported nothing";
   for (const char* report : kHostReports) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
-  for (const char* report : kProjectReports) {
+  for (const char* report : kRenderReports) {
     if (!c.identity) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
   }
-  for (const char* report : kProjectNeverReported) EXPECT_EQ(text.find(report), std::string::npos) << report;
+  for (const char* report : kRenderNeverReported) EXPECT_EQ(text.find(report), std::string::npos) << report;
   for (const char* report : c.reported) {
     if (report) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
   }
