@@ -32,6 +32,12 @@
 // and "picture" (a file path string, default "C:\\probe.png").
 // TAVRO_TEST_OFX_PROBE_IDENTITY, when set, makes every frame an identity of
 // the source clip (reported as "seq=identity" with the field asked for).
+// Each render reports what the instance's property set holds of the project
+// then: "render.project" (size / offset / extent), "render.aspect",
+// "render.rate", "render.duration" (in frames) and "render.interactive";
+// and of its source clip and images "source.clip", "source.image" and
+// "images.distinct" (1 when the source and output images have identifiers
+// of their own).
 #include <windows.h>
 
 #include <atomic>
@@ -325,6 +331,14 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   g_props->propGetIntN(in, kPropRenderWindow, 4, window);
   Report("render.window", Ints(in, kPropRenderWindow, 4));
   Report("render.field", Text(in, kPropFieldToRender));
+  // What the instance's own property set says of the project at this render.
+  const OfxPropertySetHandle effect = EffectProps(handle);
+  Report("render.project", Doubles(effect, kPropProjectSize, 2) + " / " + Doubles(effect, kPropProjectOffset, 2) +
+                               " / " + Doubles(effect, kPropProjectExtent, 2));
+  Report("render.aspect", Doubles(effect, kPropProjectPixelAspectRatio, 1));
+  Report("render.rate", Doubles(effect, kPropFrameRate, 1));
+  Report("render.duration", Doubles(effect, kPropEffectDuration, 1));
+  Report("render.interactive", Ints(effect, kPropIsInteractive, 1));
 
   OfxPropertySetHandle source_props = nullptr, output_props = nullptr;
   OfxImageClipHandle source = Clip(handle, kSourceClip, &source_props);
@@ -378,6 +392,14 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   Report("source.depth", Text(in_image, kPropPixelDepth));
   Report("source.components", Text(in_image, kPropComponents));
   Report("source.bounds", Ints(in_image, kImagePropBounds, 4));
+  // The source clip as it stands with its image fetched (unmapped depth and
+  // components, connected, rate, pixel aspect), and both images' own sets.
+  Report("source.clip", Text(source_props, kClipPropUnmappedPixelDepth) + " " +
+                            Text(source_props, kClipPropUnmappedComponents) + " " +
+                            Ints(source_props, kClipPropConnected, 1) + " " + Doubles(source_props, kPropFrameRate, 1) +
+                            " " + Doubles(source_props, kImagePropPixelAspectRatio, 1));
+  Report("source.image", Doubles(in_image, kPropRenderScale, 2) + " " + Doubles(in_image, kImagePropPixelAspectRatio, 1));
+  Report("images.distinct", Text(in_image, kImagePropUniqueIdentifier) != Text(out_image, kImagePropUniqueIdentifier) ? "1" : "0");
   const std::string depth = Text(in_image, kPropPixelDepth);
   void* in_data = nullptr;
   void* out_data = nullptr;

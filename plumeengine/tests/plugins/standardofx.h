@@ -136,6 +136,9 @@ constexpr char kPropSupportedComponents[] = "OfxImageEffectPropSupportedComponen
 constexpr char kPropTemporalClipAccess[] = "OfxImageEffectPropTemporalClipAccess";
 constexpr char kPropProjectSize[] = "OfxImageEffectPropProjectSize";
 constexpr char kPropProjectExtent[] = "OfxImageEffectPropProjectExtent";
+constexpr char kPropProjectOffset[] = "OfxImageEffectPropProjectOffset";
+constexpr char kPropEffectDuration[] = "OfxImageEffectInstancePropEffectDuration";
+constexpr char kPropIsInteractive[] = "OfxPropIsInteractive";
 constexpr char kPropProjectPixelAspectRatio[] = "OfxImageEffectPropProjectPixelAspectRatio";
 constexpr char kPropFrameRate[] = "OfxImageEffectPropFrameRate";
 constexpr char kPropRenderWindow[] = "OfxImageEffectPropRenderWindow";
@@ -153,6 +156,12 @@ constexpr char kImagePropData[] = "OfxImagePropData";
 constexpr char kImagePropBounds[] = "OfxImagePropBounds";
 constexpr char kImagePropRowBytes[] = "OfxImagePropRowBytes";
 constexpr char kImagePropField[] = "OfxImagePropField";
+constexpr char kImagePropUniqueIdentifier[] = "OfxImagePropUniqueIdentifier";
+constexpr char kImagePropPixelAspectRatio[] = "OfxImagePropPixelAspectRatio";
+constexpr char kPropRenderScale[] = "OfxImageEffectPropRenderScale";
+constexpr char kClipPropUnmappedPixelDepth[] = "OfxImageClipPropUnmappedPixelDepth";
+constexpr char kClipPropUnmappedComponents[] = "OfxImageClipPropUnmappedComponents";
+constexpr char kClipPropConnected[] = "OfxImageClipPropConnected";
 
 // Parameters.
 constexpr char kParamTypeDouble[] = "OfxParamTypeDouble";

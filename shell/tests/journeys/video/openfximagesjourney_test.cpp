@@ -15,13 +15,17 @@
 // as the field its own time falls on, the field being rendered. A probe that declares itself not
 // fully thread-safe is never rendered by two threads at once. A probe that
 // answers each field with its source clip as the identity is not rendered,
-// its source passing unchanged.
+// its source passing unchanged. Every render finds the project's frame,
+// pixel aspect and rate and the effect's length in frames in the instance's
+// property set. In a stereoscopic project an effect bypassed for one view
+// (as the project file keeps it) renders in the other view only.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -30,6 +34,8 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
+#include "model/core/videoplugininstance.h"
+#include "plumeengine/videoeffectsmodelservice.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -43,6 +49,19 @@ constexpr int kComparedFrames = 6;
 // What every instance reads of the host the program sets up at start-up: its
 // label and its version words (the major version and the build).
 constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.version=10 469;"};
+// What every render (an identity has none) finds in the instance's own property set: the 525/60
+// project's frame (size, offset, extent), its pixel aspect, its rate and the
+// one-second event's length in frames; never interactive.
+// And of its images: render scale 1, the frame's pixel aspect, each image an
+// identifier of its own.
+constexpr const char* kRenderReports[] = {"render.project=720 480 / 0 0 / 720 480;", "render.aspect=0.909091;",
+                                          "render.rate=29.97;", "render.duration=29.97;", "render.interactive=0;",
+                                          "source.image=1 1 0.909091;", "images.distinct=1;"};
+constexpr const char* kRenderNeverReported[] = {"render.interactive=1;", "render.duration=0;", "render.rate=0;",
+                                                "images.distinct=0;"};
+// The source clip with its image fetched: unmapped depth and components, connected, rate, pixel aspect.
+constexpr char kByteSourceClip[] = "source.clip=OfxBitDepthByte OfxImageComponentRGBA 1 29.97 0.909091;";
+constexpr char kFloatSourceClip[] = "source.clip=OfxBitDepthFloat OfxImageComponentRGBA 1 29.97 0.909091;";
 constexpr unsigned kSeed = 87u;
 // The probe keeps red, makes green half the red and blue 0, in the engine's
 // studio RGB; through the writer's expansion to computer RGB that is green
@@ -96,9 +115,10 @@ const ImageCase kCases[] = {
      "source.field=OfxFieldBoth;", nullptr, false, true},
     // Clips that say nothing of fields extract doubled ones, as the standard's default is.
     {"DefaultFields", nullptr, nullptr, nullptr, true,
-     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;"},
+     {"render.field=OfxFieldLower;", "render.field=OfxFieldUpper;", "source.bounds=0 0 720 480;", "source.pairs=1;",
+      kByteSourceClip},
      "source.field=OfxFieldBoth;"},
-    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, true, {"source.depth=OfxBitDepthFloat;"},
+    {"FloatsOnly", nullptr, L"OfxBitDepthFloat", nullptr, true, {"source.depth=OfxBitDepthFloat;", kFloatSourceClip},
      "source.depth=OfxBitDepthByte;"},
     // The render copies the program renders with keep what the instance's clip preferences asked for.
     {"FloatsAskedFor", nullptr, nullptr, L"OfxBitDepthFloat", true,
@@ -157,8 +177,9 @@ std::string OpenFxImagesJourneyScript() {
 
 // The project of the command line made interlaced, lower field first (as
 // Project Properties' field order sets it), at the video quality "Preview"
-// when asked, its still's event a second long, saved as `path`.
-void MakeInterlaced(const std::wstring& made, const std::wstring& path, bool previewQuality) {
+// when asked, in the stereoscopic 3D mode given (0: one view), its still's
+// event a second long, saved as `path`.
+void MakeInterlaced(const std::wstring& made, const std::wstring& path, bool previewQuality, int32_t stereoMode = 0) {
   QZPROJECT* project = nullptr;
   // This process reads no media: the open succeeds with its media offline.
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
@@ -177,7 +198,9 @@ void MakeInterlaced(const std::wstring& made, const std::wstring& path, bool pre
   QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
   ASSERT_GT(event->length, kRenderedLength);
   event->length = kRenderedLength;
-  EXPECT_EQ(Project_SetVideoFormat(project, context, pixelFormat, &format, nullptr, nullptr, nullptr, nullptr, 0.0), S_OK);
+  EXPECT_EQ(Project_SetVideoFormat(project, context, pixelFormat, &format, nullptr, nullptr,
+                                   stereoMode != 0 ? &stereoMode : nullptr, nullptr, 0.0),
+            S_OK);
   for (BOOL idle : {TRUE, FALSE}) {
     if (previewQuality) EXPECT_TRUE(SUCCEEDED(Project_SetPreviewQuality(project, context, kPreviewQuality, idle)));
   }
@@ -225,6 +248,10 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
   const std::string text = ReadBytes(reports, &found);
   ASSERT_TRUE(found) << "the probe reported nothing";
   for (const char* report : kHostReports) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
+  for (const char* report : kRenderReports) {
+    if (!c.identity) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
+  }
+  for (const char* report : kRenderNeverReported) EXPECT_EQ(text.find(report), std::string::npos) << report;
   for (const char* report : c.reported) {
     if (report) EXPECT_NE(text.find(report), std::string::npos) << report << " in " << text.substr(0, 2000);
   }
@@ -258,6 +285,98 @@ TEST_P(OpenFxImagesJourney, TheFilterGetsTheImagesItAsksForAndFiltersEveryRow) {
 
 INSTANTIATE_TEST_SUITE_P(Journeys, OpenFxImagesJourney, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+// An effect of a stereoscopic project bypassed for one view, as the project
+// file keeps it (the instance record's flag word, bit 10 + the view): a
+// side-by-side render shows the effect in the other view's half only, the
+// bypassed view's half its source unchanged; in a project of one view the
+// view bits are not consulted and the effect covers the whole frame.
+constexpr int32_t kSideBySideHalf = 1;  // the project's stereoscopic 3D mode "Side by side (half)"
+// Where the flag word sits after the record's GUID: kind, major and minor version words come first.
+constexpr size_t kFlagWordAfterGuid = sizeof(GUID) + 3 * sizeof(uint32_t);
+// The probe's effect over the left half or the right half of the frame only.
+constexpr char kProbeLeftOnly[] =
+    "split[l][r];[l]crop=iw/2:ih:0:0,format=gbrp,geq=r='r(X,Y)':g='clip(r(X,Y)/2-9.315,0,255)':b='0'[a];"
+    "[r]crop=iw/2:ih:iw/2:0,format=gbrp[b];[a][b]hstack";
+constexpr char kProbeRightOnly[] =
+    "split[l][r];[l]crop=iw/2:ih:0:0,format=gbrp[a];"
+    "[r]crop=iw/2:ih:iw/2:0,format=gbrp,geq=r='r(X,Y)':g='clip(r(X,Y)/2-9.315,0,255)':b='0'[b];[a][b]hstack";
+// A half left unfiltered (or filtered that should not be) is far below this:
+// the probe's whole-frame effect against a render of one half filtered.
+constexpr double kWrongHalfBelowDb = 30.0;
+
+struct ViewBypassCase {
+  const char* name;
+  int32_t stereoMode;
+  int bypassedView;
+  const char* reference;  // the ffmpeg chain over the render without the probe
+  const char* wrong;      // a chain the render must be far from
+};
+
+const ViewBypassCase kViewBypassCases[] = {
+    {"right view bypassed", kSideBySideHalf, 1, kProbeLeftOnly, kProbeChain},
+    {"left view bypassed", kSideBySideHalf, 0, kProbeRightOnly, kProbeChain},
+    {"one view, view bits kept", 0, 0, kProbeChain, kIdentityChain},
+};
+
+// The saved project's one Plume effect record given the bypass bit of `view`.
+bool BypassStoredEffectFor(const std::wstring& path, int view) {
+  bool found = false;
+  std::string bytes = ReadBytes(path, &found);
+  if (!found) return false;
+  uint32_t size = kPlumeInstanceRecordSize;
+  std::string record(reinterpret_cast<const char*>(&size), sizeof(size));
+  record.append(reinterpret_cast<const char*>(&kPlumeInstanceRecordGuid), sizeof(GUID));
+  const size_t at = bytes.find(record);
+  if (at == std::string::npos || bytes.find(record, at + 1) != std::string::npos) return false;
+  const size_t flagsAt = at + sizeof(size) + kFlagWordAfterGuid;
+  if (flagsAt + sizeof(uint32_t) > bytes.size()) return false;
+  uint32_t flags = 0;
+  memcpy(&flags, &bytes[flagsAt], sizeof(flags));
+  flags |= 1u << (kVideoFxViewBypassShift + view);
+  memcpy(&bytes[flagsAt], &flags, sizeof(flags));
+  return WriteBytes(path, bytes);
+}
+
+TEST(OpenFxViewBypassJourney, AnEffectBypassedForOneViewRendersInTheOtherViewOnly) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"openfx view bypass");
+  const std::wstring folder = ProbeFolder(work);
+  ASSERT_FALSE(folder.empty());
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  struct ClearEnvironment {
+    ~ClearEnvironment() { SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr); }
+  } clearEnvironment;
+  const std::wstring still = MediaFolder() + L"render_still.png", made = work + L"made.tav";
+  const std::wstring script = work + L"add probe.js";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(Quoted(still), made));
+  WriteScriptFile(script, OpenFxImagesJourneyScript());
+  for (const ViewBypassCase& c : kViewBypassCases) {
+    const std::wstring stem = work + std::to_wstring(c.stereoMode) + L" " + std::to_wstring(c.bypassedView);
+    const std::wstring plain = stem + L" plain.tav", filtered = stem + L" filtered.tav";
+    const std::wstring out = stem + L" filtered.avi", plainOut = stem + L" plain.avi";
+    ASSERT_NO_FATAL_FAILURE(MakeInterlaced(made, plain, false, c.stereoMode)) << c.name;
+    ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(plain, script, filtered, filtered)) << c.name;
+    ASSERT_TRUE(BypassStoredEffectFor(filtered, c.bypassedView)) << c.name << ": one Plume record in the project";
+    ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(filtered, out)) << c.name;
+    ASSERT_NO_FATAL_FAILURE(RenderUncompressedNtsc(plain, plainOut)) << c.name;
+    const ProbedVideo probed = ProbeVideo(out, work);
+    ASSERT_EQ(probed.height, 480) << c.name << ": " << probed.Describe();
+    ASSERT_GT(probed.frames, kComparedFrames) << c.name << ": " << probed.Describe();
+    const std::vector<int> frames = SeededFrames(kSeed, probed.frames, kComparedFrames);
+    std::string why;
+    const std::vector<FramePsnr> right = ComparedFrames(out, plainOut, c.reference, frames, work, &why);
+    ASSERT_EQ(right.size(), frames.size()) << c.name << ": " << why;
+    const std::vector<FramePsnr> wrong = ComparedFrames(out, plainOut, c.wrong, frames, work, &why);
+    ASSERT_EQ(wrong.size(), frames.size()) << c.name << ": " << why;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_GE(right[i].psnr, kMinPsnr) << c.name << " frame " << right[i].frame;
+      EXPECT_LT(wrong[i].psnr, kWrongHalfBelowDb) << c.name << " frame " << wrong[i].frame;
+      std::printf("%s, frame %d: %.2f dB (%.2f dB from the wrong picture)\n", c.name, right[i].frame, right[i].psnr,
+                  wrong[i].psnr);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace journey
