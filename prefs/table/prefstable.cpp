@@ -189,6 +189,7 @@ const PrefRow kRows[] = {
     {L"Draw Grid in Non-Data Area", PREF_AT(eventPaint.drawGridInNonDataArea), PREF_BOOL, 11066},
     {L"Show Unquantized event start", PREF_AT(eventPaint.showUnquantizedStart), PREF_BOOL, 10674},
     {L"Show Unquantized event end", PREF_AT(eventPaint.showUnquantizedEnd), PREF_BOOL, 10675},
+    {L"Show Snap Marks", PREF_AT(eventPaint.showSnapMarks), PREF_BOOL, 10099},
     {nullptr, PREF_AT(editing.loopRegionLink), PREF_INT, 10160},
     {L"JKL / shuttle speed", PREF_AT(editing.shuttleSpeedRow), PREF_INT, kPrefMetricShuttleSpeed},
     {L"Auto-execute Post Edit Ripple", PREF_AT(autoPostEditRipple), PREF_BOOL, kPrefMetricAutoPostEditRipple},

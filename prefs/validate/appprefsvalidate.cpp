@@ -192,6 +192,7 @@ const PrefRangeRule kRules[] = {
     {L"Draw Grid in Non-Data Area", 11066, AT(eventPaint.drawGridInNonDataArea), kRuleI32, 0, 1},
     {L"Show Unquantized event start", 10674, AT(eventPaint.showUnquantizedStart), kRuleI32, 0, 1},
     {L"Show Unquantized event end", 10675, AT(eventPaint.showUnquantizedEnd), kRuleI32, 0, 1},
+    {L"Show Snap Marks", 10099, AT(eventPaint.showSnapMarks), kRuleI32, 0, 1},
     {nullptr, 10160, AT(editing.loopRegionLink), kRuleI32, 0, 2},
     {L"JKL / shuttle speed", kPrefMetricShuttleSpeed, AT(editing.shuttleSpeedRow), kRuleI32, 0, 2},
     {nullptr, 10687, AT(editing.cursorPreviewLength), kRuleI64, 1000000, 200000000},

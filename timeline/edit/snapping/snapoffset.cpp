@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
@@ -21,8 +22,6 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "ui/skinlook.h"
-
-SnapOffsetSettings g_snapOffsetSettings;
 
 namespace {
 
@@ -144,6 +143,8 @@ bool EventSnapOffset_EventRect(const TrackViewContext* ctx, const QZEVENT* event
   return rect->right > rect->left && rect->bottom > rect->top;
 }
 
+bool EventSnapOffset_Shown() { return g_appPrefs.eventPaint.showSnapMarks != 0; }
+
 void EventSnapOffset_Paint(HDC dc, TrackViewContext* ctx, const QZEVENT* event, const RECT* rect, bool highlight,
                            int64_t selectionStart, int64_t selectionLength) {
   if (!event || !rect || event->length <= 0 || rect->right <= rect->left) return;
@@ -173,7 +174,7 @@ void EventSnapOffset_Paint(HDC dc, TrackViewContext* ctx, const QZEVENT* event, 
 }
 
 void EventSnapOffset_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
-  if (!ctx || !g_snapOffsetSettings.shown || ctx->visibleDuration <= 0) return;
+  if (!ctx || !EventSnapOffset_Shown() || ctx->visibleDuration <= 0) return;
   const int64_t first = ctx->visibleStart, last = ctx->visibleStart + ctx->visibleDuration;
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
     QZTRACK* track = TrackView_TrackAt(ctx, i);
@@ -192,7 +193,7 @@ void EventSnapOffset_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
 }
 
 bool EventSnapOffset_HitTest(const TrackViewContext* ctx, const QZEVENT* event, int x, int y) {
-  if (!g_snapOffsetSettings.shown || !event || event->length <= 0) return false;
+  if (!EventSnapOffset_Shown() || !event || event->length <= 0) return false;
   RECT r;
   if (!EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels) return false;
   const int mx = TrackView_TimeToX(ctx, event->start + event->snapOffset);
@@ -203,7 +204,7 @@ LRESULT EventSnapOffset_ItemRect(const TrackViewContext* ctx, RECT* rect) {
   if (!ctx || !rect || rect->left < kSnapOffsetItemBase) return 0;
   const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left - kSnapOffsetItemBase, nullptr);
   RECT r;
-  if (!event || !g_snapOffsetSettings.shown || !EventSnapOffset_EventRect(ctx, event, &r) ||
+  if (!event || !EventSnapOffset_Shown() || !EventSnapOffset_EventRect(ctx, event, &r) ||
       r.right - r.left < kMinEventPixels)
     return 0;
   const int x = TrackView_TimeToX(ctx, event->start + event->snapOffset);

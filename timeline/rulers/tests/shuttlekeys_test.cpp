@@ -34,7 +34,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedSnap_ = g_snapOffsetSettings;
     ModelServices_SetTransport(&transport_);
     Shuttle_InstallRate(&rate_);
     MakeTimeline({2, 2}, 10 * kSecond);
@@ -51,7 +50,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
     TrackView_SetScrubKey(0);
     TrackView_ShuttleClearHold();
     MainTimelineTest::TearDown();
-    g_snapOffsetSettings = savedSnap_;
   }
   void Command(UINT id) { SendMessageW(window, WM_COMMAND, id, 0); }
 
@@ -60,7 +58,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
   TrackListState* state_ = nullptr;
 
  private:
-  SnapOffsetSettings savedSnap_;
 };
 
 TEST_F(ShuttleKeysTest, ScrubKeysClimbTheLadderAndReverseAtNormalSpeed) {
