@@ -1272,6 +1272,17 @@ void OpenTrackMotion(RunningProgram& program, HWND* window) {
   ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
 }
 
+// The program started on the project, with the Track Motion window opened
+// on its video track: its part of the class, in its settled place.
+void StartOnTrackMotion(RunningProgram& program, const std::wstring& made, const wchar_t* partClass, HWND* part) {
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+  *part = FindWindowExW(window, nullptr, partClass, nullptr);
+  ASSERT_NE(*part, nullptr);
+  ASSERT_TRUE(Settled(program, *part));
+}
+
 // The paste keys: Ctrl+V on the view, and Ctrl+Shift+V, the paste insert,
 // on the keyframe strip just clicked (keyframes have no time to make room
 // in: it is the same paste).
@@ -1398,12 +1409,8 @@ void EditStripKeyframes(const StripKeyframeCase& c, const std::wstring& made) {
   SCOPED_TRACE(c.name);
   DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
-  HWND window = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
-  HWND strip = FindWindowExW(window, nullptr, kMotionJourneyTrackViewClass, nullptr);
-  ASSERT_NE(strip, nullptr);
-  ASSERT_TRUE(Settled(program, strip));
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTrackMotion(program, made, kMotionJourneyTrackViewClass, &strip));
   RECT area{};
   GetClientRect(strip, &area);
   program.Click(strip, POINT{area.right / 2, area.bottom / 2});
@@ -2386,12 +2393,8 @@ TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
-  HWND window = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
-  HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
-  ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(Settled(program, view));
+  HWND view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTrackMotion(program, made, kModelViewClass, &view));
   // The box as the window starts with it, saved.
   std::vector<TrackMotionKeyframe> start;
   {
