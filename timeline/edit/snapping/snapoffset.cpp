@@ -143,6 +143,17 @@ bool EventSnapOffset_EventRect(const TrackViewContext* ctx, const QZEVENT* event
   return rect->right > rect->left && rect->bottom > rect->top;
 }
 
+namespace {
+
+// The event's rectangle when it is large enough to carry a mark: at least
+// kMinEventPixels wide and as high as "Min Track Height for Envelopes".
+bool MarkedRect(const TrackViewContext* ctx, const QZEVENT* event, RECT* r) {
+  return EventSnapOffset_EventRect(ctx, event, r) && r->right - r->left >= kMinEventPixels &&
+         r->bottom - r->top >= g_appPrefs.eventPaint.minHeightForEnvelopes;
+}
+
+}  // namespace
+
 bool EventSnapOffset_Shown() { return g_appPrefs.eventPaint.showSnapMarks != 0; }
 
 void EventSnapOffset_Paint(HDC dc, TrackViewContext* ctx, const QZEVENT* event, const RECT* rect, bool highlight,
@@ -186,7 +197,7 @@ void EventSnapOffset_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
       if (event->start >= last) break;
       if (event->start + event->length <= first) continue;
       RECT r;
-      if (!EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels) continue;
+      if (!MarkedRect(ctx, event, &r)) continue;
       EventSnapOffset_Paint(dc, ctx, event, &r, false, ctx->cursor, ctx->selectionLength);
     }
   }
@@ -195,7 +206,7 @@ void EventSnapOffset_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
 bool EventSnapOffset_HitTest(const TrackViewContext* ctx, const QZEVENT* event, int x, int y) {
   if (!EventSnapOffset_Shown() || !event || event->length <= 0) return false;
   RECT r;
-  if (!EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels) return false;
+  if (!MarkedRect(ctx, event, &r)) return false;
   const int mx = TrackView_TimeToX(ctx, event->start + event->snapOffset);
   return x > mx - kHitLeft && x <= mx + kHitRight && y > r.bottom - kHitUp && y <= r.bottom + kHitDown;
 }
@@ -204,9 +215,7 @@ LRESULT EventSnapOffset_ItemRect(const TrackViewContext* ctx, RECT* rect) {
   if (!ctx || !rect || rect->left < kSnapOffsetItemBase) return 0;
   const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left - kSnapOffsetItemBase, nullptr);
   RECT r;
-  if (!event || !EventSnapOffset_Shown() || !EventSnapOffset_EventRect(ctx, event, &r) ||
-      r.right - r.left < kMinEventPixels)
-    return 0;
+  if (!event || !EventSnapOffset_Shown() || !MarkedRect(ctx, event, &r)) return 0;
   const int x = TrackView_TimeToX(ctx, event->start + event->snapOffset);
   *rect = RECT{x, r.bottom - 1 - kMarkerHeight, x + kMarkerWidth, r.bottom - 1};
   return 1;

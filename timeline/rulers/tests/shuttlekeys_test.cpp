@@ -266,6 +266,34 @@ TEST_F(SnapOffsetTest, AClickMovesTheCursorToTheMarkerAndEscapeRestoresTheOffset
   EXPECT_EQ(EventSnapOffset_DraggedEvent(), nullptr);
 }
 
+// The marker takes a press only where it is drawn: while "Show Snap Marks"
+// is on and the event is as high as "Min Track Height for Envelopes".
+TEST_F(SnapOffsetTest, NoMarkerTakesAPressWhereNoneIsDrawn) {
+  event_->snapOffset = kSecond;
+  RECT r;
+  ASSERT_TRUE(EventSnapOffset_EventRect(ctx, event_, &r));
+  const EventPaintSettings saved = g_appPrefs.eventPaint;
+  const struct {
+    const char* what;
+    int32_t shown, minimumHeight;
+    bool takes;
+  } rows[] = {
+      {"shown, the event high enough", 1, r.bottom - r.top, true},
+      {"\"Show Snap Marks\" off", 0, 0, false},
+      {"the event lower than the minimum height", 1, r.bottom - r.top + 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    g_appPrefs.eventPaint.showSnapMarks = row.shown;
+    g_appPrefs.eventPaint.minHeightForEnvelopes = row.minimumHeight;
+    const POINT m = Marker();
+    EXPECT_EQ((TrackView_HitTestPoint(ctx, m.x, m.y) & 0xffff) == kPartSnapOffset, row.takes);
+    RECT item{kSnapOffsetItemBase, 0, 0, 0};
+    EXPECT_EQ(EventSnapOffset_ItemRect(ctx, &item) != 0, row.takes);
+  }
+  g_appPrefs.eventPaint = saved;
+}
+
 TEST_F(SnapOffsetTest, TheTipNamesTheOffset) {
   wchar_t text[kSnapOffsetTextChars + 1];
   const int n = TrackView_FormatSnapOffset(ctx, text, kSnapOffsetTextChars + 1, kSecond);
