@@ -25,6 +25,7 @@ struct EventPaintSettings {
   int32_t drawGridInNonDataArea = 1;                // "Draw Grid in Non-Data Area", metric 11066
   int32_t showUnquantizedStart = 0;                 // "Show Unquantized event start", metric 10674
   int32_t showUnquantizedEnd = 0;                   // "Show Unquantized event end", metric 10675
+  int32_t showSnapMarks = 1;                        // "Show Snap Marks", metric 10099: the events' snap-offset marks
   int32_t drawKeyframeGradients = 0;                // "Draw Keyframe Gradients", metric 10581
   // The waveforms of audio events: drawn at the normalized gain of a
   // normalized event, their peaks kept per event, and a selected event's wave

@@ -193,6 +193,7 @@ const PrefRow kRows[] = {
     {L"Cache Peaks On Events", PREF_AT(eventPaint.cachePeaksOnEvents), PREF_BOOL, kPrefMetricCachePeaksOnEvents},
     {L"Blend waveforms with selection color", PREF_AT(eventPaint.blendWavesWithSelection), PREF_BOOL,
      kPrefMetricBlendWavesWithSelection},
+    {L"Show Snap Marks", PREF_AT(eventPaint.showSnapMarks), PREF_BOOL, 10099},
     {nullptr, PREF_AT(editing.loopRegionLink), PREF_INT, 10160},
     {L"JKL / shuttle speed", PREF_AT(editing.shuttleSpeedRow), PREF_INT, kPrefMetricShuttleSpeed},
     {L"Auto-execute Post Edit Ripple", PREF_AT(autoPostEditRipple), PREF_BOOL, kPrefMetricAutoPostEditRipple},

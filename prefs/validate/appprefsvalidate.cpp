@@ -196,6 +196,7 @@ const PrefRangeRule kRules[] = {
     {L"Cache Peaks On Events", kPrefMetricCachePeaksOnEvents, AT(eventPaint.cachePeaksOnEvents), kRuleI32, 0, 1},
     {L"Blend waveforms with selection color", kPrefMetricBlendWavesWithSelection,
      AT(eventPaint.blendWavesWithSelection), kRuleI32, 0, 1},
+    {L"Show Snap Marks", 10099, AT(eventPaint.showSnapMarks), kRuleI32, 0, 1},
     {nullptr, 10160, AT(editing.loopRegionLink), kRuleI32, 0, 2},
     {L"JKL / shuttle speed", kPrefMetricShuttleSpeed, AT(editing.shuttleSpeedRow), kRuleI32, 0, 2},
     {nullptr, 10687, AT(editing.cursorPreviewLength), kRuleI64, 1000000, 200000000},

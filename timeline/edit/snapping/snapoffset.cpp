@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
@@ -21,8 +22,6 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "ui/skinlook.h"
-
-SnapOffsetSettings g_snapOffsetSettings;
 
 namespace {
 
@@ -144,6 +143,19 @@ bool EventSnapOffset_EventRect(const TrackViewContext* ctx, const QZEVENT* event
   return rect->right > rect->left && rect->bottom > rect->top;
 }
 
+namespace {
+
+// The event's rectangle when it is large enough to carry a mark: at least
+// kMinEventPixels wide and as high as "Min Track Height for Envelopes".
+bool MarkedRect(const TrackViewContext* ctx, const QZEVENT* event, RECT* r) {
+  return EventSnapOffset_EventRect(ctx, event, r) && r->right - r->left >= kMinEventPixels &&
+         r->bottom - r->top >= g_appPrefs.eventPaint.minHeightForEnvelopes;
+}
+
+}  // namespace
+
+bool EventSnapOffset_Shown() { return g_appPrefs.eventPaint.showSnapMarks != 0; }
+
 void EventSnapOffset_Paint(HDC dc, TrackViewContext* ctx, const QZEVENT* event, const RECT* rect, bool highlight,
                            int64_t selectionStart, int64_t selectionLength) {
   if (!event || !rect || event->length <= 0 || rect->right <= rect->left) return;
@@ -173,7 +185,7 @@ void EventSnapOffset_Paint(HDC dc, TrackViewContext* ctx, const QZEVENT* event, 
 }
 
 void EventSnapOffset_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
-  if (!ctx || !g_snapOffsetSettings.shown || ctx->visibleDuration <= 0) return;
+  if (!ctx || !EventSnapOffset_Shown() || ctx->visibleDuration <= 0) return;
   const int64_t first = ctx->visibleStart, last = ctx->visibleStart + ctx->visibleDuration;
   for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
     QZTRACK* track = TrackView_TrackAt(ctx, i);
@@ -185,16 +197,16 @@ void EventSnapOffset_PaintAll(TrackViewContext* ctx, HDC dc, const RECT* clip) {
       if (event->start >= last) break;
       if (event->start + event->length <= first) continue;
       RECT r;
-      if (!EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels) continue;
+      if (!MarkedRect(ctx, event, &r)) continue;
       EventSnapOffset_Paint(dc, ctx, event, &r, false, ctx->cursor, ctx->selectionLength);
     }
   }
 }
 
 bool EventSnapOffset_HitTest(const TrackViewContext* ctx, const QZEVENT* event, int x, int y) {
-  if (!g_snapOffsetSettings.shown || !event || event->length <= 0) return false;
+  if (!EventSnapOffset_Shown() || !event || event->length <= 0) return false;
   RECT r;
-  if (!EventSnapOffset_EventRect(ctx, event, &r) || r.right - r.left < kMinEventPixels) return false;
+  if (!MarkedRect(ctx, event, &r)) return false;
   const int mx = TrackView_TimeToX(ctx, event->start + event->snapOffset);
   return x > mx - kHitLeft && x <= mx + kHitRight && y > r.bottom - kHitUp && y <= r.bottom + kHitDown;
 }
@@ -203,9 +215,7 @@ LRESULT EventSnapOffset_ItemRect(const TrackViewContext* ctx, RECT* rect) {
   if (!ctx || !rect || rect->left < kSnapOffsetItemBase) return 0;
   const QZEVENT* event = PaneItem_EventAt(ctx->project, rect->left - kSnapOffsetItemBase, nullptr);
   RECT r;
-  if (!event || !g_snapOffsetSettings.shown || !EventSnapOffset_EventRect(ctx, event, &r) ||
-      r.right - r.left < kMinEventPixels)
-    return 0;
+  if (!event || !EventSnapOffset_Shown() || !MarkedRect(ctx, event, &r)) return 0;
   const int x = TrackView_TimeToX(ctx, event->start + event->snapOffset);
   *rect = RECT{x, r.bottom - 1 - kMarkerHeight, x + kMarkerWidth, r.bottom - 1};
   return 1;

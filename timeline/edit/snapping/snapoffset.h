@@ -19,11 +19,9 @@ constexpr int kUndoEventSnapOffset = 59;
 constexpr uint32_t kChangeSnapOffset = 0x8;
 constexpr int kSnapOffsetTextChars = 80;
 
-struct SnapOffsetSettings {
-  int32_t shown = 1;  // events show and offer their snap-offset marker
-};
-extern SnapOffsetSettings g_snapOffsetSettings;
-
+// Events show and offer their snap-offset marker while the stored "Show Snap
+// Marks" is on.
+bool EventSnapOffset_Shown();
 // The event's rectangle in the strip (left, top, right and its bottom line);
 // false when its track has no row in view.
 bool EventSnapOffset_EventRect(const TrackViewContext* ctx, const QZEVENT* event, RECT* rect);

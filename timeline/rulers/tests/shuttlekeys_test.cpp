@@ -34,7 +34,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedSnap_ = g_snapOffsetSettings;
     ModelServices_SetTransport(&transport_);
     Shuttle_InstallRate(&rate_);
     MakeTimeline({2, 2}, 10 * kSecond);
@@ -51,7 +50,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
     TrackView_SetScrubKey(0);
     TrackView_ShuttleClearHold();
     MainTimelineTest::TearDown();
-    g_snapOffsetSettings = savedSnap_;
   }
   void Command(UINT id) { SendMessageW(window, WM_COMMAND, id, 0); }
 
@@ -60,7 +58,6 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
   TrackListState* state_ = nullptr;
 
  private:
-  SnapOffsetSettings savedSnap_;
 };
 
 TEST_F(ShuttleKeysTest, ScrubKeysClimbTheLadderAndReverseAtNormalSpeed) {
@@ -267,6 +264,34 @@ TEST_F(SnapOffsetTest, AClickMovesTheCursorToTheMarkerAndEscapeRestoresTheOffset
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(EventSnapOffset_DraggedEvent(), nullptr);
+}
+
+// The marker takes a press only where it is drawn: while "Show Snap Marks"
+// is on and the event is as high as "Min Track Height for Envelopes".
+TEST_F(SnapOffsetTest, NoMarkerTakesAPressWhereNoneIsDrawn) {
+  event_->snapOffset = kSecond;
+  RECT r;
+  ASSERT_TRUE(EventSnapOffset_EventRect(ctx, event_, &r));
+  const EventPaintSettings saved = g_appPrefs.eventPaint;
+  const struct {
+    const char* what;
+    int32_t shown, minimumHeight;
+    bool takes;
+  } rows[] = {
+      {"shown, the event high enough", 1, r.bottom - r.top, true},
+      {"\"Show Snap Marks\" off", 0, 0, false},
+      {"the event lower than the minimum height", 1, r.bottom - r.top + 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    g_appPrefs.eventPaint.showSnapMarks = row.shown;
+    g_appPrefs.eventPaint.minHeightForEnvelopes = row.minimumHeight;
+    const POINT m = Marker();
+    EXPECT_EQ((TrackView_HitTestPoint(ctx, m.x, m.y) & 0xffff) == kPartSnapOffset, row.takes);
+    RECT item{kSnapOffsetItemBase, 0, 0, 0};
+    EXPECT_EQ(EventSnapOffset_ItemRect(ctx, &item) != 0, row.takes);
+  }
+  g_appPrefs.eventPaint = saved;
 }
 
 TEST_F(SnapOffsetTest, TheTipNamesTheOffset) {

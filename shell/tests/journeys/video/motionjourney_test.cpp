@@ -1279,6 +1279,17 @@ void OpenTrackMotion(RunningProgram& program, HWND* window) {
   ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
 }
 
+// The program started on the project, with the Track Motion window opened
+// on its video track: its part of the class, in its settled place.
+void StartOnTrackMotion(RunningProgram& program, const std::wstring& made, const wchar_t* partClass, HWND* part) {
+  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
+  *part = FindWindowExW(window, nullptr, partClass, nullptr);
+  ASSERT_NE(*part, nullptr);
+  ASSERT_TRUE(Settled(program, *part));
+}
+
 // The paste keys: Ctrl+V on the view, and Ctrl+Shift+V, the paste insert,
 // on the keyframe strip just clicked (keyframes have no time to make room
 // in: it is the same paste).
@@ -1379,6 +1390,64 @@ TEST(MotionJourney, AKeyframeCopiedAndPastedInTheTrackMotionWindowRendersAsFfmpe
        {PasteKeys{"Ctrl+V on the view", {VK_CONTROL, 'V'}, L"TrackMotionPaste", false},
         PasteKeys{"Ctrl+Shift+V on the strip", {VK_CONTROL, VK_SHIFT, 'V'}, L"TrackMotionPasteInsert", true}})
     CopyPasteAndRender(paste);
+}
+
+// The Track Motion window's keyframe strip, as a user adds and removes
+// keyframes in it: a click on empty space puts the strip's cursor there, and
+// Insert (or numeric +) adds a keyframe at the cursor unless one lies there
+// already; a double click on empty space adds one where it is; Delete (or
+// numeric -) deletes the selected one. What Ctrl+S saves is checked.
+struct StripKeyframeCase {
+  const char* name;
+  std::vector<std::vector<WORD>> keys;  // pressed one after another after the click
+  bool doubleClick;                     // a double click on empty space after the keys
+  size_t saved;                         // keyframes of the Position row in the saved project
+};
+const StripKeyframeCase kStripKeyframeCases[] = {
+    {"Insert adds a keyframe at the cursor", {{VK_INSERT}}, false, 2},
+    {"numeric + adds one too", {{VK_ADD}}, false, 2},
+    {"a second Insert at the same cursor adds nothing", {{VK_INSERT}, {VK_INSERT}}, false, 2},
+    {"Delete takes the added keyframe away again", {{VK_INSERT}, {VK_DELETE}}, false, 1},
+    {"numeric - deletes it too", {{VK_INSERT}, {VK_SUBTRACT}}, false, 1},
+    {"a double click on empty space adds a keyframe there", {}, true, 2},
+};
+
+void EditStripKeyframes(const StripKeyframeCase& c, const std::wstring& made) {
+  SCOPED_TRACE(c.name);
+  DeleteStored(kStoredPlacements);  // the tool windows where a first run puts them
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTrackMotion(program, made, kMotionJourneyTrackViewClass, &strip));
+  RECT area{};
+  GetClientRect(strip, &area);
+  program.Click(strip, POINT{area.right / 2, area.bottom / 2});
+  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << "the strip has no focus";
+  for (const std::vector<WORD>& keys : c.keys) program.PressKeysHere(keys);
+  if (c.doubleClick) program.DoubleClick(strip, POINT{area.right * 3 / 4, area.bottom / 2});
+  // Ctrl+S after the keys in the same input queue: the save comes after them.
+  const ULONGLONG before = WriteTime(made);
+  program.PressKeysHere({VK_CONTROL, 'S'});
+  ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(made) != before && Readable(made); })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteStored(kStoredPlacements);
+  const std::vector<TrackMotionKeyframe> keys = SavedPositionKeyframes(made);
+  ASSERT_EQ(keys.size(), c.saved);
+  EXPECT_EQ(keys[0].time, 0) << "the track's first keyframe stays at the start";
+  if (c.saved > 1) EXPECT_GT(keys[1].time, 0) << "the added keyframe lies where the strip's cursor was";
+}
+
+TEST(KeyframeStripJourney, KeysAndADoubleClickInTheTrackMotionStripAddAndDeleteKeyframesInTheSavedProject) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"StripKeyframes");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, kCopyEvents, &made));
+  const std::wstring edited = work + L"edited.tav";
+  for (const StripKeyframeCase& c : kStripKeyframeCases) {
+    ASSERT_TRUE(CopyFileW(made.c_str(), edited.c_str(), FALSE));
+    EditStripKeyframes(c, edited);
+  }
+  ForgetProjects(made, edited, edited);
 }
 
 // A video track's keyframe lane in the main timeline takes the right button:
@@ -2331,12 +2400,8 @@ TEST(MotionJourney, AnUndoDuringATrackMotionDragTakesBackTheDragAsItsOwnStep) {
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
-  HWND window = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenTrackMotion(program, &window));
-  HWND view = FindWindowExW(window, nullptr, kModelViewClass, nullptr);
-  ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(Settled(program, view));
+  HWND view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnTrackMotion(program, made, kModelViewClass, &view));
   // The box as the window starts with it, saved.
   std::vector<TrackMotionKeyframe> start;
   {
