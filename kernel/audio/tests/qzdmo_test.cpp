@@ -202,6 +202,7 @@ HRESULT MakeSeenGain(const CLSID&, CQzAudioProcessor** out) {
 // The tempo host reaches a DirectX plug-in's tempo client through the
 // instance's filter: what it connects and tells goes to the object itself.
 TEST(ProcessorClass, AnInstancesFilterHandsOnItsObjectsTempoClient) {
+  g_tempoSeen = {};  // the suite runs repeated in one process
   ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kOwnGainClass, L"Own Gain", 0, nullptr, &MakeSeenGain), S_OK);
   CQzAudioGraph* graph = nullptr;
   ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
