@@ -23,7 +23,6 @@
 #include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/savedmixer.h"
-#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/harness/undohistory.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 #include "timeline/view/layout/trackviewtypes.h"
@@ -33,9 +32,6 @@ namespace track_fx_menu {
 namespace {
 
 constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr long kToneRate = 44100;
-constexpr int kToneSeconds = 1;
-constexpr int kToneHertz = 440;
 constexpr LONG kFirstFxButtonItem = 0x50000;  // the track list's item of the first track's FX button
 constexpr WORD kBypassAllKey = 'B';           // "&Bypass All"
 constexpr WORD kEnableAllKey = 'E';           // "&Enable All"
@@ -75,23 +71,6 @@ ChainSeen SaveAndReadChain(RunningProgram& program, const std::wstring& path) {
   return seen;
 }
 
-// The tone's project with (or without) the test gain on its track.
-void MakeProject(const std::wstring& work, const std::wstring& saved, bool withGain) {
-  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
-  ASSERT_EQ(MakeSoxTone(tone, kToneRate, kToneSeconds, kToneHertz, work), 0u);
-  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
-  BusFedProject how;
-  if (withGain) {
-    how.edit = [](QZPROJECT* project) {
-      CQzAudioGraph* chain = MakeTestGainChain(1.0);
-      ASSERT_NE(chain, nullptr) << "the test gain's chain";
-      EXPECT_EQ(Track_SetAudioFxGraph(Project_GetTrackAt(project, 0), chain), S_OK);
-      chain->Release();
-    };
-  }
-  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, saved, how));
-}
-
 void StartOn(RunningProgram& program, const std::wstring& saved) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
@@ -126,7 +105,7 @@ TEST(TrackFxMenuJourney, TheFxButtonsMenuBypassesEnablesAndDeletesTheTracksEffec
   ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
   const std::wstring work = WorkFolder(L"track fx menu");
   const std::wstring saved = work + L"gain.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(work, saved, true));
+  ASSERT_NO_FATAL_FAILURE(SaveToneProjectOfGain(work, saved, true));
   ASSERT_EQ(SavedChain(saved), (ChainSeen{1, false}));
 
   RunningProgram program;
@@ -165,7 +144,7 @@ TEST(TrackFxMenuJourney, ThePlugInChooserItemOpensTheChooserForATrackWithoutEffe
   ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
   const std::wstring work = WorkFolder(L"track fx menu plain");
   const std::wstring saved = work + L"plain.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(work, saved, false));
+  ASSERT_NO_FATAL_FAILURE(SaveToneProjectOfGain(work, saved, false));
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartOn(program, saved));
