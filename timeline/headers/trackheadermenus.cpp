@@ -504,6 +504,8 @@ void AddInputItems(const QZPROJECT* project, const QZTRACK* track, int32_t port,
   const wchar_t* name = L"";
   UINT stereoId = 0, leftId = 0;
   if (port < 0) {
+    // The default input is named for the port recordings take by default.
+    name = BusName(Project_GetInputPort(project, g_appPrefs.defaultRecordPort));
     stereoId = kCmdInputDefaultStereo;
     leftId = kCmdInputDefaultLeft;
     wsprintfW(text, TrackHeaderMenusText(IDS_INPUT_DEFAULT), name);

@@ -196,12 +196,13 @@ void OpenDeferredModeMenu(TrackViewContext* ctx, TrackViewPane* pane, TrackListS
 // multipurpose value box of track n, 2n + 1 its mode button.
 // Items from this one on are whole headers (track item - kHeaderItems), from
 // the next on the first value box (volume or level) of each track, and from
-// the next on each track's first slider (volume or level). The last item is
-// the splitter at the list's right edge.
+// the next on each track's first slider (volume or level). Then comes the
+// splitter at the list's right edge, and after it each track's FX button.
 constexpr LONG kHeaderItems = 0x10000;
 constexpr LONG kFirstValueBoxItems = 0x20000;
 constexpr LONG kFirstSliderItems = 0x30000;
 constexpr LONG kSplitterItem = 0x40000;
+constexpr LONG kFxButtonItems = 0x50000;
 
 LRESULT ItemRect(TrackViewContext* ctx, TrackViewPane* pane, RECT* rect) {
   if (!rect || rect->left < 0) return 0;
@@ -209,6 +210,13 @@ LRESULT ItemRect(TrackViewContext* ctx, TrackViewPane* pane, RECT* rect) {
     *rect = RECT{pane->rect.right - kSplitterWidth, pane->rect.top, pane->rect.right, pane->rect.top + pane->height};
     return 1;
   }
+  if (rect->left >= kFxButtonItems) {
+    const HeaderLayout* header = TrackList_HeaderAt(ctx, rect->left - kFxButtonItems);
+    if (!header || IsRectEmpty(&header->trackFx)) return 0;
+    *rect = header->trackFx;
+    return 1;
+  }
+  if (rect->left > kSplitterItem) return 0;
   const bool firstSlider = rect->left >= kFirstSliderItems;
   const bool firstBox = !firstSlider && rect->left >= kFirstValueBoxItems;
   const bool whole = !firstSlider && !firstBox && rect->left >= kHeaderItems;

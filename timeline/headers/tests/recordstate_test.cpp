@@ -494,4 +494,43 @@ TEST_F(RecordStateTest, TheRecordFolderDialogTakesOnlyAWritableFolder) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// With more than one input the record input menu lists the default input,
+// named for the default record port, then every port by its number (the
+// tens digit blank below 10) and its name.
+TEST_F(RecordStateTest, TheInputMenuNamesTheDefaultInputByTheDefaultRecordPort) {
+  constexpr int32_t kPorts = 10;
+  inputs_.reset();  // a mixer of ten inputs in place of the fixture's one
+  inputs_ = std::make_unique<ScopedInputPorts>(project, kPorts);
+  ASSERT_EQ(Project_GetInputPortCount(project), kPorts);
+  for (int32_t i = 0; i < kPorts; ++i)
+    ASSERT_EQ(Project_GetInputPort(project, i)->SetName((L"Mic " + std::to_wstring(i + 1)).c_str()), S_OK);
+  const int32_t kept = g_appPrefs.defaultRecordPort;
+  const struct {
+    const char* name;
+    int32_t defaultPort;
+    UINT item;
+    const wchar_t* holds;
+  } cases[] = {
+      {"the default input, port 3 by default", 2, kCmdInputDefaultStereo, L"(Mic 3)"},
+      {"the default input, port 1 by default", 0, kCmdInputDefaultStereo, L"(Mic 1)"},
+      {"the first port", 0, kCmdInputPortStereoFirst, L"Input  &1 (Mic 1)"},
+      {"the tenth port", 0, kCmdInputPortStereoFirst + 9, L"Input 1&0 (Mic 10)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appPrefs.defaultRecordPort = c.defaultPort;
+    HMENU menu = TrackHeader_CreateOutputBusMenu(ctx, Track(0), TRUE);
+    ASSERT_NE(menu, nullptr);
+    wchar_t text[128] = {};
+    // The stereo inputs are the menu's next to last item.
+    HMENU stereo = GetSubMenu(menu, GetMenuItemCount(menu) - 2);
+    ASSERT_NE(stereo, nullptr);
+    GetMenuStringW(stereo, c.item, text, 128, MF_BYCOMMAND);
+    EXPECT_NE(std::wstring(text).find(c.holds), std::wstring::npos)
+        << "the item reads " << testing::PrintToString(std::wstring(text));
+    DestroyMenu(menu);
+  }
+  g_appPrefs.defaultRecordPort = kept;
+}
+
 }  // namespace

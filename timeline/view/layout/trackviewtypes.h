@@ -131,7 +131,8 @@ enum : UINT {
 // 7), and the bus icon of the n-th audio bus row from the top (item 16 + n),
 // the track list with a
 // track's multipurpose value box (item 2n for track n), its mode button
-// (item 2n + 1) and from item 0x10000 on its whole header (0x10000 + n), the time ruler with a place of its own away from the
+// (item 2n + 1), from item 0x10000 on its whole header (0x10000 + n) and from
+// item 0x50000 on its FX button (0x50000 + n), the time ruler with a place of its own away from the
 // cursor's handle (item 0), the bottom toolbar with the button of the
 // command given as the item, the scroll bars with the part given as the item
 // (kBarArrowBack ... kBarSecondBox, timeline/view/trackviewbarparts.h).

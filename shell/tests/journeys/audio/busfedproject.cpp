@@ -15,7 +15,10 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "model/mixer/trackfx.h"
+#include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/soxtone.h"
 
 namespace journey {
 namespace {
@@ -66,6 +69,24 @@ void SaveToneProject(const std::wstring& tone, const std::wstring& made) {
   ASSERT_TRUE(maker.Start(L"\"" + tone + L"\" -SAVEAS:\"" + made + L"\" -EXIT")) << maker.Failure();
   ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
   ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+void SaveToneProjectOfGain(const std::wstring& work, const std::wstring& saved, bool withGain) {
+  constexpr long kToneRate = 44100;
+  constexpr int kToneSeconds = 1, kToneHertz = 440;
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_EQ(MakeSoxTone(tone, kToneRate, kToneSeconds, kToneHertz, work), 0u);
+  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
+  BusFedProject how;
+  if (withGain) {
+    how.edit = [](QZPROJECT* project) {
+      CQzAudioGraph* chain = MakeTestGainChain(1.0);
+      ASSERT_NE(chain, nullptr) << "the test gain's chain";
+      EXPECT_EQ(Track_SetAudioFxGraph(Project_GetTrackAt(project, 0), chain), S_OK);
+      chain->Release();
+    };
+  }
+  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, saved, how));
 }
 
 }  // namespace journey

@@ -29,4 +29,9 @@ void SaveToneProject(const std::wstring& tone, const std::wstring& made);
 // test on any step that does not succeed.
 void SaveBusFedProject(const std::wstring& made, const std::wstring& saved, const BusFedProject& how);
 
+// A sox tone of a second at 440 Hz in `work`, opened by tavro.exe and saved
+// bus-fed as `saved`, its track's chain the test gain at unity when `withGain`
+// (the scan's list must be up: JourneyAudioPlugIns).
+void SaveToneProjectOfGain(const std::wstring& work, const std::wstring& saved, bool withGain);
+
 }  // namespace journey

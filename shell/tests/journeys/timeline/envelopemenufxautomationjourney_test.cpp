@@ -12,9 +12,6 @@
 #include <string>
 
 #include "effectsui/chainwindow/fxautomationchooser.h"
-#include "model/core/projectaccessors.h"
-#include "model/core/track.h"
-#include "model/mixer/trackfx.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/keyinput.h"
@@ -23,7 +20,6 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/harness/soxtone.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
@@ -32,9 +28,6 @@ namespace {
 
 constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kChooserTitle[] = L"FX Automation Chooser";
-constexpr long kToneRate = 44100;
-constexpr int kToneSeconds = 1;
-constexpr int kToneHertz = 440;
 constexpr int kHeaderX = 40;  // on the name side of the first track's header
 constexpr int kFirstRowY = 8;
 constexpr WORD kEnvelopeMenuKey = 'P';  // "Insert/Remove Envelo&pe"
@@ -47,23 +40,6 @@ bool HasVolumeEnvelope(const ProjectSeen& project) {
   for (const EnvelopeSeen& e : project.trackEnvelopes)
     if (e.trackIndex == 0 && e.key == kVolumeEnvelopeKey) return true;
   return false;
-}
-
-// The tone's project with (or without) the test gain on its track.
-void MakeProject(const std::wstring& work, const std::wstring& saved, bool withGain) {
-  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
-  ASSERT_EQ(MakeSoxTone(tone, kToneRate, kToneSeconds, kToneHertz, work), 0u);
-  ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
-  BusFedProject how;
-  if (withGain) {
-    how.edit = [](QZPROJECT* project) {
-      CQzAudioGraph* chain = MakeTestGainChain(1.0);
-      ASSERT_NE(chain, nullptr) << "the test gain's chain";
-      EXPECT_EQ(Track_SetAudioFxGraph(Project_GetTrackAt(project, 0), chain), S_OK);
-      chain->Release();
-    };
-  }
-  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, saved, how));
 }
 
 // The program started on the project, with the first track's envelope menu
@@ -84,7 +60,7 @@ TEST(EnvelopeMenuFxAutomationJourney, TheEnvelopeMenuOpensTheFxAutomationChooser
   ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
   const std::wstring work = WorkFolder(L"envelope menu fx automation");
   const std::wstring saved = work + L"gain.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(work, saved, true));
+  ASSERT_NO_FATAL_FAILURE(SaveToneProjectOfGain(work, saved, true));
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(OpenEnvelopeMenu(program, saved));
@@ -107,7 +83,7 @@ TEST(EnvelopeMenuFxAutomationJourney, ATrackWithoutEffectsOffersNoFxAutomationIt
   const StoreSnapshot snapshot;
   const std::wstring work = WorkFolder(L"envelope menu no fx");
   const std::wstring saved = work + L"plain.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(work, saved, false));
+  ASSERT_NO_FATAL_FAILURE(SaveToneProjectOfGain(work, saved, false));
 
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(OpenEnvelopeMenu(program, saved));
