@@ -52,6 +52,22 @@ void CloseWithoutSaving(RunningProgram& program) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+// The program started on `opened` with File > Make Movie's destination page
+// shown; null (the failure said by the program) when a step does not come.
+HWND DestinationPage(RunningProgram& program, const std::wstring& opened, HWND* sheet) {
+  *sheet = nullptr;
+  if (!program.StartIdle(opened)) return nullptr;
+  program.AllowBoxes(true);  // the sheet is a dialog of the program's
+  *sheet = OpenMakeMovie(program);
+  return *sheet ? WizardPageWith(program, *sheet, IDC_DEST_HARDDISK) : nullptr;
+}
+
+void CancelAndClose(RunningProgram& program, HWND sheet) {
+  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet); })) << program.Failure();
+  CloseWithoutSaving(program);
+}
+
 struct RefusalCase {
   const char* name;
   DWORD legacyPaths;     // the stored legacy path behaviour
@@ -117,11 +133,9 @@ TEST_P(MakeMovieLastTarget, TheNextRunOfTheProgramStartsAtTheDestinationLeft) {
   const std::wstring clip = Quoted(MediaFolder() + kEntryClip);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(clip)) << program.Failure();
-    HWND sheet = OpenMakeMovie(program);
-    ASSERT_NE(sheet, nullptr) << program.Failure();
-    HWND page = WizardPageWith(program, sheet, IDC_DEST_HARDDISK);
-    ASSERT_NE(page, nullptr) << "no destination page";
+    HWND sheet = nullptr;
+    HWND page = DestinationPage(program, clip, &sheet);
+    ASSERT_NE(page, nullptr) << "no destination page " << program.Failure();
     EXPECT_TRUE(ButtonChecked(page, IDC_DEST_HARDDISK)) << c.name << ": the stored hard disk is not the first choice";
     ASSERT_TRUE(ChooseRadioButton(program, page, c.destination)) << c.name;
     PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
@@ -136,18 +150,14 @@ TEST_P(MakeMovieLastTarget, TheNextRunOfTheProgramStartsAtTheDestinationLeft) {
     }
     ASSERT_TRUE(program.WaitUntil([&] { return CurrentPage(sheet) && CurrentPage(sheet) != left; }))
         << c.name << ": the wizard did not move on " << program.Failure();
-    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet); })) << c.name << ": " << program.Failure();
-    CloseWithoutSaving(program);
+    CancelAndClose(program, sheet);
   }
   EXPECT_EQ(StoredNumber(kEntryLastTarget), static_cast<long>(c.storedKind)) << c.name;
 
   RunningProgram again;
-  ASSERT_TRUE(again.StartIdle(clip)) << again.Failure();
-  HWND sheet = OpenMakeMovie(again);
-  ASSERT_NE(sheet, nullptr) << again.Failure();
-  HWND page = WizardPageWith(again, sheet, IDC_DEST_HARDDISK);
-  ASSERT_NE(page, nullptr) << "no destination page";
+  HWND sheet = nullptr;
+  HWND page = DestinationPage(again, clip, &sheet);
+  ASSERT_NE(page, nullptr) << "no destination page " << again.Failure();
   ASSERT_TRUE(again.WaitUntil([&] { return ButtonChecked(page, c.destination); }))
       << c.name << ": the destination left last is not chosen";
   EXPECT_FALSE(ButtonChecked(page, IDC_DEST_HARDDISK)) << c.name;
@@ -159,9 +169,7 @@ TEST_P(MakeMovieLastTarget, TheNextRunOfTheProgramStartsAtTheDestinationLeft) {
         << c.name << ": the device left last is not chosen";
     EXPECT_FALSE(ButtonChecked(device, IDC_DEVICE_DV)) << c.name;
   }
-  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-  ASSERT_TRUE(again.WaitUntil([&] { return !IsWindow(sheet); })) << again.Failure();
-  CloseWithoutSaving(again);
+  CancelAndClose(again, sheet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, MakeMovieLastTarget, ::testing::ValuesIn(kLastTargetCases),
@@ -174,12 +182,9 @@ TEST(MakeMovieEntryJourney, ADvdWithoutTheAuthoringApplicationKeepsTheDiscPage) 
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   RemoveAuthoringApplication();
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(Quoted(MediaFolder() + kEntryClip))) << program.Failure();
-  program.AllowBoxes(true);
-  HWND sheet = OpenMakeMovie(program);
-  ASSERT_NE(sheet, nullptr) << program.Failure();
-  HWND page = WizardPageWith(program, sheet, IDC_DEST_DISC);
-  ASSERT_NE(page, nullptr) << "no destination page";
+  HWND sheet = nullptr;
+  HWND page = DestinationPage(program, Quoted(MediaFolder() + kEntryClip), &sheet);
+  ASSERT_NE(page, nullptr) << "no destination page " << program.Failure();
   ASSERT_TRUE(ChooseRadioButton(program, page, IDC_DEST_DISC));
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
   HWND disc = WizardPageWith(program, sheet, IDC_DISC_DVD);
@@ -194,32 +199,20 @@ TEST(MakeMovieEntryJourney, ADvdWithoutTheAuthoringApplicationKeepsTheDiscPage) 
   ASSERT_TRUE(program.WaitUntil([&] { return IsWindowEnabled(sheet) != FALSE; })) << "the sheet stays disabled";
   EXPECT_EQ(CurrentPage(sheet), disc) << "the wizard left the disc page";
   EXPECT_TRUE(ButtonChecked(disc, IDC_DISC_DVD));
-  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet); })) << program.Failure();
-  CloseWithoutSaving(program);
+  CancelAndClose(program, sheet);
 }
 
 // The disc streams' page of a DVD or a Blu-ray disc of the clip's project,
 // reached from the destination page; null (with the failure said) when it
 // does not come.
 HWND OpenDiscStreamsPage(RunningProgram& program, const std::wstring& opened, int discButton, HWND* sheet) {
-  EXPECT_TRUE(program.StartIdle(Quoted(opened))) << program.Failure();
-  program.AllowBoxes(true);  // the sheet is a dialog of the program's
-  *sheet = OpenMakeMovie(program);
-  if (!*sheet) return nullptr;
-  HWND page = WizardPageWith(program, *sheet, IDC_DEST_DISC);
+  HWND page = DestinationPage(program, Quoted(opened), sheet);
   if (!page || !ChooseRadioButton(program, page, IDC_DEST_DISC)) return nullptr;
   PostMessageW(*sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
   page = WizardPageWith(program, *sheet, discButton);
   if (!page || !ChooseRadioButton(program, page, discButton)) return nullptr;
   PostMessageW(*sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
   return WizardPageWith(program, *sheet, IDC_DVD_VIDEO);
-}
-
-void CancelAndClose(RunningProgram& program, HWND sheet) {
-  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-  ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(sheet); })) << program.Failure();
-  CloseWithoutSaving(program);
 }
 
 struct WidescreenCase {
