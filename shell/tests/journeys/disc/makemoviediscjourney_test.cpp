@@ -26,6 +26,7 @@
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/mpeg2decpeer.h"
 #include "shell/tests/journeys/peers/mpeg2stream.h"
+#include "shell/tests/journeys/harness/authoringstandin.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -33,38 +34,12 @@
 namespace journey {
 namespace {
 
-constexpr wchar_t kMakeMovieDiscAuthoringKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\dvdtessary50.exe";
 constexpr DWORD kMakeMovieDiscRenderTimeoutMs = 180000;
 constexpr int kMakeMovieDiscComparedFrames = 5;
 constexpr unsigned kMakeMovieDiscSeed = 3116u;
 // mpeg2dec's pictures against ffmpeg's, as in the Render As journeys (measured there 71.8 dB and up).
 constexpr double kMakeMovieDiscTwoDecodersPsnr = 60.0;
 
-
-// The disc pages go on to the disc-authoring application, which is not on
-// this machine: the test program's own path stands in for it in the key the
-// pages look it up by (the journey leaves the wizard before it would start).
-class AuthoringStandIn {
- public:
-  AuthoringStandIn() {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMakeMovieDiscAuthoringKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-      return;
-    wchar_t self[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(self),
-                   static_cast<DWORD>((lstrlenW(self) + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    made_ = true;
-  }
-  ~AuthoringStandIn() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMakeMovieDiscAuthoringKey); }
-  bool Made() const { return made_; }
-
- private:
-  bool made_ = false;
-};
 
 struct MakeMovieDiscCase {
   const char* name;
@@ -116,12 +91,6 @@ void MakeProjectAtRate(const std::wstring& clip, const std::wstring& path, doubl
   Project_Destroy(project, TRUE, FALSE);
 }
 
-// Clicks a radio button of the page and waits until it shows checked.
-bool ChooseRadio(RunningProgram& program, HWND page, int id) {
-  program.ClickBoxButton(page, id);
-  return program.WaitUntil([&] { return SendMessageW(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; });
-}
-
 class MakeMovieDisc : public ::testing::TestWithParam<MakeMovieDiscCase> {};
 
 TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
@@ -151,11 +120,11 @@ TEST_P(MakeMovieDisc, TheDiscPageRendersTheVideoStream) {
 
   HWND page = WizardPageWith(program, sheet, IDC_DEST_DISC);
   ASSERT_NE(page, nullptr) << "no destination page";
-  ASSERT_TRUE(ChooseRadio(program, page, IDC_DEST_DISC));
+  ASSERT_TRUE(ChooseRadioButton(program, page, IDC_DEST_DISC));
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
   page = WizardPageWith(program, sheet, c.discButton);
   ASSERT_NE(page, nullptr) << "no disc page";
-  ASSERT_TRUE(ChooseRadio(program, page, c.discButton));
+  ASSERT_TRUE(ChooseRadioButton(program, page, c.discButton));
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
   page = WizardPageWith(program, sheet, IDC_DVD_VIDEO);
   ASSERT_NE(page, nullptr) << "no disc stream page: " << (program.OpenBox() ? Narrow(program.BoxText(program.OpenBox())) : "");

@@ -204,6 +204,15 @@ HWND WizardPageWith(RunningProgram& program, HWND sheet, int id) {
   return page && GetDlgItem(page, id) ? page : nullptr;
 }
 
+bool ButtonChecked(HWND dialog, int id) {
+  return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool ChooseRadioButton(RunningProgram& program, HWND dialog, int id) {
+  program.ClickBoxButton(dialog, id);
+  return program.WaitUntil([&] { return ButtonChecked(dialog, id); });
+}
+
 HWND BoxSaying(RunningProgram& program, const std::wstring& words) {
   HWND box = nullptr;
   program.WaitUntil([&] {

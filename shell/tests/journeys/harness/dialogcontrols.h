@@ -36,6 +36,11 @@ HWND FindPropertiesSheet(const RunningProgram& program);
 // The page a wizard sheet now shows, once it holds the control `id`; null
 // when no such page comes within a step's wait.
 HWND WizardPageWith(RunningProgram& program, HWND sheet, int id);
+// Whether the dialog's button `id` shows checked.
+bool ButtonChecked(HWND dialog, int id);
+// Clicks a radio button of the dialog (a wizard's page) and waits until it
+// shows checked.
+bool ChooseRadioButton(RunningProgram& program, HWND dialog, int id);
 // The box the program shows whose text holds `words`, once it is open; null
 // when none comes within a step's wait.
 HWND BoxSaying(RunningProgram& program, const std::wstring& words);
