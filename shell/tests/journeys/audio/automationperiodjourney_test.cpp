@@ -64,18 +64,6 @@ void GiveBusItsFallingVolume(QZPROJECT* project) {
   automation->SetAutomationState(kAutomationRead, FALSE);
 }
 
-struct PlaySeen {
-  PreviewPictureHeader head{};
-  bool ok = false;
-};
-
-PlaySeen AskPlay(RunningProgram& program) {
-  PlaySeen seen;
-  std::vector<uint32_t> shown, engine;
-  seen.ok = SplitPreviewPicture(program.AskPreviewPicture(), &seen.head, &shown, &engine);
-  return seen;
-}
-
 TEST(AutomationPeriodJourney, TheBusFaderFollowsItsEnvelopeAtTheStoredPeriodWhileTheTimelinePlays) {
   const std::wstring work = WorkFolder(L"automation period");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", project = work + L"falling.tav";
@@ -105,29 +93,29 @@ TEST(AutomationPeriodJourney, TheBusFaderFollowsItsEnvelopeAtTheStoredPeriodWhil
     ASSERT_GT(position(), kUnfollowedAbove) << "before the play the fader shows the envelope's start";
 
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_PLAY_FROM_START, 0), 0);
-    PlaySeen seen;
+    PreviewHeaderSeen seen;
     if (c.follows) {
       // The fader goes down with the envelope while the play runs.
       ASSERT_STEP(program.WaitUntil([&] {
-        seen = AskPlay(program);
+        seen = PreviewHeaderOf(program.AskPreviewPicture());
         return seen.ok && seen.head.playing && position() < kFollowedBelow;
       }),
                   program)
           << "the fader stands at " << position() << " tenths of a dB";
     } else {
       ASSERT_STEP(program.WaitUntil([&] {
-        seen = AskPlay(program);
+        seen = PreviewHeaderOf(program.AskPreviewPicture());
         return seen.ok && seen.head.playing && seen.head.transportPosition >= kWellPastTheFall;
       }),
                   program);
       const LRESULT shown = position();
-      seen = AskPlay(program);
+      seen = PreviewHeaderOf(program.AskPreviewPicture());
       ASSERT_TRUE(seen.ok && seen.head.playing) << "the play ended before the fader was read";
       EXPECT_GT(shown, kUnfollowedAbove) << "the fader followed the envelope before its period was up";
     }
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TRANSPORT_STOP, 0), 0);
     ASSERT_STEP(program.WaitUntil([&] {
-      seen = AskPlay(program);
+      seen = PreviewHeaderOf(program.AskPreviewPicture());
       return seen.ok && !seen.head.playing;
     }),
                 program);
