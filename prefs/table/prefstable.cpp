@@ -370,6 +370,13 @@ const PrefRow kRows[] = {
     {L"Trackrender thread delta", PREF_AT(engine.trackRenderThreadDelta), PREF_INT, 11364},
     {L"Boost track buffer thread priority (requires restart)", PREF_AT(engine.boostTrackBufferPriority), PREF_BOOL, 11365},
     {L"Set track render thread affinity", PREF_AT(engine.setTrackRenderAffinity), PREF_BOOL, 11366},
+    // The kernel mixer's tuning values, under metrics of our own.
+    {L"Max number of FX per Graph", PREF_AT(engine.maxFxPerGraph), PREF_INT, kPrefMetricMaxFxPerGraph},
+    {L"Meter Peak Sample size", PREF_AT(engine.meterPeakSampleSize), PREF_INT, kPrefMetricMeterPeakSampleSize},
+    {L"GroupFxWithBuses", PREF_AT(engine.groupFxWithBuses), PREF_BOOL, kPrefMetricGroupFxWithBuses},
+    {L"Try 24 bit Packed first on Play", PREF_AT(engine.try24BitPackedOnPlay), PREF_BOOL, kPrefMetricTry24BitPackedOnPlay},
+    {L"Try 24 bit Packed first on Rec ", PREF_AT(engine.try24BitPackedOnRecord), PREF_BOOL,
+     kPrefMetricTry24BitPackedOnRecord},
     // The disk reader's, under metrics of our own.
     {L"Reader Max Outstanding IO's", PREF_AT(engine.readerMaxOutstanding), PREF_INT, kPrefMetricReaderMaxOutstanding},
     {L"Reader buffer size (bytes)", PREF_AT(engine.readerBufferBytes), PREF_INT, kPrefMetricReaderBufferBytes},

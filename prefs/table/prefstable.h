@@ -71,6 +71,14 @@ constexpr int32_t kPrefMetricVideoCaptureApp = 11358;
 constexpr int32_t kPrefMetricMulticamColour = 11359;
 // The audio engine's read scheduling, meter modes and track render threads
 // are stored under 11360 to 11366, where no other metric names them.
+// The kernel mixer's tuning values the host answers its preference codes
+// with (effects per graph, meter peak sample size, effects grouped with the
+// buses, 24-bit packed formats tried first), where no other metric names them.
+constexpr int32_t kPrefMetricMaxFxPerGraph = 11432;
+constexpr int32_t kPrefMetricMeterPeakSampleSize = 11433;
+constexpr int32_t kPrefMetricGroupFxWithBuses = 11434;
+constexpr int32_t kPrefMetricTry24BitPackedOnPlay = 11435;
+constexpr int32_t kPrefMetricTry24BitPackedOnRecord = 11436;
 // The media pool's bin tree width, where no other metric names it.
 constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // Whether compressed audio gets its proxy file, where no other metric names it.

@@ -321,6 +321,12 @@ const PrefRangeRule kRules[] = {
     {L"Trackrender thread delta", 11364, AT(engine.trackRenderThreadDelta), kRuleI32, -64, 64},
     {L"Boost track buffer thread priority (requires restart)", 11365, AT(engine.boostTrackBufferPriority), kRuleI32, 0, 1},
     {L"Set track render thread affinity", 11366, AT(engine.setTrackRenderAffinity), kRuleI32, 0, 1},
+    {L"Max number of FX per Graph", kPrefMetricMaxFxPerGraph, AT(engine.maxFxPerGraph), kRuleI32, 1, 256},
+    {L"Meter Peak Sample size", kPrefMetricMeterPeakSampleSize, AT(engine.meterPeakSampleSize), kRuleI32, 1, 65536},
+    {L"GroupFxWithBuses", kPrefMetricGroupFxWithBuses, AT(engine.groupFxWithBuses), kRuleI32, 0, 1},
+    {L"Try 24 bit Packed first on Play", kPrefMetricTry24BitPackedOnPlay, AT(engine.try24BitPackedOnPlay), kRuleI32, 0, 1},
+    {L"Try 24 bit Packed first on Rec ", kPrefMetricTry24BitPackedOnRecord, AT(engine.try24BitPackedOnRecord), kRuleI32, 0,
+     1},
     // The reader takes at most 64 slots and clamps its block sizes itself.
     {L"Reader Max Outstanding IO's", kPrefMetricReaderMaxOutstanding, AT(engine.readerMaxOutstanding), kRuleI32, 1,
      kMaxI32},

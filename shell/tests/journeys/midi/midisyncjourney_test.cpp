@@ -55,6 +55,8 @@ constexpr wchar_t kClockPort[] = L"10336", kClockStartMessage[] = L"10338", kClo
 constexpr wchar_t kTimeCodeInput[] = L"10316", kTimeCodeInputFormat[] = L"10317", kUseAsMasterClock[] = L"10323";
 constexpr wchar_t kQuantizeToFrames[] = L"10528", kMetronomePort[] = L"11327", kMetronomeFlags[] = L"11320";
 constexpr wchar_t kThruPort[] = L"11331", kSyncDelay[] = L"10319", kAlwaysListen[] = L"10325";
+// "MTC Input Offset" (a metric of ours): the master's time at the timeline's start.
+constexpr wchar_t kTimeCodeOffset[] = L"11375";
 constexpr wchar_t kSyncJourneyTrackView[] = L"UlvoFerrantInc_TrackView";
 constexpr int kThruList = 1494;  // the Sync page's "MIDI thru to"
 constexpr int kMidiOutputs = 1659, kMidiInputs = 1663;  // the MIDI page's lists
@@ -636,6 +638,7 @@ struct MasterCase {
   const char* mode;      // the master script's
   DWORD useClock;        // "MTC Input Use as Mst Clk"
   int64_t delay;         // "MTC Input FrameOffSet": the synchronisation delay (100 ns)
+  int64_t offset;        // "MTC Input Offset": the master's time at the timeline's start (100 ns)
   int firstSixteenth;    // the song position the clock sent on names this one, or the next
   double shortestRun;    // seconds from the start to the stop the program sends on
   double longestRun;
@@ -656,18 +659,22 @@ struct MasterCase {
 // delay its first whole code from 00:00:02:00 is 00:00:02:01 (a cycle is two
 // frames), and with its two frames, 2.12 s: the sixteenth at 2.125 s is
 // sixteenth 17; after two seconds, 00:00:03:00 and 3.08 s, sixteenth 25. The
-// clock master's is bar 2, sixteenth 16 (2 s at 120 bpm).
+// clock master's is bar 2, sixteenth 16 (2 s at 120 bpm). With the stored
+// offset of 1 s the master's 00:00:01:00 is the timeline's start: the same
+// 2.12 s of code after a second's delay is 1.12 s of the timeline, and the
+// sixteenth at 1.125 s is sixteenth 9.
 TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
   ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
   const MasterCase cases[] = {
-      {"time code, 1 s delay", "mtc", 0, 10000000, 17, 5.0, 15.0},  // 3.9 s of code and 2 s of free-wheel
-      {"time code, 2 s delay", "mtc", 0, 20000000, 25, 4.0, 15.0},  // 2.9 s of code and 2 s of free-wheel
-      {"clock, 2 s delay", "clock", 1, 20000000, 16, 2.5, 6.0},     // 3 s of clocks, then the master's stop
+      {"time code, 1 s delay", "mtc", 0, 10000000, 0, 17, 5.0, 15.0},  // 3.9 s of code and 2 s of free-wheel
+      {"time code, 2 s delay", "mtc", 0, 20000000, 0, 25, 4.0, 15.0},  // 2.9 s of code and 2 s of free-wheel
+      {"time code, 1 s delay, 1 s offset", "mtc", 0, 10000000, 10000000, 9, 5.0, 15.0},
+      {"clock, 2 s delay", "clock", 1, 20000000, 0, 16, 2.5, 6.0},  // 3 s of clocks, then the master's stop
   };
   for (const MasterCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::wstring work = WorkFolder(std::wstring(L"midi sync in ") + (c.useClock ? L"clock" : L"time code") +
-                                         std::to_wstring(c.delay / 10000000));
+                                         std::to_wstring(c.delay / 10000000) + L" " + std::to_wstring(c.offset / 10000000));
     const std::wstring capture = work + L"capture.txt", feed = work + L"feed.txt", played = work + L"played.txt";
     DeleteFileW(capture.c_str());
     DeleteFileW(feed.c_str());
@@ -676,8 +683,9 @@ TEST(MidiSyncIn, SyncFromOutsideGearStartsPlaybackWhereItSaysAndStopsAfterIt) {
     ASSERT_TRUE(SaveToneProject(work, &project)) << "the tone project was not saved";
     PortPrefs prefs({{kTimeCodeInputFormat, kFormat25}, {kClockStartMessage, kStartMessage}, {kUseAsMasterClock, c.useClock}},
                     {kClockPort, kTimeCodeInput}, kLoopbackDevice);
-    ForgetStored delay(kSyncDelay);
+    ForgetStored delay(kSyncDelay), offset(kTimeCodeOffset);
     StoreTime(kSyncDelay, c.delay);
+    StoreTime(kTimeCodeOffset, c.offset);
     CaptureNamed named(capture);
     FeedNamed fed(feed);
     PlayedNamed playedList(played);  // the driver lists when it really played each of the master's messages

@@ -29,6 +29,7 @@
 #include <shlobj.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
 #include <random>
@@ -58,14 +59,21 @@ constexpr wchar_t kPrefsJourneyRecentFiles[] = L"10070";
 constexpr wchar_t kSheetTitle[] = L"Preferences";
 constexpr int kCheckList = 1082, kRecentEdit = 1450;
 
-// A DWORD of the store, or -1 when it is missing.
+// A DWORD of the store or a time (eight bytes), or -1 when it is missing.
 long long PrefsJourneyStoredValue(const wchar_t* name) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kPrefsJourneyApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
-  DWORD value = 0, size = sizeof(value), type = 0;
+  union {
+    DWORD number;
+    int64_t time;
+  } value{};
+  DWORD size = sizeof(value), type = 0;
   const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
-  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
+  if (read != ERROR_SUCCESS) return -1;
+  if (type == REG_DWORD && size == sizeof(DWORD)) return static_cast<long long>(value.number);
+  if (type == REG_BINARY && size == sizeof(int64_t)) return value.time;
+  return -1;
 }
 
 void PrefsJourneyDeleteStored(const wchar_t* name) {
@@ -423,6 +431,30 @@ TEST(PreferencesJourney, TheDiskReadersAndTheReadAheadsRowsTypedOnTheInternalPag
        {L"multiple audio reads", L"Allow multiple audio reads per stream", L"11488", L"0", L"1", 1},
        {L"engine read ahead", L"Engine read ahead milliseconds", L"11490", L"1000", L"1500", 1500},
        {L"preroll strobe", L"Audio preroll strobe (mS)", L"11492", L"100", L"50", 50}});
+}
+
+// The transport's, the engine's meter and read rows and the time code input's
+// rows of our own metrics typed on the Internal page: the transport length's
+// "Play past end of project" and "Min project display length" (11371, 11372,
+// times in 100 ns), threaded read scheduling, the RMS VU meter mode and the VU
+// meter type (11360 to 11362), the time code input's offset, its full-frame
+// switch and the quarter frames it locks after (11375 to 11377) are kept and
+// the next run's Internal page shows them; so are the kernel mixer's effects
+// per graph, meter peak sample size and grouping of effects with the buses
+// (11432 to 11434).
+TEST(PreferencesJourney, TheTransportEngineAndTimeCodeInputRowsTypedOnTheInternalPageSurviveARestart) {
+  ExpectTypedRowsSurviveARestart({{L"play past end", L"Play past end of project", L"11371", L"20000000", L"15000000", 15000000},
+                                  {L"min project display", L"Min project display length", L"11372", L"1200000000",
+                                   L"600000000", 600000000},
+                                  {L"threaded read", L"Use threaded read scheduling", L"11360", L"1", L"0", 0},
+                                  {L"rms vu", L"RMS VU Meter Mode", L"11361", L"1", L"0", 0},
+                                  {L"vu meter type", L"VU Meter Type", L"11362", L"0", L"1", 1},
+                                  {L"mtc input offset", L"MTC Input Offset", L"11375", L"0", L"36000000000", 36000000000LL},
+                                  {L"ignore ff", L"MTC Input Ignore FF Msgs", L"11376", L"0", L"1", 1},
+                                  {L"quarterframe to lock", L"MTC Input QuarterFrame to Lock", L"11377", L"8", L"16", 16},
+                                  {L"fx per graph", L"Max number of FX per Graph", L"11432", L"32", L"64", 64},
+                                  {L"peak sample", L"Meter Peak Sample size", L"11433", L"512", L"256", 256},
+                                  {L"groupfx", L"GroupFxWithBuses", L"11434", L"0", L"1", 1}});
 }
 
 // "Boost track buffer thread priority (requires restart)" turned off on the

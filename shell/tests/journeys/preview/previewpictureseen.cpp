@@ -27,6 +27,13 @@ bool SplitPreviewPicture(const std::vector<uint8_t>& data, PreviewPictureHeader*
   return true;
 }
 
+PreviewHeaderSeen PreviewHeaderOf(const std::vector<uint8_t>& record) {
+  PreviewHeaderSeen seen;
+  std::vector<uint32_t> shown, engine;
+  seen.ok = SplitPreviewPicture(record, &seen.head, &shown, &engine);
+  return seen;
+}
+
 bool ReadCursorFramePicture(const std::vector<uint8_t>& record, CursorFramePicture* out) {
   PreviewPictureHeader head{};
   std::vector<uint32_t> shown, engine;

@@ -17,6 +17,13 @@ namespace journey {
 bool SplitPreviewPicture(const std::vector<uint8_t>& data, PreviewPictureHeader* head, std::vector<uint32_t>* shown,
                          std::vector<uint32_t>* engine, bool fromScreen = false);
 
+// The record's header alone; `ok` false when the record is not whole.
+struct PreviewHeaderSeen {
+  PreviewPictureHeader head{};
+  bool ok = false;
+};
+PreviewHeaderSeen PreviewHeaderOf(const std::vector<uint8_t>& record);
+
 // The record's pixels once the preview shows the engine's frame at the
 // cursor (the engine made it and the shown position is the cursor's).
 struct CursorFramePicture {

@@ -27,18 +27,6 @@ constexpr wchar_t kPlayPastEnd[] = L"11371", kMinDisplayLength[] = L"11372";
 constexpr int64_t kToneLength = 2 * kSecond;  // tone.wav
 constexpr int64_t kPlayEndSlack = 10000;      // 1 ms: the stop lands on a sample
 
-struct PlayEndSeen {
-  PreviewPictureHeader head{};
-  bool ok = false;
-};
-
-PlayEndSeen AskPlayEnd(RunningProgram& program) {
-  PlayEndSeen seen;
-  std::vector<uint32_t> shown, engine;
-  seen.ok = SplitPreviewPicture(program.AskPreviewPicture(), &seen.head, &shown, &engine);
-  return seen;
-}
-
 TEST(PlayEndJourney, APlayOfTheProjectStopsAtItsEndPlusThePlayPastEndOfProject) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PlayEnd");
@@ -60,21 +48,21 @@ TEST(PlayEndJourney, APlayOfTheProjectStopsAtItsEndPlusThePlayPastEndOfProject) 
     program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
     ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
     program.PressKeys({VK_HOME});
-    PlayEndSeen seen;
+    PreviewHeaderSeen seen;
     ASSERT_STEP(program.WaitUntil([&] {
-      seen = AskPlayEnd(program);
+      seen = PreviewHeaderOf(program.AskPreviewPicture());
       return seen.ok && seen.head.cursor == 0 && !seen.head.playing;
     }),
                 program);
     program.PressKeys({VK_SPACE});
     ASSERT_STEP(program.WaitUntil([&] {
-      seen = AskPlayEnd(program);
+      seen = PreviewHeaderOf(program.AskPreviewPicture());
       return seen.ok && seen.head.playing;
     }),
                 program);
     // No key stops it: the play ends by itself.
     ASSERT_STEP(program.WaitUntil([&] {
-      seen = AskPlayEnd(program);
+      seen = PreviewHeaderOf(program.AskPreviewPicture());
       return seen.ok && !seen.head.playing;
     }),
                 program);
