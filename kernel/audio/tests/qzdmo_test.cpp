@@ -224,6 +224,41 @@ TEST(ProcessorClass, AnInstancesFilterHandsOnItsObjectsTempoClient) {
   QzPlugIn_UnregisterClass(kOwnGainClass);
 }
 
+testgain::Seen g_crashTempoSeen;
+HRESULT MakeCrashingTempoGain(const CLSID&, CQzAudioProcessor** out) {
+  testgain::Options options;
+  options.crashTempo = true;
+  *out = WrapGain(options, &g_crashTempoSeen);
+  return *out ? S_OK : E_FAIL;
+}
+
+// A tempo client that faults when told a position costs the program nothing:
+// the call answers an error, the client is called no more, and letting it go
+// calls nothing of it.
+TEST(ProcessorClass, ATempoClientThatFaultsIsCalledNoMore) {
+  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kOwnGainClass, L"Own Gain", 0, nullptr, &MakeCrashingTempoGain), S_OK);
+  CQzAudioGraph* graph = nullptr;
+  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+  ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
+  CQzAudioFilterEnum* walk = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&walk), S_OK);
+  IQzAudioFilter* filter = nullptr;
+  ASSERT_EQ(walk->Next(1, &filter, nullptr), S_OK);
+  IFxTempoClient* client = nullptr;
+  ASSERT_EQ(filter->QueryInterface(testgain::kIidTempoClient, reinterpret_cast<void**>(&client)), S_OK);
+  ASSERT_NE(client, nullptr);
+  const LONG connects = g_crashTempoSeen.connects;
+  EXPECT_TRUE(FAILED(client->SetPosition(24576))) << "a fault was answered as a success";
+  EXPECT_EQ(client->FlushPosition(24576), E_UNEXPECTED);
+  EXPECT_EQ(client->Disconnect(), E_UNEXPECTED) << "the faulted client was called again";
+  EXPECT_EQ(g_crashTempoSeen.connects, connects);
+  client->Release();
+  filter->Release();
+  walk->Release();
+  graph->Release();
+  QzPlugIn_UnregisterClass(kOwnGainClass);
+}
+
 // The scan through the system's list: the test module registered in this
 // prefix becomes a class; an object whose module is missing is left out;
 // the skip word scans nothing; freeing the list takes the classes away.
