@@ -56,6 +56,19 @@ HRESULT TryDmoTypes(IMediaObject* object, const GUID& subtype, WORD bits, uint32
   return hr;
 }
 
+// Logs a call into the plug-in `name` that threw (a fault's code 0) or
+// faulted, `when` what the host asked, and what follows for the plug-in.
+void LogFault(const wchar_t* name, const QZGUARDFAULT& fault, const wchar_t* when, const wchar_t* then) {
+  constexpr int kWhatChars = 160;
+  wchar_t what[kWhatChars] = L"threw";
+  if (fault.code) {
+    lstrcpyW(what, L"faulted (");
+    QzGuard_Describe(fault, what + lstrlenW(what), kWhatChars - lstrlenW(what) - 1);
+    lstrcatW(what, L")");
+  }
+  g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; %ls", name, what, when, then);
+}
+
 // The object's tempo client as the host's tempo object holds it: every call
 // into the object runs under the fault guard, as the processor's own do. A
 // client that throws or faults is logged and called no more (its calls answer
@@ -94,14 +107,7 @@ class GuardedTempoClient final : public QzComObject<IFxTempoClient, kIidFxTempoC
     QZGUARDFAULT fault{};
     if (SUCCEEDED(QzGuard_Try([&] { hr = fn(); }, &fault))) return hr;
     faulted_ = true;
-    wchar_t what[160] = L"threw";
-    if (fault.code) {
-      lstrcpyW(what, L"faulted (");
-      QzGuard_Describe(fault, what + lstrlenW(what), 160 - lstrlenW(what) - 1);
-      lstrcatW(what, L")");
-    }
-    g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; its tempo client is called no more", name_, what,
-                   when);
+    LogFault(name_, fault, when, L"its tempo client is called no more");
     return E_UNEXPECTED;
   }
 
@@ -276,13 +282,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   // 0 is a throw.
   void Fault(const wchar_t* when, const QZGUARDFAULT& fault) {
     faulted_ = true;
-    wchar_t what[160] = L"threw";
-    if (fault.code) {
-      lstrcpyW(what, L"faulted (");
-      QzGuard_Describe(fault, what + lstrlenW(what), 160 - lstrlenW(what) - 1);
-      lstrcatW(what, L")");
-    }
-    g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; it is left out from now on", name_, what, when);
+    LogFault(name_, fault, when, L"it is left out from now on");
   }
 
   void SendParams(const float* values) {
