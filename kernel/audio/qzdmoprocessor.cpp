@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
 #include "kernel/audio/qzfxhosttempo.h"
 #include "kernel/base/qzfaultguard.h"
+#include "kernel/base/qzrefcounted.h"
 
 namespace {
 
@@ -53,6 +55,66 @@ HRESULT TryDmoTypes(IMediaObject* object, const GUID& subtype, WORD bits, uint32
   }
   return hr;
 }
+
+// Logs a call into the plug-in `name` that threw (a fault's code 0) or
+// faulted, `when` what the host asked, and what follows for the plug-in.
+void LogFault(const wchar_t* name, const QZGUARDFAULT& fault, const wchar_t* when, const wchar_t* then) {
+  constexpr int kWhatChars = 160;
+  wchar_t what[kWhatChars] = L"threw";
+  if (fault.code) {
+    lstrcpyW(what, L"faulted (");
+    QzGuard_Describe(fault, what + lstrlenW(what), kWhatChars - lstrlenW(what) - 1);
+    lstrcatW(what, L")");
+  }
+  g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; %ls", name, what, when, then);
+}
+
+// The object's tempo client as the host's tempo object holds it: every call
+// into the object runs under the fault guard, as the processor's own do. A
+// client that throws or faults is logged and called no more (its calls answer
+// E_UNEXPECTED), and its reference is let go without calling it again.
+class GuardedTempoClient final : public QzComObject<IFxTempoClient, kIidFxTempoClient> {
+ public:
+  GuardedTempoClient(IFxTempoClient* inner, const wchar_t* name) : inner_(inner) {
+    lstrcpynW(name_, name ? name : L"", static_cast<int>(std::size(name_)));
+  }
+
+  HRESULT STDMETHODCALLTYPE Connect(IMfxTempoMap* map) override {
+    return Call(L"while it was connected to the host's tempo", [&] { return inner_->Connect(map); });
+  }
+  HRESULT STDMETHODCALLTYPE Disconnect() override {
+    return Call(L"while it was disconnected from the host's tempo", [&] { return inner_->Disconnect(); });
+  }
+  HRESULT STDMETHODCALLTYPE SetPosition(LONG ticks) override {
+    return Call(L"while it was told the position", [&] { return inner_->SetPosition(ticks); });
+  }
+  HRESULT STDMETHODCALLTYPE PositionJump(LONG after, LONG before) override {
+    return Call(L"while it was told a jump", [&] { return inner_->PositionJump(after, before); });
+  }
+  HRESULT STDMETHODCALLTYPE FlushPosition(LONG ticks) override {
+    return Call(L"while it was told to flush its position", [&] { return inner_->FlushPosition(ticks); });
+  }
+
+ private:
+  ~GuardedTempoClient() override {
+    if (inner_ && !faulted_) Call(L"while its tempo client was released", [&] { return HRESULT(inner_->Release()); });
+  }
+
+  template <typename Fn>
+  HRESULT Call(const wchar_t* when, Fn&& fn) {
+    if (faulted_ || !inner_) return E_UNEXPECTED;
+    HRESULT hr = E_UNEXPECTED;
+    QZGUARDFAULT fault{};
+    if (SUCCEEDED(QzGuard_Try([&] { hr = fn(); }, &fault))) return hr;
+    faulted_ = true;
+    LogFault(name_, fault, when, L"its tempo client is called no more");
+    return E_UNEXPECTED;
+  }
+
+  IFxTempoClient* inner_;
+  wchar_t name_[128];
+  volatile bool faulted_ = false;
+};
 
 // A buffer over memory the processor owns (no reference counting of its own:
 // it lives as long as the processor, which outlives every use the object makes).
@@ -181,13 +243,21 @@ class DmoProcessor final : public CQzAudioProcessor {
     *out = nullptr;
     if (faulted_ || !IsEqualIID(iid, kIidFxTempoClient)) return E_NOINTERFACE;
     HRESULT hr = E_NOINTERFACE;
+    IFxTempoClient* client = nullptr;
     QZGUARDFAULT fault{};
-    if (FAILED(QzGuard_Try([&] { hr = object_->QueryInterface(iid, out); }, &fault))) {
-      *out = nullptr;
+    if (FAILED(QzGuard_Try([&] { hr = object_->QueryInterface(iid, reinterpret_cast<void**>(&client)); }, &fault))) {
       Fault(L"while it was asked for its tempo client", fault);
       return E_NOINTERFACE;
     }
-    return hr;
+    if (FAILED(hr) || !client) return FAILED(hr) ? hr : E_NOINTERFACE;
+    // The host calls the client from then on: through the guard, like every other call.
+    auto* guarded = new (std::nothrow) GuardedTempoClient(client, name_);
+    if (!guarded) {
+      QzGuard_Try([&] { client->Release(); }, &fault);
+      return E_OUTOFMEMORY;
+    }
+    *out = static_cast<IFxTempoClient*>(guarded);
+    return S_OK;
   }
 
   void GetState(QZDMOPROCESSORSTATE* state) const {
@@ -212,13 +282,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   // 0 is a throw.
   void Fault(const wchar_t* when, const QZGUARDFAULT& fault) {
     faulted_ = true;
-    wchar_t what[160] = L"threw";
-    if (fault.code) {
-      lstrcpyW(what, L"faulted (");
-      QzGuard_Describe(fault, what + lstrlenW(what), 160 - lstrlenW(what) - 1);
-      lstrcatW(what, L")");
-    }
-    g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; it is left out from now on", name_, what, when);
+    LogFault(name_, fault, when, L"it is left out from now on");
   }
 
   void SendParams(const float* values) {

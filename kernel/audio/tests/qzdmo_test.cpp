@@ -193,6 +193,37 @@ TEST(ProcessorClass, EachInstanceOwnsAProcessorAndStartsAtTheClassValues) {
   QzPlugIn_UnregisterClass(kOwnGainClass);
 }
 
+// One instance of the own gain class (made by `maker`) in a graph, and the
+// tempo client its filter hands on; all let go at the end.
+class OneInstancesTempoClient {
+ public:
+  void Open(HRESULT (*maker)(const CLSID&, CQzAudioProcessor**)) {
+    ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kOwnGainClass, L"Own Gain", 0, nullptr, maker), S_OK);
+    registered_ = true;
+    ASSERT_EQ(QzAudio_CreateGraphObject(&graph_), S_OK);
+    ASSERT_EQ(graph_->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
+    ASSERT_EQ(graph_->EnumFilters(&walk_), S_OK);
+    ASSERT_EQ(walk_->Next(1, &filter_, nullptr), S_OK);
+    ASSERT_EQ(filter_->QueryInterface(testgain::kIidTempoClient, reinterpret_cast<void**>(&client)), S_OK);
+    ASSERT_NE(client, nullptr);
+  }
+  ~OneInstancesTempoClient() {
+    if (client) client->Release();
+    if (filter_) filter_->Release();
+    if (walk_) walk_->Release();
+    if (graph_) graph_->Release();
+    if (registered_) QzPlugIn_UnregisterClass(kOwnGainClass);
+  }
+
+  IFxTempoClient* client = nullptr;
+
+ private:
+  bool registered_ = false;
+  CQzAudioGraph* graph_ = nullptr;
+  CQzAudioFilterEnum* walk_ = nullptr;
+  IQzAudioFilter* filter_ = nullptr;
+};
+
 testgain::Seen g_tempoSeen;
 HRESULT MakeSeenGain(const CLSID&, CQzAudioProcessor** out) {
   *out = WrapGain({}, &g_tempoSeen);
@@ -203,25 +234,32 @@ HRESULT MakeSeenGain(const CLSID&, CQzAudioProcessor** out) {
 // instance's filter: what it connects and tells goes to the object itself.
 TEST(ProcessorClass, AnInstancesFilterHandsOnItsObjectsTempoClient) {
   g_tempoSeen = {};  // the suite runs repeated in one process
-  ASSERT_EQ(QzPlugIn_RegisterProcessorClass(kOwnGainClass, L"Own Gain", 0, nullptr, &MakeSeenGain), S_OK);
-  CQzAudioGraph* graph = nullptr;
-  ASSERT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
-  ASSERT_EQ(graph->AddByClassId(kOwnGainClass, nullptr, -1), S_OK);
-  CQzAudioFilterEnum* walk = nullptr;
-  ASSERT_EQ(graph->EnumFilters(&walk), S_OK);
-  IQzAudioFilter* filter = nullptr;
-  ASSERT_EQ(walk->Next(1, &filter, nullptr), S_OK);
-  IFxTempoClient* client = nullptr;
-  ASSERT_EQ(filter->QueryInterface(testgain::kIidTempoClient, reinterpret_cast<void**>(&client)), S_OK);
-  ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->SetPosition(49152), S_OK);
+  OneInstancesTempoClient one;
+  ASSERT_NO_FATAL_FAILURE(one.Open(&MakeSeenGain));
+  EXPECT_EQ(one.client->SetPosition(49152), S_OK);
   EXPECT_EQ(g_tempoSeen.positions, 1);
   EXPECT_EQ(g_tempoSeen.lastTicks, 49152) << "the object heard the position";
-  client->Release();
-  filter->Release();
-  walk->Release();
-  graph->Release();
-  QzPlugIn_UnregisterClass(kOwnGainClass);
+}
+
+testgain::Seen g_crashTempoSeen;
+HRESULT MakeCrashingTempoGain(const CLSID&, CQzAudioProcessor** out) {
+  testgain::Options options;
+  options.crashTempo = true;
+  *out = WrapGain(options, &g_crashTempoSeen);
+  return *out ? S_OK : E_FAIL;
+}
+
+// A tempo client that faults when told a position costs the program nothing:
+// the call answers an error, the client is called no more, and letting it go
+// calls nothing of it.
+TEST(ProcessorClass, ATempoClientThatFaultsIsCalledNoMore) {
+  OneInstancesTempoClient one;
+  ASSERT_NO_FATAL_FAILURE(one.Open(&MakeCrashingTempoGain));
+  const LONG connects = g_crashTempoSeen.connects;
+  EXPECT_TRUE(FAILED(one.client->SetPosition(24576))) << "a fault was answered as a success";
+  EXPECT_EQ(one.client->FlushPosition(24576), E_UNEXPECTED);
+  EXPECT_EQ(one.client->Disconnect(), E_UNEXPECTED) << "the faulted client was called again";
+  EXPECT_EQ(g_crashTempoSeen.connects, connects);
 }
 
 // The scan through the system's list: the test module registered in this

@@ -57,6 +57,7 @@ struct Options {
   bool throwProcess = false;
   bool crashProcess = false;  // every block writes through a null pointer
   bool beatGate = false;      // the second half of each beat is silenced
+  bool crashTempo = false;    // a position told writes through a null pointer
 };
 
 // What the object saw (shared with the test that made it).
@@ -280,6 +281,7 @@ class Object final : public IMediaObject,
   ~Object() { Disconnect(); }
 
   HRESULT Locate(LONG ticks) {
+    if (options_.crashTempo) *static_cast<int* volatile>(nowhere_) = 1;
     positionTicks_ = ticks;
     framesSince_ = 0;
     located_ = tempoMap_ != nullptr;
