@@ -24,6 +24,7 @@
 #include "preview/previewwindow/previewpicture.h"
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/audio/mixerfaders.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxtone.h"
