@@ -766,6 +766,48 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   ForgetProjects(made, saved, std::wstring());
 }
 
+// The track's box sized in the Track Motion window's Position section by the
+// keys alone: Tab in a row's open value commits what was typed and opens the
+// next shown row's value (X, Y, then Width past the hidden Z of a 2-D track,
+// then Height), Enter commits the last. The box half the frame's size in the
+// middle renders as ffmpeg's scale and pad.
+constexpr DWORD kPositionSectionOnly = 1u << 2;
+
+TEST(MotionJourney, TabCarriesTheTypedSizeFromRowToRowOfTheTrackMotionWindowAndTheBoxRendersSo) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10808", kPositionSectionOnly);
+  const std::wstring work = WorkFolder(L"TrackMotionTabRows");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
+    HWND grid = OpenTrackMotionGrid(program);
+    ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
+    RECT client;
+    GetClientRect(grid, &client);
+    program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+    const WORD keys[] = {
+        VK_DOWN,                           // Position
+        VK_DOWN,                           // X opens for typing
+        VK_TAB,                            // Y
+        VK_TAB,                            // Width
+        '3',     '6', '0', VK_TAB,         // half the frame's width; Height
+        '2',     '4', '0', VK_RETURN,      // half its height
+    };
+    for (WORD key : keys) program.PressKeysHere({key});
+    ASSERT_TRUE(SaveWithKeys(program, made)) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::wstring rendered = work + L"tabbed.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:180:120", kScaledPsnr, "360 x 240 in the middle", rendered,
+               work);
+  ForgetProjects(made, std::wstring(), rendered);
+}
+
 // A closed path through the rectangle's four corners added to the mask; null
 // when it could not be made.
 Path* AddRectanglePath(PanCropData* data, Mask* mask, double left, double top, double right, double bottom,
