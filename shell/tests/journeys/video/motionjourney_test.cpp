@@ -1120,6 +1120,40 @@ INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMoti
                            return std::string(info.param.name);
                          });
 
+// The first keyframe's curve chosen in the Track Motion window's Keyframe
+// section by the keys: Tab from Smoothness opens the Type row's list, Down
+// steps from Linear to Hold and Enter keeps it. The frame half way to the
+// later keyframe is then still the whole frame.
+constexpr DWORD kKeyframeSectionOnly = 1u << 5;
+constexpr int kRowsToSmoothness = 5;  // Position, Orientation, Rotation, Keyframe, then it
+
+TEST(MotionJourney, ACurveChosenInTheTrackMotionWindowsTypeListHoldsTheFrameUpToTheNextKeyframe) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  StoreSnapshot snapshot;
+  StoreNumber(L"10808", kKeyframeSectionOnly);
+  const std::wstring work = WorkFolder(L"TrackMotionTypeList");
+  std::wstring made, saved, rendered;
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"listed", WholeToHalfSize(kSecondOfFrames, kKeyframeLinear),
+                                        &made, &saved, &rendered));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
+    HWND grid = OpenTrackMotionGrid(program);
+    ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
+    RECT client;
+    GetClientRect(grid, &client);
+    program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+    for (int i = 0; i < kRowsToSmoothness; ++i) program.PressKeysHere({VK_DOWN});
+    for (WORD key : {WORD(VK_TAB), WORD(VK_DOWN), WORD(VK_RETURN)}) program.PressKeysHere({key});
+    ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, "null", kScaledPsnr, "Hold chosen in the list", rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
 // An interlaced render makes each field at its own instant: NTSC DV's lower
 // field at the frame's time, its upper field half a frame later, and the
 // track's motion is evaluated at each. The whole frame at the start, the
