@@ -717,6 +717,19 @@ QZCAMERASETTINGS SavedCamera(RunningProgram& program, const std::wstring& path) 
   return camera;
 }
 
+// The settings a Track Motion window journey changes, put back after it:
+// the window keeps its own at the exit, and the journey opens only the
+// sections `open` names (the stored group mask, one bit per section id).
+class TrackMotionSectionsOpen {
+ public:
+  explicit TrackMotionSectionsOpen(DWORD open) { StoreNumber(kStoredMotionSections, open); }
+
+ private:
+  static constexpr wchar_t kStoredMotionSections[] = L"10808";
+  const KeyTreeSnapshot settings_{L""};
+  StoreSnapshot snapshot_;
+};
+
 // The lens separation typed in the Track Motion window's camera section of a
 // 3-D track is saved with the project; Ctrl+Z takes it back to the camera the
 // project had, and the file saved then keeps that one. The pane shows only
@@ -727,10 +740,8 @@ constexpr int kRowsAboveLensSeparation = 6;  // Position, Orientation, Rotation,
 constexpr double kLensBefore = 0.1;
 
 TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
-  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreSnapshot snapshot;
-  StoreNumber(L"10808", kCameraSectionOnly);
+  const TrackMotionSectionsOpen sections(kCameraSectionOnly);
   const std::wstring work = WorkFolder(L"Stereo3DCameraUndo");
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
@@ -745,13 +756,9 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   }));
   RunningProgram program;
   ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND grid = OpenTrackMotionGrid(program);
-  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
-  // A click below the rows gives the grid the keyboard; Down walks the rows,
-  // and the row reached opens its value for typing, all of it selected.
-  RECT client;
-  GetClientRect(grid, &client);
-  program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+  // Down walks the rows, and the row reached opens its value for typing, all
+  // of it selected.
+  ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
   for (int i = 0; i < kRowsAboveLensSeparation; ++i) program.PressKeysHere({VK_DOWN});
   for (WORD key : {WORD('2'), WORD('5'), WORD(VK_RETURN)}) program.PressKeysHere({key});
   ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
@@ -774,21 +781,15 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
 constexpr DWORD kPositionSectionOnly = 1u << 2;
 
 TEST(MotionJourney, TabCarriesTheTypedSizeFromRowToRowOfTheTrackMotionWindowAndTheBoxRendersSo) {
-  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreSnapshot snapshot;
-  StoreNumber(L"10808", kPositionSectionOnly);
+  const TrackMotionSectionsOpen sections(kPositionSectionOnly);
   const std::wstring work = WorkFolder(L"TrackMotionTabRows");
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
   {
     RunningProgram program;
     ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
-    HWND grid = OpenTrackMotionGrid(program);
-    ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
-    RECT client;
-    GetClientRect(grid, &client);
-    program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+    ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
     const WORD keys[] = {
         VK_DOWN,                           // Position
         VK_DOWN,                           // X opens for typing
@@ -1128,10 +1129,8 @@ constexpr DWORD kKeyframeSectionOnly = 1u << 5;
 constexpr int kRowsToSmoothness = 5;  // Position, Orientation, Rotation, Keyframe, then it
 
 TEST(MotionJourney, ACurveChosenInTheTrackMotionWindowsTypeListHoldsTheFrameUpToTheNextKeyframe) {
-  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreSnapshot snapshot;
-  StoreNumber(L"10808", kKeyframeSectionOnly);
+  const TrackMotionSectionsOpen sections(kKeyframeSectionOnly);
   const std::wstring work = WorkFolder(L"TrackMotionTypeList");
   std::wstring made, saved, rendered;
   ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"listed", WholeToHalfSize(kSecondOfFrames, kKeyframeLinear),
@@ -1139,11 +1138,7 @@ TEST(MotionJourney, ACurveChosenInTheTrackMotionWindowsTypeListHoldsTheFrameUpTo
   {
     RunningProgram program;
     ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-    HWND grid = OpenTrackMotionGrid(program);
-    ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
-    RECT client;
-    GetClientRect(grid, &client);
-    program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+    ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
     for (int i = 0; i < kRowsToSmoothness; ++i) program.PressKeysHere({VK_DOWN});
     for (WORD key : {WORD(VK_TAB), WORD(VK_DOWN), WORD(VK_RETURN)}) program.PressKeysHere({key});
     ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
