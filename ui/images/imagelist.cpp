@@ -77,7 +77,15 @@ HRESULT QzImageList_CreateFromModuleTGA(tQZIMAGELIST** list, HMODULE module, UIN
   const DWORD size = SizeofResource(module, found);
   HGLOBAL loaded = LoadResource(module, found);
   const auto* tga = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
-  if (!tga || size < kTgaMinimumBytes) return E_INVALIDARG;
+  if (!tga) return E_INVALIDARG;
+  return QzImageList_CreateFromTgaBytes(list, tga, size, cellWidth, cellHeight);
+}
+
+HRESULT QzImageList_CreateFromTgaBytes(tQZIMAGELIST** list, const BYTE* tga, DWORD size, int cellWidth,
+                                       int cellHeight) {
+  if (!list) return E_POINTER;
+  *list = nullptr;
+  if (!tga || cellWidth <= 0 || cellHeight <= 0 || size < kTgaMinimumBytes) return E_INVALIDARG;
   if (tga[2] != kTgaTrueColour || tga[16] != kTgaDepth || (tga[17] & kTgaRightToLeft)) return E_INVALIDARG;
   const int width = Word(tga + 12), height = Word(tga + 14);
   if (width <= 0 || height <= 0) return E_INVALIDARG;

@@ -21,6 +21,9 @@ HRESULT QzImageList_CreateFromTGA(tQZIMAGELIST** list, UINT resourceId, int cell
 // The same from a module's resource (the language's module in the form above).
 HRESULT QzImageList_CreateFromModuleTGA(tQZIMAGELIST** list, HMODULE module, UINT resourceId, int cellWidth,
                                         int cellHeight);
+// The same from the bytes of a TGA file (a resource's locked memory).
+HRESULT QzImageList_CreateFromTgaBytes(tQZIMAGELIST** list, const BYTE* tga, DWORD size, int cellWidth,
+                                       int cellHeight);
 // The list of a copy of the image.
 HRESULT QzImageList_Create(tQZIMAGELIST** list, const BITMAPINFOHEADER* header, const void* pixels, int cellWidth,
                            int cellHeight);

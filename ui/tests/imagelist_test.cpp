@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
 #include "ui/images/alphadrawmanager.h"
@@ -78,6 +80,61 @@ TEST(ImageList, MalformedTgaResourcesAreRefusedAndLeaveNothing) {
   EXPECT_EQ(E_POINTER, QzImageList_CreateFromTGA(nullptr, kBottomFirst, kCell, kCell));
   QzImageList_Destroy(nullptr);
   EXPECT_EQ(E_NOTIMPL, QzImageList_Colorize(nullptr, 0));
+}
+
+// The bytes of a TGA resource of this test program.
+std::vector<BYTE> ResourceBytes(UINT id) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"TGAFILE");
+  if (!found) return {};
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  return std::vector<BYTE>(bytes, bytes + SizeofResource(module, found));
+}
+
+// Damaged pictures: header bytes and pixels changed at random, the file cut
+// short. Each either is refused with E_INVALIDARG and leaves nothing, or gives
+// a list whose picture is the file's pixels in the order its header says.
+TEST(ImageList, RandomlyDamagedTgaFilesAreRefusedOrReadAsTheirHeaderSays) {
+  const std::vector<BYTE> whole = ResourceBytes(kBottomFirst);
+  ASSERT_GT(whole.size(), 18u);
+  for (unsigned seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
+    std::mt19937 random(seed);
+    int read = 0, refused = 0;
+    for (int round = 0; round < 300; ++round) {
+      std::vector<BYTE> tga = whole;
+      const int changes = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < changes; ++i) {
+        // Most changes hit the 18-byte header, where the parser decides.
+        const size_t at = random() % 3 ? random() % 18 : random() % tga.size();
+        tga[at] = static_cast<BYTE>(random() % 3 ? tga[at] ^ (1u << (random() % 8)) : random());
+      }
+      if (random() % 4 == 0) tga.resize(random() % tga.size());
+      tQZIMAGELIST* list = reinterpret_cast<tQZIMAGELIST*>(1);
+      const HRESULT hr =
+          QzImageList_CreateFromTgaBytes(&list, tga.data(), static_cast<DWORD>(tga.size()), kCell, kCell);
+      if (FAILED(hr)) {
+        ASSERT_EQ(E_INVALIDARG, hr) << "seed " << seed << " round " << round;
+        ASSERT_EQ(nullptr, list) << "seed " << seed << " round " << round;
+        ++refused;
+        continue;
+      }
+      ++read;
+      const int width = tga[12] | tga[13] << 8, height = tga[14] | tga[15] << 8;
+      ASSERT_EQ(width / kCell, list->columns) << "seed " << seed << " round " << round;
+      ASSERT_EQ(height / kCell, list->rows) << "seed " << seed << " round " << round;
+      const bool topFirst = (tga[17] & 0x20) != 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const int fileRow = topFirst ? y : height - 1 - y;
+          const BYTE* p = tga.data() + 18 + (static_cast<size_t>(fileRow) * width + x) * 4;
+          ASSERT_TRUE(Same(RGBQUAD{p[0], p[1], p[2], p[3]}, ImagePixel(list, x, y)))
+              << "seed " << seed << " round " << round << " at " << x << "," << y;
+        }
+      QzImageList_Destroy(list);
+    }
+    EXPECT_GT(read, 0) << "seed " << seed;
+    EXPECT_GT(refused, 0) << "seed " << seed;
+  }
 }
 
 TEST(ImageList, RightmostCellDrawnIntoASectionAndHalfOpaqueOntoADc) {

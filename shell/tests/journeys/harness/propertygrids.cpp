@@ -10,6 +10,7 @@ namespace {
 
 constexpr wchar_t kPropertyGridClass[] = L"TAVRO.PropertyGrid";
 constexpr int kPropertyGridClassLength = 64;
+constexpr int kBelowTheRows = 4;  // pixels above the grid's bottom edge
 
 struct PropertyGridSearch {
   DWORD process;
@@ -48,6 +49,15 @@ HWND OpenTrackMotionGrid(RunningProgram& program) {
       if (std::find(before.begin(), before.end(), g) == before.end()) grid = g;
     return grid != nullptr;
   });
+  return grid;
+}
+
+HWND OpenTrackMotionGridForKeys(RunningProgram& program) {
+  HWND grid = OpenTrackMotionGrid(program);
+  if (!grid) return nullptr;
+  RECT client;
+  GetClientRect(grid, &client);
+  program.Click(grid, POINT{client.right / 2, client.bottom - kBelowTheRows});
   return grid;
 }
 

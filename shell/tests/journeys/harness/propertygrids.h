@@ -17,4 +17,8 @@ std::vector<HWND> ShownPropertyGrids(HANDLE process);
 // property grid the window it opens shows; null when none came.
 HWND OpenTrackMotionGrid(RunningProgram& program);
 
+// OpenTrackMotionGrid, then a click below the rows that gives the grid the
+// keyboard with no row selected: the first Down takes the first shown row.
+HWND OpenTrackMotionGridForKeys(RunningProgram& program);
+
 }  // namespace journey

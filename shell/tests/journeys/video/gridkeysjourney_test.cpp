@@ -46,12 +46,8 @@ TEST(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTheE
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = OpenTrackMotionGrid(program);
+  HWND grid = OpenTrackMotionGridForKeys(program);
   ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
-  // A click below the rows gives the grid the keyboard with no row selected.
-  RECT client;
-  GetClientRect(grid, &client);
-  program.Click(grid, POINT{client.right / 2, client.bottom - 4});
   const WORD keys[] = {
       VK_DOWN,   // Position, the first row shown
       VK_SPACE,  // Position opens

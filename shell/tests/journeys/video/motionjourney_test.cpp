@@ -717,6 +717,19 @@ QZCAMERASETTINGS SavedCamera(RunningProgram& program, const std::wstring& path) 
   return camera;
 }
 
+// The settings a Track Motion window journey changes, put back after it:
+// the window keeps its own at the exit, and the journey opens only the
+// sections `open` names (the stored group mask, one bit per section id).
+class TrackMotionSectionsOpen {
+ public:
+  explicit TrackMotionSectionsOpen(DWORD open) { StoreNumber(kStoredMotionSections, open); }
+
+ private:
+  static constexpr wchar_t kStoredMotionSections[] = L"10808";
+  const KeyTreeSnapshot settings_{L""};
+  StoreSnapshot snapshot_;
+};
+
 // The lens separation typed in the Track Motion window's camera section of a
 // 3-D track is saved with the project; Ctrl+Z takes it back to the camera the
 // project had, and the file saved then keeps that one. The pane shows only
@@ -727,10 +740,8 @@ constexpr int kRowsAboveLensSeparation = 6;  // Position, Orientation, Rotation,
 constexpr double kLensBefore = 0.1;
 
 TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
-  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreSnapshot snapshot;
-  StoreNumber(L"10808", kCameraSectionOnly);
+  const TrackMotionSectionsOpen sections(kCameraSectionOnly);
   const std::wstring work = WorkFolder(L"Stereo3DCameraUndo");
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
@@ -745,13 +756,9 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   }));
   RunningProgram program;
   ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND grid = OpenTrackMotionGrid(program);
-  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
-  // A click below the rows gives the grid the keyboard; Down walks the rows,
-  // and the row reached opens its value for typing, all of it selected.
-  RECT client;
-  GetClientRect(grid, &client);
-  program.Click(grid, POINT{client.right / 2, client.bottom - 4});
+  // Down walks the rows, and the row reached opens its value for typing, all
+  // of it selected.
+  ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
   for (int i = 0; i < kRowsAboveLensSeparation; ++i) program.PressKeysHere({VK_DOWN});
   for (WORD key : {WORD('2'), WORD('5'), WORD(VK_RETURN)}) program.PressKeysHere({key});
   ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
@@ -764,6 +771,42 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   EXPECT_NEAR(undone.fieldOfView, edited.fieldOfView, 1e-12);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   ForgetProjects(made, saved, std::wstring());
+}
+
+// The track's box sized in the Track Motion window's Position section by the
+// keys alone: Tab in a row's open value commits what was typed and opens the
+// next shown row's value (X, Y, then Width past the hidden Z of a 2-D track,
+// then Height), Enter commits the last. The box half the frame's size in the
+// middle renders as ffmpeg's scale and pad.
+constexpr DWORD kPositionSectionOnly = 1u << 2;
+
+TEST(MotionJourney, TabCarriesTheTypedSizeFromRowToRowOfTheTrackMotionWindowAndTheBoxRendersSo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TrackMotionSectionsOpen sections(kPositionSectionOnly);
+  const std::wstring work = WorkFolder(L"TrackMotionTabRows");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
+    ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
+    const WORD keys[] = {
+        VK_DOWN,                           // Position
+        VK_DOWN,                           // X opens for typing
+        VK_TAB,                            // Y
+        VK_TAB,                            // Width
+        '3',     '6', '0', VK_TAB,         // half the frame's width; Height
+        '2',     '4', '0', VK_RETURN,      // half its height
+    };
+    for (WORD key : keys) program.PressKeysHere({key});
+    ASSERT_TRUE(SaveWithKeys(program, made)) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const std::wstring rendered = work + L"tabbed.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(made, 1, kStillDv.renderTemplate, rendered));
+  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:180:120", kScaledPsnr, "360 x 240 in the middle", rendered,
+               work);
+  ForgetProjects(made, std::wstring(), rendered);
 }
 
 // A closed path through the rectangle's four corners added to the mask; null
@@ -1077,6 +1120,34 @@ INSTANTIATE_TEST_SUITE_P(Journeys, MotionCurveJourney, ::testing::ValuesIn(kMoti
                          [](const ::testing::TestParamInfo<MotionCurveCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The first keyframe's curve chosen in the Track Motion window's Keyframe
+// section by the keys: Tab from Smoothness opens the Type row's list, Down
+// steps from Linear to Hold and Enter keeps it. The frame half way to the
+// later keyframe is then still the whole frame.
+constexpr DWORD kKeyframeSectionOnly = 1u << 5;
+constexpr int kRowsToSmoothness = 5;  // Position, Orientation, Rotation, Keyframe, then it
+
+TEST(MotionJourney, ACurveChosenInTheTrackMotionWindowsTypeListHoldsTheFrameUpToTheNextKeyframe) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TrackMotionSectionsOpen sections(kKeyframeSectionOnly);
+  const std::wstring work = WorkFolder(L"TrackMotionTypeList");
+  std::wstring made, saved, rendered;
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"listed", WholeToHalfSize(kSecondOfFrames, kKeyframeLinear),
+                                        &made, &saved, &rendered));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
+    ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
+    for (int i = 0; i < kRowsToSmoothness; ++i) program.PressKeysHere({VK_DOWN});
+    for (WORD key : {WORD(VK_TAB), WORD(VK_DOWN), WORD(VK_RETURN)}) program.PressKeysHere({key});
+    ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
+  ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, "null", kScaledPsnr, "Hold chosen in the list", rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
 
 // An interlaced render makes each field at its own instant: NTSC DV's lower
 // field at the frame's time, its upper field half a frame later, and the
