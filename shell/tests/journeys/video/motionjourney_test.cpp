@@ -977,14 +977,12 @@ std::wstring CaseFolder(const std::wstring& what, const char* name) {
 }
 
 // A project of one event of the clip made by tavro.exe in `work`, changed by
-// `edit`, saved as `stem`.tav and rendered by the program with the clip's
-// template to `rendered`, `stem`.avi.
-void MadeEditedAndRendered(const Clip& clip, const std::wstring& work, const std::wstring& stem,
-                           const ProjectEdit& edit, std::wstring* made, std::wstring* saved, std::wstring* rendered) {
+// `edit` and saved as `stem`.tav; `rendered` names its render, `stem`.avi.
+void MadeAndEdited(const Clip& clip, const std::wstring& work, const std::wstring& stem, const ProjectEdit& edit,
+                   std::wstring* made, std::wstring* saved, std::wstring* rendered) {
   ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, made));
   *saved = work + stem + L".tav", *rendered = work + stem + L".avi";
   ASSERT_NO_FATAL_FAILURE(Edit(*made, *saved, edit));
-  ASSERT_NO_FATAL_FAILURE(Render(*saved, 1, clip.renderTemplate, *rendered));
 }
 
 // The track's own motion as the Track Motion window leaves it: one keyframe
@@ -1062,7 +1060,8 @@ TEST_P(MotionCurveJourney, TheFrameHalfWayBetweenTwoTrackKeyframesFollowsTheEarl
   const std::wstring work = CaseFolder(L"motion curve", c.name);
   std::wstring made, saved, rendered;
   const ProjectEdit twoKeyframes = WholeToHalfSize(kSecondOfFrames, c.curve);
-  ASSERT_NO_FATAL_FAILURE(MadeEditedAndRendered(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kHdH264, work, L"curve", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kHdH264.renderTemplate, rendered));
   ExpectFramesAt(kHdH264, 1, {kHalfWayFrame}, c.peer, kScaledPsnr, c.name, rendered, work);
   ForgetProjects(made, saved, rendered);
 }
@@ -1106,7 +1105,8 @@ TEST(MotionJourney, EachFieldOfAnInterlacedFrameBetweenTwoTrackKeyframesIsPlaced
   const std::wstring work = WorkFolder(L"motion fields");
   std::wstring made, saved, rendered;
   const ProjectEdit twoKeyframes = WholeToHalfSize(kSixtyNtscFields, kKeyframeLinear);
-  ASSERT_NO_FATAL_FAILURE(MadeEditedAndRendered(kStillDv, work, L"fields", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kStillDv, work, L"fields", twoKeyframes, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   for (const FieldPlace& f : kHalfWayFields)
     ExpectFramesAt(kStillDv, 1, {kFieldsHalfWayFrame}, FieldBoxPeer(f), kFieldPlacedPsnr, "linear half way", rendered,
                    work, f.field);
@@ -1154,7 +1154,8 @@ TEST_P(GlowJourney, TheGlowShowsTheColourChosen) {
                 S_OK);
     }
   };
-  ASSERT_NO_FATAL_FAILURE(MadeEditedAndRendered(kStillDv, work, L"glow", glow, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(MadeAndEdited(kStillDv, work, L"glow", glow, &made, &saved, &rendered));
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
   const std::vector<uint8_t> rgb = DecodedRgbFrame(rendered, 0, work);
   ASSERT_EQ(rgb.size(), size_t(kStillDv.width) * kStillDv.height * 3);
   // The box covers (60, 40) to (420, 280); the glow the same shifted right.
