@@ -15,11 +15,14 @@ constexpr wchar_t kOpenLastProject[] = L"10004";
 
 }  // namespace
 
-void OpenToneForDrag(RunningProgram& program, const std::wstring& saved, HWND* strip) {
-  *strip = nullptr;
+void MakeToneProjectForDrag(const std::wstring& saved) {
   StoreNumber(kOpenLastProject, 0);
   StoreNumber(kSnapping, 0);
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
+}
+
+void OpenToneForDrag(RunningProgram& program, const std::wstring& saved, HWND* strip) {
+  *strip = nullptr;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   *strip = program.FindChild(kTrackViewClass);

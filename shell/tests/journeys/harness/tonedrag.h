@@ -12,10 +12,15 @@
 
 namespace journey {
 
-// Saves the tone's project at `saved` and opens it in `program` (at Idle);
-// `strip` gets the track view the tone's event shows in. The caller keeps a
-// StoreSnapshot: the settings changed here are snapping and opening the last
-// project. Fails the test (fatally) when a step does not come.
+// Saves the tone's project at `saved` with snapping off and the last project
+// not opened at the start. The caller keeps a StoreSnapshot for those
+// settings, and makes its RunningProgram after this (the maker's program is
+// one of its own). Fails the test (fatally) when the project is not made.
+void MakeToneProjectForDrag(const std::wstring& saved);
+
+// The tone's project opened in `program` (at Idle, the cursor at the start);
+// `strip` gets the track view the tone's event shows in. Fails the test
+// (fatally) when a step does not come.
 void OpenToneForDrag(RunningProgram& program, const std::wstring& saved, HWND* strip);
 
 // The project's one event as Ctrl+S saves it now; an empty one (length 0)

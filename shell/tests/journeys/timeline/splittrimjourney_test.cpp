@@ -54,6 +54,7 @@ TEST(SplitTrimJourney, CtrlShiftAltDragSplitsTheToneAndTrimsThePieceThePointerGo
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
   const std::wstring saved = WorkFolder(L"split trim") + L"splittrim.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProjectForDrag(saved));
   RunningProgram program;
   HWND strip = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenToneForDrag(program, saved, &strip));

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -32,7 +33,8 @@ constexpr UINT kWheelSendMs = 10000;
 
 // A project of the bars still opened by tavro.exe at Idle with the Track
 // Motion window's grid open, the grid's sections stored open as `sections`
-// before the start. The project and its still go once the test is done.
+// before the start (`program_` is the program then). The project and its
+// still go once the test is done.
 class TrackMotionGridOfAStill : public ::testing::Test {
  protected:
   void OpenGrid(DWORD sections, const std::wstring& name, HWND* grid) {
@@ -42,6 +44,8 @@ class TrackMotionGridOfAStill : public ::testing::Test {
     still_ = work + L"bars.png";
     project_ = work + L"grid.tav";
     ASSERT_NO_FATAL_FAILURE(MakeProjectOfMediaCopy(L"bars75.png", still_, project_));
+    // Made after the project's maker, whose program is one of its own.
+    RunningProgram& program = program_.emplace();
     ASSERT_TRUE(program.StartIdle(Quoted(project_))) << program.Failure();
     *grid = OpenTrackMotionGrid(program);
     ASSERT_NE(*grid, nullptr) << "no Track Motion window: " << program.Failure();
@@ -58,7 +62,7 @@ class TrackMotionGridOfAStill : public ::testing::Test {
   std::wstring still_, project_;
 
  protected:
-  RunningProgram program;  // last: it ends before the settings are put back
+  std::optional<RunningProgram> program_;  // last: it ends before the settings are put back
 };
 
 class PropertyGridKeysJourney : public TrackMotionGridOfAStill {};
@@ -68,6 +72,7 @@ TEST_F(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTh
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   HWND grid = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenGrid(kNoSectionOpen, L"Keys", &grid));
+  RunningProgram& program = *program_;
   // A click below the rows gives the grid the keyboard with no row selected.
   RECT client;
   GetClientRect(grid, &client);
@@ -108,6 +113,7 @@ TEST_F(PropertyGridWheelJourney, TwoHalfNotchesOfTheWheelScrollTheRows) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   HWND grid = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenGrid(kEverySectionOpen, L"Wheel", &grid));
+  RunningProgram& program = *program_;
   Picture before;
   ASSERT_TRUE(SettledWindowPicture(program, grid, false, [](const Picture&) { return true; }, &before));
 
