@@ -10,14 +10,19 @@ xvfb_start() {
   local build=$1 size=$2 prefix=${3:-$1/wineprefix-x11} display="" n
   command -v tavro_install >/dev/null || . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
   tavro_install xvfb imagemagick x11-utils
+  # Two scripts starting at once would take the same free number: the number
+  # is picked, and its display started, under a lock (not held by Xvfb).
+  exec {xvfb_lock}>/tmp/tavro-xvfb-pick.lock
+  flock "$xvfb_lock"
   for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
-  [ -n "$display" ] || { echo "no free X display number" >&2; return 1; }
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  [ -n "$display" ] || { exec {xvfb_lock}>&-; echo "no free X display number" >&2; return 1; }
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 {xvfb_lock}>&- &
   xvfb_pid=$!
   xvfb_size=$size
   export DISPLAY=$display WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb_pid 2>/dev/null || true' EXIT
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  exec {xvfb_lock}>&-
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; return 1; }
   [ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
 }

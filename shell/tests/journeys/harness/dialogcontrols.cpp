@@ -78,6 +78,8 @@ HWND FindDescendant(HWND window, const wchar_t* className) {
   });
 }
 
+HWND FindDescendantWhere(HWND window, const std::function<bool(HWND)>& wanted) { return FindChild(window, wanted); }
+
 HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className) {
   if (HWND child = program.FindChild(className)) return child;
   return FindInProgramWindows(program, [className](HWND window) {
@@ -170,6 +172,21 @@ bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen
   return false;
 }
 
+namespace {
+
+// Whether the keyboard focus of the combo box's thread is in the combo box
+// (or its edit field).
+bool HoldsKeyboardFocus(HWND combo) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(combo, nullptr), &info) || !info.hwndFocus) return false;
+  return info.hwndFocus == combo || IsChild(combo, info.hwndFocus);
+}
+
+bool IsDropped(HWND combo) { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }
+
+}  // namespace
+
 bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstring& text) {
   const std::vector<std::wstring> items = ComboItems(combo);
   const auto found = std::find(items.begin(), items.end(), text);
@@ -184,15 +201,26 @@ bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstr
   const POINT at = editable ? POINT{r.right - GetSystemMetrics(SM_CXVSCROLL) / 2, r.bottom / 2}
                             : POINT{r.right / 2, r.bottom / 2};
   program.Click(combo, at);
-  program.WaitUntil([&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; });
+  // The first pick from a list drops it; a second pick from the same list in
+  // the same run finds it keeping the keyboard after the last Enter, and the
+  // click leaves it closed. A closed list takes the arrow keys as its choice
+  // (the keys come after the click, so a list that drops late takes them too).
+  program.WaitUntil([&] { return IsDropped(combo) || HoldsKeyboardFocus(combo); });
   const int from = editable ? std::max(0, static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0))) : 0;
   std::vector<WORD> keys;
   if (!editable) keys.push_back(VK_HOME);
   keys.insert(keys.end(), static_cast<size_t>(std::abs(index - from)), index >= from ? VK_DOWN : VK_UP);
-  keys.push_back(VK_RETURN);
   TapKeys(keys);
-  return program.WaitUntil(
-      [&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == index && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); });
+  // Enter closes a list that dropped, once it shows the item chosen.
+  bool entered = false;
+  return program.WaitUntil([&] {
+    const bool chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0) == index;
+    if (chosen && IsDropped(combo) && !entered) {
+      TapKeys({VK_RETURN});
+      entered = true;
+    }
+    return chosen && !IsDropped(combo);
+  });
 }
 
 HWND WizardPageWith(RunningProgram& program, HWND sheet, int id) {

@@ -15,6 +15,8 @@ class RunningProgram;
 HWND FindControl(HWND window, int id);
 // The first child (at any depth) of `window` of the window class, or null.
 HWND FindDescendant(HWND window, const wchar_t* className);
+// The first child (at any depth) of `window` that `wanted` takes, or null.
+HWND FindDescendantWhere(HWND window, const std::function<bool(HWND)>& wanted);
 // A window of the program's of the class: a child of the frame, or in a
 // window of its own (a floating tool window), or null.
 HWND FindProgramWindow(const RunningProgram& program, const wchar_t* className);
@@ -75,7 +77,8 @@ std::vector<std::wstring> ComboItems(HWND combo);
 // no item holds it; `seen` gathers the items' texts for the failure.
 bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen);
 // A drop-down list's item of exactly that text chosen as a user does: a click
-// opens the list, Home, Down to the item, Enter (a combo box with an edit
+// opens the list (or, a second pick from it, gives it the keyboard), Home,
+// Down to the item, Enter where the list dropped (a combo box with an edit
 // field: its arrow clicked, the arrow keys from the item chosen now). False
 // when the list has no such item, or does not show it chosen and closed.
 bool ChooseListItemWithKeys(RunningProgram& program, HWND combo, const std::wstring& text);

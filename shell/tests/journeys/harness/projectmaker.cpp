@@ -14,4 +14,9 @@ void MakeProjectOf(const std::wstring& media, const std::wstring& project) {
   ASSERT_EQ(maker.WaitForExit(), 0u);
 }
 
+void MakeProjectOfMediaCopy(const std::wstring& media, const std::wstring& copy, const std::wstring& project) {
+  ASSERT_TRUE(CopyFileW((MediaFolder() + media).c_str(), copy.c_str(), FALSE)) << Narrow(copy);
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(copy), project));
+}
+
 }  // namespace journey

@@ -10,4 +10,9 @@ namespace journey {
 // (fatally) when the program does not save the project and end cleanly.
 void MakeProjectOf(const std::wstring& media, const std::wstring& project);
 
+// The journey media folder's `media` copied into `work` as `copy`, and a
+// project of the copy alone saved there as `project` (both full paths, so
+// the test can remove them). Fails the test (fatally) when a step fails.
+void MakeProjectOfMediaCopy(const std::wstring& media, const std::wstring& copy, const std::wstring& project);
+
 }  // namespace journey

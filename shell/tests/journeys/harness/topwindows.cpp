@@ -1,29 +1,48 @@
 #include "shell/tests/journeys/harness/topwindows.h"
 
+#include <cstdint>
+
 namespace journey {
 
 namespace {
 
-struct TopWindowSearch {
-  const std::function<bool(HWND, DWORD)>* wanted;
-  HWND found;
-};
+// The shown top-level windows `wanted` takes, until `enough` of them.
+std::vector<HWND> ShownTopWindowsUpTo(const std::function<bool(HWND, DWORD)>& wanted, size_t enough) {
+  struct Search {
+    const std::function<bool(HWND, DWORD)>* wanted;
+    size_t enough;
+    std::vector<HWND> found;
+  } search{&wanted, enough, {}};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (!IsWindowVisible(window) || !(*s->wanted)(window, process)) return TRUE;
+        s->found.push_back(window);
+        return s->found.size() < s->enough;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 }  // namespace
 
 HWND FindShownTopWindow(const std::function<bool(HWND window, DWORD process)>& wanted) {
-  TopWindowSearch search{&wanted, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* s = reinterpret_cast<TopWindowSearch*>(context);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (!IsWindowVisible(window) || !(*s->wanted)(window, process)) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  const std::vector<HWND> found = ShownTopWindowsUpTo(wanted, 1);
+  return found.empty() ? nullptr : found[0];
+}
+
+std::vector<HWND> ShownTopWindows(const std::function<bool(HWND window, DWORD process)>& wanted) {
+  return ShownTopWindowsUpTo(wanted, SIZE_MAX);
+}
+
+std::vector<HWND> ShownWindowsOfClass(DWORD process, const std::wstring& name) {
+  return ShownTopWindows([&](HWND window, DWORD of) {
+    wchar_t found[32] = {};
+    GetClassNameW(window, found, 32);
+    return of == process && lstrcmpiW(found, name.c_str()) == 0;
+  });
 }
 
 HWND ShownWindowOwnedBy(DWORD process, HWND owner) {

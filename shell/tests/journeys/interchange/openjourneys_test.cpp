@@ -52,6 +52,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 
 namespace journey {
 namespace {
@@ -1788,24 +1789,10 @@ constexpr int kMissingSearch = 1206, kSearchLookIn = 1706, kSearchNow = 1708, kS
 // The dropped list of a combo box of the dialog's program: a visible window
 // of the list class of its own, or null.
 HWND OpenJourneysDroppedList(HWND dialog) {
-  struct Search {
-    DWORD process;
-    HWND found;
-  } search{0, nullptr};
-  GetWindowThreadProcessId(dialog, &search.process);
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(context);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process != s->process || !IsWindowVisible(window) || lstrcmpiW(name, L"ComboLBox") != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  DWORD process = 0;
+  GetWindowThreadProcessId(dialog, &process);
+  const std::vector<HWND> lists = ShownWindowsOfClass(process, L"ComboLBox");
+  return lists.empty() ? nullptr : lists[0];
 }
 
 // The media moved to a folder deep in drive C:: the user asks the missing-media

@@ -16,6 +16,7 @@
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/screenpixels.h"
+#include "shell/tests/journeys/harness/topwindows.h"
 
 namespace journey {
 namespace {
@@ -28,27 +29,9 @@ constexpr int kMenuEscapes = 4;       // enough to leave the bar's menus
 constexpr DWORD kMenuOpensMs = 2000;
 constexpr int kViewMenuItemsAtLeast = 20;  // items and separators of the View menu  // from Alt and a letter to the menu on screen
 
-struct ShownMenus {
-  DWORD process;
-  std::vector<HWND> windows;
-};
-
 // The program's popup menus on screen, in the order the system lists them.
 std::vector<HWND> ProgramMenus(const RunningProgram& program) {
-  ShownMenus shown{GetProcessId(program.Process()), {}};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* shown = reinterpret_cast<ShownMenus*>(param);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == shown->process && lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(window))
-          shown->windows.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
-  return shown.windows;
+  return ShownWindowsOfClass(GetProcessId(program.Process()), L"#32768");
 }
 
 int WindowHeight(HWND window) {

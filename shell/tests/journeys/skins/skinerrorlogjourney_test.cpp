@@ -46,22 +46,42 @@ RECT SkinErrorLogRectIn(HWND window, HWND child) {
   return r;
 }
 
-TEST(SkinErrorLogJourney, TheProblemsAreListedErrorsFirstTheDialogResizesAndEnterClosesIt) {
-  const std::wstring skins = SkinsFolder();
-  CreateDirectoryW(skins.c_str(), nullptr);
-  const std::wstring folder = skins + L"Journey Error Log";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kSkinErrorLogMistakes));
-  SkinPreference preference;
-  ASSERT_TRUE(preference.Name(""));
+// The skin of mistakes in a folder of its own under the skins folder, chosen
+// in the preference once the program is at Idle: the error log it opens.
+class SkinErrorLogJourney : public ::testing::Test {
+ protected:
+  void ChooseSkinOfMistakes(const std::wstring& name, HWND* dialog) {
+    const std::wstring skins = SkinsFolder();
+    CreateDirectoryW(skins.c_str(), nullptr);
+    folder_ = skins + name;
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    ASSERT_TRUE(WriteBytes(folder_ + L"\\Skyns.xml", kSkinErrorLogMistakes));
+    ASSERT_TRUE(preference_.Name(""));
+    program.AllowBoxes(true);
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(preference_.Name(Narrow(name)));
+    ASSERT_TRUE(program.WaitUntil([&] { return (*dialog = program.OpenBox()) != nullptr; })) << program.Failure();
+  }
 
+  // The skin's files go once the test has closed the program.
+  void TearDown() override {
+    if (folder_.empty()) return;
+    DeleteFileW((folder_ + L"\\Skyns.xml").c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+ private:
+  SkinPreference preference_;  // put back after the program has gone (declared before it)
+  std::wstring folder_;
+
+ protected:
   RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  ASSERT_TRUE(preference.Name("Journey Error Log"));
+};
+
+TEST_F(SkinErrorLogJourney, TheProblemsAreListedErrorsFirstTheDialogResizesAndEnterClosesIt) {
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; })) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(ChooseSkinOfMistakes(L"Journey Error Log", &dialog));
   HWND control = GetDlgItem(dialog, kSkinErrorLogControlId);
   HWND list = GetDlgItem(control, kSkinErrorLogListId);
   HWND toolbar = GetDlgItem(control, kSkinErrorLogToolbarId);
@@ -133,9 +153,6 @@ TEST(SkinErrorLogJourney, TheProblemsAreListedErrorsFirstTheDialogResizesAndEnte
   ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
   EXPECT_EQ(nullptr, program.OpenBox()) << Narrow(program.BoxText(program.OpenBox()));
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-
-  DeleteFileW((folder + L"\\Skyns.xml").c_str());
-  RemoveDirectoryW(folder.c_str());
 }
 
 // The tip that shows with the pointer at rest on a toolbar button (moved
@@ -156,22 +173,9 @@ std::wstring SkinErrorLogButtonTip(RunningProgram& program, HWND toolbar, int co
 // The toolbar's buttons name themselves in their tips, and a change of the
 // system colours (passed on by the log control) keeps its buttons, their
 // states and their tips.
-TEST(SkinErrorLogJourney, TheToolbarButtonsTellTheirNamesAndSurviveAColourChange) {
-  const std::wstring skins = SkinsFolder();
-  CreateDirectoryW(skins.c_str(), nullptr);
-  const std::wstring folder = skins + L"Journey Error Log Tips";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  ASSERT_TRUE(WriteBytes(folder + L"\\Skyns.xml", kSkinErrorLogMistakes));
-  SkinPreference preference;
-  ASSERT_TRUE(preference.Name(""));
-
-  RunningProgram program;
-  program.AllowBoxes(true);
-  ASSERT_TRUE(program.Start(L"")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  ASSERT_TRUE(preference.Name("Journey Error Log Tips"));
+TEST_F(SkinErrorLogJourney, TheToolbarButtonsTellTheirNamesAndSurviveAColourChange) {
   HWND dialog = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; })) << program.Failure();
+  ASSERT_NO_FATAL_FAILURE(ChooseSkinOfMistakes(L"Journey Error Log Tips", &dialog));
   HWND control = GetDlgItem(dialog, kSkinErrorLogControlId);
   HWND wrapper = GetDlgItem(control, kSkinErrorLogToolbarId);
   ASSERT_NE(nullptr, wrapper) << Narrow(program.BoxText(dialog));
@@ -204,8 +208,6 @@ TEST(SkinErrorLogJourney, TheToolbarButtonsTellTheirNamesAndSurviveAColourChange
   TapKeys({VK_RETURN});
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << "Enter closes the error log";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  DeleteFileW((folder + L"\\Skyns.xml").c_str());
-  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -155,9 +155,7 @@ TEST(GroupSizesJourney, SizesTypedOnTheInternalPageShowAtOnce) {
   constexpr int kTypedLane = 30, kTypedHeight = 60;
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(grouped))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(grouped))) << program.Failure();
     HWND strip = program.FindChild(kGroupSizesTrackViewClass);
     ASSERT_NE(strip, nullptr);
     const LaneSeen before = SeeLane(program, strip);

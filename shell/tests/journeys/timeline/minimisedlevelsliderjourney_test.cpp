@@ -60,9 +60,7 @@ TEST(MinimisedLevelSliderJourney, AMinimisedVideoHeaderKeepsItsLevelSliderOnTheN
   ASSERT_EQ(SavedVideoTrack(start).compositeLevel, kMinimisedSliderFullLevel);
   {
     RunningProgram program;
-    ASSERT_TRUE(program.Start(Quoted(start))) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(program.StartIdle(Quoted(start))) << program.Failure();
     HWND strip = program.FindChild(kMinimisedSliderTrackViewClass);
     ASSERT_NE(strip, nullptr);
     RECT header{kMinimisedSliderHeaderItem, 0, 0, 0};

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "shell/app/framemessages.h"
-#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/helddrag.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/tonedrag.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -27,19 +27,10 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kSlipStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kSlipSnapping[] = L"10192";  // Options > Enable Snapping
-constexpr wchar_t kSlipOpenLastProject[] = L"10004";
 constexpr int kLeftOfTheButton = 30;  // the press on the tone's body, left of its FX button
 constexpr int kBelowTheButton = 4;
 constexpr int kDragPixels = 20;
 constexpr DWORD kAfterDoubleClickMs = 100;
-
-
-EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
-  const ProjectSeen project = SavedWithKeys(program, saved);
-  return project.events.size() == 1 ? project.events[0] : EventSeen{};
-}
 
 std::string Describe(const EventSeen& e) {
   return "[" + std::to_string(e.start) + " + " + std::to_string(e.length) + ", media from " +
@@ -49,19 +40,13 @@ std::string Describe(const EventSeen& e) {
 TEST(SlipSlideJourney, AltDragSlipsTheContentAndCtrlAltDragSlidesTheEventWithItsContentInPlace) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  StoreNumber(kSlipOpenLastProject, 0);
-  StoreNumber(kSlipSnapping, 0);
-  const std::wstring work = WorkFolder(L"slip slide");
-  const std::wstring saved = work + L"slip.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
+  const std::wstring saved = WorkFolder(L"slip slide") + L"slip.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProjectForDrag(saved));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND strip = program.FindChild(kSlipStripClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_HOME});
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToneForDrag(program, saved, &strip));
 
-  const EventSeen made = SavedTone(program, saved);
+  const EventSeen made = SavedOneEvent(program, saved);
   ASSERT_GT(made.length, 0) << "the tone's project holds no single event";
   RECT button{0, 0, 0, 0};
   ASSERT_STEP(program.WaitUntil([&] { return program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &button); }),
@@ -71,24 +56,24 @@ TEST(SlipSlideJourney, AltDragSlipsTheContentAndCtrlAltDragSlidesTheEventWithIts
 
   // Alt: the content slips left under the event.
   DragHolding(program, strip, {VK_MENU}, body, POINT{body.x - kDragPixels, body.y});
-  const EventSeen slipped = SavedTone(program, saved);
+  const EventSeen slipped = SavedOneEvent(program, saved);
   EXPECT_EQ(slipped.start, made.start) << Describe(slipped);
   EXPECT_EQ(slipped.length, made.length) << Describe(slipped);
   EXPECT_GT(slipped.mediaOffset, made.mediaOffset) << "the slip left the media where it was: " << Describe(slipped);
   program.PressKeys({VK_CONTROL, 'Z'});
-  const EventSeen unslipped = SavedTone(program, saved);
+  const EventSeen unslipped = SavedOneEvent(program, saved);
   EXPECT_EQ(unslipped.mediaOffset, made.mediaOffset) << "Ctrl+Z after the slip: " << Describe(unslipped);
 
   // Ctrl+Alt: the event slides right, its content staying in place.
   Sleep(GetDoubleClickTime() + kAfterDoubleClickMs);
   DragHolding(program, strip, {VK_CONTROL, VK_MENU}, body, POINT{body.x + kDragPixels, body.y});
-  const EventSeen slid = SavedTone(program, saved);
+  const EventSeen slid = SavedOneEvent(program, saved);
   EXPECT_GT(slid.start, made.start) << "the slide did not move the event: " << Describe(slid);
   EXPECT_EQ(slid.length, made.length) << Describe(slid);
   EXPECT_EQ(slid.mediaOffset - made.mediaOffset, slid.start - made.start)
       << "the content did not stay in place: " << Describe(slid);
   program.PressKeys({VK_CONTROL, 'Z'});
-  const EventSeen unslid = SavedTone(program, saved);
+  const EventSeen unslid = SavedOneEvent(program, saved);
   EXPECT_EQ(unslid.start, made.start) << "Ctrl+Z after the slide: " << Describe(unslid);
   EXPECT_EQ(unslid.mediaOffset, made.mediaOffset) << Describe(unslid);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();

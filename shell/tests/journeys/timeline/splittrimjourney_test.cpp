@@ -19,9 +19,9 @@
 #include "shell/tests/journeys/harness/helddrag.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
-#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/tonedrag.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
@@ -30,9 +30,6 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kSnapping[] = L"10192";  // Options > Enable Snapping
-constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr int kLeftOfTheButton = 40;  // the press on the tone's body, left of its FX button
 constexpr int kBelowTheButton = 4;
 constexpr int kDragPixels = 20;
@@ -56,16 +53,11 @@ std::string Describe(const std::vector<EventSeen>& events) {
 TEST(SplitTrimJourney, CtrlShiftAltDragSplitsTheToneAndTrimsThePieceThePointerGoesIntoAsOneStep) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  StoreNumber(kOpenLastProject, 0);
-  StoreNumber(kSnapping, 0);
   const std::wstring saved = WorkFolder(L"split trim") + L"splittrim.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeToneProjectForDrag(saved));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND strip = program.FindChild(kStripClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_HOME});
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToneForDrag(program, saved, &strip));
 
   const std::vector<EventSeen> made = SavedPieces(program, saved);
   ASSERT_EQ(made.size(), 1u) << Describe(made);

@@ -14,9 +14,9 @@
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
-#include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/tonedrag.h"
 #include "timeline/edit/fadedrag.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -26,21 +26,12 @@ namespace {
 
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
-constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr wchar_t kSnapping[] = L"10192";  // Options > Enable Snapping
-constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr int kInsideTheEdge = 2;       // the press, left of the end's x, in its edge zone
 constexpr int kPastTheStart = 3;        // the far drag's end, right of the start's x
 constexpr double kFastestRate = 4.0;    // an event plays at most four times as fast
 constexpr double kHalfRateSlack = 0.1;  // a drag to the middle's pixel is within a tenth of twice as fast
 constexpr double kContentSlack = 0.01;  // the content fills the event within 1 %
 constexpr DWORD kAfterDoubleClickMs = 100;
-
-
-EventSeen SavedTone(RunningProgram& program, const std::wstring& saved) {
-  const ProjectSeen project = SavedWithKeys(program, saved);
-  return project.events.size() == 1 ? project.events[0] : EventSeen{};
-}
 
 std::string Describe(const EventSeen& e) {
   return "[" + std::to_string(e.start) + " + " + std::to_string(e.length) + " at rate " + std::to_string(e.rate) + "]";
@@ -58,19 +49,13 @@ void CtrlDrag(RunningProgram& program, HWND strip, POINT from, POINT to) {
 TEST(StretchEdgeJourney, CtrlDragOfTheEndEdgeChangesTheRateSoTheContentFillsTheEventUpToFourTimesAsFast) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  StoreNumber(kOpenLastProject, 0);
-  StoreNumber(kSnapping, 0);
-  const std::wstring work = WorkFolder(L"stretch edge");
-  const std::wstring saved = work + L"stretch.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), saved));
+  const std::wstring saved = WorkFolder(L"stretch edge") + L"stretch.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProjectForDrag(saved));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND strip = program.FindChild(kStripClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_HOME});
+  HWND strip = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenToneForDrag(program, saved, &strip));
 
-  const EventSeen made = SavedTone(program, saved);
+  const EventSeen made = SavedOneEvent(program, saved);
   ASSERT_GT(made.length, 0) << "the tone's project holds no single event";
   ASSERT_DOUBLE_EQ(made.rate, 1.0);
   RECT box{kEventBoxItemBase, 0, 0, 0};
@@ -94,7 +79,7 @@ TEST(StretchEdgeJourney, CtrlDragOfTheEndEdgeChangesTheRateSoTheContentFillsTheE
   };
   for (const Case& c : cases) {
     CtrlDrag(program, strip, edge, POINT{c.toX, y});
-    const EventSeen stretched = SavedTone(program, saved);
+    const EventSeen stretched = SavedOneEvent(program, saved);
     EXPECT_EQ(stretched.start, made.start) << c.name << ": " << Describe(stretched);
     if (c.rate > 0.0) {
       EXPECT_DOUBLE_EQ(stretched.rate, c.rate) << c.name << ": " << Describe(stretched);
@@ -105,7 +90,7 @@ TEST(StretchEdgeJourney, CtrlDragOfTheEndEdgeChangesTheRateSoTheContentFillsTheE
     EXPECT_NEAR(content, static_cast<double>(made.length), kContentSlack * static_cast<double>(made.length))
         << c.name << ": the content does not fill the event " << Describe(stretched);
     program.PressKeys({VK_CONTROL, 'Z'});
-    const EventSeen undone = SavedTone(program, saved);
+    const EventSeen undone = SavedOneEvent(program, saved);
     EXPECT_EQ(undone.length, made.length) << "Ctrl+Z after the drag " << c.name << ": " << Describe(undone);
     EXPECT_DOUBLE_EQ(undone.rate, 1.0) << "Ctrl+Z after the drag " << c.name;
     Sleep(GetDoubleClickTime() + kAfterDoubleClickMs);

@@ -50,24 +50,6 @@ constexpr int kPackageSaveEmptyOutputImage = 68;  // the Video Output FX button 
 constexpr size_t kPackageSaveChainLengthBytes = 8;  // the chain stream's closing length, not the entries'
 
 
-// The descendant of `parent` with the control id, or null.
-HWND PackageSaveControl(HWND parent, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(window) != s->id) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 void PackageSaveClickMiddle(RunningProgram& program, HWND window) {
   RECT r{};
   GetClientRect(window, &r);
@@ -153,7 +135,7 @@ TEST(ChooserPackageSaveJourney, SaveAsAsksBeforeReplacingAndWritesTheChainUnderA
       << "no plug-in chooser for the video output";
   HWND list = PlugInChooserList(chooser);
   ASSERT_NE(list, nullptr) << "the chooser has no list";
-  HWND saveAs = PackageSaveControl(chooser, kExpIdSaveAs);
+  HWND saveAs = FindControl(chooser, kExpIdSaveAs);
   ASSERT_NE(saveAs, nullptr) << "the chooser has no Save As button";
   EXPECT_FALSE(IsWindowEnabled(saveAs)) << "Save As is offered for an empty chain";
 

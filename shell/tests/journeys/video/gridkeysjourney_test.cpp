@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -30,24 +31,52 @@ constexpr DWORD kEverySectionOpen = 0x3FE;  // sections 1 to 9: more rows than t
 constexpr short kHalfNotch = -WHEEL_DELTA / 2;  // backwards: the rows move up
 constexpr UINT kWheelSendMs = 10000;
 
+// A project of the bars still opened by tavro.exe at Idle with the Track
+// Motion window's grid open, the grid's sections stored open as `sections`
+// before the start (`program_` is the program then). The project and its
+// still go once the test is done.
+class TrackMotionGridOfAStill : public ::testing::Test {
+ protected:
+  void OpenGrid(DWORD sections, const std::wstring& name, HWND* grid) {
+    *grid = nullptr;
+    StoreNumber(kOpenSectionsPreference, sections);
+    const std::wstring work = WorkFolder(L"Grid" + name);
+    still_ = work + L"bars.png";
+    project_ = work + L"grid.tav";
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOfMediaCopy(L"bars75.png", still_, project_));
+    // Made after the project's maker, whose program is one of its own.
+    RunningProgram& program = program_.emplace();
+    ASSERT_TRUE(program.StartIdle(Quoted(project_))) << program.Failure();
+    *grid = OpenTrackMotionGrid(program);
+    ASSERT_NE(*grid, nullptr) << "no Track Motion window: " << program.Failure();
+  }
 
-TEST(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTheExit) {
-  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  void TearDown() override {
+    if (!project_.empty()) DeleteFileW(project_.c_str());
+    if (!still_.empty()) DeleteFileW(still_.c_str());
+  }
+
+ private:
+  const KeyTreeSnapshot settings_{L""};  // the Track Motion window keeps its settings at the exit
+  StoreSnapshot snapshot_;
+  std::wstring still_, project_;
+
+ protected:
+  std::optional<RunningProgram> program_;  // last: it ends before the settings are put back
+};
+
+class PropertyGridKeysJourney : public TrackMotionGridOfAStill {};
+class PropertyGridWheelJourney : public TrackMotionGridOfAStill {};
+
+TEST_F(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTheExit) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreSnapshot snapshot;
-  StoreNumber(kOpenSectionsPreference, kNoSectionOpen);
-  const std::wstring work = WorkFolder(L"GridKeys");
-  const std::wstring still = work + L"bars.png";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) << Narrow(still);
-  const std::wstring project = work + L"keys.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(still), project));
-
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = OpenTrackMotionGridForKeys(program);
-  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
+  HWND grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenGrid(kNoSectionOpen, L"Keys", &grid));
+  RunningProgram& program = *program_;
+  // A click below the rows gives the grid the keyboard with no row selected.
+  RECT client;
+  GetClientRect(grid, &client);
+  program.Click(grid, POINT{client.right / 2, client.bottom - 4});
   const WORD keys[] = {
       VK_DOWN,   // Position, the first row shown
       VK_SPACE,  // Position opens
@@ -68,8 +97,6 @@ TEST(PropertyGridKeysJourney, SectionRowsOpenAndCloseByTheKeysAndStaySoAfterTheE
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   EXPECT_EQ(StoredNumber(kOpenSectionsPreference), static_cast<long>(expected))
       << "Position and Orientation open, every other section closed";
-  DeleteFileW(project.c_str());
-  DeleteFileW(still.c_str());
 }
 
 // The wheel as a touchpad's driver hands it to the grid, synchronously.
@@ -82,23 +109,11 @@ bool TurnWheel(HWND grid, short delta) {
                              &ignored) != 0;
 }
 
-TEST(PropertyGridWheelJourney, TwoHalfNotchesOfTheWheelScrollTheRows) {
-  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+TEST_F(PropertyGridWheelJourney, TwoHalfNotchesOfTheWheelScrollTheRows) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  StoreSnapshot snapshot;
-  StoreNumber(kOpenSectionsPreference, kEverySectionOpen);
-  const std::wstring work = WorkFolder(L"GridWheel");
-  const std::wstring still = work + L"bars.png";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"bars75.png").c_str(), still.c_str(), FALSE)) << Narrow(still);
-  const std::wstring project = work + L"wheel.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(still), project));
-
-  RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  HWND grid = OpenTrackMotionGrid(program);
-  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
+  HWND grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenGrid(kEverySectionOpen, L"Wheel", &grid));
+  RunningProgram& program = *program_;
   Picture before;
   ASSERT_TRUE(SettledWindowPicture(program, grid, false, [](const Picture&) { return true; }, &before));
 
@@ -111,8 +126,6 @@ TEST(PropertyGridWheelJourney, TwoHalfNotchesOfTheWheelScrollTheRows) {
   EXPECT_TRUE(ReadWindowUntil(program, grid, [&](const Picture& p) { return !(p == before); }, &scrolled))
       << "the second half notch scrolls the rows";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  DeleteFileW(project.c_str());
-  DeleteFileW(still.c_str());
 }
 
 }  // namespace

@@ -80,12 +80,10 @@ TEST_P(MotionPresetListJourney, TheDroppedListIsEightTimesTheClosedBoxAtEachDrop
   const StoreSnapshot snapshot;
   const KeyTreeSnapshot presetNames(L"Preset Names");
   const std::wstring work = WorkFolder(L"motion preset list");
-  const std::wstring clip = work + L"clip.dv";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + kPresetListClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
   const std::wstring project = work + L"presets.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + clip + L"\"", project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOfMediaCopy(kPresetListClip, work + L"clip.dv", project));
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
   HWND window = nullptr;

@@ -162,12 +162,10 @@ TEST(MotionTipsJourney, EachEventPanCropButtonNamesWhatItDoesUnderThePointer) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
   const std::wstring work = WorkFolder(L"motion tips");
-  const std::wstring clip = work + L"clip.dv";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + kStillClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
   const std::wstring project = work + L"tips.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(L"\"" + clip + L"\"", project));
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOfMediaCopy(kStillClip, work + L"clip.dv", project));
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(L"\"" + project + L"\"")) << program.Failure();
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
   HWND window = nullptr;

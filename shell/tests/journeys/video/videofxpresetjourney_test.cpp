@@ -860,24 +860,12 @@ constexpr int kFxPresetPaneAttempts = 3;
 
 // The Video FX pane in the frame (only a shown one unless `hiddenToo`), or null.
 HWND FxPresetPane(const RunningProgram& program, bool hiddenToo = false) {
-  struct Look {
-    bool hiddenToo;
-    HWND found;
-  } look{hiddenToo, nullptr};
-  EnumChildWindows(
-      program.Frame(),
-      [](HWND window, LPARAM p) -> BOOL {
-        auto* look = reinterpret_cast<Look*>(p);
-        wchar_t cls[64] = {};
-        GetClassNameW(window, cls, 64);
-        if (wcscmp(cls, kFxPresetPaneClass) != 0 || (!look->hiddenToo && !IsWindowVisible(window)) ||
-            WindowText(window) != kFxPresetPaneTitle)
-          return TRUE;
-        look->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&look));
-  return look.found;
+  return FindDescendantWhere(program.Frame(), [hiddenToo](HWND window) {
+    wchar_t cls[64] = {};
+    GetClassNameW(window, cls, 64);
+    return wcscmp(cls, kFxPresetPaneClass) == 0 && (hiddenToo || IsWindowVisible(window)) &&
+           WindowText(window) == kFxPresetPaneTitle;
+  });
 }
 
 // How many pixels of the pane's thumbnails are not their background, as the
