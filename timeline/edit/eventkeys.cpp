@@ -11,6 +11,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "model/core/track.h"
 #include "model/services/recordarm.h"
 #include "model/services/transport.h"
@@ -415,7 +416,7 @@ bool TransportKeys(TrackViewContext* ctx, const KeyId& key, LPARAM lparam) {
   }
 }
 
-// The envelope, clipboard, selection, split, marker and bus-track keys.
+// The envelope, clipboard, selection, refresh, split, marker and bus-track keys.
 bool EditKeys(TrackViewContext* ctx, const KeyId& key) {
   const UINT id = key.id;
   switch (id) {
@@ -466,6 +467,12 @@ bool EditKeys(TrackViewContext* ctx, const KeyId& key) {
     case kKeySelectEventEnd:
       // The event command dispatcher has no row for these yet; its row moves the focus edge.
       TrackView_SelectEdgeForKeys(ctx, id == kKeySelectEventStart ? -1 : 1);
+      return true;
+    case kCmdTimelineRefresh:
+    case kCmdTimelineRecheckMedia:
+      // Shift, or the rebuild command, rechecks the media files on disk first.
+      TrackView_RefreshCommand(ctx, id == kCmdTimelineRecheckMedia || key.shift);
+      if (ctx->project) Project_UpdateLength(ctx->project, TRUE, FALSE);
       return true;
     case CMD_EDIT_SPLIT:
       if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);

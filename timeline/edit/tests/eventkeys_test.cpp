@@ -11,17 +11,20 @@
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/normaltool.h"
 #include "media/medialist.h"
 #include "model/core/envelope.h"
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
 #include "model/services/recordarm.h"
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "video/edits/transitionsmodelservice.h"
 #include "timeline/view/layout/trackviewcursor.h"
+#include "timeline/view/layout/trackviewrange.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -387,6 +390,50 @@ TEST_F(EventKeysTest, RecordArmJogAndEnvelopeKeysReachTheirTargets) {
   Undo();
   Undo();
   EXPECT_TRUE(Stored() == before);
+}
+
+// F5 refreshes the timeline: its extent shrinks back to the project in whole
+// visible durations and the selection is held inside it; Shift+F5 (and the
+// rebuild command) first reads the media files' dates again.
+TEST_F(EventKeysTest, RefreshKeysShrinkTheExtentAndShiftRechecksTheMedia) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"tavro-refresh-key-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
+  const int64_t length = Project_GetLength(project);
+  const int64_t shrunk = (length / ctx->visibleDuration + 1) * ctx->visibleDuration;
+  struct Case {
+    const char* name;
+    bool shift;
+    UINT command;  // a key command, or 0 for F5
+    bool rechecked;
+  } cases[] = {
+      {"F5", false, 0, false},
+      {"Shift+F5", true, 0, true},
+      {"the rebuild command", false, CMD_VIEW_REBUILD_AUDIO_PEAKS, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    media->lastWriteTime = FILETIME{};
+    TrackView_SetTimelineLength(ctx, shrunk + 10 * ctx->visibleDuration);
+    Cursor(shrunk + 2 * ctx->visibleDuration);
+    ASSERT_GT(TrackView_TimelineLength(ctx), shrunk);
+    if (k.command) {
+      Command(k.command);
+    } else {
+      ScopedModifiers held(k.shift, false, false);
+      Post(WM_KEYDOWN, VK_F5, 1);
+    }
+    EXPECT_EQ(TrackView_TimelineLength(ctx), shrunk);
+    EXPECT_LE(ctx->cursor, shrunk);
+    const bool rechecked = media->lastWriteTime.dwLowDateTime != 0 || media->lastWriteTime.dwHighDateTime != 0;
+    EXPECT_EQ(rechecked, k.rechecked);
+  }
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace
