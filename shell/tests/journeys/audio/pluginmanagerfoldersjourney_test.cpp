@@ -57,8 +57,9 @@ HWND FindManagerList(RunningProgram& program) {
   return found;
 }
 
-// The Plug-In Manager (View > Plug-In Manager) with Audio > FX Packages opened by double clicks, wherever it opened:
-// the list once it shows the folder's own lines (neither the top's nor Audio's).
+// The Plug-In Manager (View > Plug-In Manager) with Audio > FX Packages
+// opened by double clicks, wherever it opened: the list once it shows the
+// folder's own lines (neither the top's nor Audio's).
 HWND OpenPackagesFolder(RunningProgram& program) {
   HWND list = nullptr;
   PostMessageW(program.Frame(), WM_COMMAND, CMD_VIEW_PLUG_IN_MANAGER, 0);
