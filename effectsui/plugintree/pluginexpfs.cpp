@@ -188,6 +188,15 @@ void RekeyPackage(PlugInTreeNode* node, const GUID& from, const GUID& to) {
   for (int i = 0, n = PlugInTreeNode_GetChildCount(node); i < n; ++i) RekeyPackage(PlugInTreeNode_GetChild(node, i), from, to);
 }
 
+// A child of the folder named the name (case-insensitive) that is not the node itself.
+bool NamedSiblingOtherThan(PlugInTreeNode* folder, const PlugInTreeNode* node, const wchar_t* name) {
+  for (int i = 0, n = PlugInTreeNode_GetChildCount(folder); i < n; ++i) {
+    const PlugInTreeNode* child = PlugInTreeNode_GetChild(folder, i);
+    if (child != node && _wcsicmp(child->desc.name, name) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CPlugInExpFS::CPlugInExpFS(PlugInExplorer* window) : window_(window) {
@@ -427,6 +436,9 @@ HRESULT PlugInExplorer_RenameNode(PlugInExplorer* window, PlugInTreeNode* node, 
   if (!parent) return S_OK;
   const PlugInNodeDesc d = node->desc;
   if (!PlugInExplorer_IsNameAllowed(window, parent, name, d.classId)) return S_OK;
+  // Folders share the empty class id, so the rule above lets a folder take a
+  // sibling folder's name; paths could then no longer tell the two apart.
+  if (IsFolder(d) && NamedSiblingOtherThan(parent, node, name)) return S_OK;
   PlugInTreeNode* carrier = nullptr;
   PlugInTreeNode* video = PlugInTree_FindFolder(window->tree, kFolderVideo);
   if (IsFolder(d)) {

@@ -172,6 +172,17 @@ TEST_F(PlugInExplorerTest, FoldersAreMadeRenamedAndDeletedAndStayThatWayAcrossRu
   ASSERT_TRUE(ClickItem(w, L"New Folder"));
   RenameSelected(w, L"Bad:Name");  // refused: the name keeps
   EXPECT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"New Folder", L"New Folder (2)"}));
+  // The sibling folder's name, in any case, is refused too: two folders of one
+  // name would leave the second one's path naming the first.
+  ASSERT_TRUE(ClickItem(w, L"New Folder"));
+  RenameSelected(w, L"new folder (2)");
+  EXPECT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"New Folder", L"New Folder (2)"}));
+  // Its own name, in another case, is a rename.
+  ASSERT_TRUE(ClickItem(w, L"New Folder"));
+  RenameSelected(w, L"NEW FOLDER");
+  EXPECT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"NEW FOLDER", L"New Folder (2)"}));
+  ASSERT_TRUE(ClickItem(w, L"NEW FOLDER"));
+  RenameSelected(w, L"New Folder");
   ASSERT_TRUE(ClickItem(w, L"New Folder"));
   RenameSelected(w, L"Mine");
   EXPECT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"Mine", L"New Folder (2)"}));
