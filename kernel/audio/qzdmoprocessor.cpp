@@ -4,9 +4,11 @@
 #include <mmreg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -69,13 +71,18 @@ void LogFault(const wchar_t* name, const QZGUARDFAULT& fault, const wchar_t* whe
   g_dmoLog.Write(kQzLogError, L"Audio plug-in \"%ls\" %ls %ls; %ls", name, what, when, then);
 }
 
+// Set once the object's tempo client has thrown or faulted; shared by the
+// processor and every client it handed on, any of which may outlive it.
+using TempoFaultMark = std::shared_ptr<std::atomic<bool>>;
+
 // The object's tempo client as the host's tempo object holds it: every call
 // into the object runs under the fault guard, as the processor's own do. A
 // client that throws or faults is logged and called no more (its calls answer
 // E_UNEXPECTED), and its reference is let go without calling it again.
 class GuardedTempoClient final : public QzComObject<IFxTempoClient, kIidFxTempoClient> {
  public:
-  GuardedTempoClient(IFxTempoClient* inner, const wchar_t* name) : inner_(inner) {
+  GuardedTempoClient(IFxTempoClient* inner, const wchar_t* name, TempoFaultMark faulted)
+      : inner_(inner), faulted_(std::move(faulted)) {
     lstrcpynW(name_, name ? name : L"", static_cast<int>(std::size(name_)));
   }
 
@@ -97,23 +104,23 @@ class GuardedTempoClient final : public QzComObject<IFxTempoClient, kIidFxTempoC
 
  private:
   ~GuardedTempoClient() override {
-    if (inner_ && !faulted_) Call(L"while its tempo client was released", [&] { return HRESULT(inner_->Release()); });
+    if (inner_ && !*faulted_) Call(L"while its tempo client was released", [&] { return HRESULT(inner_->Release()); });
   }
 
   template <typename Fn>
   HRESULT Call(const wchar_t* when, Fn&& fn) {
-    if (faulted_ || !inner_) return E_UNEXPECTED;
+    if (*faulted_ || !inner_) return E_UNEXPECTED;
     HRESULT hr = E_UNEXPECTED;
     QZGUARDFAULT fault{};
     if (SUCCEEDED(QzGuard_Try([&] { hr = fn(); }, &fault))) return hr;
-    faulted_ = true;
+    *faulted_ = true;
     LogFault(name_, fault, when, L"its tempo client is called no more");
     return E_UNEXPECTED;
   }
 
   IFxTempoClient* inner_;
   wchar_t name_[128];
-  volatile bool faulted_ = false;
+  TempoFaultMark faulted_;
 };
 
 // A buffer over memory the processor owns (no reference counting of its own:
@@ -241,7 +248,14 @@ class DmoProcessor final : public CQzAudioProcessor {
   HRESULT QueryPlugIn(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (faulted_ || !IsEqualIID(iid, kIidFxTempoClient)) return E_NOINTERFACE;
+    if (faulted_ || !IsEqualIID(iid, kIidFxTempoClient) || (tempoFaulted_ && *tempoFaulted_)) return E_NOINTERFACE;
+    if (!tempoFaulted_) {
+      try {
+        tempoFaulted_ = std::make_shared<std::atomic<bool>>(false);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+    }
     HRESULT hr = E_NOINTERFACE;
     IFxTempoClient* client = nullptr;
     QZGUARDFAULT fault{};
@@ -251,7 +265,7 @@ class DmoProcessor final : public CQzAudioProcessor {
     }
     if (FAILED(hr) || !client) return FAILED(hr) ? hr : E_NOINTERFACE;
     // The host calls the client from then on: through the guard, like every other call.
-    auto* guarded = new (std::nothrow) GuardedTempoClient(client, name_);
+    auto* guarded = new (std::nothrow) GuardedTempoClient(client, name_, tempoFaulted_);
     if (!guarded) {
       QzGuard_Try([&] { client->Release(); }, &fault);
       return E_OUTOFMEMORY;
@@ -366,6 +380,8 @@ class DmoProcessor final : public CQzAudioProcessor {
   uint32_t channels_ = 0;
   QzDmoSampleKind kind_ = kQzDmoNoFormat;
   bool faulted_ = false;
+  // Once the tempo client faulted, the filter hands it on no more.
+  TempoFaultMark tempoFaulted_;
   bool failedOnce_ = false;
   std::vector<BYTE> in_;
   std::vector<BYTE> out_;

@@ -18,6 +18,7 @@ constexpr BYTE kTgaTrueColour = 2;
 constexpr BYTE kTgaDepth = 32;
 constexpr BYTE kTgaRightToLeft = 0x10;
 constexpr BYTE kTgaTopFirst = 0x20;
+constexpr BYTE kTgaHasColourMap = 1;  // byte 1: a map follows the image ID (a true-colour picture does not use it)
 constexpr DWORD kCopyFlags = 3;
 constexpr int kCompositeMode = 3;
 constexpr DWORD kParamsSize = 16, kParamsVersion = 4;
@@ -86,17 +87,22 @@ HRESULT QzImageList_CreateFromTgaBytes(tQZIMAGELIST** list, const BYTE* tga, DWO
   if (!list) return E_POINTER;
   *list = nullptr;
   if (!tga || cellWidth <= 0 || cellHeight <= 0 || size < kTgaMinimumBytes) return E_INVALIDARG;
-  if (tga[2] != kTgaTrueColour || tga[16] != kTgaDepth || (tga[17] & kTgaRightToLeft)) return E_INVALIDARG;
+  if (tga[1] > kTgaHasColourMap || tga[2] != kTgaTrueColour || tga[16] != kTgaDepth || (tga[17] & kTgaRightToLeft))
+    return E_INVALIDARG;
   const int width = Word(tga + 12), height = Word(tga + 14);
   if (width <= 0 || height <= 0) return E_INVALIDARG;
   const DWORD rowBytes = static_cast<DWORD>(width) * 4;
+  // The pixels follow the image ID (byte 0 its length) and the colour map
+  // (entries at bytes 5-6, bits an entry at byte 7).
+  const uint64_t mapBytes = tga[1] == kTgaHasColourMap ? uint64_t(Word(tga + 5)) * ((tga[7] + 7u) / 8u) : 0;
+  const uint64_t pixelsAt = kTgaHeaderBytes + tga[0] + mapBytes;
   // A header that promises more pixels than the resource holds is damaged.
-  if (static_cast<uint64_t>(rowBytes) * height > size - kTgaHeaderBytes) return E_INVALIDARG;
+  if (pixelsAt + static_cast<uint64_t>(rowBytes) * height > size) return E_INVALIDARG;
   ListBitmapInfo info{};
   HRESULT hr = QzVideo_InitBitmapInfo(reinterpret_cast<BITMAPINFO*>(&info), QZPIXEL_BGRA32, width, height, nullptr, 0);
   if (FAILED(hr)) return hr;
   // Bottom-up memory: a picture stored top row first is read from its last row back.
-  const BYTE* first = tga + kTgaHeaderBytes;
+  const BYTE* first = tga + pixelsAt;
   int stride = static_cast<int>(rowBytes);
   if (tga[17] & kTgaTopFirst) {
     first += static_cast<size_t>(rowBytes) * (height - 1);

@@ -91,6 +91,54 @@ std::vector<BYTE> ResourceBytes(UINT id) {
   return std::vector<BYTE>(bytes, bytes + SizeofResource(module, found));
 }
 
+// Where a TGA file's pixels begin as its header says: after the 18 header
+// bytes, the image ID (byte 0 its length) and the colour map (byte 1 says one
+// is there; bytes 5-6 its entries, byte 7 their bits).
+size_t PixelsAt(const std::vector<BYTE>& tga) {
+  const size_t map = tga[1] ? static_cast<size_t>(tga[5] | tga[6] << 8) * ((tga[7] + 7) / 8) : 0;
+  return 18 + tga[0] + map;
+}
+
+// A true-colour picture with an image ID, or a colour map it does not use,
+// ahead of its pixels reads as the same picture as the plain file.
+TEST(ImageList, TheImageIdAndAnUnusedColourMapAreSkippedBeforeThePixels) {
+  const std::vector<BYTE> plain = ResourceBytes(kBottomFirst);
+  ASSERT_GT(plain.size(), 18u);
+  ASSERT_EQ(plain[0], 0);
+  ASSERT_EQ(plain[1], 0);
+  const struct {
+    const char* name;
+    BYTE idBytes;
+    uint16_t mapEntries;
+    BYTE mapBits;
+  } cases[] = {{"a 5-byte image ID", 5, 0, 0}, {"a map of 3 entries of 24 bits", 0, 3, 24},
+               {"both, a map of 2 entries of 15 bits", 7, 2, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> tga(plain.begin(), plain.begin() + 18);
+    tga[0] = c.idBytes;
+    tga[1] = c.mapEntries ? 1 : 0;
+    tga[5] = static_cast<BYTE>(c.mapEntries & 0xFF);
+    tga[6] = static_cast<BYTE>(c.mapEntries >> 8);
+    tga[7] = c.mapBits;
+    const size_t extra = c.idBytes + size_t(c.mapEntries) * ((c.mapBits + 7) / 8);
+    tga.insert(tga.end(), extra, 0xA5);  // bytes that would show as pixels if read as such
+    tga.insert(tga.end(), plain.begin() + 18, plain.end());
+    tQZIMAGELIST* list = nullptr;
+    ASSERT_EQ(S_OK, QzImageList_CreateFromTgaBytes(&list, tga.data(), static_cast<DWORD>(tga.size()), kCell, kCell));
+    const int width = plain[12] | plain[13] << 8, height = plain[14] | plain[15] << 8;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        ASSERT_TRUE(Same(StripPixel(x, y), ImagePixel(list, x, y))) << "at " << x << "," << y;
+    QzImageList_Destroy(list);
+    // Cut by a byte, the file holds too few pixels for its header.
+    tga.pop_back();
+    list = reinterpret_cast<tQZIMAGELIST*>(1);
+    EXPECT_EQ(E_INVALIDARG, QzImageList_CreateFromTgaBytes(&list, tga.data(), static_cast<DWORD>(tga.size()), kCell, kCell));
+    EXPECT_EQ(nullptr, list);
+  }
+}
+
 // Damaged pictures: header bytes and pixels changed at random, the file cut
 // short. Each either is refused with E_INVALIDARG and leaves nothing, or gives
 // a list whose picture is the file's pixels in the order its header says.
@@ -126,7 +174,7 @@ TEST(ImageList, RandomlyDamagedTgaFilesAreRefusedOrReadAsTheirHeaderSays) {
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
           const int fileRow = topFirst ? y : height - 1 - y;
-          const BYTE* p = tga.data() + 18 + (static_cast<size_t>(fileRow) * width + x) * 4;
+          const BYTE* p = tga.data() + PixelsAt(tga) + (static_cast<size_t>(fileRow) * width + x) * 4;
           ASSERT_TRUE(Same(RGBQUAD{p[0], p[1], p[2], p[3]}, ImagePixel(list, x, y)))
               << "seed " << seed << " round " << round << " at " << x << "," << y;
         }

@@ -215,6 +215,12 @@ class OneInstancesTempoClient {
     if (registered_) QzPlugIn_UnregisterClass(kOwnGainClass);
   }
 
+  // The filter asked once more for the tempo client (as the host's tempo
+  // object asks at each connection).
+  HRESULT AskAgain(IFxTempoClient** out) {
+    return filter_->QueryInterface(testgain::kIidTempoClient, reinterpret_cast<void**>(out));
+  }
+
   IFxTempoClient* client = nullptr;
 
  private:
@@ -260,6 +266,11 @@ TEST(ProcessorClass, ATempoClientThatFaultsIsCalledNoMore) {
   EXPECT_EQ(one.client->FlushPosition(24576), E_UNEXPECTED);
   EXPECT_EQ(one.client->Disconnect(), E_UNEXPECTED) << "the faulted client was called again";
   EXPECT_EQ(g_crashTempoSeen.connects, connects);
+  // Asked again, the filter hands on no fresh client of the same object.
+  IFxTempoClient* again = nullptr;
+  EXPECT_EQ(one.AskAgain(&again), E_NOINTERFACE) << "the faulted client was handed on again";
+  EXPECT_EQ(again, nullptr);
+  if (again) again->Release();
 }
 
 // The scan through the system's list: the test module registered in this
