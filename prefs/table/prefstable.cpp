@@ -18,6 +18,8 @@ const PrefRow kRows[] = {
     {L"Hide logo splash screen on startup", PREF_AT(startup.hideSplash), PREF_BOOL, 11190},
     {L"Min Splash Time (ms)", PREF_AT(startup.minSplashTimeMs), PREF_UINT, 10059},
     {L"Open previous project on startup", PREF_AT(startup.openPreviousProject), PREF_BOOL, 10004},
+    {L"Empty Clipboard when closing projects", PREF_AT(emptyClipboardOnClose), PREF_BOOL,
+     kPrefMetricEmptyClipboardOnClose},
     {nullptr, PREF_AT(startup.runningMarker), PREF_BOOL | PREF_F_ALWAYS | PREF_F_NOT_IN_LOOP, kPrefMetricRunningMarker},
     {L"Last open project", PREF_AT(lastOpenProject), PREF_TEXT, 10006},
     {nullptr, PREF_AT(keyMapFile), PREF_TEXT, 10752},

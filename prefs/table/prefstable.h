@@ -79,6 +79,9 @@ constexpr int32_t kPrefMetricMeterPeakSampleSize = 11433;
 constexpr int32_t kPrefMetricGroupFxWithBuses = 11434;
 constexpr int32_t kPrefMetricTry24BitPackedOnPlay = 11435;
 constexpr int32_t kPrefMetricTry24BitPackedOnRecord = 11436;
+// Whether a project that closes takes the timeline's clip with it, where no
+// other metric names it.
+constexpr int32_t kPrefMetricEmptyClipboardOnClose = 11437;
 // The media pool's bin tree width, where no other metric names it.
 constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // Whether compressed audio gets its proxy file, where no other metric names it.

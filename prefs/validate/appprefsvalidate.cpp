@@ -62,6 +62,8 @@ const PrefRangeRule kRules[] = {
     {L"Hide logo splash screen on startup", 11190, AT(startup.hideSplash), kRuleI32, 0, 1},
     {L"Min Splash Time (ms)", 10059, AT(startup.minSplashTimeMs), kRuleU32, 0, 60000},
     {L"Open previous project on startup", 10004, AT(startup.openPreviousProject), kRuleI32, 0, 1},
+    {L"Empty Clipboard when closing projects", kPrefMetricEmptyClipboardOnClose, AT(emptyClipboardOnClose), kRuleI32, 0,
+     1},
     {L"Open sound editor in direct mode", 11192, AT(startup.soundEditorDirect), kRuleI32, 0, 1},
     {nullptr, 10750, AT(keyMapSaveMode), kRuleU32, 0, 2},
     {L"Maximum Recent Files in Menu", 10070, AT(startup.maxRecentFiles), kRuleU32, 1, 9},
