@@ -50,9 +50,8 @@ TEST(ProjectDefaultsJourney, DefaultsTypedOnTheInternalPageAreKeptShownAndTakenB
   }
   {
     RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
     HWND sheet = nullptr;
-    HWND page = OpenInternalPage(program, &sheet);
+    HWND page = StartOnInternalPage(program, &sheet);
     ASSERT_NE(page, nullptr) << program.Failure();
     for (const DefaultsRow& row : kDefaultsRows)
       ASSERT_TRUE(InternalTypeRow(program, page, row.filter, row.name, row.before, row.typed)) << program.Failure();
@@ -63,9 +62,8 @@ TEST(ProjectDefaultsJourney, DefaultsTypedOnTheInternalPageAreKeptShownAndTakenB
     EXPECT_EQ(DefaultsStored(row), row.typed) << "not kept: " << Narrow(row.metric);
 
   RunningProgram again;
-  ASSERT_TRUE(again.StartIdle(L"")) << again.Failure();
   HWND sheet = nullptr;
-  HWND page = OpenInternalPage(again, &sheet);
+  HWND page = StartOnInternalPage(again, &sheet);
   ASSERT_NE(page, nullptr) << again.Failure();
   for (const DefaultsRow& row : kDefaultsRows)
     EXPECT_GE(InternalChooseRow(again, page, row.filter, row.name, row.typed), 0)

@@ -102,9 +102,8 @@ constexpr wchar_t kEmptyClipboardName[] = L"Empty Clipboard when closing project
 void EmptyClipboardTypeOff() {
   StoreNumber(kEmptyClipboardOnClose, 1);
   RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
   HWND sheet = nullptr;
-  HWND page = OpenInternalPage(program, &sheet);
+  HWND page = StartOnInternalPage(program, &sheet);
   ASSERT_NE(page, nullptr) << program.Failure();
   ASSERT_TRUE(InternalTypeRow(program, page, kEmptyClipboardFilter, kEmptyClipboardName, L"1", L"0"))
       << program.Failure();
