@@ -79,6 +79,23 @@ constexpr int32_t kPrefMetricMeterPeakSampleSize = 11433;
 constexpr int32_t kPrefMetricGroupFxWithBuses = 11434;
 constexpr int32_t kPrefMetricTry24BitPackedOnPlay = 11435;
 constexpr int32_t kPrefMetricTry24BitPackedOnRecord = 11436;
+// Whether a project that closes takes the timeline's clip with it, where no
+// other metric names it.
+constexpr int32_t kPrefMetricEmptyClipboardOnClose = 11437;
+// The defaults new projects take from Project Properties' "save as default":
+// the two separate folders, the five summary texts, the resample quality and
+// the LFE filter, where no other metric names them.
+constexpr int32_t kPrefMetricRecordPath = 11438;
+constexpr int32_t kPrefMetricPrerenderFolderPath = 11439;
+constexpr int32_t kPrefMetricSummaryEngineer = 11440;
+constexpr int32_t kPrefMetricSummaryName = 11441;
+constexpr int32_t kPrefMetricSummaryArtist = 11442;
+constexpr int32_t kPrefMetricSummaryCopyright = 11443;
+constexpr int32_t kPrefMetricSummaryComment = 11444;
+constexpr int32_t kPrefMetricResampleQuality = 11445;
+constexpr int32_t kPrefMetricLfeLowPass = 11446;
+constexpr int32_t kPrefMetricLfeCutoff = 11447;
+constexpr int32_t kPrefMetricLfeQuality = 11448;
 // The media pool's bin tree width, where no other metric names it.
 constexpr int32_t kPrefMetricMediaPoolSplitter = 11367;
 // Whether compressed audio gets its proxy file, where no other metric names it.

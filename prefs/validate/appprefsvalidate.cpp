@@ -23,6 +23,12 @@ constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
 constexpr double kLeastReaderPoolBytes = 8388608;  // the reader's pool starts with at least 8 MiB
 constexpr double kMostReadAheadMs = 60000;         // a read-ahead window reaches a minute at most
 constexpr double kMaxMinimumVisibleGrid = 1000;   // grid lines a screen apart at most
+// The new-project defaults of the audio properties: three resample qualities,
+// an LFE cutoff up to 240 Hz (0: the project keeps its own) and three filter
+// qualities.
+constexpr double kMostResampleQuality = 2;
+constexpr double kMostLfeCutoffHz = 240;
+constexpr double kMostLfeQuality = 2;
 // The rows a group's header strip keeps free above and below its marks.
 constexpr int32_t kGroupMarkStripMargins = 4;
 constexpr double kMaxCentreLevel = 4.0;  // +12 dB, the top of the surround panner's centre trim
@@ -62,6 +68,8 @@ const PrefRangeRule kRules[] = {
     {L"Hide logo splash screen on startup", 11190, AT(startup.hideSplash), kRuleI32, 0, 1},
     {L"Min Splash Time (ms)", 10059, AT(startup.minSplashTimeMs), kRuleU32, 0, 60000},
     {L"Open previous project on startup", 10004, AT(startup.openPreviousProject), kRuleI32, 0, 1},
+    {L"Empty Clipboard when closing projects", kPrefMetricEmptyClipboardOnClose, AT(emptyClipboardOnClose), kRuleI32, 0,
+     1},
     {L"Open sound editor in direct mode", 11192, AT(startup.soundEditorDirect), kRuleI32, 0, 1},
     {nullptr, 10750, AT(keyMapSaveMode), kRuleU32, 0, 2},
     {L"Maximum Recent Files in Menu", 10070, AT(startup.maxRecentFiles), kRuleU32, 1, 9},
@@ -92,6 +100,10 @@ const PrefRangeRule kRules[] = {
     {L"Import audio at project tempo", 10823, AT(importAtProjectTempo), kRuleI32, 0, 1},
     {L"Record files as broadcast wave", 11122, AT(recordBroadcastWave), kRuleI32, 0, 1},
     {nullptr, 10115, AT(defaultSampleRate), kRuleU32, 2000, 192000},
+    {L"Default Resample Quality", kPrefMetricResampleQuality, AT(audioEngineSetting), kRuleI32, 0, kMostResampleQuality},
+    {L"Default LFE Low-pass", kPrefMetricLfeLowPass, AT(outputFilterSettings[0]), kRuleI32, 0, 1},
+    {L"Default LFE Cutoff (Hz)", kPrefMetricLfeCutoff, AT(outputFilterSettings[1]), kRuleI32, 0, kMostLfeCutoffHz},
+    {L"Default LFE Filter Quality", kPrefMetricLfeQuality, AT(outputFilterSettings[2]), kRuleI32, 0, kMostLfeQuality},
     {nullptr, 10114, AT(defaultBitDepth), kRuleU32, 8, 32},
     {nullptr, 10151, AT(defaultMasterBusMode), kRuleI32, 0, 16},
     {nullptr, 10152, AT(defaultBusCount), kRuleU32, 0, 26},

@@ -44,6 +44,11 @@ void InternalClearEdit(RunningProgram& program, HWND edit) {
 
 // The sheet opened with Shift held and its last tab, the Internal page,
 // shown: the page, or null (the failure reported).
+HWND StartOnInternalPage(RunningProgram& program, HWND* sheetOut) {
+  if (!program.StartIdle(L"")) return nullptr;
+  return OpenInternalPage(program, sheetOut);
+}
+
 HWND OpenInternalPage(RunningProgram& program, HWND* sheetOut) {
   constexpr int kFilter = 1087;
   HWND sheet = OpenPreferences(program, true);

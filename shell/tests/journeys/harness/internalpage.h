@@ -21,6 +21,9 @@ void InternalClearEdit(RunningProgram& program, HWND edit);
 // The sheet opened with Shift held and its last tab, the Internal page,
 // shown: the page, or null (the failure reported).
 HWND OpenInternalPage(RunningProgram& program, HWND* sheetOut);
+// The program started with no project (to its idle status) and its Internal
+// page opened: the page, or null (the failure reported).
+HWND StartOnInternalPage(RunningProgram& program, HWND* sheetOut);
 // The Internal page's row of `name` (the filter holding `filter`) chosen by a
 // click: its index once the value edit shows `shown`, else -1.
 int InternalChooseRow(RunningProgram& program, HWND page, const std::wstring& filterText, const std::wstring& name,

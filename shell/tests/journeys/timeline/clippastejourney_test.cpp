@@ -9,7 +9,9 @@
 // Ctrl+V into a new, untitled project pastes the event of another program's
 // clip while the legacy path behaviour is on (metric 11110, the default) and
 // nothing while it is off; the program's own clip goes with the project that
-// File > New closes.
+// File > New closes, unless "Empty Clipboard when closing projects" was
+// typed off on the Internal page in an earlier run: the started program shows
+// it off there, keeps its clip through File > New and pastes it.
 // Ctrl+C of one of two grouped events on two tracks takes its group's other
 // member too, and Ctrl+V at the end places both copies in a new group of
 // their own, the first group unchanged; with "Defeat Group Timelock" on
@@ -35,11 +37,13 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/clipboardbytes.h"
 #include "shell/tests/journeys/harness/detailswindow.h"
+#include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "timeline/view/clipboard/eventclipboard.h"
 
 namespace journey {
@@ -87,6 +91,35 @@ void PasteAttributesMakeProject(const std::wstring& work, const std::wstring& pa
   Event_SetFadeRecord(first, &fade);
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
+}
+
+constexpr wchar_t kEmptyClipboardOnClose[] = L"11437";
+constexpr wchar_t kEmptyClipboardFilter[] = L"empty clipboard";
+constexpr wchar_t kEmptyClipboardName[] = L"Empty Clipboard when closing projects";
+
+// "Empty Clipboard when closing projects" typed off on the Internal page of
+// a program started with no project, kept when it closes.
+void EmptyClipboardTypeOff() {
+  StoreNumber(kEmptyClipboardOnClose, 1);
+  RunningProgram program;
+  HWND sheet = nullptr;
+  HWND page = StartOnInternalPage(program, &sheet);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  ASSERT_TRUE(InternalTypeRow(program, page, kEmptyClipboardFilter, kEmptyClipboardName, L"1", L"0"))
+      << program.Failure();
+  ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  ASSERT_EQ(StoredNumber(kEmptyClipboardOnClose), 0) << "the typed value is not kept";
+}
+
+// The started program's Internal page shows the preference off.
+void EmptyClipboardShownOff(RunningProgram& program) {
+  HWND sheet = nullptr;
+  HWND page = OpenInternalPage(program, &sheet);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  EXPECT_GE(InternalChooseRow(program, page, kEmptyClipboardFilter, kEmptyClipboardName, L"0"), 0)
+      << "the started program does not show the kept value: " << program.Failure();
+  ASSERT_TRUE(CloseSheet(program, sheet, IDCANCEL)) << program.Failure();
 }
 
 bool PasteAttributesProgramHoldsClip(RunningProgram& program) {
@@ -195,16 +228,27 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesAnotherProgramsClipOnlyWith
     bool anotherProgramsClip;  // the clip taken over by this process before File > New
     DWORD legacyPaths;
     size_t events;  // in the new project
+    bool keepOwnClip = false;  // "Empty Clipboard when closing projects" typed off first
   } cases[] = {
       {"another program's clip, legacy path behaviour on: the event is pasted", true, 1, 1},
       {"another program's clip, legacy path behaviour off: an untitled project takes no paste", true, 0, 0},
       {"the program's own clip goes with the project that closes", false, 1, 0},
+      {"the program's own clip stays with the preference typed off", false, 1, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StoreNumber(kLegacyPaths, c.legacyPaths);
+    if (c.keepOwnClip) {
+      ASSERT_NO_FATAL_FAILURE(EmptyClipboardTypeOff());
+    } else {
+      StoreNumber(kEmptyClipboardOnClose, 1);
+    }
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(PasteClipStartAndCopy(program, project));
+    if (c.keepOwnClip) {
+      ASSERT_NO_FATAL_FAILURE(EmptyClipboardShownOff(program));
+      ASSERT_TRUE(PasteAttributesProgramHoldsClip(program)) << "the copy is no longer on the clipboard";
+    }
     if (c.anotherProgramsClip) {
       ASSERT_TRUE(PasteAttributesTakeOverClipboard()) << "the clip could not be taken over";
     }
@@ -225,6 +269,9 @@ TEST(PasteUntitledJourney, CtrlVIntoANewProjectPastesAnotherProgramsClipOnlyWith
     PASTE_ATTRIBUTES_STEP(program.WaitUntil([&] { return title().find(L"two tones") == std::wstring::npos; }), program)
         << "no new project: " << Narrow(title());
     PASTE_ATTRIBUTES_STEP(program.WaitForStatus(L"Idle"), program);
+    if (!c.anotherProgramsClip) {
+      EXPECT_EQ(PasteAttributesProgramHoldsClip(program), c.keepOwnClip) << "the clipboard after File > New";
+    }
     ASSERT_NO_FATAL_FAILURE(PasteClipFocusStrip(program));
     // Ctrl+V, then a track inserted and taken back: once the undo has run,
     // the paste has had its turn.
