@@ -22,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11499;  // 11400 on: metrics of our own
+constexpr int32_t kLastPrefMetric = 11999;  // 11400 on: metrics of our own
 
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
