@@ -388,25 +388,22 @@ inline PendingCode EntryCode(uint32_t run, int32_t amp) {
 // FillOwnArea on the block's codes as they are made from its quantised entries: only
 // the codes that do not fit (the first of them cut) are kept, from out[0]; returns
 // their count. The bits gather in a 64-bit register and go out 32 at a time into a
-// staging copy of the area (codes are at most 18 bits, so one always fits). The top
-// word is stored after every code and kept only once it is whole: when a word fills
-// follows the codes' lengths, which a branch would guess wrong often.
+// staging copy of the area (codes are at most 18 bits, so one always fits).
 int FillOwnAreaFromEntries(uint8_t* area, int areaBits, const uint32_t* buf, PendingCode* out, int* used) {
   const uint32_t header = ((buf[1] & 0x1FF) << 3) | ((buf[0] >> 2 & 1) << 2) | (buf[0] & 3);
-  // The area's 14 bytes at most, the word stored at its last whole word's place and
-  // the register's rest after them.
   alignas(8) uint8_t bytes[20] = {};
   uint64_t acc = uint64_t(header) << 52;
   int held = 12, written = 0, pos = 12, n = 0;
   const auto append = [&](uint32_t code, int len) {
     acc |= uint64_t(code) << (64 - held - len);
     held += len;
-    const uint32_t w = __builtin_bswap32(uint32_t(acc >> 32));
-    std::memcpy(bytes + written, &w, 4);
-    const int whole = held >> 5;  // 0 or 1: held stays below 64
-    written += 4 * whole;
-    acc <<= 32 * whole;
-    held -= 32 * whole;
+    if (held >= 32) {
+      const uint32_t w = __builtin_bswap32(uint32_t(acc >> 32));
+      std::memcpy(bytes + written, &w, 4);
+      written += 4;
+      acc <<= 32;
+      held -= 32;
+    }
   };
   const uint32_t* e = buf + 2;
   // The codes that fit whole, then the one cut at the area's end.

@@ -1,4 +1,4 @@
-// The classifier's vector pass (amplitudes rounded, non-zero ones and the largest found
+// The classifier's vector pass (the non-zero amplitudes and the largest found
 // together) against its plain loops on the same coefficients.
 #include <gtest/gtest.h>
 
