@@ -104,9 +104,9 @@ struct AppEditingPrefs {
   int32_t panNewTracksFromMultichannel = 1;  // "Set Pan for New Tracks from Multichannel", metric 10895
   int32_t groupMultichannelStereoPairs = 1;  // "Group Multichannel Stereo Pairs", metric 10894
   // Where a track hidden in the mixer keeps its hidden mark ("Mix Console
-  // Channel Visiblity not local"): on, a flag of its own that nothing else
-  // reads; off, the track's unnumbered flag, so that the timeline leaves the
-  // track out of its rows and its numbering too.
+  // Channel Visiblity not local", metric 11540): on, a flag of its own that
+  // the project keeps; off, the track's hidden flag 0x4, which the timeline
+  // follows too and a project opened again does not keep.
   int32_t mixConsoleVisibilityNotLocal = 1;
   int32_t splitStereoIntoMono = 0;         // metric 11105: a two-channel stream counts as multichannel
   int32_t splitAnyAudioFormat = 0;         // metric 10962: every reader's audio may be split by channel
