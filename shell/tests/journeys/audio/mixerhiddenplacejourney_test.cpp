@@ -3,9 +3,9 @@
 // the first time), the track's Hide in Mixer sets a flag of its own that the
 // saved project keeps, and the timeline still draws the track's event; typed
 // off at the Internal page, the same command takes the track out of the
-// timeline's rows (its event is no longer drawn) and the saved project holds
-// no mixer flag; the command again brings the event back. The next start
-// keeps the preference off.
+// timeline's rows (its row takes no room) and the saved project holds no
+// mixer flag; the command again brings the event back. The next start keeps
+// the preference off.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -38,27 +38,40 @@ constexpr uint32_t kHiddenPlaceEventOutline = 0x404040;  // the event's frame, a
 constexpr LONG kHiddenPlaceColumnPart = 4;                // a quarter into the event's box
 constexpr uint32_t kHiddenPlaceSavedNotHidden = 0;
 
-// The pixels of the event's frame in a column a quarter into its box (its
-// part on the strip): 0 while the event is not drawn, -1 while the strip
-// gives no box.
-int EventFramePixels(RunningProgram& program, HWND strip) {
+// The event's box on the strip (the item of its first event), and the pixels
+// of the event's frame in a column a quarter into it, as the screen shows them.
+struct HiddenPlaceSeen {
+  bool answered = false;
+  LONG height = 0;
+  int framePixels = 0;
+};
+
+HiddenPlaceSeen HiddenPlaceEvent(RunningProgram& program, HWND strip) {
+  HiddenPlaceSeen seen;
   RECT box{kEventBoxItemBase, 0, 0, 0}, client{};
-  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box) || box.bottom <= box.top) return -1;
+  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box)) return seen;
+  seen.answered = true;
+  seen.height = std::max<LONG>(box.bottom - box.top, 0);
+  if (seen.height == 0) return seen;
   GetClientRect(strip, &client);
   const LONG left = std::max(box.left, client.left);
   const LONG x = left + (std::min(box.right, client.right) - left) / kHiddenPlaceColumnPart;
   RECT column{x, box.top, x + 1, box.bottom};
   MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&column), 2);
   const std::vector<uint32_t> pixels = program.AskFramePart(column);
-  if (pixels.empty()) return -1;
-  return static_cast<int>(std::count(pixels.begin(), pixels.end(), kHiddenPlaceEventOutline));
+  seen.framePixels = static_cast<int>(std::count(pixels.begin(), pixels.end(), kHiddenPlaceEventOutline));
+  return seen;
 }
 
-bool EventDrawn(RunningProgram& program, HWND strip) { return EventFramePixels(program, strip) > 0; }
-bool EventLeftOut(RunningProgram& program, HWND strip) { return EventFramePixels(program, strip) == 0; }
+bool HiddenPlaceEventDrawn(RunningProgram& program, HWND strip) { return HiddenPlaceEvent(program, strip).framePixels > 0; }
+// The hidden track's row takes no room: its event's box has no height.
+bool HiddenPlaceEventLeftOut(RunningProgram& program, HWND strip) {
+  const HiddenPlaceSeen seen = HiddenPlaceEvent(program, strip);
+  return seen.answered && seen.height == 0;
+}
 
 // The focus track's Hide in Mixer, the timeline's command while its tracks have the keys.
-bool HideFocusTrack(RunningProgram& program, HWND strip) {
+bool HiddenPlaceHideFocusTrack(RunningProgram& program, HWND strip) {
   program.PressKeys({VK_MENU, '0'});
   if (!program.WaitUntil([&] { return program.FocusWindow() == strip; })) return false;
   SendMessageW(strip, WM_COMMAND, CMD_BUS_HIDE_IN_MIXER, 0);
@@ -67,12 +80,12 @@ bool HideFocusTrack(RunningProgram& program, HWND strip) {
 
 // Closing, the project the hidden flag changed is not saved (the Internal page's
 // sheet left the boxes to the journey).
-void AnswerNoToSave(RunningProgram& program) {
+void HiddenPlaceAnswerNoToSave(RunningProgram& program) {
   program.AllowBoxes(false);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
 }
 
-uint32_t SavedMixerFlag(RunningProgram& program, const std::wstring& saved) {
+uint32_t HiddenPlaceSavedFlag(RunningProgram& program, const std::wstring& saved) {
   return static_cast<uint32_t>(SavedFirstAudioTrack(
       program, saved, [](const QZTRACK& track) { return static_cast<int32_t>(track.flags & QZTRACK_F_MIXER_HIDDEN); }));
 }
@@ -91,14 +104,14 @@ TEST(MixerHiddenPlaceJourney, TheTrackFlagFollowsThePreferenceAndOffTheTimelineL
     ASSERT_STEP(program.StartIdle(Quoted(made)), program);
     HWND strip = program.FindChild(kHiddenPlaceStripClass);
     ASSERT_NE(strip, nullptr);
-    ASSERT_STEP(program.WaitUntil([&] { return EventDrawn(program, strip); }), program) << "the tone's event is not drawn";
+    ASSERT_STEP(program.WaitUntil([&] { return HiddenPlaceEventDrawn(program, strip); }), program) << "the tone's event is not drawn";
 
     // On: the mixer's own flag, kept by the file; the timeline still shows the track.
-    ASSERT_STEP(HideFocusTrack(program, strip), program);
-    EXPECT_EQ(SavedMixerFlag(program, work + L"own.tav"), QZTRACK_F_MIXER_HIDDEN) << "the file keeps the mixer's flag";
-    EXPECT_TRUE(EventDrawn(program, strip)) << "hidden in the mixer alone, the event left the timeline";
-    ASSERT_STEP(HideFocusTrack(program, strip), program);
-    EXPECT_EQ(SavedMixerFlag(program, work + L"shown.tav"), kHiddenPlaceSavedNotHidden) << "the command again shows it";
+    ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
+    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"own.tav"), QZTRACK_F_MIXER_HIDDEN) << "the file keeps the mixer's flag";
+    EXPECT_TRUE(HiddenPlaceEventDrawn(program, strip)) << "hidden in the mixer alone, the event left the timeline";
+    ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
+    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"shown.tav"), kHiddenPlaceSavedNotHidden) << "the command again shows it";
 
     // Typed off at the Internal page: the track's own hidden flag, which the timeline follows.
     HWND sheet = nullptr;
@@ -106,14 +119,14 @@ TEST(MixerHiddenPlaceJourney, TheTrackFlagFollowsThePreferenceAndOffTheTimelineL
     ASSERT_NE(page, nullptr) << program.Failure();
     ASSERT_STEP(InternalTypeRow(program, page, L"Channel Visiblity", kHiddenPlaceName, L"1", L"0"), program);
     ASSERT_STEP(CloseSheet(program, sheet, IDOK), program);
-    ASSERT_STEP(HideFocusTrack(program, strip), program);
-    EXPECT_TRUE(program.WaitUntil([&] { return EventLeftOut(program, strip); }))
-        << "the hidden track's event is still drawn: " << EventFramePixels(program, strip) << " frame pixels";
-    EXPECT_EQ(SavedMixerFlag(program, work + L"local.tav"), kHiddenPlaceSavedNotHidden)
+    ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
+    EXPECT_TRUE(program.WaitUntil([&] { return HiddenPlaceEventLeftOut(program, strip); }))
+        << "the hidden track's row is still " << HiddenPlaceEvent(program, strip).height << " pixels high";
+    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"local.tav"), kHiddenPlaceSavedNotHidden)
         << "off, the mixer's own flag was set";
-    ASSERT_STEP(HideFocusTrack(program, strip), program);
-    EXPECT_TRUE(program.WaitUntil([&] { return EventDrawn(program, strip); })) << "shown again, the event stays away";
-    AnswerNoToSave(program);
+    ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
+    EXPECT_TRUE(program.WaitUntil([&] { return HiddenPlaceEventDrawn(program, strip); })) << "shown again, the event stays away";
+    HiddenPlaceAnswerNoToSave(program);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   EXPECT_EQ(StoredNumber(kHiddenPlaceMetric), 0) << "the preference typed off was not stored";
@@ -123,10 +136,10 @@ TEST(MixerHiddenPlaceJourney, TheTrackFlagFollowsThePreferenceAndOffTheTimelineL
   ASSERT_STEP(again.StartIdle(Quoted(made)), again);
   HWND strip = again.FindChild(kHiddenPlaceStripClass);
   ASSERT_NE(strip, nullptr);
-  ASSERT_STEP(again.WaitUntil([&] { return EventDrawn(again, strip); }), again) << "the tone's event is not drawn";
-  ASSERT_STEP(HideFocusTrack(again, strip), again);
-  EXPECT_TRUE(again.WaitUntil([&] { return EventLeftOut(again, strip); })) << "after a restart the track stays drawn";
-  AnswerNoToSave(again);
+  ASSERT_STEP(again.WaitUntil([&] { return HiddenPlaceEventDrawn(again, strip); }), again) << "the tone's event is not drawn";
+  ASSERT_STEP(HiddenPlaceHideFocusTrack(again, strip), again);
+  EXPECT_TRUE(again.WaitUntil([&] { return HiddenPlaceEventLeftOut(again, strip); })) << "after a restart the track stays drawn";
+  HiddenPlaceAnswerNoToSave(again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
