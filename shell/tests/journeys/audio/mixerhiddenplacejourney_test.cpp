@@ -17,14 +17,13 @@
 
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
+#include "shell/tests/journeys/harness/eventboxcolumn.h"
 #include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/savedfirsttrack.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
-#include "timeline/edit/fadedrag.h"
-#include "timeline/view/layout/trackviewtypes.h"
 
 namespace journey {
 namespace {
@@ -48,17 +47,10 @@ struct HiddenPlaceSeen {
 
 HiddenPlaceSeen HiddenPlaceEvent(RunningProgram& program, HWND strip) {
   HiddenPlaceSeen seen;
-  RECT box{kEventBoxItemBase, 0, 0, 0}, client{};
-  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box)) return seen;
-  seen.answered = true;
+  RECT box{};
+  const std::vector<uint32_t> pixels = EventBoxColumn(program, strip, kHiddenPlaceColumnPart, &box);
+  seen.answered = box.right > box.left;
   seen.height = std::max<LONG>(box.bottom - box.top, 0);
-  if (seen.height == 0) return seen;
-  GetClientRect(strip, &client);
-  const LONG left = std::max(box.left, client.left);
-  const LONG x = left + (std::min(box.right, client.right) - left) / kHiddenPlaceColumnPart;
-  RECT column{x, box.top, x + 1, box.bottom};
-  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&column), 2);
-  const std::vector<uint32_t> pixels = program.AskFramePart(column);
   seen.framePixels = static_cast<int>(std::count(pixels.begin(), pixels.end(), kHiddenPlaceEventOutline));
   return seen;
 }
