@@ -34,7 +34,7 @@ constexpr wchar_t kHiddenPlaceStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kHiddenPlaceMetric[] = L"11540";
 constexpr wchar_t kHiddenPlaceName[] = L"Mix Console Channel Visiblity not local";
 constexpr uint32_t kHiddenPlaceEventOutline = 0x404040;  // the event's frame, as the screen shows it
-constexpr LONG kHiddenPlaceColumnPart = 4;                // a quarter into the event's box
+constexpr LONG kHiddenPlaceColumnPart = 4;               // a quarter into the event's box
 constexpr uint32_t kHiddenPlaceSavedNotHidden = 0;
 
 // The event's box on the strip (the item of its first event), and the pixels
@@ -55,11 +55,21 @@ HiddenPlaceSeen HiddenPlaceEvent(RunningProgram& program, HWND strip) {
   return seen;
 }
 
-bool HiddenPlaceEventDrawn(RunningProgram& program, HWND strip) { return HiddenPlaceEvent(program, strip).framePixels > 0; }
+bool HiddenPlaceEventDrawn(RunningProgram& program, HWND strip) {
+  return HiddenPlaceEvent(program, strip).framePixels > 0;
+}
 // The hidden track's row takes no room: its event's box has no height.
 bool HiddenPlaceEventLeftOut(RunningProgram& program, HWND strip) {
   const HiddenPlaceSeen seen = HiddenPlaceEvent(program, strip);
   return seen.answered && seen.height == 0;
+}
+
+// The program started on the project, once its strip draws the tone's
+// event: the strip, or null.
+HWND HiddenPlaceStart(RunningProgram& program, const std::wstring& project) {
+  if (!program.StartIdle(Quoted(project))) return nullptr;
+  HWND strip = program.FindChild(kHiddenPlaceStripClass);
+  return strip && program.WaitUntil([&] { return HiddenPlaceEventDrawn(program, strip); }) ? strip : nullptr;
 }
 
 // The focus track's Hide in Mixer, the timeline's command while its tracks have the keys.
@@ -74,7 +84,8 @@ bool HiddenPlaceHideFocusTrack(RunningProgram& program, HWND strip) {
 // sheet left the boxes to the journey).
 void HiddenPlaceAnswerNoToSave(RunningProgram& program) {
   program.AllowBoxes(false);
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  program.AnswerBoxes(
+      [](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
 }
 
 uint32_t HiddenPlaceSavedFlag(RunningProgram& program, const std::wstring& saved) {
@@ -93,17 +104,17 @@ TEST(MixerHiddenPlaceJourney, TheTrackFlagFollowsThePreferenceAndOffTheTimelineL
 
   {
     RunningProgram program;
-    ASSERT_STEP(program.StartIdle(Quoted(made)), program);
-    HWND strip = program.FindChild(kHiddenPlaceStripClass);
-    ASSERT_NE(strip, nullptr);
-    ASSERT_STEP(program.WaitUntil([&] { return HiddenPlaceEventDrawn(program, strip); }), program) << "the tone's event is not drawn";
+    HWND strip = HiddenPlaceStart(program, made);
+    ASSERT_NE(strip, nullptr) << "the tone's event is not drawn: " << program.Failure();
 
     // On: the mixer's own flag, kept by the file; the timeline still shows the track.
     ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
-    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"own.tav"), QZTRACK_F_MIXER_HIDDEN) << "the file keeps the mixer's flag";
+    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"own.tav"), QZTRACK_F_MIXER_HIDDEN)
+        << "the file keeps the mixer's flag";
     EXPECT_TRUE(HiddenPlaceEventDrawn(program, strip)) << "hidden in the mixer alone, the event left the timeline";
     ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
-    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"shown.tav"), kHiddenPlaceSavedNotHidden) << "the command again shows it";
+    EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"shown.tav"), kHiddenPlaceSavedNotHidden)
+        << "the command again shows it";
 
     // Typed off at the Internal page: the track's own hidden flag, which the timeline follows.
     HWND sheet = nullptr;
@@ -117,7 +128,8 @@ TEST(MixerHiddenPlaceJourney, TheTrackFlagFollowsThePreferenceAndOffTheTimelineL
     EXPECT_EQ(HiddenPlaceSavedFlag(program, work + L"local.tav"), kHiddenPlaceSavedNotHidden)
         << "off, the mixer's own flag was set";
     ASSERT_STEP(HiddenPlaceHideFocusTrack(program, strip), program);
-    EXPECT_TRUE(program.WaitUntil([&] { return HiddenPlaceEventDrawn(program, strip); })) << "shown again, the event stays away";
+    EXPECT_TRUE(program.WaitUntil([&] { return HiddenPlaceEventDrawn(program, strip); }))
+        << "shown again, the event stays away";
     HiddenPlaceAnswerNoToSave(program);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -125,12 +137,11 @@ TEST(MixerHiddenPlaceJourney, TheTrackFlagFollowsThePreferenceAndOffTheTimelineL
 
   // The next start keeps it: the command takes the track out of the timeline again.
   RunningProgram again;
-  ASSERT_STEP(again.StartIdle(Quoted(made)), again);
-  HWND strip = again.FindChild(kHiddenPlaceStripClass);
-  ASSERT_NE(strip, nullptr);
-  ASSERT_STEP(again.WaitUntil([&] { return HiddenPlaceEventDrawn(again, strip); }), again) << "the tone's event is not drawn";
+  HWND strip = HiddenPlaceStart(again, made);
+  ASSERT_NE(strip, nullptr) << "the tone's event is not drawn after a restart: " << again.Failure();
   ASSERT_STEP(HiddenPlaceHideFocusTrack(again, strip), again);
-  EXPECT_TRUE(again.WaitUntil([&] { return HiddenPlaceEventLeftOut(again, strip); })) << "after a restart the track stays drawn";
+  EXPECT_TRUE(again.WaitUntil([&] { return HiddenPlaceEventLeftOut(again, strip); }))
+      << "after a restart the track stays drawn";
   HiddenPlaceAnswerNoToSave(again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
