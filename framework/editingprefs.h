@@ -103,6 +103,11 @@ struct AppEditingPrefs {
   // Media with more audio channels than the project plays, added to the timeline.
   int32_t panNewTracksFromMultichannel = 1;  // "Set Pan for New Tracks from Multichannel", metric 10895
   int32_t groupMultichannelStereoPairs = 1;  // "Group Multichannel Stereo Pairs", metric 10894
+  // Where a track hidden in the mixer keeps its hidden mark ("Mix Console
+  // Channel Visiblity not local", metric 11540): on, a flag of its own that
+  // the project keeps; off, the track's hidden flag 0x4, which the timeline
+  // follows too and a project opened again does not keep.
+  int32_t mixConsoleVisibilityNotLocal = 1;
   int32_t splitStereoIntoMono = 0;         // metric 11105: a two-channel stream counts as multichannel
   int32_t splitAnyAudioFormat = 0;         // metric 10962: every reader's audio may be split by channel
   int32_t rotateAddedVideo = 1;            // metric 10989: added video takes the project's output rotation

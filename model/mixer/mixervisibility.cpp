@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -9,6 +10,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
@@ -40,11 +42,18 @@ bool SetBus(QZPROJECT* project, MixerChannel* bus, BOOL hidden) {
   return true;
 }
 
+// The track flag that holds the mark, as the preference has it now.
+uint32_t TrackHiddenFlag() {
+  return g_appPrefs.editing.mixConsoleVisibilityNotLocal ? QZTRACK_F_MIXER_HIDDEN : QZTRACK_F_UNNUMBERED;
+}
+
 bool SetTrack(QZTRACK* track, BOOL hidden) {
   if (!track || track->type != QZTRACK_AUDIO) return false;
-  const uint32_t flag = hidden ? QZTRACK_F_MIXER_HIDDEN : 0u;
-  if ((track->flags & QZTRACK_F_MIXER_HIDDEN) == flag) return false;
-  track->flags = (track->flags & ~QZTRACK_F_MIXER_HIDDEN) | flag;
+  const uint32_t mark = TrackHiddenFlag();
+  const uint32_t flag = hidden ? mark : 0u;
+  if ((track->flags & mark) == flag) return false;
+  if (mark == QZTRACK_F_UNNUMBERED) return Track_SetFlags(track, flag, mark) == S_OK;  // renumbers, tells the surfaces
+  track->flags = (track->flags & ~mark) | flag;
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
   return true;
 }
@@ -79,7 +88,7 @@ BOOL Bus_IsHiddenInMixer(QZPROJECT* project, const MixerChannel* bus) {
 }
 
 BOOL Track_IsMixerHidden(const QZTRACK* track) {
-  return track && (track->flags & QZTRACK_F_MIXER_HIDDEN) ? TRUE : FALSE;
+  return track && track->type == QZTRACK_AUDIO && (track->flags & TrackHiddenFlag()) ? TRUE : FALSE;
 }
 
 HRESULT Bus_SetHiddenInMixer(QZPROJECT* project, MixerChannel* bus, BOOL hidden) {

@@ -1,7 +1,11 @@
 // Which buses and tracks the mixer leaves out: a bus's flag lives in its bus
-// row context (saved with the bus row), a track's is a track flag (saved with
-// the track). The flags change without an undo step; the project counts as
-// changed, so that closing asks to save them.
+// row context (saved with the bus row), a track's is a track flag: a flag of
+// its own, saved with the track, while "Mix Console Channel Visiblity not
+// local" is on, else the track's hidden flag 0x4, which the timeline follows
+// too (the track leaves the numbering and takes no row) and which
+// the track reader clears, so that it lasts for the session only. The flags
+// change without an undo step; the project counts as changed, so that closing
+// asks to save them.
 #pragma once
 
 #include <windows.h>

@@ -271,6 +271,8 @@ const PrefRow kRows[] = {
     {L"Build peaks for visible events only", PREF_AT(editing.buildPeaksForVisibleOnly), PREF_BOOL, 10679},
     {L"Set Pan for New Tracks from Multichannel", PREF_AT(editing.panNewTracksFromMultichannel), PREF_BOOL, 10895},
     {L"Group Multichannel Stereo Pairs", PREF_AT(editing.groupMultichannelStereoPairs), PREF_BOOL, 10894},
+    {L"Mix Console Channel Visiblity not local", PREF_AT(editing.mixConsoleVisibilityNotLocal), PREF_BOOL,
+     kPrefMetricMixConsoleVisibilityNotLocal},
     {nullptr, PREF_AT(editing.splitStereoIntoMono), PREF_BOOL, 11105},
     {nullptr, PREF_AT(editing.splitAnyAudioFormat), PREF_BOOL, 10962},
     {nullptr, PREF_AT(editing.rotateAddedVideo), PREF_BOOL, 10989},

@@ -24,6 +24,8 @@ enum : uint16_t {
 constexpr int32_t kFirstPrefMetric = 10000;
 constexpr int32_t kLastPrefMetric = 11999;  // 11400 on: metrics of our own
 
+// Where a track hidden in the mixer keeps its mark, where no other metric names it.
+constexpr int32_t kPrefMetricMixConsoleVisibilityNotLocal = 11540;
 // The new-track defaults the track menu's dialog sets, where no other metric
 // names them.
 constexpr int32_t kPrefMetricDefaultTrackVolume = 11290;

@@ -259,6 +259,8 @@ const PrefRangeRule kRules[] = {
     {L"Build peaks for visible events only", 10679, AT(editing.buildPeaksForVisibleOnly), kRuleI32, 0, 1},
     {L"Set Pan for New Tracks from Multichannel", 10895, AT(editing.panNewTracksFromMultichannel), kRuleI32, 0, 1},
     {L"Group Multichannel Stereo Pairs", 10894, AT(editing.groupMultichannelStereoPairs), kRuleI32, 0, 1},
+    {L"Mix Console Channel Visiblity not local", kPrefMetricMixConsoleVisibilityNotLocal,
+     AT(editing.mixConsoleVisibilityNotLocal), kRuleI32, 0, 1},
     {nullptr, 11105, AT(editing.splitStereoIntoMono), kRuleI32, 0, 1},
     {nullptr, 10962, AT(editing.splitAnyAudioFormat), kRuleI32, 0, 1},
     {nullptr, 10989, AT(editing.rotateAddedVideo), kRuleI32, 0, 1},

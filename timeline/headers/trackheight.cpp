@@ -141,7 +141,7 @@ int32_t TrackHeight_GroupHeaderHeight(const TrackViewContext* ctx) {
 
 int32_t TrackView_TrackRowHeight(int index, const TrackViewContext* ctx) {
   QZTRACK* track = TrackView_TrackAt(ctx, index);
-  if (!track) return 0;
+  if (!track || (track->flags & QZTRACK_F_UNNUMBERED)) return 0;  // a hidden track takes no row
   const QZPROJECT* project = ctx->project;
   if (TrackGroup_IsCollapsedMember(project, index)) return 0;
   if (Maximized(ctx)) return TrackHeight_VisibleHeight(ctx);

@@ -6,10 +6,12 @@
 #include "audio/mixer/tests/mixerfixture.h"
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixersettings.h"
+#include "framework/appprefs.h"
 #include "kernel/ui/qzmeter.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
@@ -146,6 +148,38 @@ TEST_F(MixerStripsTest, HiddenBusesLeaveTheStripsAloneOrWithTheSelection) {
   EXPECT_FALSE(pane->IsShown(BusStrip(2)));
   EXPECT_FALSE(pane->IsShown(BusStrip(3)));
   EXPECT_TRUE(pane->IsShown(BusStrip(4)));
+}
+
+// With "Mix Console Channel Visiblity not local" off, a track hidden in the
+// mixer keeps the mark in its hidden flag (0x4): the numbering passes over
+// it and the mixer's own flag stays clear; a selected track takes the
+// selected audio tracks with it.
+TEST_F(MixerStripsTest, OffTheLocalPreferenceAHiddenTrackTakesItsHiddenFlag) {
+  struct LocalMeanwhile {
+    LocalMeanwhile() { g_appPrefs.editing.mixConsoleVisibilityNotLocal = 0; }
+    ~LocalMeanwhile() { g_appPrefs.editing.mixConsoleVisibilityNotLocal = 1; }
+  };
+  auto local = std::make_unique<LocalMeanwhile>();
+  QZTRACK* first = nullptr;
+  QZTRACK* second = nullptr;
+  QZTRACK* third = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&first, project, QZTRACK_AUDIO, -1, L"first", FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&second, project, QZTRACK_AUDIO, -1, L"second", FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&third, project, QZTRACK_AUDIO, -1, L"third", FALSE)));
+  EXPECT_EQ(S_OK, Track_SetMixerHidden(project, first, TRUE));
+  EXPECT_TRUE(Track_IsMixerHidden(first));
+  EXPECT_EQ(first->flags & (QZTRACK_F_UNNUMBERED | QZTRACK_F_MIXER_HIDDEN), QZTRACK_F_UNNUMBERED);
+  EXPECT_EQ(second->displayNumber, 1) << "the hidden track left the numbering";
+  EXPECT_EQ(S_FALSE, Track_SetMixerHidden(project, first, TRUE)) << "already hidden";
+  Track_SetFlags(second, QZTRACK_F_SELECTED, QZTRACK_F_SELECTED);
+  Track_SetFlags(third, QZTRACK_F_SELECTED, QZTRACK_F_SELECTED);
+  EXPECT_EQ(S_OK, Track_SetMixerHidden(project, second, TRUE));
+  EXPECT_TRUE(third->flags & QZTRACK_F_UNNUMBERED) << "the selection goes with the selected track";
+  EXPECT_EQ(S_OK, Track_SetMixerHidden(project, first, FALSE));
+  EXPECT_EQ(first->displayNumber, 1);
+  EXPECT_FALSE(Track_IsMixerHidden(first));
+  local.reset();
+  EXPECT_FALSE(Track_IsMixerHidden(third)) << "on, only the mixer's own flag counts";
 }
 
 TEST_F(MixerStripsTest, AFaderDragSetsTheBusLevelInOneUndoStep) {

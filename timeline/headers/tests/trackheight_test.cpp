@@ -153,8 +153,8 @@ TEST_F(TrackHeightTest, MinimiseAndMaximiseButtonsChangeTheRowOfTheirTrack) {
 namespace {
 
 // The row height asked by track: a minimised group head keeps its group
-// header row, a member of a collapsed group that heads none has no row, and
-// a track of another project has none either.
+// header row, a member of a collapsed group that heads none has no row, nor
+// has a hidden track or a track of another project.
 TEST_F(TrackHeightTest, RowHeightByTrackFollowsGroupsAndMinimising) {
   Track(1)->flags |= QZTRACK_F_GROUP_MEMBER;
   const int32_t groupRow = TrackHeight_GroupHeaderHeight(ctx);
@@ -169,6 +169,13 @@ TEST_F(TrackHeightTest, RowHeightByTrackFollowsGroupsAndMinimising) {
   EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, Track(2)), TrackView_TrackRowHeight(2, ctx));
   QZTRACK stranger{};
   EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, &stranger), 0);
+  // A hidden track (flag 0x4) takes no row, minimised or not.
+  const int32_t shown = TrackView_TrackRowHeight(2, ctx);
+  ASSERT_GT(shown, 0);
+  Track(2)->flags |= QZTRACK_F_UNNUMBERED;
+  EXPECT_EQ(TrackView_TrackRowHeight(2, ctx), 0);
+  Track(2)->flags &= ~QZTRACK_F_UNNUMBERED;
+  EXPECT_EQ(TrackView_TrackRowHeight(2, ctx), shown);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/harness/eventboxcolumn.h"
 #include "shell/tests/journeys/harness/internalpage.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -54,14 +55,8 @@ struct WavePrefsColumn {
 // separator, from the frame's line above it; none while the event is not
 // shown with its wave.
 WavePrefsColumn WavePrefsShown(RunningProgram& program, HWND strip) {
-  RECT box{kEventBoxItemBase, 0, 0, 0}, client{};
-  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneEventArea, &box) || box.bottom <= box.top) return {};
-  GetClientRect(strip, &client);
-  const LONG left = std::max(box.left, client.left);
-  const LONG x = left + (std::min(box.right, client.right) - left) / kWavePrefsColumnPart;
-  RECT column{x, box.top, x + 1, box.bottom};
-  MapWindowPoints(strip, program.Frame(), reinterpret_cast<POINT*>(&column), 2);
-  const std::vector<uint32_t> pixels = program.AskFramePart(column);
+  RECT box{};
+  const std::vector<uint32_t> pixels = EventBoxColumn(program, strip, kWavePrefsColumnPart, &box);
   const int middle = static_cast<int>(pixels.size()) / 2;
   int separator = -1;
   for (int d = 0; d < middle && separator < 0; ++d)
