@@ -72,13 +72,16 @@ void LogFault(const wchar_t* name, const QZGUARDFAULT& fault, const wchar_t* whe
 }
 
 // Set once the object's tempo client has thrown or faulted; shared by the
-// processor and every client it handed on, any of which may outlive it.
+// processor and every client it handed on, any of which may outlive it. A
+// plug-in whose tempo client faulted is left out from then on, as one that
+// faulted while it processed: its sound passes on unchanged.
 using TempoFaultMark = std::shared_ptr<std::atomic<bool>>;
 
 // The object's tempo client as the host's tempo object holds it: every call
 // into the object runs under the fault guard, as the processor's own do. A
 // client that throws or faults is logged and called no more (its calls answer
-// E_UNEXPECTED), and its reference is let go without calling it again.
+// E_UNEXPECTED), its reference is let go without calling it again, and the
+// plug-in is left out of the sound from then on.
 class GuardedTempoClient final : public QzComObject<IFxTempoClient, kIidFxTempoClient> {
  public:
   GuardedTempoClient(IFxTempoClient* inner, const wchar_t* name, TempoFaultMark faulted)
@@ -114,7 +117,7 @@ class GuardedTempoClient final : public QzComObject<IFxTempoClient, kIidFxTempoC
     QZGUARDFAULT fault{};
     if (SUCCEEDED(QzGuard_Try([&] { hr = fn(); }, &fault))) return hr;
     *faulted_ = true;
-    LogFault(name_, fault, when, L"its tempo client is called no more");
+    LogFault(name_, fault, when, L"it is left out from now on");
     return E_UNEXPECTED;
   }
 
@@ -169,7 +172,7 @@ class DmoFixedBuffer final : public IMediaBuffer {
 class DmoProcessor final : public CQzAudioProcessor {
  public:
   DmoProcessor(IMediaObject* object, const QZDMOPARAMRANGE* ranges, int count, const wchar_t* name)
-      : object_(object), count_(count) {
+      : object_(object), count_(count), tempoFaulted_(std::make_shared<std::atomic<bool>>(false)) {
     object_->AddRef();
     if (FAILED(object_->QueryInterface(kIidDmoInPlace, reinterpret_cast<void**>(&inPlace_))))
       inPlace_ = nullptr;
@@ -183,7 +186,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   }
 
   HRESULT Prepare(uint32_t rate, uint32_t channels) override {
-    if (faulted_) return E_UNEXPECTED;
+    if (LeftOut()) return E_UNEXPECTED;
     kind_ = kQzDmoNoFormat;
     rate_ = rate;
     channels_ = channels;
@@ -221,7 +224,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   }
 
   HRESULT Process(const float* values, float* data, uint32_t frames, uint32_t channels, uint32_t rate) override {
-    if (faulted_) return S_FALSE;
+    if (LeftOut()) return S_FALSE;
     if ((rate != rate_ || channels != channels_) && FAILED(Prepare(rate, channels))) return S_FALSE;
     if (kind_ == kQzDmoNoFormat) return S_FALSE;
     HRESULT result = S_FALSE;
@@ -248,14 +251,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   HRESULT QueryPlugIn(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (faulted_ || !IsEqualIID(iid, kIidFxTempoClient) || (tempoFaulted_ && *tempoFaulted_)) return E_NOINTERFACE;
-    if (!tempoFaulted_) {
-      try {
-        tempoFaulted_ = std::make_shared<std::atomic<bool>>(false);
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-      }
-    }
+    if (LeftOut() || !IsEqualIID(iid, kIidFxTempoClient)) return E_NOINTERFACE;
     HRESULT hr = E_NOINTERFACE;
     IFxTempoClient* client = nullptr;
     QZGUARDFAULT fault{};
@@ -277,7 +273,7 @@ class DmoProcessor final : public CQzAudioProcessor {
   void GetState(QZDMOPROCESSORSTATE* state) const {
     state->kind = kind_;
     state->inPlace = inPlace_ ? TRUE : FALSE;
-    state->faulted = faulted_ ? TRUE : FALSE;
+    state->faulted = LeftOut() ? TRUE : FALSE;
   }
 
  private:
@@ -291,6 +287,9 @@ class DmoProcessor final : public CQzAudioProcessor {
         },
         nullptr);
   }
+
+  // A fault of the object's own calls or of its tempo client's.
+  bool LeftOut() const { return faulted_ || *tempoFaulted_; }
 
   // `when` says what the host asked ("while it processed"); a fault's code
   // 0 is a throw.
@@ -380,8 +379,9 @@ class DmoProcessor final : public CQzAudioProcessor {
   uint32_t channels_ = 0;
   QzDmoSampleKind kind_ = kQzDmoNoFormat;
   bool faulted_ = false;
-  // Once the tempo client faulted, the filter hands it on no more.
-  TempoFaultMark tempoFaulted_;
+  // Once the tempo client faulted, the filter hands it on no more and the
+  // object processes no more.
+  const TempoFaultMark tempoFaulted_;
   bool failedOnce_ = false;
   std::vector<BYTE> in_;
   std::vector<BYTE> out_;

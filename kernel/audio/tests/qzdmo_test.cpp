@@ -221,6 +221,14 @@ class OneInstancesTempoClient {
     return filter_->QueryInterface(testgain::kIidTempoClient, reinterpret_cast<void**>(out));
   }
 
+  // `block` through the instance's graph, readied for it.
+  std::vector<float> Processed(std::vector<float> block) {
+    if (FAILED(graph_->Prepare(kDmoRate, kDmoChannels))) return {};
+    graph_->Commit();
+    graph_->ProcessInPlace(block.data(), kDmoFrames, kDmoChannels, kDmoRate, 0);
+    return block;
+  }
+
   IFxTempoClient* client = nullptr;
 
  private:
@@ -251,21 +259,26 @@ testgain::Seen g_crashTempoSeen;
 HRESULT MakeCrashingTempoGain(const CLSID&, CQzAudioProcessor** out) {
   testgain::Options options;
   options.crashTempo = true;
+  options.beatGate = true;  // silent while it is told no position
   *out = WrapGain(options, &g_crashTempoSeen);
   return *out ? S_OK : E_FAIL;
 }
 
 // A tempo client that faults when told a position costs the program nothing:
-// the call answers an error, the client is called no more, and letting it go
-// calls nothing of it.
+// the call answers an error, the client is called no more, letting it go
+// calls nothing of it, and the plug-in is left out of the sound (its beat
+// gate, never told a position, silenced every block before).
 TEST(ProcessorClass, ATempoClientThatFaultsIsCalledNoMore) {
   OneInstancesTempoClient one;
   ASSERT_NO_FATAL_FAILURE(one.Open(&MakeCrashingTempoGain));
+  const std::vector<float> source = DmoRamp();
+  EXPECT_NE(one.Processed(source), source) << "the gate let a block through unlocated";
   const LONG connects = g_crashTempoSeen.connects;
   EXPECT_TRUE(FAILED(one.client->SetPosition(24576))) << "a fault was answered as a success";
   EXPECT_EQ(one.client->FlushPosition(24576), E_UNEXPECTED);
   EXPECT_EQ(one.client->Disconnect(), E_UNEXPECTED) << "the faulted client was called again";
   EXPECT_EQ(g_crashTempoSeen.connects, connects);
+  EXPECT_EQ(one.Processed(source), source) << "the faulted plug-in still processed";
   // Asked again, the filter hands on no fresh client of the same object.
   IFxTempoClient* again = nullptr;
   EXPECT_EQ(one.AskAgain(&again), E_NOINTERFACE) << "the faulted client was handed on again";

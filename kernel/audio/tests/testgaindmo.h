@@ -39,6 +39,8 @@ inline const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa
 inline const IID kIidTempoClient = {0x5bbdf239, 0x3046, 0x4daa, {0x8a, 0xdd, 0x3b, 0x93, 0x73, 0x54, 0x5b, 0x74}};
 // The environment variable that turns the beat gate on in the module's objects ("1").
 inline const wchar_t kBeatGateVariable[] = L"TAVRO_TEST_GAIN_BEAT_GATE";
+// The one that makes them fault when told a position ("1").
+inline const wchar_t kCrashTempoVariable[] = L"TAVRO_TEST_GAIN_CRASH_TEMPO";
 constexpr LONG kTicksPerQuarter = 24576;
 constexpr double kTempoEntryScale = 100.0;  // a tempo entry is beats a minute times this
 inline const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};

@@ -37,6 +37,8 @@ class Factory final : public IClassFactory {
     testgain::Options options;
     wchar_t gate[4] = {};
     options.beatGate = GetEnvironmentVariableW(testgain::kBeatGateVariable, gate, 4) && gate[0] == L'1';
+    wchar_t crash[4] = {};
+    options.crashTempo = GetEnvironmentVariableW(testgain::kCrashTempoVariable, crash, 4) && crash[0] == L'1';
     auto* object = new (std::nothrow) testgain::Object(options);
     if (!object) return E_OUTOFMEMORY;
     const HRESULT hr = object->QueryInterface(iid, out);

@@ -42,7 +42,7 @@ void GiveBuses(QZPROJECT* project, const BusFedProject& how) {
   ASSERT_EQ(Project_GetTrackCount(project), 1);
   QZTRACK* track = Project_GetTrackAt(project, 0);
   track->audio.outputSelection = 1;  // bus 1
-  track->audio.panType = PANLAW_ADD_CHANNELS;
+  track->audio.panType = how.trackPanLaw;
 }
 
 }  // namespace

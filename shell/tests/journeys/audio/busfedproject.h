@@ -4,6 +4,7 @@
 // scales it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,8 @@ struct BusFedProject {
   std::function<CQzAudioGraph*()> chainOfBus1;
   // A last change before the save (a stored mode checked, a filter set).
   std::function<void(QZPROJECT*)> edit;
+  // The track's pan law (PANLAW_ADD_CHANNELS, 0, by default: unity at the centre).
+  int32_t trackPanLaw = 0;
 };
 
 // tavro.exe opens the sound file `tone` and saves it as the project `made`

@@ -11,13 +11,13 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <cmath>
 #include <string>
 
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/audio/tests/testgainvst.h"
+#include "shell/tests/journeys/harness/audiopluginlog.h"
 #include "shell/tests/journeys/harness/chooserfolder.h"
 #include "shell/tests/journeys/harness/journeyvst.h"
 #include "shell/tests/journeys/harness/pluginchooser.h"
@@ -31,38 +31,6 @@ namespace journey {
 namespace {
 
 constexpr wchar_t kCrashingVstChooserFolder[] = L"VST";
-constexpr wchar_t kCrashingVstLogName[] = L"Audio Plug-In Log.txt";
-
-// The audio plug-ins' log, in the program's local application data folder.
-std::wstring AudioPlugInLogPath() {
-  wchar_t local[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local);
-  return std::wstring(local) + L"\\Tavro\\10.0\\" + kCrashingVstLogName;
-}
-
-// The log's bytes from `from` on (the log is appended to run after run).
-std::string LogFrom(const std::wstring& path, DWORD from) {
-  std::string text;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  const DWORD size = GetFileSize(file, nullptr);
-  if (size != INVALID_FILE_SIZE && size > from) {
-    text.resize(size - from);
-    DWORD got = 0;
-    SetFilePointer(file, LONG(from), nullptr, FILE_BEGIN);
-    ReadFile(file, text.data(), DWORD(text.size()), &got, nullptr);
-    text.resize(got);
-  }
-  CloseHandle(file);
-  return text;
-}
-
-DWORD LogSize(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
-}
-
 TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgramRunsOn) {
   const std::wstring work = WorkFolder(L"crashing vst");
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
@@ -71,7 +39,7 @@ TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgram
   ASSERT_TRUE(FileExists(crashing)) << Narrow(crashing);
   const StoredVstFoldersForTheJourney stored(TestVstFolder());
   const std::wstring logPath = AudioPlugInLogPath();
-  const DWORD logStart = LogSize(logPath);
+  const DWORD logStart = AudioPlugInLogSize(logPath);
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
@@ -92,7 +60,7 @@ TEST(CrashingVstJourney, AModuleThatCrashesAsItLoadsIsNamedInTheLogAndTheProgram
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   // The log names the module and its fault; the scan went on past it.
-  const std::string log = LogFrom(logPath, logStart);  // UTF-8
+  const std::string log = AudioPlugInLogFrom(logPath, logStart);  // UTF-8
   const std::string module = Narrow(testgainvst::kFaultingModuleName);
   EXPECT_NE(log.find(module + "\" faulted while it was opened: an access violation (0xC0000005) writing 0x0"),
             std::string::npos)
@@ -114,7 +82,7 @@ TEST(CrashingVstJourney, AnEffectThatCrashesWhileItProcessesIsLeftOutOfTheRender
   const StoredVstFoldersForTheJourney stored(TestVstFolder());
   ASSERT_EQ(PutTestVstOnFirstAudioTrack(made, withVst), S_OK);
   const std::wstring logPath = AudioPlugInLogPath();
-  const DWORD logStart = LogSize(logPath);
+  const DWORD logStart = AudioPlugInLogSize(logPath);
 
   ASSERT_TRUE(SetEnvironmentVariableW(testgainvst::kCrashVariable, L"1"));
   RunningProgram program;
@@ -137,7 +105,7 @@ TEST(CrashingVstJourney, AnEffectThatCrashesWhileItProcessesIsLeftOutOfTheRender
   const Sound theirs = ReadRawFloats(reference, kRate, 2);
   ExpectWithinAStepOfSox(ours, theirs);
 
-  const std::string log = LogFrom(logPath, logStart);  // UTF-8
+  const std::string log = AudioPlugInLogFrom(logPath, logStart);  // UTF-8
   EXPECT_NE(log.find("\"" + Narrow(testgainvst::kName) +
                      "\" faulted while it processed: an access violation (0xC0000005) writing 0x0"),
             std::string::npos)

@@ -6,7 +6,9 @@
 // second half (all of it while it is told nothing). A project of sox's tone,
 // set by a script to its tempo, holds the gain on its track; tavro.exe renders
 // it from its command line, and the wave file is sox's tone gated at that
-// tempo from the timeline's start.
+// tempo from the timeline's start. The same gain whose tempo client faults
+// when it is told a position is left out of the render: the wave file is
+// sox's tone as it stands, and the audio plug-ins' log says what happened.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,6 +23,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/audiopluginlog.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
@@ -117,6 +120,57 @@ INSTANTIATE_TEST_SUITE_P(Tempos, DmoTempoJourney,
                          [](const testing::TestParamInfo<TempoCase>& info) {
                            return "At" + Narrow(info.param.name) + "Bpm";
                          });
+
+// Sets `name` to "1" in the environment the program starts with, for the
+// journey's length.
+class SwitchedOnForTheProgram {
+ public:
+  explicit SwitchedOnForTheProgram(const wchar_t* name) : name_(name) { ok = SetEnvironmentVariableW(name, L"1"); }
+  ~SwitchedOnForTheProgram() { SetEnvironmentVariableW(name_, nullptr); }
+  SwitchedOnForTheProgram(const SwitchedOnForTheProgram&) = delete;
+  SwitchedOnForTheProgram& operator=(const SwitchedOnForTheProgram&) = delete;
+  bool ok = false;
+
+ private:
+  const wchar_t* name_;
+};
+
+// The gain's beat gate is on, but its tempo client faults at the first
+// position the host tells it: a plug-in still running would gate the tone
+// by a position it never got (all silence). Left out, it lets the tone by.
+TEST(DmoTempoFaultJourney, APlugInWhoseTempoClientFaultsIsLeftOutOfTheRenderAndNamedInTheLog) {
+  const JourneyAudioPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok) << "the test gain is not registered in the prefix";
+  const std::wstring work = WorkFolder(L"dmo tempo fault");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gated = work + L"gated.tav";
+  const std::wstring out = work + L"left out.wav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, kToneSeconds, kToneHz, made));
+  ASSERT_NO_FATAL_FAILURE(PutTheGainOnTheTrack(made, gated));
+  const std::wstring logPath = AudioPlugInLogPath();
+  const DWORD logStart = AudioPlugInLogSize(logPath);
+  {
+    const SwitchedOnForTheProgram gate(testgain::kBeatGateVariable);
+    const SwitchedOnForTheProgram crash(testgain::kCrashTempoVariable);
+    ASSERT_TRUE(gate.ok && crash.ok);
+    ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(gated, out));
+  }
+
+  const Sound source = ReadWave(tone);
+  const Sound ours = ReadWave(out);
+  ASSERT_EQ(ours.channels, source.channels);
+  ASSERT_GE(ours.Frames(), source.Frames()) << "the render holds the whole tone";
+  int64_t firstWrong = -1;
+  for (size_t i = 0; i < source.samples.size() && firstWrong < 0; ++i)
+    if (std::fabs(ours.samples[i] - source.samples[i]) > kLastBit) firstWrong = int64_t(i) / source.channels;
+  EXPECT_EQ(firstWrong, -1) << "at " << double(firstWrong) / kToneRate
+                            << " s the render is not the tone: the faulted plug-in still processed";
+
+  const std::string log = AudioPlugInLogFrom(logPath, logStart);  // UTF-8
+  const size_t line = log.find("\"" + Narrow(kTestGainName) + "\" faulted (an access violation (0xC0000005)");
+  ASSERT_NE(line, std::string::npos) << log;
+  const std::string rest = log.substr(line, log.find('\n', line) - line);
+  EXPECT_NE(rest.find("; it is left out from now on"), std::string::npos) << rest;
+}
 
 }  // namespace
 }  // namespace dmo_tempo_journey
