@@ -142,6 +142,11 @@ void VideoFxPage_Build(VideoFxRecord* v) {
                                                                           reinterpret_cast<LONG_PTR>(EditProc))));
       v->rows.push_back(VideoFxParamRow{p, label, edit});
     }
+    // Made in the page's corner, the rows go to their places before they are
+    // seen: a click meant for a row never lands on what lay there before.
+    RECT page{};
+    GetClientRect(v->page, &page);
+    VideoFxPage_Layout(v, page);
   }
   VideoFxPage_Refresh(v);
   InvalidateRect(v->page, nullptr, TRUE);

@@ -376,11 +376,20 @@ bool StartOnInvertWindow(RunningProgram& program, const PictureCells& decoded, F
   return !testing::Test::HasFatalFailure();
 }
 
+// Whether `w` is what lies under its own middle, so that a click there reaches it.
+bool FxPresetUnderItsMiddle(HWND w) {
+  POINT middle = FxPresetMiddle(w);
+  return w && ClientToScreen(w, &middle) && WindowFromPoint(middle) == w;
+}
+
 // A box of the window clicked until it has the keyboard (the window comes
-// to the front first, which a click given while it comes may miss).
+// to the front first, which a click given while it comes may miss). The
+// click waits until the box lies where it is clicked: one given elsewhere
+// may press a button of the window (its Plug-in Chain opens the chooser).
 bool FxPresetClickInto(RunningProgram& program, HWND floating, const std::function<HWND()>& box) {
   return program.WaitUntil([&] {
     SetForegroundWindow(floating);
+    if (!program.WaitUntil([&] { return FxPresetUnderItsMiddle(box()); }, kFxPresetFocusWaitMs)) return false;
     program.Click(box(), FxPresetMiddle(box()));
     return program.WaitUntil([&] { return program.FocusWindow() == box(); }, kFxPresetFocusWaitMs);
   });
