@@ -54,6 +54,7 @@
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
+#include "effectsui/videofx/videofxwindow.h"
 #include "shell/app/framemessages.h"
 #include "ui/controls/colorpicker.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
@@ -68,6 +69,7 @@
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/propertygrids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -1674,6 +1676,7 @@ TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachSt
 // window's keyframe strip and Ctrl+S: the saved chain holds the effect after
 // the motion, and its render inverts every row of the placed box.
 constexpr wchar_t kVideoFxClass[] = L"Tavro.Class.VideoFxView";
+constexpr wchar_t kMotionJourneyInvertName[] = L"Invert";  // the test plug-ins' invert, as the chooser lists it
 constexpr wchar_t kVideoFxClientClass[] = L"Tavro.VFxViewParent";  // the Video FX window's drop target
 constexpr char kInvertId[] = "{Plume:net.tavro.test.invert}";
 
@@ -1770,6 +1773,33 @@ TEST(MotionJourney, ATrackEffectBeforeTheMotionIsPlacedByTheHalfSizeBoxInAnInter
   ForgetProjects(made, withFx, rendered);
 }
 
+// The user selects the track (a click on its header) and opens its chain
+// (Tools > Video > Video Track FX); the Pre/Post toggle of the effect's row in
+// the window's keyframe strip is clicked, pinning it after the motion.
+void PinTheTrackEffectAfterTheMotion(RunningProgram& program, HWND* window) {
+  HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(Settled(program, timeline));
+  *window = nullptr;
+  RECT list{};
+  GetClientRect(timeline, &list);
+  for (int y = kMotionJourneyScanStep; !*window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
+    program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
+    program.WaitUntil([&] { return (*window = FindInProgram(program, kVideoFxClass)) != nullptr; },
+                      kMotionJourneyMenuWaitMs);
+  }
+  ASSERT_NE(*window, nullptr) << "Tools > Video > Video Track FX opened no window";
+  HWND strip = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return (strip = FindShownDescendant(*window, kMotionJourneyTrackViewClass)) != nullptr;
+  })) << "the window has no keyframe strip";
+  ASSERT_TRUE(Settled(program, strip));
+  POINT toggle{};
+  ASSERT_TRUE(ToggleOfAStripLike(strip, &toggle));
+  program.Click(strip, toggle);
+}
+
 TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheMotionInTheSavedProject) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -1782,27 +1812,8 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   {
     RunningProgram program;
     ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
-    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
-    ASSERT_NE(timeline, nullptr);
-    ASSERT_TRUE(Settled(program, timeline));
     HWND window = nullptr;
-    RECT list{};
-    GetClientRect(timeline, &list);
-    for (int y = kMotionJourneyScanStep; !window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
-      program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
-      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
-      program.WaitUntil([&] { return (window = FindInProgram(program, kVideoFxClass)) != nullptr; },
-                        kMotionJourneyMenuWaitMs);
-    }
-    ASSERT_NE(window, nullptr) << "Tools > Video > Video Track FX opened no window";
-    HWND strip = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return (strip = FindShownDescendant(window, kMotionJourneyTrackViewClass)) != nullptr;
-    })) << "the window has no keyframe strip";
-    ASSERT_TRUE(Settled(program, strip));
-    POINT toggle{};
-    ASSERT_TRUE(ToggleOfAStripLike(strip, &toggle));
-    program.Click(strip, toggle);
+    ASSERT_NO_FATAL_FAILURE(PinTheTrackEffectAfterTheMotion(program, &window));
     const ULONGLONG before = WriteTime(withFx);
     program.PressKeys({VK_CONTROL, 'S'});
     ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before && Readable(withFx); })) << program.Failure();
@@ -1837,6 +1848,51 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
 // the window shows the same track of the new project; File > Close leaves
 // an empty project without a track of that id, and the window closes. The program goes on and ends
 // cleanly.
+// The effect pinned after the motion, the user adds a second invert with the
+// window's Plug-In Chain button (the chooser's Invert, Add, OK): the one
+// added goes before the pinned effect, which stays last in the saved chain.
+TEST(MotionJourney, AnEffectAddedInTheChooserGoesBeforeTheTrackEffectPinnedAfterTheMotion) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackFxPinnedChooser");
+  std::wstring made, withFx;
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PinTheTrackEffectAfterTheMotion(program, &window));
+    HWND chooserButton = FindControl(window, kVfxIdChain);
+    ASSERT_NE(chooserButton, nullptr) << "the window has no Plug-In Chain button";
+    RECT box{};
+    GetClientRect(chooserButton, &box);
+    program.Click(chooserButton, POINT{box.right / 2, box.bottom / 2});
+    HWND chooser = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }))
+        << "the Plug-In Chain button opened no chooser; " << program.Failure();
+    ASSERT_TRUE(AddFromPlugInChooser(program, chooser, kMotionJourneyInvertName));
+    const ULONGLONG before = WriteTime(withFx);
+    program.PressKeys({VK_CONTROL, 'S'});
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before && Readable(withFx); })) << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  std::vector<bool> pinnedLast;
+  {
+    const ProgramPlugIns plugIns;
+    ASSERT_TRUE(plugIns.ok);
+    Edit(withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
+      for (int i = 0; track->video.fxChain && i < track->video.fxChain->Count(); ++i)
+        pinnedLast.push_back(track->video.fxChain->GetAt(i)->IsPinnedLast() != FALSE);
+    });
+  }
+  EXPECT_EQ(pinnedLast, (std::vector<bool>{false, true})) << "the saved chain's effects, pinned after the motion or not";
+  ForgetProjects(made, withFx, work + L"read.tav");
+}
+
 TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
