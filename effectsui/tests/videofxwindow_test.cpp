@@ -231,6 +231,20 @@ class VideoFxWindowTest : public FxChainTest {
     return times;
   }
 
+  // The window opened on the track's or the event's chain, with two inverts
+  // chosen in the chooser (one as it opens on the empty chain, one more by
+  // its Plug-In Chain button).
+  void OpenOnTwoEffects(int32_t kind, CVideoEffectChain** chain) {
+    const bool track = kind == kVideoFxTrackChain;
+    const VideoFxTarget target{kind, track ? static_cast<void*>(video) : static_cast<void*>(event), -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+    videoChooser.count = 1;
+    ClickControl(kVfxIdChain);
+    *chain = track ? video->video.fxChain : event->video.fxChain;
+    ASSERT_TRUE(*chain && (*chain)->Count() == 2);
+  }
+
   InvertChooser videoChooser;
   QZTRACK* video = nullptr;
   QZEVENT* event = nullptr;
@@ -468,13 +482,8 @@ TEST_F(VideoFxWindowTest, ARowsPrePostToggleMovesTheEffectAcrossTheChainAsOneSte
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool track = c.kind == kVideoFxTrackChain;
-    const VideoFxTarget target{c.kind, track ? static_cast<void*>(video) : static_cast<void*>(event), -1};
-    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
-    Pump();
-    videoChooser.count = 1;
-    ClickControl(kVfxIdChain);
-    CVideoEffectChain* chain = track ? video->video.fxChain : event->video.fxChain;
-    ASSERT_TRUE(chain && chain->Count() == 2);
+    CVideoEffectChain* chain = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTwoEffects(c.kind, &chain));
     CVideoPluginInstance* toggled = chain->GetAt(c.row);
     CVideoPluginInstance* other = chain->GetAt(1 - c.row);
     KeyframeStrip* strip = View().strip;
@@ -532,13 +541,8 @@ TEST_F(VideoFxWindowTest, PinnedEffectsKeepTheirEndOfTheChainThroughTheChooser) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool track = c.kind == kVideoFxTrackChain;
-    const VideoFxTarget target{c.kind, track ? static_cast<void*>(video) : static_cast<void*>(event), -1};
-    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
-    Pump();
-    videoChooser.count = 1;
-    ClickControl(kVfxIdChain);
-    CVideoEffectChain* chain = track ? video->video.fxChain : event->video.fxChain;
-    ASSERT_TRUE(chain && chain->Count() == 2);
+    CVideoEffectChain* chain = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTwoEffects(c.kind, &chain));
     RECT button{};
     ASSERT_EQ(KeyframeStrip_RowButtonRect(&button, View().strip, c.row), kRowButtonPrePost);
     const int x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
