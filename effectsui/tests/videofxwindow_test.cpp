@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/listchooser.h"
+#include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxowner.h"
@@ -92,6 +94,8 @@ class InvertChooser {
 
  public:
   int& runs = driver_.runs;
+  // Run in the chooser after the picks, before OK.
+  std::function<void(PlugInExplorer*)>& extra = driver_.extra;
 };
 
 std::wstring g_helpShown;
@@ -225,6 +229,20 @@ class VideoFxWindowTest : public FxChainTest {
     CVideoPluginInstance* instance = Chain()->GetAt(index);
     for (int i = 0; i < instance->GetKeyframeCount(); ++i) times.push_back(instance->GetKeyframeTime(i));
     return times;
+  }
+
+  // The window opened on the track's or the event's chain, with two inverts
+  // chosen in the chooser (one as it opens on the empty chain, one more by
+  // its Plug-In Chain button).
+  void OpenOnTwoEffects(int32_t kind, CVideoEffectChain** chain) {
+    const bool track = kind == kVideoFxTrackChain;
+    const VideoFxTarget target{kind, track ? static_cast<void*>(video) : static_cast<void*>(event), -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+    videoChooser.count = 1;
+    ClickControl(kVfxIdChain);
+    *chain = track ? video->video.fxChain : event->video.fxChain;
+    ASSERT_TRUE(*chain && (*chain)->Count() == 2);
   }
 
   InvertChooser videoChooser;
@@ -464,13 +482,8 @@ TEST_F(VideoFxWindowTest, ARowsPrePostToggleMovesTheEffectAcrossTheChainAsOneSte
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const bool track = c.kind == kVideoFxTrackChain;
-    const VideoFxTarget target{c.kind, track ? static_cast<void*>(video) : static_cast<void*>(event), -1};
-    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
-    Pump();
-    videoChooser.count = 1;
-    ClickControl(kVfxIdChain);
-    CVideoEffectChain* chain = track ? video->video.fxChain : event->video.fxChain;
-    ASSERT_TRUE(chain && chain->Count() == 2);
+    CVideoEffectChain* chain = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTwoEffects(c.kind, &chain));
     CVideoPluginInstance* toggled = chain->GetAt(c.row);
     CVideoPluginInstance* other = chain->GetAt(1 - c.row);
     KeyframeStrip* strip = View().strip;
@@ -505,6 +518,55 @@ TEST_F(VideoFxWindowTest, ARowsPrePostToggleMovesTheEffectAcrossTheChainAsOneSte
     ASSERT_TRUE(chain && chain->Count() == 2);
     EXPECT_FALSE(chain->GetAt(0)->IsPinnedLast() || chain->GetAt(0)->IsPinnedFirst() || chain->GetAt(1)->IsPinnedLast() ||
                  chain->GetAt(1)->IsPinnedFirst());
+    VideoFxView_Close();
+    Pump();
+  }
+}
+
+// An effect pinned after the track's motion (or before the event's pan/crop)
+// by its row's toggle stays at its end of the chain through the chooser: a
+// plug-in the chooser appends goes before the pinned one, a pinned one moved
+// in the chooser's strip goes back, and the window shows the plug-in the
+// strip had chosen where it is now.
+TEST_F(VideoFxWindowTest, PinnedEffectsKeepTheirEndOfTheChainThroughTheChooser) {
+  const struct {
+    const char* name;
+    int32_t kind;
+    int row;      // the toggled row of the two effects
+    bool moveIt;  // the pinned effect moved one place to the right in the chooser's strip
+    int pinned;   // where the pinned effect is after the chooser's OK
+    int current;  // the plug-in the window shows then
+  } cases[] = {{"track: an effect appended", kVideoFxTrackChain, 0, false, 2, 1},
+               {"event: the pinned effect moved right", kVideoFxEventChain, 1, true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool track = c.kind == kVideoFxTrackChain;
+    CVideoEffectChain* chain = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnTwoEffects(c.kind, &chain));
+    RECT button{};
+    ASSERT_EQ(KeyframeStrip_RowButtonRect(&button, View().strip, c.row), kRowButtonPrePost);
+    const int x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
+    StripMouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    StripMouse(WM_LBUTTONUP, x, y);
+    Pump();
+
+    videoChooser.count = c.moveIt ? 0 : 1;
+    videoChooser.extra = [&](PlugInExplorer* w) {
+      if (!c.moveIt) return;
+      PlugInChooser_Select(w, 1 - c.row);
+      PlugInChooser_MoveRight(w);
+    };
+    ClickControl(kVfxIdChain);
+    videoChooser.extra = nullptr;
+    chain = track ? video->video.fxChain : event->video.fxChain;
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->Count(), c.moveIt ? 2 : 3);
+    for (int i = 0; i < chain->Count(); ++i) {
+      CVideoPluginInstance* instance = chain->GetAt(i);
+      EXPECT_EQ(track ? instance->IsPinnedLast() != FALSE : instance->IsPinnedFirst() != FALSE, i == c.pinned)
+          << "effect " << i;
+    }
+    EXPECT_EQ(View().current, c.current);
     VideoFxView_Close();
     Pump();
   }

@@ -430,9 +430,13 @@ BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
     }
     instance->AttachToOwner(v->owner.owner, v->owner.kind, VideoFxOwner_Length(v->owner));
   }
+  // The chooser appends and moves freely: effects pinned before or after the
+  // others go back to their ends, and the one chosen in the strip is followed.
+  const int count = (*slot)->Count();
+  selected = count ? (*slot)->ReorderPinned(std::clamp<int>(selected, 0, count - 1)) : -1;
   VideoFxView_EndUndo(FALSE);
   if (failure != S_OK) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, failure, nullptr, 0);
-  AfterChainEdit(v, (*slot)->Count() ? std::min<int>(selected, (*slot)->Count() - 1) : -1);
+  AfterChainEdit(v, selected);
   return (*slot)->Count() > 0;
 }
 

@@ -273,7 +273,10 @@ BOOL VideoFxUIPane_RunChooser(VideoFxUIPane* p) {
   PlugInChooser_FreeChain(chain, TRUE);
   p->state &= ~kVfxPaneReleased;
   const int count = VideoEffectChain_Count(*slot);
-  VideoFxOwner_SetCurrentIndex(p->owner, count ? std::clamp(selected, 0, count - 1) : 0);
+  selected = count ? std::clamp(selected, 0, count - 1) : 0;
+  // Pinned effects go back to their ends; the chosen one is followed.
+  if (confirmed && count) selected = (*slot)->ReorderPinned(selected);
+  VideoFxOwner_SetCurrentIndex(p->owner, selected);
   VideoFxUIPane_RefreshChainView(p);
   Announce(p);
   return confirmed;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/vocabulary/commandids.h"
 
 namespace journey {
@@ -9,7 +10,8 @@ namespace {
 
 constexpr wchar_t kPlugInChooserTitle[] = L"Plug-In Chooser";
 constexpr wchar_t kTrackStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr DWORD kTrackFxShownMs = 5000;  // from the command to its window on screen, before it is asked again
+constexpr DWORD kTrackFxShownMs = 5000;
+constexpr int kListTextChars = 128;  // from the command to its window on screen, before it is asked again
 
 }  // namespace
 
@@ -79,6 +81,51 @@ HWND AskFirstTrackFx(RunningProgram& program, const std::function<HWND()>& shown
     return program.WaitUntil([&] { return (window = shown()) != nullptr; }, kTrackFxShownMs);
   });
   return window;
+}
+
+std::wstring PlugInChooserListTexts(RunningProgram& program, HWND list) {
+  std::wstring texts;
+  const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  const SIZE_T bytes = sizeof(LVITEMW) + kListTextChars * sizeof(wchar_t);
+  auto* remote = static_cast<BYTE*>(VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
+  if (!remote) return texts;
+  for (int i = 0; i < count; ++i) {
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof item);
+    item.cchTextMax = kListTextChars;
+    SIZE_T done = 0;
+    wchar_t text[kListTextChars] = {};
+    if (WriteProcessMemory(program.Process(), remote, &item, sizeof item, &done) &&
+        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(remote)) >= 0 &&
+        ReadProcessMemory(program.Process(), remote + sizeof item, text, sizeof text, &done))
+      texts += std::wstring(text) + L"; ";
+  }
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return texts;
+}
+
+::testing::AssertionResult AddFromPlugInChooser(RunningProgram& program, HWND chooser, const wchar_t* name) {
+  HWND list = PlugInChooserList(chooser);
+  if (!list) return ::testing::AssertionFailure() << "the chooser has no plug-in list";
+  int item = -1;
+  if (!program.WaitUntil([&] { return (item = FindListItem(program, list, name)) >= 0; }))
+    return ::testing::AssertionFailure() << "no " << ::testing::PrintToString(std::wstring(name))
+                                         << " in the chooser: " << ::testing::PrintToString(PlugInChooserListTexts(program, list));
+  POINT at{};
+  if (!ListItemCentre(program, list, item, &at)) return ::testing::AssertionFailure() << "the list tells no item's place";
+  program.Click(list, at);
+  if (!program.WaitUntil([&] {
+        return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+      }))
+    return ::testing::AssertionFailure() << "the click picked no plug-in";
+  HWND inner = GetDlgItem(chooser, kExpIdInner);
+  if (!inner) return ::testing::AssertionFailure() << "the chooser has no explorer";
+  program.ClickBoxButton(inner, kExpIdAdd);
+  program.ClickBoxButton(inner, kExpIdOk);
+  if (!program.WaitUntil([&] { return !IsWindow(chooser); }))
+    return ::testing::AssertionFailure() << "the chooser stayed open; " << program.Failure();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace journey

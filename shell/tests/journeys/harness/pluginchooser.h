@@ -2,6 +2,8 @@
 // dialog, its explorer's list view and the items of that list.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <functional>
@@ -27,6 +29,11 @@ HWND PlugInChooserList(HWND chooser);
 int FindListItem(RunningProgram& program, HWND list, const std::wstring& text, int after = -1);
 // The middle of an item's label, client coordinates of `list`; false when the list does not tell.
 bool ListItemCentre(RunningProgram& program, HWND list, int index, POINT* at);
+// The texts of the chooser's list, for a failure to show.
+std::wstring PlugInChooserListTexts(RunningProgram& program, HWND list);
+// The user clicks the plug-in of that name in the chooser's list, Add, then
+// OK; the chooser has closed.
+::testing::AssertionResult AddFromPlugInChooser(RunningProgram& program, HWND chooser, const wchar_t* name);
 
 // The user selects the first track (Alt+0, Tab, Home) and asks for its audio
 // chain (Tools > Audio > Track FX) until `shown` finds the window that opens

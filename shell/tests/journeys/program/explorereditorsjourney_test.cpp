@@ -14,6 +14,9 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/topwindows.h"
+#include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/timeline/trackheadermenu.h"
 
 namespace journey {
@@ -38,6 +42,30 @@ constexpr wchar_t kEditorsJourneySoundEditorDirect[] = L"11192";
 constexpr wchar_t kEditorsJourneyLegacyPaths[] = L"11110";
 constexpr int kEditorsJourneyAddItem = 2;  // Add to Project Media List, below Open Project
 constexpr DWORD kEditorsJourneyRefusedMs = 3000;
+constexpr uint32_t kEditorsJourneySoundBytes = 4096;  // a tenth of a second of the fixture's samples
+
+// The sound handed to the editor: the fixture's header and first samples,
+// its sizes made to match. The editor here is a text editor, which names
+// the file in its caption only once it has read all of it: the fixture's
+// half megabyte of samples kept it reading for as long as the wait for its
+// window allows on a loaded machine.
+bool CopyShortSound(const std::wstring& from, const std::wstring& to) {
+  const int64_t samples = WaveDataStart(from);
+  if (samples < 12) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(samples) + kEditorsJourneySoundBytes);
+  FILE* in = _wfopen(from.c_str(), L"rb");
+  if (!in) return false;
+  const size_t read = fread(bytes.data(), 1, bytes.size(), in);
+  fclose(in);
+  if (read != bytes.size()) return false;
+  const uint32_t riffSize = static_cast<uint32_t>(bytes.size() - 8);
+  memcpy(bytes.data() + 4, &riffSize, 4);
+  memcpy(bytes.data() + samples - 4, &kEditorsJourneySoundBytes, 4);
+  FILE* out = _wfopen(to.c_str(), L"wb");
+  if (!out) return false;
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return fclose(out) == 0 && written;
+}
 
 // The file right-clicked in the Explorer's list, its item menu open.
 ::testing::AssertionResult OpenExplorerItemMenu(RunningProgram& program, HWND list, const wchar_t* name) {
@@ -134,7 +162,7 @@ TEST(ExplorerEditorsJourney, TheItemMenuOpensASoundInTheAudioEditor) {
     StoreNumber(kEditorsJourneyReleaseMedia, 1);
     const std::wstring shown = work + L"files\\";
     CreateDirectoryW(shown.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (shown + L"voice.wav").c_str(), FALSE));
+    ASSERT_TRUE(CopyShortSound(MediaFolder() + L"sine1k.wav", shown + L"voice.wav"));
     ASSERT_TRUE(CopyFileW((MediaFolder() + L"sine1k.wav").c_str(), (work + L"take.wav").c_str(), FALSE));
     const std::wstring edit = work + L"edit.tav";
     MakeProjectOf(L"\"" + work + L"take.wav\"", edit);

@@ -54,6 +54,7 @@
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
+#include "effectsui/videofx/videofxwindow.h"
 #include "shell/app/framemessages.h"
 #include "ui/controls/colorpicker.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
@@ -68,6 +69,7 @@
 #include "shell/tests/journeys/harness/journeyplugins.h"
 #include "shell/tests/journeys/harness/offlinestart.h"
 #include "shell/tests/journeys/harness/opendialog.h"
+#include "shell/tests/journeys/harness/pluginchooser.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/propertygrids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
@@ -1332,10 +1334,10 @@ std::vector<TrackMotionKeyframe> SavedPositionKeyframes(const std::wstring& path
   return keys;
 }
 
-// Down the track list until a click selects the video track and Tools >
-// Video > Track Motion opens the window on it (without a selected track the
-// command does nothing).
-void OpenTrackMotion(RunningProgram& program, HWND* window) {
+// Down the track list until a click selects the video track and the Tools >
+// Video command opens its window of `windowClass` on it (without a selected
+// track the command does nothing).
+void OpenTrackWindow(RunningProgram& program, UINT command, const wchar_t* windowClass, HWND* window) {
   HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
   ASSERT_NE(timeline, nullptr);
   ASSERT_TRUE(Settled(program, timeline));
@@ -1344,9 +1346,14 @@ void OpenTrackMotion(RunningProgram& program, HWND* window) {
   GetClientRect(timeline, &list);
   for (int y = kMotionJourneyScanStep; !*window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
     program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
-    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_TRACK_MOTION, 0), 0);
-    program.WaitUntil([&] { return (*window = FindInProgram(program, kTrackMotionClass)) != nullptr; }, kMotionJourneyMenuWaitMs);
+    PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    program.WaitUntil([&] { return (*window = FindInProgram(program, windowClass)) != nullptr; }, kMotionJourneyMenuWaitMs);
   }
+}
+
+// Tools > Video > Track Motion.
+void OpenTrackMotion(RunningProgram& program, HWND* window) {
+  ASSERT_NO_FATAL_FAILURE(OpenTrackWindow(program, CMD_TOOLS_VIDEO_TRACK_MOTION, kTrackMotionClass, window));
   ASSERT_NE(*window, nullptr) << "Tools > Video > Track Motion opened no window";
 }
 
@@ -1674,6 +1681,7 @@ TEST(MotionJourney, ALaneKeyframesMenuSetsItsInterpolationAndTheStripsShowEachSt
 // window's keyframe strip and Ctrl+S: the saved chain holds the effect after
 // the motion, and its render inverts every row of the placed box.
 constexpr wchar_t kVideoFxClass[] = L"Tavro.Class.VideoFxView";
+constexpr wchar_t kMotionJourneyInvertName[] = L"Invert";  // the test plug-ins' invert, as the chooser lists it
 constexpr wchar_t kVideoFxClientClass[] = L"Tavro.VFxViewParent";  // the Video FX window's drop target
 constexpr char kInvertId[] = "{Plume:net.tavro.test.invert}";
 
@@ -1770,6 +1778,50 @@ TEST(MotionJourney, ATrackEffectBeforeTheMotionIsPlacedByTheHalfSizeBoxInAnInter
   ForgetProjects(made, withFx, rendered);
 }
 
+// The user selects the track (a click on its header) and opens its chain
+// (Tools > Video > Video Track FX); the Pre/Post toggle of the effect's row in
+// the window's keyframe strip is clicked, pinning it after the motion.
+void PinTheTrackEffectAfterTheMotion(RunningProgram& program, HWND* window) {
+  ASSERT_NO_FATAL_FAILURE(OpenTrackWindow(program, CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, kVideoFxClass, window));
+  ASSERT_NE(*window, nullptr) << "Tools > Video > Video Track FX opened no window";
+  HWND strip = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return (strip = FindShownDescendant(*window, kMotionJourneyTrackViewClass)) != nullptr;
+  })) << "the window has no keyframe strip";
+  ASSERT_TRUE(Settled(program, strip));
+  POINT toggle{};
+  ASSERT_TRUE(ToggleOfAStripLike(strip, &toggle));
+  program.Click(strip, toggle);
+}
+
+// The project of the inverted box with its effect pinned after the motion in
+// the Video FX window and `more` done there, saved with Ctrl+S; the saved
+// chain's effects read back, pinned after the motion or not.
+void PinAndSave(const std::wstring& work, std::wstring* made, std::wstring* withFx,
+                const std::function<void(RunningProgram&, HWND)>& more, std::vector<bool>* pinnedLast) {
+  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, made, withFx));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.StartIdle(Quoted(*withFx))) << program.Failure();
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PinTheTrackEffectAfterTheMotion(program, &window));
+    if (more) ASSERT_NO_FATAL_FAILURE(more(program, window));
+    const ULONGLONG before = WriteTime(*withFx);
+    program.PressKeys({VK_CONTROL, 'S'});
+    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(*withFx) != before && Readable(*withFx); }))
+        << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  DeleteStored(kStoredPlacements);
+  const ProgramPlugIns plugIns;
+  ASSERT_TRUE(plugIns.ok);
+  Edit(*withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    for (int i = 0; track->video.fxChain && i < track->video.fxChain->Count(); ++i)
+      pinnedLast->push_back(track->video.fxChain->GetAt(i)->IsPinnedLast() != FALSE);
+  });
+  DeleteFileW((work + L"read.tav").c_str());
+}
+
 TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheMotionInTheSavedProject) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -1778,49 +1830,10 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   DeleteStored(kStoredPlacements);
   const std::wstring work = WorkFolder(L"TrackFxAfterMotion");
   std::wstring made, withFx;
-  ASSERT_NO_FATAL_FAILURE(MakeInvertedBoxProject(work, &made, &withFx));
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(Quoted(withFx))) << program.Failure();
-    HWND timeline = program.FindChild(kMotionJourneyTrackViewClass);
-    ASSERT_NE(timeline, nullptr);
-    ASSERT_TRUE(Settled(program, timeline));
-    HWND window = nullptr;
-    RECT list{};
-    GetClientRect(timeline, &list);
-    for (int y = kMotionJourneyScanStep; !window && y < list.bottom / 2; y += kMotionJourneyScanStep) {
-      program.Click(timeline, POINT{kMotionJourneyHeaderX, y});
-      PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, 0), 0);
-      program.WaitUntil([&] { return (window = FindInProgram(program, kVideoFxClass)) != nullptr; },
-                        kMotionJourneyMenuWaitMs);
-    }
-    ASSERT_NE(window, nullptr) << "Tools > Video > Video Track FX opened no window";
-    HWND strip = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] {
-      return (strip = FindShownDescendant(window, kMotionJourneyTrackViewClass)) != nullptr;
-    })) << "the window has no keyframe strip";
-    ASSERT_TRUE(Settled(program, strip));
-    POINT toggle{};
-    ASSERT_TRUE(ToggleOfAStripLike(strip, &toggle));
-    program.Click(strip, toggle);
-    const ULONGLONG before = WriteTime(withFx);
-    program.PressKeys({VK_CONTROL, 'S'});
-    ASSERT_TRUE(program.WaitUntil([&] { return WriteTime(withFx) != before && Readable(withFx); })) << program.Failure();
-    EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  }
-  DeleteStored(kStoredPlacements);
   // The saved chain: the effect now after the track's motion.
-  bool after = false;
-  {
-    const ProgramPlugIns plugIns;
-    ASSERT_TRUE(plugIns.ok);
-    Edit(withFx, work + L"read.tav", [&](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
-      ASSERT_TRUE(track->video.fxChain && track->video.fxChain->Count() == 1);
-      after = track->video.fxChain->GetAt(0)->IsPinnedLast() != FALSE;
-    });
-  }
-  EXPECT_TRUE(after) << "the click on the toggle left the effect before the motion";
-  DeleteFileW((work + L"read.tav").c_str());
+  std::vector<bool> pinnedLast;
+  ASSERT_NO_FATAL_FAILURE(PinAndSave(work, &made, &withFx, nullptr, &pinnedLast));
+  EXPECT_EQ(pinnedLast, std::vector<bool>{true}) << "the click on the toggle left the effect before the motion";
   // The saved project rendered (interlaced NTSC, so in field passes): the
   // invert after the motion turns every row of the placed box, as ffmpeg's
   // negate of its scale before the pad. The invert keeps alpha, so what
@@ -1832,11 +1845,39 @@ TEST(MotionJourney, ATrackEffectsPrePostToggleInTheVideoFxWindowMovesItAfterTheM
   ForgetProjects(made, withFx, rendered);
 }
 
+// The effect pinned after the motion, the user adds a second invert with the
+// window's Plug-In Chain button (the chooser's Invert, Add, OK): the one
+// added goes before the pinned effect, which stays last in the saved chain.
+TEST(MotionJourney, AnEffectAddedInTheChooserGoesBeforeTheTrackEffectPinnedAfterTheMotion) {
+  const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const TestPlugInPath path;
+  ASSERT_TRUE(path.found);
+  DeleteStored(kStoredPlacements);
+  const std::wstring work = WorkFolder(L"TrackFxPinnedChooser");
+  std::wstring made, withFx;
+  std::vector<bool> pinnedLast;
+  ASSERT_NO_FATAL_FAILURE(PinAndSave(work, &made, &withFx, [](RunningProgram& program, HWND window) {
+    HWND chooserButton = FindControl(window, kVfxIdChain);
+    ASSERT_NE(chooserButton, nullptr) << "the window has no Plug-In Chain button";
+    RECT box{};
+    GetClientRect(chooserButton, &box);
+    program.Click(chooserButton, POINT{box.right / 2, box.bottom / 2});
+    HWND chooser = nullptr;
+    ASSERT_TRUE(program.WaitUntil([&] { return (chooser = FindPlugInChooser(program)) != nullptr; }))
+        << "the Plug-In Chain button opened no chooser; " << program.Failure();
+    ASSERT_TRUE(AddFromPlugInChooser(program, chooser, kMotionJourneyInvertName));
+  }, &pinnedLast));
+  EXPECT_EQ(pinnedLast, (std::vector<bool>{false, true})) << "the saved chain's effects, pinned after the motion or not";
+  ForgetProjects(made, withFx, work + L"read.tav");
+}
+
 // The Track Motion window across projects: the project opened again (its
 // path handed to the running program) replaces the one the window shows, and
 // the window shows the same track of the new project; File > Close leaves
 // an empty project without a track of that id, and the window closes. The program goes on and ends
 // cleanly.
+
 TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";

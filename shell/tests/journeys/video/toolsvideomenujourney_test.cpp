@@ -38,51 +38,6 @@ constexpr int kToolsVideoEscapes = 4;               // enough to leave the bar's
 constexpr DWORD kToolsVideoMenuOpensMs = 2000;      // from Alt+T to the Tools menu on screen
 
 
-// The texts of the chooser's list, for a failure to show.
-std::wstring ToolsVideoListTexts(RunningProgram& program, HWND list) {
-  std::wstring texts;
-  const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  const SIZE_T bytes = sizeof(LVITEMW) + 128 * sizeof(wchar_t);
-  auto* remote = static_cast<BYTE*>(VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE));
-  if (!remote) return texts;
-  for (int i = 0; i < count; ++i) {
-    LVITEMW item{};
-    item.iSubItem = 0;
-    item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof item);
-    item.cchTextMax = 128;
-    SIZE_T done = 0;
-    wchar_t text[128] = {};
-    if (WriteProcessMemory(program.Process(), remote, &item, sizeof item, &done) &&
-        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(remote)) >= 0 &&
-        ReadProcessMemory(program.Process(), remote + sizeof item, text, sizeof text, &done))
-      texts += std::wstring(text) + L"; ";
-  }
-  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-  return texts;
-}
-
-std::string ToolsVideoNarrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-// The chooser's Invert clicked, Add, then OK.
-void ChooseInvert(RunningProgram& program, HWND chooser) {
-  HWND list = PlugInChooserList(chooser);
-  ASSERT_NE(list, nullptr);
-  int item = -1;
-  ASSERT_TRUE(program.WaitUntil([&] { return (item = FindListItem(program, list, kToolsVideoInvertName)) >= 0; }))
-      << "no Invert in the chooser: " << ToolsVideoNarrow(ToolsVideoListTexts(program, list));
-  POINT at{};
-  ASSERT_TRUE(ListItemCentre(program, list, item, &at));
-  program.Click(list, at);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    return (SendMessageW(list, LVM_GETITEMSTATE, WPARAM(item), LVIS_SELECTED) & LVIS_SELECTED) != 0;
-  })) << "the click picked no plug-in";
-  HWND inner = GetDlgItem(chooser, kExpIdInner);
-  ASSERT_NE(inner, nullptr);
-  program.ClickBoxButton(inner, kExpIdAdd);
-  program.ClickBoxButton(inner, kExpIdOk);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "the chooser stayed open";
-}
-
 struct ToolsVideoMenuCount {
   DWORD process;
   int open;
@@ -173,8 +128,8 @@ TEST(ToolsVideoMenuJourney, MediaFxAndVideoEventFxOpenTheirChainsForTheSelectedV
         << "no chooser for the empty chain";
     wchar_t title[200] = {};
     GetWindowTextW(chooser, title, 200);
-    EXPECT_NE(std::wstring(title).find(c.title), std::wstring::npos) << ToolsVideoNarrow(title);
-    ASSERT_NO_FATAL_FAILURE(ChooseInvert(program, chooser));
+    EXPECT_NE(std::wstring(title).find(c.title), std::wstring::npos) << testing::PrintToString(std::wstring(title));
+    ASSERT_TRUE(AddFromPlugInChooser(program, chooser, kToolsVideoInvertName));
     program.AllowBoxes(false);
     ASSERT_STEP(shows(true), program) << "the invert dropped in the window did not invert the picture";
     PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_UNDO, 0), 0);
