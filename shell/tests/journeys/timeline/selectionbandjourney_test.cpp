@@ -97,6 +97,32 @@ bool BandBodyOf(RunningProgram& program, HWND strip, int item, POINT* body) {
   return true;
 }
 
+// The program on a project of two sounds one after the other on one track,
+// the view at its start: its strip, the sounds as saved and their body points.
+struct BandSounds {
+  HWND strip = nullptr;
+  std::vector<EventSeen> made;
+  POINT first{0, 0};
+  POINT second{0, 0};
+};
+
+void BandStartOn(RunningProgram& program, const std::wstring& saved, BandSounds* sounds) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
+  sounds->strip = program.FindChild(kBandStripClass);
+  ASSERT_NE(sounds->strip, nullptr);
+  program.PressKeys({VK_HOME});
+  sounds->made = BandSavedSounds(program, saved);
+  ASSERT_EQ(sounds->made.size(), 2u) << BandDescribe(sounds->made);
+  ASSERT_EQ(sounds->made[0].trackIndex, sounds->made[1].trackIndex)
+      << "the two sounds are not on one track:" << BandDescribe(sounds->made);
+  ASSERT_STEP(BandBodyOf(program, sounds->strip, kFirstSound, &sounds->first), program)
+      << "the first sound shows no FX button";
+  ASSERT_STEP(BandBodyOf(program, sounds->strip, kSecondSound, &sounds->second), program)
+      << "the second sound shows no FX button";
+  ASSERT_GT(sounds->second.x, sounds->first.x);
+}
+
 TEST(SelectionBandJourney, TheSelectionToolsBoxSelectsEveryEventItCrossesAndDeleteTakesThemAway) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
@@ -106,21 +132,11 @@ TEST(SelectionBandJourney, TheSelectionToolsBoxSelectsEveryEventItCrossesAndDele
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(
       Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav"), saved));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND strip = program.FindChild(kBandStripClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_HOME});
-
-  const std::vector<EventSeen> made = BandSavedSounds(program, saved);
-  ASSERT_EQ(made.size(), 2u) << BandDescribe(made);
-  ASSERT_EQ(made[0].trackIndex, made[1].trackIndex) << "the two sounds are not on one track:" << BandDescribe(made);
-
-  POINT first{0, 0};
-  POINT second{0, 0};
-  ASSERT_STEP(BandBodyOf(program, strip, kFirstSound, &first), program) << "the first sound shows no FX button";
-  ASSERT_STEP(BandBodyOf(program, strip, kSecondSound, &second), program) << "the second sound shows no FX button";
-  ASSERT_GT(second.x, first.x);
+  BandSounds sounds;
+  ASSERT_NO_FATAL_FAILURE(BandStartOn(program, saved, &sounds));
+  HWND strip = sounds.strip;
+  const std::vector<EventSeen>& made = sounds.made;
+  const POINT first = sounds.first, second = sounds.second;
 
   // The box from the second sound into the first selects both. A click on
   // the first gives the strip the keys (and selects the first alone).
@@ -196,17 +212,11 @@ TEST(SelectionBandJourney, ACtrlBoxTogglesTheSoundsItCoversAndGivesBackThoseItLe
     const StoreSnapshot snapshot;
     StoreNumber(kBandOpenLastProject, 0);
     RunningProgram program;
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-    HWND strip = program.FindChild(kBandStripClass);
-    ASSERT_NE(strip, nullptr);
-    program.PressKeys({VK_HOME});
-    const std::vector<EventSeen> made = BandSavedSounds(program, saved);
-    ASSERT_EQ(made.size(), 2u) << BandDescribe(made);
-    POINT first{0, 0};
-    POINT second{0, 0};
-    ASSERT_STEP(BandBodyOf(program, strip, kFirstSound, &first), program) << "the first sound shows no FX button";
-    ASSERT_STEP(BandBodyOf(program, strip, kSecondSound, &second), program) << "the second sound shows no FX button";
+    BandSounds sounds;
+    ASSERT_NO_FATAL_FAILURE(BandStartOn(program, saved, &sounds));
+    HWND strip = sounds.strip;
+    const std::vector<EventSeen>& made = sounds.made;
+    const POINT first = sounds.first, second = sounds.second;
     program.Click(strip, first);
     program.PressKeys({'D'});
     program.PressKeys({'D'});
