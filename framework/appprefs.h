@@ -191,6 +191,13 @@ struct AppPrefs {
   // through a bitmap per paint, and the least distance between grid lines.
   int32_t paintTrackViewDirect = 0;          // "Paint Trackview Direct"
   int32_t minimumVisibleGrid = 9;            // "Minimum visible grid", pixels
+  // How the strips scroll, zoom, scrub, auto-scroll and take the time boxes' edits.
+  int32_t useScrollWindowEx = 1;             // "Use ScrollWindowEx": a small scroll moves the window's pixels
+  int32_t defaultHorizontalZoom = 15;        // "Default horz zoom": the level of View > Zoom to default
+  int32_t scrubLengthMs = 100;               // "Pause scrub max play (mS)": the length of a scrub preview
+  int32_t dragScrollRate = 25;               // "DragScroll Rate": the auto-scroll speed of drags
+  int32_t keyboardZoomSlider = 1;            // "Support keyboard zoom slider": Ctrl-wheel without Ctrl down zooms
+  int32_t moveSelectionOnEdit = 1;           // "Move Selection on Edit": the time boxes move, not resize, it
   // Automation writing (added with the automation writers).
   int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744
   int32_t automationFadeOutMs = 500;         // "Automation fade out time (ms)", metric 10745

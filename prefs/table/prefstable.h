@@ -185,6 +185,14 @@ constexpr int32_t kPrefMetricCrushDraggedToBottom = 11407;
 // How the track-view strips paint, where no other metric names them.
 constexpr int32_t kPrefMetricPaintTrackViewDirect = 11408;
 constexpr int32_t kPrefMetricMinimumVisibleGrid = 11409;
+// How the strips scroll, zoom, scrub, auto-scroll and take the time boxes'
+// edits, where no other metric names them.
+constexpr int32_t kPrefMetricUseScrollWindowEx = 11520;
+constexpr int32_t kPrefMetricDefaultHorizontalZoom = 11521;
+constexpr int32_t kPrefMetricPauseScrubMaxPlay = 11522;
+constexpr int32_t kPrefMetricDragScrollRate = 11523;
+constexpr int32_t kPrefMetricKeyboardZoomSlider = 11524;
+constexpr int32_t kPrefMetricMoveSelectionOnEdit = 11525;
 // The Explorer pane's refresh switches, where no other metric names them.
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;

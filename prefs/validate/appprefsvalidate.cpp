@@ -23,6 +23,9 @@ constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
 constexpr double kLeastReaderPoolBytes = 8388608;  // the reader's pool starts with at least 8 MiB
 constexpr double kMostReadAheadMs = 60000;         // a read-ahead window reaches a minute at most
 constexpr double kMaxMinimumVisibleGrid = 1000;   // grid lines a screen apart at most
+constexpr double kMaxDefaultHorizontalZoom = 120;  // the zoom levels' durations stay below any timeline's limit
+constexpr double kMaxScrubPreviewMs = 10000;       // a scrub preview of ten seconds at most
+constexpr double kMaxDragScrollRate = 1000;        // auto-scroll steps of a screen at most
 // The new-project defaults of the audio properties: three resample qualities,
 // an LFE cutoff up to 240 Hz (0: the project keeps its own) and three filter
 // qualities.
@@ -188,6 +191,12 @@ const PrefRangeRule kRules[] = {
     {L"Use Event Center Ripple Method for Meta-Data", kPrefMetricEventCenterRipple, AT(eventCenterRipple), kRuleI32, 0, 1},
     {L"Paint Trackview Direct", kPrefMetricPaintTrackViewDirect, AT(paintTrackViewDirect), kRuleI32, 0, 1},
     {L"Minimum visible grid", kPrefMetricMinimumVisibleGrid, AT(minimumVisibleGrid), kRuleI32, 1, kMaxMinimumVisibleGrid},
+    {L"Use ScrollWindowEx", kPrefMetricUseScrollWindowEx, AT(useScrollWindowEx), kRuleI32, 0, 1},
+    {L"Default horz zoom", kPrefMetricDefaultHorizontalZoom, AT(defaultHorizontalZoom), kRuleI32, 0, kMaxDefaultHorizontalZoom},
+    {L"Pause scrub max play (mS)", kPrefMetricPauseScrubMaxPlay, AT(scrubLengthMs), kRuleI32, 1, kMaxScrubPreviewMs},
+    {L"DragScroll Rate", kPrefMetricDragScrollRate, AT(dragScrollRate), kRuleI32, 1, kMaxDragScrollRate},
+    {L"Support keyboard zoom slider", kPrefMetricKeyboardZoomSlider, AT(keyboardZoomSlider), kRuleI32, 0, 1},
+    {L"Move Selection on Edit", kPrefMetricMoveSelectionOnEdit, AT(moveSelectionOnEdit), kRuleI32, 0, 1},
     {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
     {L"Default Explorer Drag Mode", 10387, AT(editing.defaultDropLayout), kRuleI32, 0, 2},
     {L"Allow any FX as track insert", 10453, AT(editing.allowAnyFxAsTrackInsert), kRuleI32, 0, 1},

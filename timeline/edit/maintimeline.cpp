@@ -58,6 +58,7 @@ constexpr uint32_t kEventAreaInitFlag = 0x20;
 constexpr uint32_t kChangeSelectionViews = REFRESH_UI_COMMAND_STATE;
 constexpr int kTimelineSecond = 10000000;
 constexpr int64_t kDefaultVisibleDuration = 20LL * kTimelineSecond;
+constexpr int64_t kMinimumExtentPastEnd = 10LL * kTimelineSecond;
 constexpr uint32_t kRangeRecountRows = 4;  // the vertical range counts the rows again
 
 int EventAreaInit(TrackViewContext* ctx, TrackViewPane* pane, int phase) {
@@ -233,6 +234,11 @@ void MainTimeline_ApplyGridSettings(TrackViewContext* ctx) {
   TrackView_SetGridSpacing(ctx, g_appPrefs.editing.snapToGrid ? g_appPrefs.editing.gridSpacing : 1);
 }
 
+int64_t MainTimeline_MinimumExtent(QZPROJECT* project) {
+  const int64_t length = project ? Project_GetLength(project) : 0;
+  return std::max<int64_t>(length + kMinimumExtentPastEnd, kDefaultVisibleDuration);
+}
+
 void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   ctx->project = project;
@@ -253,8 +259,7 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   }
   MarkerBar_AttachProjectLists(ctx, project);
   TimeRuler_AttachProject(ctx, project);
-  const int64_t length = project ? Project_GetLength(project) : 0;
-  TrackView_SetTimelineLength(ctx, std::max<int64_t>(length + 10LL * kTimelineSecond, kDefaultVisibleDuration));
+  TrackView_SetTimelineLength(ctx, MainTimeline_MinimumExtent(project));
   // The new project's rows from the top, each at its track's height.
   TrackView_SetVerticalRangeOrHost(ctx, 0, ctx->verticalExtent, kRangeRecountRows);
   TrackView_SetCursorAndSelection(ctx, 0, 0, kSelectNoHistory);

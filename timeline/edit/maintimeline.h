@@ -38,6 +38,9 @@ MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project);
 void MainTimeline_Destroy(MainTimeline* timeline);
 HWND MainTimeline_Window(const MainTimeline* timeline);
 
+// The scroll extent a strip returns to for `project` (attached or
+// refreshed): ten seconds past the project's end, at least one default view.
+int64_t MainTimeline_MinimumExtent(QZPROJECT* project);
 // Binds a project to the strip (creation and every project change).
 void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project);
 // Applies the program's grid and frame-quantize switches to the strip.

@@ -19,6 +19,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventcommands.h"
+#include "timeline/edit/maintimeline.h"
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/edit/mainrefresh.h"
 #include "model/core/projectlock.h"
@@ -281,10 +282,10 @@ void TrackView_RefreshCommand(TrackViewContext* ctx, BOOL recheckMedia) {
   QZPROJECT* project = ctx ? ctx->project : nullptr;
   if (!project) return;
   if (recheckMedia) TrackView_RecheckAllMedia(ctx);
-  // The extent shrinks back to the project in whole visible durations.
+  // The extent returns to the program's minimum for the project, whatever
+  // the zoom: the cursor limit below does not depend on the view.
   const int64_t length = Project_GetLength(project);
-  if (ctx->visibleDuration > 0)
-    TrackView_SetTimelineLength(ctx, (length / ctx->visibleDuration + 1) * ctx->visibleDuration);
+  TrackView_SetTimelineLength(ctx, MainTimeline_MinimumExtent(project));
   TrackView_SyncSelectedEvents(ctx);
   const int64_t end = TrackView_TimelineLength(ctx) > length ? TrackView_TimelineLength(ctx) : length;
   const int64_t cursor = std::clamp<int64_t>(ctx->cursor, 0, end);

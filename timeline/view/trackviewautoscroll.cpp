@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/appprefs.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewrange.h"
-#include "timeline/view/layout/trackviewsettings.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void TrackView_CheckAutoScroll(TrackViewContext* ctx, int x, int y, const RECT* 
       return;
     }
   }
-  ctx->autoSpeed = g_trackViewSettings.dragScrollRate;
+  ctx->autoSpeed = g_appPrefs.dragScrollRate;
   ctx->autoStepDivisor = kStepDivisor;
   if (!ctx->autoRunning) {
     ctx->autoLastTick = Now(ctx);

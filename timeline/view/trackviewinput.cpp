@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/appprefs.h"
 #include "timeline/view/keychord.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/layout/trackviewcursor.h"
@@ -307,7 +308,7 @@ void TrackView_OnMouseWheel(TrackViewContext* ctx, HWND window, UINT /*message*/
   const bool towardUser = delta < 0;
   const UINT keys = GET_KEYSTATE_WPARAM(wparam);
   bool ctrl = keys & MK_CONTROL;
-  if (ctrl && g_trackViewSettings.keyboardZoomSlider && !Down(VK_CONTROL)) ctrl = false;
+  if (ctrl && g_appPrefs.keyboardZoomSlider && !Down(VK_CONTROL)) ctrl = false;
   const bool alt = Down(VK_MENU);
   if (keys & MK_SHIFT) {
     if (!ctrl) {

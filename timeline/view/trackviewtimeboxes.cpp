@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "timeline/view/layout/timeboxtext.h"
@@ -14,7 +15,6 @@
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/layout/trackviewrange.h"
-#include "timeline/view/layout/trackviewsettings.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
@@ -397,7 +397,7 @@ HRESULT TrackView_ApplyTimeBoxText(TrackViewContext* ctx, int box, const wchar_t
   if (value == old) return S_FALSE;
   int64_t start, length;
   TrackView_GetSelection(ctx, &start, &length);
-  const bool moves = g_trackViewSettings.moveSelectionOnEdit != 0;
+  const bool moves = g_appPrefs.moveSelectionOnEdit != 0;
   switch (box) {
     case kTimeBoxStart:
       if (!moves && length != 0) length = std::max<int64_t>(start + length - value, 0);

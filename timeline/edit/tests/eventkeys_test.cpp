@@ -12,6 +12,7 @@
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/mainrefresh.h"
+#include "timeline/edit/maintimeline.h"
 #include "timeline/edit/normaltool.h"
 #include "media/medialist.h"
 #include "model/core/envelope.h"
@@ -392,9 +393,9 @@ TEST_F(EventKeysTest, RecordArmJogAndEnvelopeKeysReachTheirTargets) {
   EXPECT_TRUE(Stored() == before);
 }
 
-// F5 refreshes the timeline: its extent shrinks back to the project in whole
-// visible durations and the selection is held inside it; Shift+F5 (and the
-// rebuild command) first reads the media files' dates again.
+// F5 refreshes the timeline: its extent shrinks back to the program's minimum
+// for the project, whatever the zoom, and the cursor is held inside it;
+// Shift+F5 (and the rebuild command) first reads the media files' dates again.
 TEST_F(EventKeysTest, RefreshKeysShrinkTheExtentAndShiftRechecksTheMedia) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -405,21 +406,26 @@ TEST_F(EventKeysTest, RefreshKeysShrinkTheExtentAndShiftRechecksTheMedia) {
   QZMEDIA* media = nullptr;
   ASSERT_EQ(project->mediaList.FindOrCreateByPath(path.c_str(), &media), S_OK);
   const int64_t length = Project_GetLength(project);
-  const int64_t shrunk = (length / ctx->visibleDuration + 1) * ctx->visibleDuration;
+  const int64_t shrunk = MainTimeline_MinimumExtent(project);
+  ASSERT_GT(shrunk, length);
   struct Case {
     const char* name;
     bool shift;
     UINT command;  // a key command, or 0 for F5
     bool rechecked;
+    int zoom;      // zoom levels changed first (negative: in)
   } cases[] = {
-      {"F5", false, 0, false},
-      {"Shift+F5", true, 0, true},
-      {"the rebuild command", false, CMD_VIEW_REBUILD_AUDIO_PEAKS, true},
+      {"F5", false, 0, false, 0},
+      {"F5 zoomed in", false, 0, false, -3},
+      {"F5 zoomed out", false, 0, false, 2},
+      {"Shift+F5", true, 0, true, 0},
+      {"the rebuild command", false, CMD_VIEW_REBUILD_AUDIO_PEAKS, true, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     media->lastWriteTime = FILETIME{};
     TrackView_SetTimelineLength(ctx, shrunk + 10 * ctx->visibleDuration);
+    if (k.zoom) TrackView_Zoom(ctx, k.zoom, 0);
     Cursor(shrunk + 2 * ctx->visibleDuration);
     ASSERT_GT(TrackView_TimelineLength(ctx), shrunk);
     if (k.command) {
@@ -429,7 +435,7 @@ TEST_F(EventKeysTest, RefreshKeysShrinkTheExtentAndShiftRechecksTheMedia) {
       Post(WM_KEYDOWN, VK_F5, 1);
     }
     EXPECT_EQ(TrackView_TimelineLength(ctx), shrunk);
-    EXPECT_LE(ctx->cursor, shrunk);
+    EXPECT_EQ(ctx->cursor, shrunk);
     const bool rechecked = media->lastWriteTime.dwLowDateTime != 0 || media->lastWriteTime.dwHighDateTime != 0;
     EXPECT_EQ(rechecked, k.rechecked);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "framework/appprefs.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/transport.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -50,8 +51,8 @@ class MainToolbarTest : public MainTimelineTest {
   void SetUp() override {
     MainTimelineTest::SetUp();
     MakeTimeline({QZTRACK_AUDIO}, 10 * kSecond);
-    savedMove_ = g_trackViewSettings.moveSelectionOnEdit;
-    g_trackViewSettings.moveSelectionOnEdit = 1;
+    savedMove_ = g_appPrefs.moveSelectionOnEdit;
+    g_appPrefs.moveSelectionOnEdit = 1;
     frame_ = GetAncestor(window, GA_ROOT);
     ASSERT_TRUE(SetWindowSubclass(frame_, FrameSpy, kFrameSpy, reinterpret_cast<DWORD_PTR>(&commands_)));
     SetFocus(window);
@@ -61,7 +62,7 @@ class MainToolbarTest : public MainTimelineTest {
   void TearDown() override {
     ModelServices_SetTransport(nullptr);
     RemoveWindowSubclass(frame_, FrameSpy, kFrameSpy);
-    g_trackViewSettings.moveSelectionOnEdit = savedMove_;
+    g_appPrefs.moveSelectionOnEdit = savedMove_;
     MainTimelineTest::TearDown();
   }
   static LRESULT CALLBACK FrameSpy(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {

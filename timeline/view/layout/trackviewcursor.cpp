@@ -99,14 +99,14 @@ void RepaintSelectionChange(TrackViewContext* ctx) {
 
 void ScrubPreview(TrackViewContext* ctx) {
   if (ctx->cursor == TrackView_LastScrubPosition) return;
-  const int64_t u = int64_t(g_trackViewSettings.scrubLengthMs) * 10000;
+  const int64_t u = int64_t(g_appPrefs.scrubLengthMs) * 10000;
   const int64_t c = std::clamp<int64_t>(ctx->cursor - TrackView_LastScrubPosition, -u, u);
   const double rate = c >= 0 ? 1.0 : -1.0;
   if (ctx->transport) {
     if (ctx->transport->Stop) ctx->transport->Stop(ctx, 0);
     if (ctx->transport->PlayRange) ctx->transport->PlayRange(ctx, ctx->cursor - c, ctx->cursor, -1, -1, 0, rate);
   }
-  if (ctx->window) SetTimer(ctx->window, kTimerScrubEnd, std::max(g_trackViewSettings.scrubLengthMs, 1), nullptr);
+  if (ctx->window) SetTimer(ctx->window, kTimerScrubEnd, std::max(g_appPrefs.scrubLengthMs, 1), nullptr);
   TrackView_LastScrubPosition = ctx->cursor;
 }
 

@@ -1,5 +1,6 @@
 #include "timeline/view/layout/trackviewrange.h"
 
+#include "framework/appprefs.h"
 #include "timeline/view/layout/trackrowlayout.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void TrackView_SetVisibleRange(TrackViewContext* ctx, int64_t start, int64_t dur
 
   uint32_t bands = kBandsRangeChanged;
   const int64_t oldStart = ctx->visibleStart;
-  if (!(ctx->state & kStateNoBlitScroll) && !(ctx->autoFlags & kAutoNoBlit) && g_trackViewSettings.useScrollWindowEx &&
+  if (!(ctx->state & kStateNoBlitScroll) && !(ctx->autoFlags & kAutoNoBlit) && g_appPrefs.useScrollWindowEx &&
       duration == ctx->visibleDuration && duration != 0 && std::abs(start - oldStart) <= duration)
     BlitScroll(ctx, oldStart, start, &bands);
 
@@ -164,7 +165,7 @@ int TrackView_Zoom(TrackViewContext* ctx, int horizontal, int vertical) {
     else if (horizontal == kZoomFullyIn)
       level = 0;
     else if (horizontal == kZoomDefault)
-      level = std::min(g_trackViewSettings.defaultHorizontalZoom, limit);
+      level = std::min(g_appPrefs.defaultHorizontalZoom, limit);
     else
       level = static_cast<int>(std::clamp<int64_t>(int64_t(bar.zoomLevel) + horizontal, 0, std::max(limit, 0)));
     if (level != bar.zoomLevel) {

@@ -1,5 +1,7 @@
 // The program-wide settings every track-view strip reads, with their factory
-// values, and the few program-wide values the strips share.
+// values, and the few program-wide values the strips share. The stored ones
+// (scrolling, zoom, scrub, auto-scroll, the time boxes) are preferences of
+// the block (framework/appprefs.h).
 #pragma once
 
 #include <windows.h>
@@ -7,18 +9,12 @@
 #include <cstdint>
 
 struct TrackViewSettings {
-  int32_t useScrollWindowEx = 1;        // "Use ScrollWindowEx"
-  int32_t defaultHorizontalZoom = 15;   // "Default horz zoom"
-  int32_t scrubLengthMs = 100;          // "Pause scrub max play (mS)"
   int32_t followPlayback = 1;
   int32_t snapCursorToGrid = 1;         // "Snap Cursor to grid"
-  int32_t dragScrollRate = 25;          // "DragScroll Rate"
   int32_t spacebarPauses = 0;           // "Make spacebar and F12 Play/Pause instead of Play/Stop"
-  int32_t keyboardZoomSlider = 1;       // "Support keyboard zoom slider"
   int32_t defaultAudioTrackHeight = 68; // "Default Audio Track Height"
   int32_t snapping = 1;                 // the snapping switch
-  int32_t dibSectionPaint = 0;
-  int32_t moveSelectionOnEdit = 1;       // "Move Selection on Edit"          // event areas that ask for it paint through a DIB section
+  int32_t dibSectionPaint = 0;          // event areas that ask for it paint through a DIB section
   int32_t barsFromBitmapsSkinned = 1;   // "Draw Trackview Scrollbars from Bitmaps if Tavro Colors"
   int32_t barsFromBitmapsStandard = 0;  // "Draw Trackview Scrollbars from Bitmaps if Standard Colors"
   COLORREF snapGridColors[2] = {RGB(96, 96, 96), RGB(160, 160, 160)};  // text, background

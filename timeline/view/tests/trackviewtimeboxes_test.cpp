@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/core/markers.h"
+#include "framework/appprefs.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/layout/timeboxtext.h"
 #include "timeline/view/layout/timerulertext.h"
@@ -17,7 +18,7 @@ class TimeBoxTest : public StripTest {
  protected:
   void SetUp() override {
     StripTest::SetUp();
-    savedMove_ = g_trackViewSettings.moveSelectionOnEdit;
+    savedMove_ = g_appPrefs.moveSelectionOnEdit;
     ctx->panes[kPaneTimeBoxes]->handlers = TrackView_TimeBoxPaneHandlers();
     ctx->panes[kPaneTimeBoxes]->flags = kTimeBoxFlagSpread;
     ctx->timeFormat.timeFormat = kTimeFormatTime;  // the texts below are hours, minutes and seconds
@@ -25,7 +26,7 @@ class TimeBoxTest : public StripTest {
     Pump();
   }
   void TearDown() override {
-    g_trackViewSettings.moveSelectionOnEdit = savedMove_;
+    g_appPrefs.moveSelectionOnEdit = savedMove_;
     StripTest::TearDown();
   }
   POINT BoxCentre(int box) {
@@ -111,7 +112,7 @@ TEST_F(TimeBoxTest, EditsOfEachBoxWithAndWithoutMovingTheSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "box " << c.box << " text '" << std::wstring(c.text).size() << "' move "
                                     << c.move << " start " << c.start);
-    g_trackViewSettings.moveSelectionOnEdit = c.move;
+    g_appPrefs.moveSelectionOnEdit = c.move;
     TrackView_SetCursorAndSelection(ctx, c.start, c.length, 0);
     EXPECT_EQ(TrackView_ApplyTimeBoxText(ctx, c.box, c.text), c.hr);
     EXPECT_EQ(SelStart(), c.expectStart);

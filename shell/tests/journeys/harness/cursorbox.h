@@ -7,6 +7,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -31,18 +32,25 @@ inline double CursorBoxSeconds(RunningProgram& program, HWND strip, double frame
   return h * 3600.0 + m * 60.0 + s + f / frameRate;
 }
 
-// Ctrl+G, `time` typed (seconds "." frames) and Enter; true once the editor
-// inside `strip` has closed and the strip has the keys again.
-inline bool TypeCursorTime(RunningProgram& program, HWND strip, const std::wstring& time) {
+// The keys that open a time box's editor (Ctrl+G the cursor or selection
+// start, Ctrl+Shift+G the selection's end), `time` typed (seconds "."
+// frames) and Enter; true once the editor inside `strip` has closed and the
+// strip has the keys again.
+inline bool TypeTimeBox(RunningProgram& program, HWND strip, const std::vector<WORD>& opening, const std::wstring& time) {
   const auto editor = [&]() -> HWND {
     HWND edit = FindWindowExW(strip, nullptr, L"Edit", nullptr);
     return edit && IsWindowVisible(edit) ? edit : nullptr;
   };
-  program.PressKeys({VK_CONTROL, 'G'});
+  program.PressKeys(opening);
   if (!program.WaitUntil([&] { return editor() != nullptr; })) return false;
   for (wchar_t c : time) program.PressKeys({static_cast<WORD>(c == L'.' ? VK_OEM_PERIOD : c)});
   program.PressKeys({VK_RETURN});
   return program.WaitUntil([&] { return editor() == nullptr && program.FocusWindow() == strip; });
+}
+
+// Ctrl+G and `time` typed: the edit cursor (or the selection's start) moved.
+inline bool TypeCursorTime(RunningProgram& program, HWND strip, const std::wstring& time) {
+  return TypeTimeBox(program, strip, {VK_CONTROL, 'G'}, time);
 }
 
 }  // namespace journey

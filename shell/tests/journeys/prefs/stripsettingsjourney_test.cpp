@@ -1,7 +1,8 @@
-// The track-view strips' painting settings as a user changes them: "Minimum
-// visible grid" and "Paint Trackview Direct" typed on the Preferences'
-// Internal page are kept in the settings store, and the program started
-// again (painting its strips straight into their windows) shows them there.
+// The track-view strips' settings as a user changes them: "Minimum visible
+// grid", "Paint Trackview Direct" and the scrolling, zoom, scrub, auto-scroll
+// and time-box settings typed on the Preferences' Internal page are kept in
+// the settings store, and the program started again (painting its strips
+// straight into their windows) shows them there.
 // With a grid of one second stored, the timeline draws its lines across an
 // empty stretch of a track while they lie at least the stored minimum apart,
 // painted through a bitmap or straight into the window, and none when the
@@ -50,6 +51,12 @@ struct StripRow {
 constexpr StripRow kStripRows[] = {
     {L"minimum visible grid", L"Minimum visible grid", kStripMinimumGrid, L"9", kStripTypedGrid},
     {L"paint trackview direct", L"Paint Trackview Direct", kStripPaintDirect, L"0", 1},
+    {L"use scrollwindowex", L"Use ScrollWindowEx", L"11520", L"1", 0},
+    {L"default horz zoom", L"Default horz zoom", L"11521", L"15", 9},
+    {L"pause scrub max play", L"Pause scrub max play (mS)", L"11522", L"100", 250},
+    {L"dragscroll rate", L"DragScroll Rate", L"11523", L"25", 40},
+    {L"support keyboard zoom slider", L"Support keyboard zoom slider", L"11524", L"1", 0},
+    {L"move selection on edit", L"Move Selection on Edit", L"11525", L"1", 0},
 };
 
 // The program started with no project and its Internal page shown: the page,
@@ -59,7 +66,7 @@ HWND StripStartOnInternalPage(RunningProgram& program, HWND* sheet) {
   return OpenInternalPage(program, sheet);
 }
 
-TEST(StripSettingsJourney, ThePaintingSettingsTypedOnTheInternalPageAreKeptAndShownAgain) {
+TEST(StripSettingsJourney, TheStripSettingsTypedOnTheInternalPageAreKeptAndShownAgain) {
   const StoreSnapshot snapshot;
   StoreNumber(kStripOpenLast, 0);
   for (const StripRow& row : kStripRows) StoreNumber(row.metric, _wtol(row.factory));

@@ -5,7 +5,8 @@
 // dotted line mixed onto the strip's pixels, gone when the button is let
 // go), and on letting go both are selected (a click where the press was would have
 // selected the second alone). Delete then takes both away, which Ctrl+S
-// shows in the saved project.
+// shows in the saved project. A box drawn with Ctrl held toggles the sounds
+// it covers and gives back the selection of those it no longer covers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -38,6 +40,8 @@ constexpr int kBandBelowTheButton = 4;
 // The box's far corner goes a little lower than the press, so the box has a
 // height (a flat box is never drawn), and stays in the row.
 constexpr int kBandDown = 4;
+// A box moved back over the second sound alone ends this far left of the press.
+constexpr int kBandBackLeft = 10;
 // The dotted pen marks at least one pixel in every few of its line.
 constexpr int kBandDotsOf = 4;
 constexpr uint32_t kBandRgb = 0xffffff;
@@ -93,6 +97,32 @@ bool BandBodyOf(RunningProgram& program, HWND strip, int item, POINT* body) {
   return true;
 }
 
+// The program on a project of two sounds one after the other on one track,
+// the view at its start: its strip, the sounds as saved and their body points.
+struct BandSounds {
+  HWND strip = nullptr;
+  std::vector<EventSeen> made;
+  POINT first{0, 0};
+  POINT second{0, 0};
+};
+
+void BandStartOn(RunningProgram& program, const std::wstring& saved, BandSounds* sounds) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
+  sounds->strip = program.FindChild(kBandStripClass);
+  ASSERT_NE(sounds->strip, nullptr);
+  program.PressKeys({VK_HOME});
+  sounds->made = BandSavedSounds(program, saved);
+  ASSERT_EQ(sounds->made.size(), 2u) << BandDescribe(sounds->made);
+  ASSERT_EQ(sounds->made[0].trackIndex, sounds->made[1].trackIndex)
+      << "the two sounds are not on one track:" << BandDescribe(sounds->made);
+  ASSERT_STEP(BandBodyOf(program, sounds->strip, kFirstSound, &sounds->first), program)
+      << "the first sound shows no FX button";
+  ASSERT_STEP(BandBodyOf(program, sounds->strip, kSecondSound, &sounds->second), program)
+      << "the second sound shows no FX button";
+  ASSERT_GT(sounds->second.x, sounds->first.x);
+}
+
 TEST(SelectionBandJourney, TheSelectionToolsBoxSelectsEveryEventItCrossesAndDeleteTakesThemAway) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
@@ -102,21 +132,11 @@ TEST(SelectionBandJourney, TheSelectionToolsBoxSelectsEveryEventItCrossesAndDele
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(
       Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav"), saved));
   RunningProgram program;
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-  HWND strip = program.FindChild(kBandStripClass);
-  ASSERT_NE(strip, nullptr);
-  program.PressKeys({VK_HOME});
-
-  const std::vector<EventSeen> made = BandSavedSounds(program, saved);
-  ASSERT_EQ(made.size(), 2u) << BandDescribe(made);
-  ASSERT_EQ(made[0].trackIndex, made[1].trackIndex) << "the two sounds are not on one track:" << BandDescribe(made);
-
-  POINT first{0, 0};
-  POINT second{0, 0};
-  ASSERT_STEP(BandBodyOf(program, strip, kFirstSound, &first), program) << "the first sound shows no FX button";
-  ASSERT_STEP(BandBodyOf(program, strip, kSecondSound, &second), program) << "the second sound shows no FX button";
-  ASSERT_GT(second.x, first.x);
+  BandSounds sounds;
+  ASSERT_NO_FATAL_FAILURE(BandStartOn(program, saved, &sounds));
+  HWND strip = sounds.strip;
+  const std::vector<EventSeen>& made = sounds.made;
+  const POINT first = sounds.first, second = sounds.second;
 
   // The box from the second sound into the first selects both. A click on
   // the first gives the strip the keys (and selects the first alone).
@@ -167,6 +187,58 @@ TEST(SelectionBandJourney, TheSelectionToolsBoxSelectsEveryEventItCrossesAndDele
 
   program.PressKeys({VK_CONTROL, 'D'});  // back to the normal tool
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A box drawn with Ctrl held over sounds the plain box selected toggles
+// them: over both it leaves neither selected (Delete takes nothing); moved
+// back over the second alone before letting go, the first is selected
+// again and only the second is toggled (Delete takes the first). A Ctrl
+// click would have toggled the second alone in both cases.
+TEST(SelectionBandJourney, ACtrlBoxTogglesTheSoundsItCoversAndGivesBackThoseItLeaves) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring saved = WorkFolder(L"selectionbandctrl") + L"selectionband.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(
+      Quoted(MediaFolder() + L"tone.wav") + L" " + Quoted(MediaFolder() + L"tones48.wav"), saved));
+  const struct {
+    const char* name;
+    bool backOverTheSecond;  // let go over the second sound alone
+    std::vector<int> left;   // the sounds Delete leaves, by their order
+  } cases[] = {
+      {"over both", false, {kFirstSound, kSecondSound}},
+      {"moved back over the second", true, {kSecondSound}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const StoreSnapshot snapshot;
+    StoreNumber(kBandOpenLastProject, 0);
+    RunningProgram program;
+    BandSounds sounds;
+    ASSERT_NO_FATAL_FAILURE(BandStartOn(program, saved, &sounds));
+    HWND strip = sounds.strip;
+    const std::vector<EventSeen>& made = sounds.made;
+    const POINT first = sounds.first, second = sounds.second;
+    program.Click(strip, first);
+    program.PressKeys({'D'});
+    program.PressKeys({'D'});
+    const POINT corner{first.x, first.y + kBandDown};
+    program.Drag(strip, second, corner);  // both selected
+
+    const INPUT ctrlDown = KeyInput(VK_CONTROL, false);
+    const INPUT ctrlUp = KeyInput(VK_CONTROL, true);
+    SendInput(1, const_cast<INPUT*>(&ctrlDown), sizeof(INPUT));
+    program.Drag(strip, second, corner, /*letGo=*/false);
+    const POINT back{second.x - kBandBackLeft, second.y + kBandDown};
+    if (k.backOverTheSecond) program.MoveMouse(strip, back);
+    program.LetGo(strip, k.backOverTheSecond ? back : corner);
+    SendInput(1, const_cast<INPUT*>(&ctrlUp), sizeof(INPUT));
+    program.PressKeys({VK_DELETE});
+    const std::vector<EventSeen> seen = BandSavedSounds(program, saved);
+    ASSERT_EQ(seen.size(), k.left.size()) << "left:" << BandDescribe(seen);
+    for (size_t i = 0; i < seen.size(); ++i)
+      EXPECT_EQ(seen[i].start, made[k.left[i]].start) << "left:" << BandDescribe(seen);
+    program.PressKeys({VK_CONTROL, 'D'});
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
