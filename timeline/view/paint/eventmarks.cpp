@@ -97,6 +97,20 @@ bool HasVelocity(const QZEVENT* event) {
   return event && EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr;
 }
 
+// Whether the piece's start (edge -1) or end (edge 1) is an edge inside an
+// overlap of two events in a track whose layers are not expanded: the
+// overlap's own piece begins or ends there, over the piece's rows.
+bool EdgeInsideOverlap(const VisibleItemList* list, const VisibleItem& piece, int edge) {
+  if (piece.flags & kItemLayersExpanded) return false;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& other = list->items[i];
+    if ((other.flags & (kItemCrossfade | kItemFadeZone | kItemLayersExpanded)) != kItemCrossfade) continue;
+    if (other.rect.top >= piece.rect.bottom || other.rect.bottom <= piece.rect.top) continue;
+    if (edge < 0 ? other.rect.left == piece.rect.left : other.rect.right == piece.rect.right) return true;
+  }
+  return false;
+}
+
 // The time of one pixel, rounded, at least 2: where the halving of a
 // stretched span stops.
 int64_t PainterStep(const VisibleItemList* list) {
@@ -270,14 +284,19 @@ void EventMarks_PaintFadeHandles(TrackViewContext* ctx, HDC dc, const RECT* clip
       continue;
     }
     if (!EventMarksIsPiece(item) || !item.view || !(item.flags & (kItemStartVisible | kItemEndVisible))) continue;
-    if (item.view->width <= kHandleMinWidth) continue;
+    // An edge inside an overlap has the other event's body beside it: its
+    // handle keeps that body's column, and the piece is measured within.
+    const bool startInOverlap = (item.flags & kItemStartVisible) && EdgeInsideOverlap(list, item, -1);
+    const bool endInOverlap = (item.flags & kItemEndVisible) && EdgeInsideOverlap(list, item, 1);
+    const int inset = startInOverlap || endInOverlap ? 2 : 0;
+    if (item.view->width - inset <= kHandleMinWidth) continue;
     const COLORREF row = RowColour(PieceMuted(item, rowMuted));
     const COLORREF highlight = Highlight(row);
     const int top = item.view->visible.top;
     if (item.flags & kItemStartVisible)
-      TrackView_DrawFadeHandle(dc, item.rect.left, top, 1, true, outline, row, highlight, selLeft, selRight);
+      TrackView_DrawFadeHandle(dc, item.rect.left, top, 1, !startInOverlap, outline, row, highlight, selLeft, selRight);
     if (item.flags & kItemEndVisible)
-      TrackView_DrawFadeHandle(dc, item.rect.right, top, -1, true, outline, row, highlight, selLeft, selRight);
+      TrackView_DrawFadeHandle(dc, item.rect.right, top, -1, !endInOverlap, outline, row, highlight, selLeft, selRight);
   }
 }
 

@@ -195,6 +195,36 @@ TEST_F(EventMarksTest, FadeHandlesCutTheTopCornersOfEachEvent) {
   EXPECT_EQ(bitmap.At(piece->rect.left + 8, top), outline) << "the frame past the handle";
 }
 
+TEST_F(EventMarksTest, HandlesAtEdgesInsideAnOverlapKeepTheOtherEventsColumn) {
+  QZEVENT* first = AddEvent(1, 3, 6, 0, false);
+  QZEVENT* second = AddEvent(3, 3, 6, 0, false);  // overlaps the first over [3, 4)
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  Paint(bitmap);
+  const VisibleItem* a = Piece(first);
+  const VisibleItem* b = Piece(second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const int top = a->view->visible.top;
+  const COLORREF outline = g_eventPaintSettings.eventOutlineColor;
+  const COLORREF row = g_eventPaintSettings.emptyTrackColor;
+  const struct {
+    const char* edge;
+    int x, d;
+    bool base;
+  } edges[] = {
+      {"the first's start, alone", a->rect.left, 1, true},
+      {"the second's start, inside the overlap", b->rect.left, 1, false},
+      {"the first's end, inside the overlap", a->rect.right, -1, false},
+      {"the second's end, alone", b->rect.right, -1, true},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.edge);
+    EXPECT_EQ(bitmap.At(e.x + 2 * e.d, top + 4), outline) << "diagonal";
+    EXPECT_EQ(bitmap.At(e.x + e.d, top + 4), row) << "corner cut";
+    EXPECT_EQ(bitmap.At(e.x, top + 5) == row, e.base) << "base column";
+  }
+}
+
 TEST_F(EventMarksTest, MarkersFromTheVisibleStartAndNoLabelForRegionEnds) {
   QZEVENT* e = AddEvent(1, 6, 10, 2, false);
   g_eventPaintSettings.eventOutlineColor = kNoOutlineColor;  // frames and handles out of the way
