@@ -225,6 +225,45 @@ TEST_F(EventMarksTest, HandlesAtEdgesInsideAnOverlapKeepTheOtherEventsColumn) {
   }
 }
 
+TEST_F(EventMarksTest, EdgeTicksInsideAnOverlapAreTheOverlapsOwn) {
+  g_eventPaintSettings.showXFadeMode = 1;
+  constexpr COLORREF kEdgeTick = 0xFF0000, kNarrowOverlapTick = 0xFFFF00, kNone = CLR_INVALID;
+  const struct {
+    const char* what;
+    int overlapPixels;
+    COLORREF inner;  // the tick at the overlap's two edges
+  } cases[] = {
+      {"a wide overlap", 40, kNone},
+      {"an overlap narrower than 6 pixels", 3, kNarrowOverlapTick},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZEVENT* first = AddEvent(1, 3, 6, 0, false);
+    const double secondStart = double(TrackView_XToTime(ctx, X(4) - c.overlapPixels)) / kSecond;
+    QZEVENT* second = AddEvent(secondStart, 3, 6, 0, false);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    Paint(bitmap);
+    const VisibleItem* a = Piece(first);
+    const VisibleItem* b = Piece(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int top = a->view->visible.top;
+    EXPECT_EQ(bitmap.At(a->view->visible.left, top + 3), kEdgeTick) << "the outer start";
+    EXPECT_EQ(bitmap.At(b->view->visible.right, top + 3), kEdgeTick) << "the outer end";
+    for (int x : {b->view->visible.left, a->view->visible.right}) {
+      if (c.inner == kNone) {
+        EXPECT_NE(bitmap.At(x, top + 3), kEdgeTick) << x;
+        EXPECT_NE(bitmap.At(x, top + 3), kNarrowOverlapTick) << x;
+      } else {
+        EXPECT_EQ(bitmap.At(x, top + 3), c.inner) << x;
+      }
+    }
+    Track_DeleteEvent(project, second, 0);
+    Track_DeleteEvent(project, first, 0);
+    TrackView_FreeVisibleItems(ctx);
+  }
+}
+
 TEST_F(EventMarksTest, MarkersFromTheVisibleStartAndNoLabelForRegionEnds) {
   QZEVENT* e = AddEvent(1, 6, 10, 2, false);
   g_eventPaintSettings.eventOutlineColor = kNoOutlineColor;  // frames and handles out of the way

@@ -4,9 +4,7 @@
 // event cut shorter than the sound, as long as the sound, three times as long
 // without looping and four times as long looping, and the notches are
 // counted (a V in the event outline's colour whose inside is the row's
-// colour, the event's body cut away down to the V). Fade handles cut the
-// event's top corners: where two events overlap, the inner edges' handles
-// leave the other event's body beside them.
+// colour, the event's body cut away down to the V).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,9 +17,7 @@
 #include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
-#include "model/core/take.h"
 #include "model/core/track.h"
-#include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -83,38 +79,6 @@ std::vector<int> NotchesIn(const NotchesShot& shot) {
       }
       if (notch) found.push_back(x);
     }
-  return found;
-}
-
-// A fade handle at an event's top corner, looking right (1, an event's
-// start) or left (-1, its end): a diagonal in the outline colour from
-// (x + d, y + 5) to (x + 5d, y + 1) with the corner above it cut away in the
-// row colour, down to the base column at x when the handle has one.
-struct HandleSeen {
-  int x, y;
-  bool base;
-  bool operator==(const HandleSeen&) const = default;
-};
-std::vector<HandleSeen> HandlesIn(const NotchesShot& shot, int d) {
-  std::vector<HandleSeen> found;
-  for (int y = 0; y + 5 < shot.height; ++y)
-    for (int x = 6; x + 6 < shot.width; ++x) {
-      bool handle = true;
-      for (int k = 1; k <= 5 && handle; ++k) handle = shot.At(x + k * d, y + 6 - k) == kNotchesOutline;
-      // The corner below the edge ticks of the crossfade mode.
-      handle = handle && shot.At(x + d, y + 4) == kNotchesRowColour && shot.At(x + 2 * d, y + 3) == kNotchesRowColour &&
-               shot.At(x + 4 * d, y + 1) == kNotchesRowColour;
-      if (!handle) continue;
-      // The event's frame lines above the handle's top carry the diagonal
-      // on: a handle is the lowest match along its diagonal.
-      const HandleSeen seen{x, y, shot.At(x, y + 4) == kNotchesRowColour && shot.At(x, y + 5) == kNotchesRowColour};
-      const auto higher = std::find_if(found.begin(), found.end(), [&](const HandleSeen& h) {
-        return h.x + d * h.y == x + d * y;
-      });
-      if (higher != found.end()) *higher = seen;
-      else found.push_back(seen);
-    }
-  std::sort(found.begin(), found.end(), [](const HandleSeen& a, const HandleSeen& b) { return a.x < b.x; });
   return found;
 }
 
@@ -187,47 +151,6 @@ TEST(EventMarksJourney, AnEventShowsANotchWhereItsMediaEndsAndAtEveryRepeatWhenI
   EXPECT_EQ(looped[0], past[0]) << "the first repeat is not where the media ends";
   EXPECT_GT(looped[1] - looped[0], 5) << "the repeats are not apart";
   EXPECT_NEAR(looped[2] - looped[1], looped[1] - looped[0], 1) << "the repeats are not a media length apart";
-}
-
-// The sound's project saved again with a second event of the sound
-// starting half way into the first, on the same track.
-void SaveOverlappingSounds(const std::wstring& made, const std::wstring& saved) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZEVENT* first = FirstSound(project);
-  ASSERT_NE(first, nullptr) << "the made project has no sound";
-  // Away from the cursor's line at 0.
-  first->start = kNotchesSoundLength / 2;
-  QZEVENT* second = nullptr;
-  ASSERT_EQ(Track_AddEvent(&second, project, first->track, first->start + kNotchesSoundLength / 2, kNotchesSoundLength),
-            S_OK);
-  QZTAKE pattern{};
-  pattern.length = second->length;
-  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
-// Where two events overlap, the later one's start and the earlier one's end
-// lie over the other event's body: their handles leave the column at the
-// edge to it, while the outer edges' handles cut it too.
-TEST(EventMarksJourney, FadeHandlesInsideAnOverlapLeaveTheOtherEventsColumn) {
-  const StoreSnapshot snapshot;
-  StoreNumber(kNotchesOpenLastProject, 0);
-  const std::wstring work = WorkFolder(L"overlap handles");
-  const std::wstring made = work + L"made.tav", overlapping = work + L"overlapping.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), made));
-  ASSERT_NO_FATAL_FAILURE(SaveOverlappingSounds(made, overlapping));
-
-  const NotchesShot shot = RunAndShoot(overlapping);
-  const std::vector<HandleSeen> starts = HandlesIn(shot, 1), ends = HandlesIn(shot, -1);
-  ASSERT_EQ(starts.size(), 2u) << "the two events' start handles";
-  ASSERT_EQ(ends.size(), 2u) << "the two events' end handles";
-  EXPECT_TRUE(starts[0].base) << "the first event's start, alone, lost its base column";
-  EXPECT_FALSE(starts[1].base) << "the second event's start cuts into the first event's body";
-  EXPECT_FALSE(ends[0].base) << "the first event's end cuts into the second event's body";
-  EXPECT_TRUE(ends[1].base) << "the second event's end, alone, lost its base column";
-  EXPECT_LT(starts[1].x, ends[0].x) << "the overlap's edges are not the inner handles";
 }
 
 }  // namespace
