@@ -22,6 +22,7 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settledshot.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
@@ -36,38 +37,19 @@ constexpr int64_t kNotchesSoundLength = 2 * kNotchesSecond;  // tone.wav
 constexpr uint32_t kNotchesOutline = 0x404040;
 constexpr uint32_t kNotchesRowColour = 0xECECEC;
 
-struct NotchesShot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-// The track view's pixels once the event is painted (its outline and its
-// row's colour show) and two reads in a row agree.
-NotchesShot ShootNotches(RunningProgram& program, HWND view) {
-  RECT client{};
-  GetClientRect(view, &client);
-  POINT corner{0, 0};
-  MapWindowPoints(view, program.Frame(), &corner, 1);
-  const RECT part{corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
-  NotchesShot shot{client.right, client.bottom, {}};
-  std::vector<uint32_t> before;
-  program.WaitUntil([&] {
-    shot.pixels = program.AskFramePart(part);
-    if (shot.pixels.empty() || shot.pixels.size() != static_cast<size_t>(shot.width) * shot.height) return false;
-    const bool painted = std::count(shot.pixels.begin(), shot.pixels.end(), kNotchesOutline) > 0 &&
-                         std::count(shot.pixels.begin(), shot.pixels.end(), kNotchesRowColour) > 0;
-    const bool settled = painted && shot.pixels == before;
-    before = shot.pixels;
-    return settled;
-  }, 10000);
-  return shot;
+// The track view once the event is painted: its outline and its row's
+// colour show.
+SettledShot ShootNotches(RunningProgram& program, HWND view) {
+  return ShootSettled(program, view, [](const SettledShot& shot) {
+    return std::count(shot.pixels.begin(), shot.pixels.end(), kNotchesOutline) > 0 &&
+           std::count(shot.pixels.begin(), shot.pixels.end(), kNotchesRowColour) > 0;
+  });
 }
 
 // The x of every notch: its V's tip at (x, y + 3), its arms up to
 // (x - 3, y) and (x + 3, y) in the outline colour, the inside in the row
 // colour.
-std::vector<int> NotchesIn(const NotchesShot& shot) {
+std::vector<int> NotchesIn(const SettledShot& shot) {
   std::vector<int> found;
   for (int y = 0; y + 3 < shot.height; ++y)
     for (int x = 3; x + 3 < shot.width; ++x) {
@@ -83,12 +65,12 @@ std::vector<int> NotchesIn(const NotchesShot& shot) {
 }
 
 // Starts on the project, reads the track view and ends the program.
-NotchesShot RunAndShoot(const std::wstring& project) {
+SettledShot RunAndShoot(const std::wstring& project) {
   RunningProgram program;
   EXPECT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   HWND view = program.FindChild(kNotchesTrackViewClass);
   EXPECT_NE(view, nullptr);
-  const NotchesShot shot = view ? ShootNotches(program, view) : NotchesShot{};
+  const SettledShot shot = view ? ShootNotches(program, view) : SettledShot{};
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   return shot;
 }
