@@ -140,6 +140,21 @@ class EventMarksTest : public EventAreaPaintTest {
     return tips;
   }
   int X(double seconds) const { return TrackView_TimeToX(ctx, int64_t(seconds * kSecond)); }
+  // Two 3-second events of 6-second media, from 1 second and from
+  // `secondStart`, painted into `bitmap`, with their pieces.
+  struct TwoPieces {
+    QZEVENT *first, *second;
+    const VisibleItem *a, *b;
+  };
+  TwoPieces PaintTwo(PaintBitmap& bitmap, double secondStart) {
+    TwoPieces two{};
+    two.first = AddEvent(1, 3, 6, 0, false);
+    two.second = AddEvent(secondStart, 3, 6, 0, false);
+    Paint(bitmap);
+    two.a = Piece(two.first);
+    two.b = Piece(two.second);
+    return two;
+  }
 
   QZTRACK* track = nullptr;
 
@@ -196,12 +211,9 @@ TEST_F(EventMarksTest, FadeHandlesCutTheTopCornersOfEachEvent) {
 }
 
 TEST_F(EventMarksTest, HandlesAtEdgesInsideAnOverlapKeepTheOtherEventsColumn) {
-  QZEVENT* first = AddEvent(1, 3, 6, 0, false);
-  QZEVENT* second = AddEvent(3, 3, 6, 0, false);  // overlaps the first over [3, 4)
   PaintBitmap bitmap(kClientWidth, kClientHeight);
-  Paint(bitmap);
-  const VisibleItem* a = Piece(first);
-  const VisibleItem* b = Piece(second);
+  const TwoPieces two = PaintTwo(bitmap, 3);  // the second overlaps the first over [3, 4)
+  const VisibleItem *a = two.a, *b = two.b;
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   const int top = a->view->visible.top;
@@ -238,13 +250,9 @@ TEST_F(EventMarksTest, EdgeTicksInsideAnOverlapAreTheOverlapsOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    QZEVENT* first = AddEvent(1, 3, 6, 0, false);
-    const double secondStart = double(TrackView_XToTime(ctx, X(4) - c.overlapPixels)) / kSecond;
-    QZEVENT* second = AddEvent(secondStart, 3, 6, 0, false);
     PaintBitmap bitmap(kClientWidth, kClientHeight);
-    Paint(bitmap);
-    const VisibleItem* a = Piece(first);
-    const VisibleItem* b = Piece(second);
+    const TwoPieces two = PaintTwo(bitmap, double(TrackView_XToTime(ctx, X(4) - c.overlapPixels)) / kSecond);
+    const VisibleItem *a = two.a, *b = two.b;
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     const int top = a->view->visible.top;
@@ -258,8 +266,8 @@ TEST_F(EventMarksTest, EdgeTicksInsideAnOverlapAreTheOverlapsOwn) {
         EXPECT_EQ(bitmap.At(x, top + 3), c.inner) << x;
       }
     }
-    Track_DeleteEvent(project, second, 0);
-    Track_DeleteEvent(project, first, 0);
+    Track_DeleteEvent(project, two.second, 0);
+    Track_DeleteEvent(project, two.first, 0);
     TrackView_FreeVisibleItems(ctx);
   }
 }
