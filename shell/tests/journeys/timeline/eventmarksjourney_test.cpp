@@ -4,7 +4,9 @@
 // event cut shorter than the sound, as long as the sound, three times as long
 // without looping and four times as long looping, and the notches are
 // counted (a V in the event outline's colour whose inside is the row's
-// colour, the event's body cut away down to the V).
+// colour, the event's body cut away down to the V). Fade handles cut the
+// event's top corners: where two events crossfade, the inner edges' handles
+// leave the other event's body beside them and get no tick.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,7 +19,9 @@
 #include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
@@ -36,6 +40,9 @@ constexpr int64_t kNotchesSoundLength = 2 * kNotchesSecond;  // tone.wav
 // reads them.
 constexpr uint32_t kNotchesOutline = 0x404040;
 constexpr uint32_t kNotchesRowColour = 0xECECEC;
+// The edge tick of the crossfade mode (on for a new user), as the screen
+// reads it.
+constexpr uint32_t kNotchesEdgeTick = 0x0000FF;
 
 // The track view once the event is painted: its outline and its row's
 // colour show.
@@ -60,6 +67,32 @@ std::vector<int> NotchesIn(const SettledShot& shot) {
           notch = shot.At(inside, y + k) == kNotchesRowColour;
       }
       if (notch) found.push_back(x);
+    }
+  return found;
+}
+
+// A fade handle at an event's top corner, looking right (1, an event's
+// start) or left (-1, its end): a diagonal in the outline colour from
+// (x + d, y + 5) to (x + 5d, y + 1) with the corner above it cut away in the
+// row colour (under the crossfade mode's tick, from the corner 4 pixels
+// high) and the event's side frame going down from (x, y + 6). Its base
+// column is the cut's column at x, drawn in the row colour down to y + 5.
+struct HandleSeen {
+  int x, y;
+  bool base;
+  bool ticked;  // the crossfade mode's tick covers the corner
+};
+std::vector<HandleSeen> HandlesIn(const SettledShot& shot, int d) {
+  std::vector<HandleSeen> found;
+  for (int y = 0; y + 7 < shot.height; ++y)
+    for (int x = 6; x + 6 < shot.width; ++x) {
+      bool handle = shot.At(x, y + 6) == kNotchesOutline && shot.At(x, y + 7) == kNotchesOutline;
+      for (int k = 1; k <= 5 && handle; ++k) handle = shot.At(x + k * d, y + 6 - k) == kNotchesOutline;
+      handle = handle && shot.At(x + d, y + 4) == kNotchesRowColour && shot.At(x + 2 * d, y + 3) == kNotchesRowColour &&
+               shot.At(x + 4 * d, y + 1) == kNotchesRowColour;
+      if (handle)
+        found.push_back({x, y, shot.At(x, y + 4) == kNotchesRowColour && shot.At(x, y + 5) == kNotchesRowColour,
+                         shot.At(x, y + 1) == kNotchesEdgeTick});
     }
   return found;
 }
@@ -133,6 +166,53 @@ TEST(EventMarksJourney, AnEventShowsANotchWhereItsMediaEndsAndAtEveryRepeatWhenI
   EXPECT_EQ(looped[0], past[0]) << "the first repeat is not where the media ends";
   EXPECT_GT(looped[1] - looped[0], 5) << "the repeats are not apart";
   EXPECT_NEAR(looped[2] - looped[1], looped[1] - looped[0], 1) << "the repeats are not a media length apart";
+}
+
+// The sound's project saved again with the sound a second in, and a second
+// event of the sound starting a second later on the same track, the two
+// crossfaded over their overlap (as an edit that overlaps them leaves them).
+void SaveOverlappingSounds(const std::wstring& made, const std::wstring& saved) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZEVENT* first = FirstSound(project);
+  ASSERT_NE(first, nullptr) << "the made project has no sound";
+  const int64_t overlap = kNotchesSoundLength / 2;
+  first->start = kNotchesSoundLength / 2;  // away from the cursor's line at 0
+  QZEVENT* second = nullptr;
+  ASSERT_EQ(Track_AddEvent(&second, project, first->track, first->start + overlap, kNotchesSoundLength), S_OK);
+  QZTAKE pattern{};
+  pattern.length = second->length;
+  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  first->fade.fadeOut = overlap;
+  second->fade.fadeIn = overlap;
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// Where two events overlap, the later one's start and the earlier one's end
+// lie over the other event's body: their handles leave the column at the
+// edge to it, while the outer edges' handles cut it too, and only the outer
+// edges get the crossfade mode's tick.
+TEST(EventMarksJourney, HandlesAndTicksInsideAnOverlapLeaveTheOtherEventsBody) {
+  const StoreSnapshot snapshot;
+  StoreNumber(kNotchesOpenLastProject, 0);
+  const std::wstring work = WorkFolder(L"overlap handles");
+  const std::wstring made = work + L"made.tav", overlapping = work + L"overlapping.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), made));
+  ASSERT_NO_FATAL_FAILURE(SaveOverlappingSounds(made, overlapping));
+
+  const SettledShot shot = RunAndShoot(overlapping);
+  const std::vector<HandleSeen> starts = HandlesIn(shot, 1), ends = HandlesIn(shot, -1);
+  ASSERT_EQ(starts.size(), 2u) << "the two events' start handles";
+  ASSERT_EQ(ends.size(), 2u) << "the two events' end handles";
+  EXPECT_TRUE(starts[0].base) << "the first event's start, alone, lost its base column";
+  EXPECT_FALSE(starts[1].base) << "the second event's start cuts into the first event's body";
+  EXPECT_FALSE(ends[0].base) << "the first event's end cuts into the second event's body";
+  EXPECT_TRUE(ends[1].base) << "the second event's end, alone, lost its base column";
+  EXPECT_LT(starts[1].x, ends[0].x) << "the overlap's edges are not the inner handles";
+  EXPECT_TRUE(starts[0].ticked && ends[1].ticked) << "the outer edges have no tick";
+  EXPECT_FALSE(starts[1].ticked) << "the second event's start inside the overlap has a tick";
+  EXPECT_FALSE(ends[0].ticked) << "the first event's end inside the overlap has a tick";
 }
 
 }  // namespace
