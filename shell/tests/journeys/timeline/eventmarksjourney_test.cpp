@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,25 +119,32 @@ QZEVENT* FirstSound(QZPROJECT* project) {
   return nullptr;
 }
 
-// The sound's project as tavro.exe made it, saved again with its event
-// `length` long, looping or not.
-void SaveNotchedEvent(const std::wstring& made, const std::wstring& saved, int64_t length, bool loop) {
+// The sound's project as tavro.exe made it, read, changed by `edit` (given
+// its first sound) and saved as `saved`.
+void EditAndSave(const std::wstring& made, const std::wstring& saved,
+                 const std::function<void(QZPROJECT*, QZEVENT*)>& edit) {
   QZPROJECT* project = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
   QZEVENT* event = FirstSound(project);
   ASSERT_NE(event, nullptr) << "the made project has no sound";
-  event->length = length;
-  event->flags = loop ? (event->flags | QZEVENT_F_LOOP) : (event->flags & ~QZEVENT_F_LOOP);
+  edit(project, event);
   ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
 }
 
+// A work folder of the journey's own and, in it, the project tavro.exe
+// makes of the sound; the program opens no last project at start-up.
+void MakeSoundProject(const wchar_t* folder, std::wstring* work, std::wstring* made) {
+  StoreNumber(kNotchesOpenLastProject, 0);
+  *work = WorkFolder(folder);
+  *made = *work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), *made));
+}
+
 TEST(EventMarksJourney, AnEventShowsANotchWhereItsMediaEndsAndAtEveryRepeatWhenItLoops) {
   const StoreSnapshot snapshot;
-  StoreNumber(kNotchesOpenLastProject, 0);
-  const std::wstring work = WorkFolder(L"loop notches");
-  const std::wstring made = work + L"made.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), made));
+  std::wstring work, made;
+  ASSERT_NO_FATAL_FAILURE(MakeSoundProject(L"loop notches", &work, &made));
 
   struct NotchCase {
     const wchar_t* name;
@@ -153,7 +161,10 @@ TEST(EventMarksJourney, AnEventShowsANotchWhereItsMediaEndsAndAtEveryRepeatWhenI
   std::vector<std::vector<int>> seen;
   for (const NotchCase& c : cases) {
     const std::wstring saved = work + c.name;
-    ASSERT_NO_FATAL_FAILURE(SaveNotchedEvent(made, saved, c.length, c.loop));
+    ASSERT_NO_FATAL_FAILURE(EditAndSave(made, saved, [&](QZPROJECT*, QZEVENT* event) {
+      event->length = c.length;
+      event->flags = c.loop ? (event->flags | QZEVENT_F_LOOP) : (event->flags & ~QZEVENT_F_LOOP);
+    }));
     seen.push_back(NotchesIn(RunAndShoot(saved)));
     EXPECT_EQ(seen.back().size(), c.notches) << "notches of " << std::string(c.name, c.name + wcslen(c.name));
   }
@@ -168,38 +179,29 @@ TEST(EventMarksJourney, AnEventShowsANotchWhereItsMediaEndsAndAtEveryRepeatWhenI
   EXPECT_NEAR(looped[2] - looped[1], looped[1] - looped[0], 1) << "the repeats are not a media length apart";
 }
 
-// The sound's project saved again with the sound a second in, and a second
-// event of the sound starting a second later on the same track, the two
-// crossfaded over their overlap (as an edit that overlaps them leaves them).
-void SaveOverlappingSounds(const std::wstring& made, const std::wstring& saved) {
-  QZPROJECT* project = nullptr;
-  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
-  QZEVENT* first = FirstSound(project);
-  ASSERT_NE(first, nullptr) << "the made project has no sound";
-  const int64_t overlap = kNotchesSoundLength / 2;
-  first->start = kNotchesSoundLength / 2;  // away from the cursor's line at 0
-  QZEVENT* second = nullptr;
-  ASSERT_EQ(Track_AddEvent(&second, project, first->track, first->start + overlap, kNotchesSoundLength), S_OK);
-  QZTAKE pattern{};
-  pattern.length = second->length;
-  ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
-  first->fade.fadeOut = overlap;
-  second->fade.fadeIn = overlap;
-  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-  Project_Destroy(project, TRUE, FALSE);
-}
-
 // Where two events overlap, the later one's start and the earlier one's end
 // lie over the other event's body: their handles leave the column at the
 // edge to it, while the outer edges' handles cut it too, and only the outer
 // edges get the crossfade mode's tick.
 TEST(EventMarksJourney, HandlesAndTicksInsideAnOverlapLeaveTheOtherEventsBody) {
   const StoreSnapshot snapshot;
-  StoreNumber(kNotchesOpenLastProject, 0);
-  const std::wstring work = WorkFolder(L"overlap handles");
-  const std::wstring made = work + L"made.tav", overlapping = work + L"overlapping.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), made));
-  ASSERT_NO_FATAL_FAILURE(SaveOverlappingSounds(made, overlapping));
+  std::wstring work, made;
+  ASSERT_NO_FATAL_FAILURE(MakeSoundProject(L"overlap handles", &work, &made));
+  // The sound a second in, and a second event of it a second later on the
+  // same track, the two crossfaded over their overlap (as an edit that
+  // overlaps them leaves them).
+  const std::wstring overlapping = work + L"overlapping.tav";
+  ASSERT_NO_FATAL_FAILURE(EditAndSave(made, overlapping, [](QZPROJECT* project, QZEVENT* first) {
+    const int64_t overlap = kNotchesSoundLength / 2;
+    first->start = kNotchesSoundLength / 2;  // away from the cursor's line at 0
+    QZEVENT* second = nullptr;
+    ASSERT_EQ(Track_AddEvent(&second, project, first->track, first->start + overlap, kNotchesSoundLength), S_OK);
+    QZTAKE pattern{};
+    pattern.length = second->length;
+    ASSERT_EQ(Event_AddTake(project, second, first->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+    first->fade.fadeOut = overlap;
+    second->fade.fadeIn = overlap;
+  }));
 
   const SettledShot shot = RunAndShoot(overlapping);
   const std::vector<HandleSeen> starts = HandlesIn(shot, 1), ends = HandlesIn(shot, -1);
