@@ -80,6 +80,7 @@
 #include "shell/app/appservices.h"
 #include "shell/app/crashreport.h"
 #include "shell/app/menuimages.h"
+#include "shell/app/palette.h"
 #include "shell/app/refresh.h"
 #include "shell/app/shelllauncher.h"
 #include "shell/files/proxynotice.h"
@@ -463,7 +464,8 @@ void ProgramServices_UninstallAudioServices() {
 // escaping a strip's message handler ends in the crash report.
 namespace {
 LONG ReportStripException(EXCEPTION_POINTERS* pointers) { return App_ReportThreadException(pointers, "GUI"); }
-const TrackViewWindowServices kStripWindowServices = {Frame_HandleMenuImageMessage, ReportStripException};
+const TrackViewWindowServices kStripWindowServices = {Frame_HandleMenuImageMessage, ReportStripException,
+                                                       App_OnPaletteMessage};
 }  // namespace
 
 // Timeline view, undo, jobs, preview and media pool.

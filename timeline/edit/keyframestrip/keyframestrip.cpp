@@ -16,6 +16,7 @@
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
 #include "timeline/view/layout/trackviewrange.h"
+#include "timeline/view/layout/trackviewservices.h"
 #include "timeline/view/trackviewtoolbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/toolbars/commandbuttons.h"
@@ -62,6 +63,13 @@ LRESULT OnNotify(TrackViewContext*, WPARAM, LPARAM lparam) {
   return 1;
 }
 
+// The program's palette, realized in the strip's window.
+LRESULT OnPalette(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM) {
+  const TrackViewWindowServices* services = TrackView_WindowServices();
+  if (!ctx || !ctx->window || !services || !services->PaletteMessage) return 0;
+  return services->PaletteMessage(ctx->window, message, wparam);
+}
+
 void OnCursorSet(TrackViewContext* ctx, uint32_t flags) { KeyframeStrip_OnCursorChanged(ctx, flags); }
 
 void SetVerticalRange(TrackViewContext* ctx, int32_t position, int32_t extent, uint32_t flags) {
@@ -69,7 +77,7 @@ void SetVerticalRange(TrackViewContext* ctx, int32_t position, int32_t extent, u
 }
 
 const TrackViewHost kHost = {
-    NoHelp,  OnCommand, nullptr, OnNotify, KeyframeStrip_EditMessage, nullptr, nullptr, nullptr, nullptr, nullptr,
+    NoHelp,  OnCommand, nullptr, OnNotify, KeyframeStrip_EditMessage, nullptr, OnPalette, nullptr, nullptr, nullptr,
     OnCursorSet, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, SetVerticalRange, nullptr};
 
 // Keyframe strips never play.

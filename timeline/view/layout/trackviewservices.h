@@ -1,7 +1,8 @@
 // What every strip window takes from the program around it, installed once
 // at start-up (shell/startup/programservices.cpp): the menu manager that
-// gives the items of the strip's popup menus their command images, and the
-// crash report of an exception that escapes a message handler.
+// gives the items of the strip's popup menus their command images, the
+// crash report of an exception that escapes a message handler, and the
+// program's palette.
 //
 // The class procedure catches the exceptions of the language (thrown and not
 // caught by a pane or host slot); a hardware exception (an access violation)
@@ -18,6 +19,10 @@ struct TrackViewWindowServices {
   // Reports an exception raised while a strip handled a message; the answer
   // EXCEPTION_EXECUTE_HANDLER ends the program with kTrackViewCrashExitCode.
   LONG (*ReportException)(EXCEPTION_POINTERS* pointers);
+  // WM_QUERYNEWPALETTE and WM_PALETTECHANGED of a strip the program's own
+  // host does not answer (the keyframe strips): realizes the program's
+  // palette in the window; the colours changed, as the message answers.
+  LRESULT (*PaletteMessage)(HWND window, UINT message, WPARAM wparam);
 };
 
 // The code a strip's exception ends the program with.

@@ -43,7 +43,6 @@ constexpr COLORREF kTickColour = 0xFF0000;
 constexpr COLORREF kTickOverlapColour = 0xFFFF00;
 constexpr int kEventMarksAudioStreamType = 2;
 constexpr int kVideoStreamType = 3;
-constexpr uint32_t kItemOverlap = 0x80;
 
 int Clamp(int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 
@@ -95,6 +94,23 @@ bool PieceMuted(const VisibleItem& item, bool rowMuted) { return (item.flags & k
 // notches through the velocity mapping.
 bool HasVelocity(const QZEVENT* event) {
   return event && EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr;
+}
+
+// The overlap of two events (in a track whose layers are not expanded) that
+// the piece's start (edge -1) or end (edge 1) lies inside: the overlap's own
+// piece, on the same track, begins or ends at that time. Null when none.
+const VisibleItem* OverlapAtEdge(const VisibleItemList* list, const VisibleItem& piece, int edge) {
+  const QZEVENT* event = EventMarksEventOf(piece);
+  if ((piece.flags & kItemLayersExpanded) || !event) return nullptr;
+  const int64_t at = edge < 0 ? event->start : event->start + event->length;
+  for (int i = 0; i < list->count; ++i) {
+    const VisibleItem& other = list->items[i];
+    if ((other.flags & (kItemCrossfade | kItemFadeZone | kItemLayersExpanded)) != kItemCrossfade) continue;
+    const QZEVENT* first = EventMarksEventOf(other);
+    if (!first || first->track != event->track) continue;
+    if ((edge < 0 ? other.visibleStart : other.visibleStart + other.visibleLength) == at) return &other;
+  }
+  return nullptr;
 }
 
 // The time of one pixel, rounded, at least 2: where the halving of a
@@ -270,14 +286,19 @@ void EventMarks_PaintFadeHandles(TrackViewContext* ctx, HDC dc, const RECT* clip
       continue;
     }
     if (!EventMarksIsPiece(item) || !item.view || !(item.flags & (kItemStartVisible | kItemEndVisible))) continue;
-    if (item.view->width <= kHandleMinWidth) continue;
+    // An edge inside an overlap has the other event's body beside it: its
+    // handle keeps that body's column, and the piece is measured within.
+    const bool startInOverlap = (item.flags & kItemStartVisible) && OverlapAtEdge(list, item, -1);
+    const bool endInOverlap = (item.flags & kItemEndVisible) && OverlapAtEdge(list, item, 1);
+    const int inset = startInOverlap || endInOverlap ? 2 : 0;
+    if (item.view->width - inset <= kHandleMinWidth) continue;
     const COLORREF row = RowColour(PieceMuted(item, rowMuted));
     const COLORREF highlight = Highlight(row);
     const int top = item.view->visible.top;
     if (item.flags & kItemStartVisible)
-      TrackView_DrawFadeHandle(dc, item.rect.left, top, 1, true, outline, row, highlight, selLeft, selRight);
+      TrackView_DrawFadeHandle(dc, item.rect.left, top, 1, !startInOverlap, outline, row, highlight, selLeft, selRight);
     if (item.flags & kItemEndVisible)
-      TrackView_DrawFadeHandle(dc, item.rect.right, top, -1, true, outline, row, highlight, selLeft, selRight);
+      TrackView_DrawFadeHandle(dc, item.rect.right, top, -1, !endInOverlap, outline, row, highlight, selLeft, selRight);
   }
 }
 
@@ -300,13 +321,16 @@ void EventMarks_PaintEdgeTicks(TrackViewContext* ctx, HDC dc, const RECT* clip, 
       first = DimColorRef(first, 0);
       second = DimColorRef(second, 0);
     }
-    const bool overlap = (item.flags & kItemOverlap) != 0;
-    const bool narrow = item.rect.right - item.rect.left < kOverlapNarrow;
-    if (overlap && !narrow) continue;
-    const COLORREF colour = overlap ? second : first;
+    // An edge inside an overlap is the overlap's: a narrow overlap marks it
+    // in the second colour, a wider one not at all.
     const int top = item.view->visible.top;
-    if (item.flags & kItemStartVisible) TrackView_DrawEdgeTick(dc, item.view->visible.left, top, 1, colour);
-    if (item.flags & kItemEndVisible) TrackView_DrawEdgeTick(dc, item.view->visible.right, top, -1, colour);
+    for (int edge : {-1, 1}) {
+      if (!(item.flags & (edge < 0 ? kItemStartVisible : kItemEndVisible))) continue;
+      const VisibleItem* overlap = OverlapAtEdge(list, item, edge);
+      if (overlap && overlap->rect.right - overlap->rect.left >= kOverlapNarrow) continue;
+      TrackView_DrawEdgeTick(dc, edge < 0 ? item.view->visible.left : item.view->visible.right, top, -edge,
+                             overlap ? second : first);
+    }
   }
 }
 

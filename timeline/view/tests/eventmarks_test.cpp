@@ -140,6 +140,21 @@ class EventMarksTest : public EventAreaPaintTest {
     return tips;
   }
   int X(double seconds) const { return TrackView_TimeToX(ctx, int64_t(seconds * kSecond)); }
+  // Two 3-second events of 6-second media, from 1 second and from
+  // `secondStart`, painted into `bitmap`, with their pieces.
+  struct TwoPieces {
+    QZEVENT *first, *second;
+    const VisibleItem *a, *b;
+  };
+  TwoPieces PaintTwo(PaintBitmap& bitmap, double secondStart) {
+    TwoPieces two{};
+    two.first = AddEvent(1, 3, 6, 0, false);
+    two.second = AddEvent(secondStart, 3, 6, 0, false);
+    Paint(bitmap);
+    two.a = Piece(two.first);
+    two.b = Piece(two.second);
+    return two;
+  }
 
   QZTRACK* track = nullptr;
 
@@ -193,6 +208,68 @@ TEST_F(EventMarksTest, FadeHandlesCutTheTopCornersOfEachEvent) {
   EXPECT_EQ(bitmap.At(piece->rect.right, top), row);
   EXPECT_EQ(bitmap.At(piece->rect.right - 3, top + 3), outline);
   EXPECT_EQ(bitmap.At(piece->rect.left + 8, top), outline) << "the frame past the handle";
+}
+
+TEST_F(EventMarksTest, HandlesAtEdgesInsideAnOverlapKeepTheOtherEventsColumn) {
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  const TwoPieces two = PaintTwo(bitmap, 3);  // the second overlaps the first over [3, 4)
+  const VisibleItem *a = two.a, *b = two.b;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const int top = a->view->visible.top;
+  const COLORREF outline = g_eventPaintSettings.eventOutlineColor;
+  const COLORREF row = g_eventPaintSettings.emptyTrackColor;
+  const struct {
+    const char* edge;
+    int x, d;
+    bool base;
+  } edges[] = {
+      {"the first's start, alone", a->rect.left, 1, true},
+      {"the second's start, inside the overlap", b->rect.left, 1, false},
+      {"the first's end, inside the overlap", a->rect.right, -1, false},
+      {"the second's end, alone", b->rect.right, -1, true},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.edge);
+    EXPECT_EQ(bitmap.At(e.x + 2 * e.d, top + 4), outline) << "diagonal";
+    EXPECT_EQ(bitmap.At(e.x + e.d, top + 4), row) << "corner cut";
+    EXPECT_EQ(bitmap.At(e.x, top + 5) == row, e.base) << "base column";
+  }
+}
+
+TEST_F(EventMarksTest, EdgeTicksInsideAnOverlapAreTheOverlapsOwn) {
+  g_eventPaintSettings.showXFadeMode = 1;
+  constexpr COLORREF kEdgeTick = 0xFF0000, kNarrowOverlapTick = 0xFFFF00, kNone = CLR_INVALID;
+  const struct {
+    const char* what;
+    int overlapPixels;
+    COLORREF inner;  // the tick at the overlap's two edges
+  } cases[] = {
+      {"a wide overlap", 40, kNone},
+      {"an overlap narrower than 6 pixels", 3, kNarrowOverlapTick},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaintBitmap bitmap(kClientWidth, kClientHeight);
+    const TwoPieces two = PaintTwo(bitmap, double(TrackView_XToTime(ctx, X(4) - c.overlapPixels)) / kSecond);
+    const VisibleItem *a = two.a, *b = two.b;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int top = a->view->visible.top;
+    EXPECT_EQ(bitmap.At(a->view->visible.left, top + 3), kEdgeTick) << "the outer start";
+    EXPECT_EQ(bitmap.At(b->view->visible.right, top + 3), kEdgeTick) << "the outer end";
+    for (int x : {b->view->visible.left, a->view->visible.right}) {
+      if (c.inner == kNone) {
+        EXPECT_NE(bitmap.At(x, top + 3), kEdgeTick) << x;
+        EXPECT_NE(bitmap.At(x, top + 3), kNarrowOverlapTick) << x;
+      } else {
+        EXPECT_EQ(bitmap.At(x, top + 3), c.inner) << x;
+      }
+    }
+    Track_DeleteEvent(project, two.second, 0);
+    Track_DeleteEvent(project, two.first, 0);
+    TrackView_FreeVisibleItems(ctx);
+  }
 }
 
 TEST_F(EventMarksTest, MarkersFromTheVisibleStartAndNoLabelForRegionEnds) {

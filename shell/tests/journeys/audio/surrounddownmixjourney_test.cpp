@@ -20,6 +20,7 @@
 #include "audio/projectmixer.h"
 #include "model/core/project.h"
 #include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
 #include "prefs/table/prefstable.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/audio/busfedproject.h"

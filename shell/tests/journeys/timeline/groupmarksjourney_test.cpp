@@ -21,6 +21,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settledshot.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 #include "timeline/headers/trackgroup.h"
@@ -43,30 +44,14 @@ constexpr int kHighestMarkUnderDefaultHeader = 12;
 // The group header strip's colour.
 constexpr uint32_t kMarksGroupHeaderColour = 0xD0D4DE;
 
-struct MarksStripShot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
+using MarksStripShot = SettledShot;
 
 // The track view's pixels once it shows the group's header strip and two
 // reads in a row agree (the project is open and painted).
 MarksStripShot ShootMarksStrip(RunningProgram& program, HWND strip) {
-  RECT client{};
-  GetClientRect(strip, &client);
-  POINT corner{0, 0};
-  MapWindowPoints(strip, program.Frame(), &corner, 1);
-  const RECT part{corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
-  MarksStripShot shot{client.right, client.bottom, {}};
-  std::vector<uint32_t> before;
-  program.WaitUntil([&] {
-    shot.pixels = program.AskFramePart(part);
-    if (shot.pixels.size() != static_cast<size_t>(shot.width) * shot.height || shot.pixels.empty()) return false;
-    const bool shown = std::find(shot.pixels.begin(), shot.pixels.end(), kMarksGroupHeaderColour) != shot.pixels.end();
-    const bool settled = shown && shot.pixels == before;
-    before = shot.pixels;
-    return settled;
-  }, 10000);
-  return shot;
+  return ShootSettled(program, strip, [](const SettledShot& shot) {
+    return std::find(shot.pixels.begin(), shot.pixels.end(), kMarksGroupHeaderColour) != shot.pixels.end();
+  });
 }
 
 // Starts on the project, reads the track view and ends the program.

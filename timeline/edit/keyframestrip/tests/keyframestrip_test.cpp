@@ -19,6 +19,7 @@
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
 #include "timeline/edit/keyframestrip/keyframecurvepaint.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/view/layout/trackviewservices.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -832,6 +833,34 @@ TEST_F(KeyframeStripWindowTest, HeaderWidthsAreClampedAndSharedByLaterStrips) {
   ASSERT_EQ(KeyframeStrip_Create(&other, GetParent(window), 2), S_OK);
   EXPECT_EQ(other->headerWidth, 200);
   KeyframeStrip_Destroy(other);
+}
+
+// The palette messages reach the program's palette service with the
+// strip's own window, and its answer goes back; without the service the
+// strip answers nothing.
+HWND g_paletteWindow = nullptr;
+UINT g_paletteMessage = 0;
+LRESULT RecordPalette(HWND window, UINT message, WPARAM) {
+  g_paletteWindow = window;
+  g_paletteMessage = message;
+  return 7;
+}
+
+TEST_F(KeyframeStripWindowTest, PaletteMessagesRealizeTheProgramsPaletteInTheStrip) {
+  const TrackViewWindowServices* saved = TrackView_WindowServices();
+  const TrackViewWindowServices services = {nullptr, nullptr, RecordPalette};
+  TrackView_InstallWindowServices(&services);
+  for (UINT message : {UINT{WM_QUERYNEWPALETTE}, UINT{WM_PALETTECHANGED}}) {
+    g_paletteWindow = nullptr;
+    EXPECT_EQ(SendMessageW(window, message, 0, 0), 7) << message;
+    EXPECT_EQ(g_paletteWindow, window) << message;
+    EXPECT_EQ(g_paletteMessage, message);
+  }
+  TrackView_InstallWindowServices(nullptr);
+  g_paletteWindow = nullptr;
+  EXPECT_EQ(SendMessageW(window, WM_QUERYNEWPALETTE, 0, 0), 0);
+  EXPECT_EQ(g_paletteWindow, nullptr);
+  TrackView_InstallWindowServices(saved);
 }
 
 TEST_F(KeyframeStripWindowTest, SourceKindsChooseTheVisibleRangeAndTheSyncButton) {

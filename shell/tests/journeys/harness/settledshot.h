@@ -1,0 +1,27 @@
+// A window of the running program read from the screen once it shows what
+// the journey waits for and stays so: two reads in a row agree.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace journey {
+
+class RunningProgram;
+
+struct SettledShot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // rows from the top, 0xRRGGBB
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The client area of `window` (a child of the program's frame) once
+// `shown` holds of a whole read and the next read is the same; what was read
+// last when that does not happen within `timeoutMs`.
+SettledShot ShootSettled(RunningProgram& program, HWND window, const std::function<bool(const SettledShot&)>& shown,
+                         DWORD timeoutMs = 10000);
+
+}  // namespace journey
