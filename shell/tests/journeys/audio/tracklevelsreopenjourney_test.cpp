@@ -25,12 +25,8 @@ namespace journey {
 namespace track_levels_reopen_journey {
 namespace {
 
-constexpr long kLevelsToneRate = 44100;  // the new project's rate: the render needs no conversion
-constexpr int kLevelsToneSeconds = 1, kLevelsToneHertz = 440;
 constexpr int kLevelsBuses = 2;
-constexpr int kSendBusIndex = 1;      // the bus-send entry of bus 2
 constexpr float kHalfSend = 0.5f;
-constexpr uint32_t kPreFader = 0x0;   // a send entry's flags: before the fader, not following the pan
 // sox's `remix` for the two paths: left 0.5 * 0.7 + 0.5, right 0.5 + 0.5.
 constexpr char kSoxLeft[] = "1v0.85", kSoxRight[] = "2v1";
 
@@ -50,7 +46,7 @@ constexpr const char* kLevelsScript =
 void SendPreFaderAtHalf(QZPROJECT* project) {
   QZTRACK* track = Project_GetTrackAt(project, 0);
   ASSERT_NE(track, nullptr);
-  track->audio.busSends[kSendBusIndex] = QZSENDENTRY{kPreFader, kHalfSend};
+  track->audio.busSends[kBus2SendIndex] = QZSENDENTRY{kSendPreFader, kHalfSend};
 }
 
 TEST(TrackLevelsReopenJourney, VolumePanAndSendSoundTheSameAfterTheProjectIsOpenedAgain) {
@@ -59,7 +55,7 @@ TEST(TrackLevelsReopenJourney, VolumePanAndSendSoundTheSameAfterTheProjectIsOpen
   const std::wstring saved = work + L"levelled.tav", script = work + L"levels.js";
   const std::wstring before = work + L"before.wav", after = work + L"after.wav", reference = work + L"sox.f32";
   for (const std::wstring& out : {saved, before, after}) DeleteFileW(out.c_str());
-  ASSERT_EQ(MakeSoxTone(tone, kLevelsToneRate, kLevelsToneSeconds, kLevelsToneHertz, work), 0u);
+  ASSERT_EQ(MakeSoxTone(tone, kBusFedToneRate, kBusFedToneSeconds, kBusFedToneHertz, work), 0u);
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   BusFedProject how;
   how.buses = kLevelsBuses;
@@ -75,11 +71,11 @@ TEST(TrackLevelsReopenJourney, VolumePanAndSendSoundTheSameAfterTheProjectIsOpen
                                    UnixPath(reference), "remix", kSoxLeft, kSoxRight},
                            work),
             0u);
-  const Sound theirs = ReadRawFloats(reference, kLevelsToneRate, 2);
+  const Sound theirs = ReadRawFloats(reference, kBusFedToneRate, 2);
   for (const std::wstring* render : {&before, &after}) {
     SCOPED_TRACE(render == &before ? "the render before the save" : "the render of the project opened again");
     const Sound ours = ReadWave(*render);
-    ASSERT_EQ(ours.rate, static_cast<uint32_t>(kLevelsToneRate));
+    ASSERT_EQ(ours.rate, static_cast<uint32_t>(kBusFedToneRate));
     ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, theirs));
   }
 }

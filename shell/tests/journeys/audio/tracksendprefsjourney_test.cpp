@@ -34,12 +34,8 @@ namespace journey {
 namespace track_send_prefs_journey {
 namespace {
 
-constexpr long kSendToneRate = 44100;  // the new project's rate: the render needs no conversion
-constexpr int kSendToneSeconds = 1, kSendToneHertz = 440;
 constexpr int kSendBuses = 2;
-constexpr int kSendBusIndex = 1;  // the bus-send entry of bus 2
 constexpr float kHalfSend = 0.5f;
-constexpr uint32_t kPreFader = 0x0, kPostFader = 0x4;  // a send entry's flags (neither follows the pan)
 constexpr wchar_t kListensToMuteMetric[] = L"10994";  // "Pre-Fader sends listen to mute"
 constexpr wchar_t kSendsSkipPanMetric[] = L"10996";   // post-fader sends that do not follow the pan skip it
 constexpr float kSilence = 1.0f / 65536;              // under half of the 16-bit tone's least step
@@ -50,14 +46,14 @@ void MuteAndSendPreFader(QZPROJECT* project) {
   QZTRACK* track = Project_GetTrackAt(project, 0);
   ASSERT_NE(track, nullptr);
   track->flags |= QZTRACK_F_MUTE;
-  track->audio.busSends[kSendBusIndex] = QZSENDENTRY{kPreFader, kHalfSend};
+  track->audio.busSends[kBus2SendIndex] = QZSENDENTRY{kSendPreFader, kHalfSend};
 }
 
 // The track's send to bus 2 post-fader.
 void SendPostFader(QZPROJECT* project) {
   QZTRACK* track = Project_GetTrackAt(project, 0);
   ASSERT_NE(track, nullptr);
-  track->audio.busSends[kSendBusIndex] = QZSENDENTRY{kPostFader, kHalfSend};
+  track->audio.busSends[kBus2SendIndex] = QZSENDENTRY{kSendPostFader, kHalfSend};
 }
 
 struct SendCase {
@@ -86,7 +82,7 @@ TEST_P(TrackSendPrefsJourney, TheRenderHoldsBothPathsAsTheStoredPreferenceShapes
   const std::wstring work = WorkFolder(std::wstring(L"track send prefs ") + c.name);
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", sent = work + L"sent.tav";
   const std::wstring rendered = work + L"render.wav", reference = work + L"sox.f32";
-  ASSERT_EQ(MakeSoxTone(tone, kSendToneRate, kSendToneSeconds, kSendToneHertz, work), 0u);
+  ASSERT_EQ(MakeSoxTone(tone, kBusFedToneRate, kBusFedToneSeconds, kBusFedToneHertz, work), 0u);
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   BusFedProject how;
   how.buses = kSendBuses;
@@ -98,7 +94,7 @@ TEST_P(TrackSendPrefsJourney, TheRenderHoldsBothPathsAsTheStoredPreferenceShapes
   StoreNumber(c.metric, c.stored);
   ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(sent, rendered));
   const Sound ours = ReadWave(rendered);
-  ASSERT_EQ(ours.rate, static_cast<uint32_t>(kSendToneRate));
+  ASSERT_EQ(ours.rate, static_cast<uint32_t>(kBusFedToneRate));
   ASSERT_FALSE(ours.samples.empty());
   if (!c.soxGain[0]) {
     size_t loud = 0;
@@ -110,7 +106,7 @@ TEST_P(TrackSendPrefsJourney, TheRenderHoldsBothPathsAsTheStoredPreferenceShapes
                                    UnixPath(reference), "vol", c.soxGain},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kSendToneRate, 2)));
+  ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kBusFedToneRate, 2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, TrackSendPrefsJourney, testing::ValuesIn(kSendCases),
