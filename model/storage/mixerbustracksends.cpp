@@ -18,6 +18,7 @@
 #include "model/storage/recordstreamio.h"
 #include "model/storage/subrecordstream.h"
 #include "model/storage/trackstream.h"
+#include "model/storage/tracklevelsform.h"
 
 namespace {
 
@@ -50,10 +51,19 @@ bool Feeds(const QZAUDIOTRACKSETTINGS& a, int32_t kind, int32_t busNumber, int32
 
 bool IsFeedKind(int32_t kind) { return kind == kMixerBus || kind == kMixerFxSend; }
 
+// The automation value the record kept for the bus's send (the mix
+// multiplies the send's level by it).
+float AutomationLevelOf(const TrackAutomationLevels& levels, int32_t kind, int32_t busNumber) {
+  if (kind == kMixerBus && busNumber >= 1 && busNumber <= kTrackBusSends) return levels.busSends[busNumber - 1];
+  if (kind == kMixerFxSend && busNumber >= 0 && busNumber < kTrackFxSends) return levels.fxSends[busNumber];
+  return TrackAutomationLevels().volume;
+}
+
 struct TrackFeed {
   QZTRACK* track;
   QZSENDENTRY send;
   bool output;
+  float automationLevel;
 };
 
 }  // namespace
@@ -102,12 +112,14 @@ HRESULT MixerBusRecord::ApplyTrackSends(QZPROJECT* project) const {
     uint32_t id = 0;
     hr = RecordStream_ReadExact(trackSends, &id, sizeof id);
     QZAUDIOTRACKSETTINGS stored{};
-    if (SUCCEEDED(hr)) hr = AudioTrack_LoadSettings(trackSends, FALSE, &stored, nullptr);
+    TrackAutomationLevels levels;
+    if (SUCCEEDED(hr)) hr = AudioTrack_LoadSettingsAndLevels(trackSends, FALSE, &stored, nullptr, &levels);
     if (FAILED(hr)) break;
     QZTRACK* track = Project_FindTrackById(project, static_cast<int32_t>(id));
     if (!track || track->type != QZTRACK_AUDIO) continue;  // the track is gone since
     const QZSENDENTRY* send = SendOf(stored, kind, busNumber);
-    feeds.push_back({track, send ? *send : QZSENDENTRY{}, kind == kMixerBus && stored.outputSelection == selection});
+    feeds.push_back({track, send ? *send : QZSENDENTRY{}, kind == kMixerBus && stored.outputSelection == selection,
+                     AutomationLevelOf(levels, kind, busNumber)});
   }
   RecordStream_SeekTo(trackSends, 0);
   if (FAILED(hr)) return hr;
@@ -116,8 +128,10 @@ HRESULT MixerBusRecord::ApplyTrackSends(QZPROJECT* project) const {
     auto* send = const_cast<QZSENDENTRY*>(SendOf(a, kind, busNumber));
     if (send) {
       *send = feed.send;
-      Track_StoreAutomationValue(feed.track, kind == kMixerBus ? kParamBusSendLevel : kParamFxSendLevel,
-                                 kind == kMixerBus ? busNumber - 1 : busNumber, feed.send.value);
+      if (feed.track->automation)
+        feed.track->automation->StoreValue(kind == kMixerBus ? kParamBusSendLevel : kParamFxSendLevel,
+                                           kind == kMixerBus ? busNumber - 1 : busNumber, kTouchNone,
+                                           feed.automationLevel);
     }
     if (feed.output) a.outputSelection = selection;
   }

@@ -20,6 +20,7 @@
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
 #include "model/storage/records/trackrecords.h"
+#include "model/storage/tracklevelsform.h"
 #include "model/core/track.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
@@ -366,12 +367,9 @@ HRESULT Track_PersistAudioSettings(const QZAUDIOTRACKSETTINGS* s, IStream* strea
   form.panType = s->panType;
   form.monitorPhase = s->monitorPhase;
   form.panMode = s->panMode;
-  form.volumePanFrontBack[0] = s->volume;
-  form.volumePanFrontBack[1] = s->params[0];
-  form.volumePanFrontBack[2] = s->params[1];
-  for (int i = 0; i < 32; ++i) form.fxSendLevels[i] = s->fxSends[i].value;
-  for (int i = 0; i < 26; ++i) form.busSendLevels[i] = s->busSends[i].value;
-  form.surround[0] = s->params[2];
+  // The own values went into the values and the send entries above; the
+  // automation values, which the mix combines with them, follow apart.
+  TrackLevels_PutInForm(TrackLevels_OfAutomation(track), &form);
   form.surround[1] = track ? track->automationValues.surroundSmoothness : 0.0f;
   form.muted = track && (track->flags & QZTRACK_F_MUTE) ? 1u : 0u;
   form.pluginCount = static_cast<uint32_t>(plugins > 0 ? plugins : 0);
@@ -400,15 +398,11 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
   }
   s->recordInput = form.recordInput;
   s->outputSelection = form.outputSelection;
-  s->volume = form.volumePanFrontBack[0];
-  s->params[0] = form.volumePanFrontBack[1];
-  s->params[1] = form.volumePanFrontBack[2];
-  s->params[2] = form.surround[0];
+  std::memcpy(&s->volume, &form.values[0], sizeof(s->volume));
+  std::memcpy(s->params, &form.values[1], sizeof(s->params));
   s->inputAnnounce = form.inputAnnounce;
   std::memcpy(s->fxSends, form.fxSends, sizeof(s->fxSends));
   std::memcpy(s->busSends, form.busSends, sizeof(s->busSends));
-  for (int i = 0; i < 32; ++i) s->fxSends[i].value = form.fxSendLevels[i];
-  for (int i = 0; i < 26; ++i) s->busSends[i].value = form.busSendLevels[i];
   s->recordChannelMode = form.recordChannelMode;
   s->panType = form.panType;
   s->monitorPhase = form.monitorPhase;
@@ -416,6 +410,7 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
   s->recordInputKind = form.recordInputKind;
   s->reserved = form.reserved;
   if (track) track->flags = form.muted ? track->flags | QZTRACK_F_MUTE : track->flags & ~QZTRACK_F_MUTE;
+  TrackLevels_StoreAutomation(track, TrackLevels_FromForm(form, sizeof(form)));
   return S_OK;
 }
 

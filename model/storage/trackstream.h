@@ -38,6 +38,11 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
 // its automation and the control surfaces hear of them. The settings are
 // unchanged when the record cannot be read.
 HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS* settings, QZTRACK* track);
+// The same, also handing back the record's automation values (without a
+// track, nothing else keeps them).
+struct TrackAutomationLevels;
+HRESULT AudioTrack_LoadSettingsAndLevels(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS* settings, QZTRACK* track,
+                                         TrackAutomationLevels* levels);
 
 // Tells the control surfaces of the three parameter changes a settings read makes.
 void Track_ReportLoadedAudioSettings(QZTRACK* track);

@@ -12,6 +12,7 @@
 #include "model/core/project.h"
 #include "model/storage/records/trackrecords.h"
 #include "model/storage/subrecordstream.h"
+#include "model/storage/tracklevelsform.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/trackstream.h"
@@ -417,6 +418,11 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
 // ---- Audio settings ----
 
 HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS* s, QZTRACK* track) {
+  return AudioTrack_LoadSettingsAndLevels(stream, deep, s, track, nullptr);
+}
+
+HRESULT AudioTrack_LoadSettingsAndLevels(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS* s, QZTRACK* track,
+                                         TrackAutomationLevels* levels) {
   if (!stream || !s) return E_POINTER;
   const uint32_t size = Stream_PeekDword(stream);
   if (!IsAudioSize(size)) return QZ_E_UNKNOWNSIZE;
@@ -439,20 +445,14 @@ HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS
     form.panType = prefs.defaultTrackPanType;
     form.panMode = prefs.defaultPanMode;
   }
-  // Shorter records keep the levels only in the values and the send entries.
-  auto level = [&](size_t offset, float stored, float fallback) { return Holds(size, offset) ? stored : fallback; };
-  float values[3 + 32 + 26 + 2];
-  values[0] = level(offsetof(AudioTrackForm, volumePanFrontBack), form.volumePanFrontBack[0], Float(form.values[0]));
-  values[1] = level(offsetof(AudioTrackForm, volumePanFrontBack) + 4, form.volumePanFrontBack[1], Float(form.values[1]));
-  values[2] = level(offsetof(AudioTrackForm, volumePanFrontBack) + 8, form.volumePanFrontBack[2], Float(form.values[2]));
-  for (int i = 0; i < 32; ++i)
-    values[3 + i] = level(offsetof(AudioTrackForm, fxSendLevels) + 4 * i, form.fxSendLevels[i], form.fxSends[i].value);
-  for (int i = 0; i < 26; ++i)
-    values[35 + i] =
-        level(offsetof(AudioTrackForm, busSendLevels) + 4 * i, form.busSendLevels[i], form.busSends[i].value);
-  values[61] = level(offsetof(AudioTrackForm, surround), form.surround[0], Float(form.values[3]));
-  values[62] = level(offsetof(AudioTrackForm, surround) + 4, form.surround[1],
-                     track ? track->automationValues.surroundSmoothness : 0.0f);
+  // The track's own values are the values and the send entries; the
+  // automation values follow the pan mode (neutral where the record ends
+  // before them, or where it copies the own values as files written before the
+  // two were kept apart do).
+  const TrackAutomationLevels automation = TrackLevels_FromForm(form, size);
+  const float smoothness = Holds(size, offsetof(AudioTrackForm, surround) + 4)
+                               ? form.surround[1]
+                               : (track ? track->automationValues.surroundSmoothness : 0.0f);
   const bool muted = Holds(size, offsetof(AudioTrackForm, muted)) ? form.muted != 0
                                                                   : track && (track->flags & QZTRACK_F_MUTE);
 
@@ -490,12 +490,8 @@ HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS
   s->inputAnnounce = form.inputAnnounce;
   std::memcpy(s->fxSends, form.fxSends, sizeof(s->fxSends));
   std::memcpy(s->busSends, form.busSends, sizeof(s->busSends));
-  s->volume = values[0];
-  s->params[0] = values[1];
-  s->params[1] = values[2];
-  s->params[2] = values[61];
-  for (int i = 0; i < 32; ++i) s->fxSends[i].value = values[3 + i];
-  for (int i = 0; i < 26; ++i) s->busSends[i].value = values[35 + i];
+  s->volume = Float(form.values[0]);
+  for (int i = 0; i < 3; ++i) s->params[i] = Float(form.values[1 + i]);
   s->recordChannelMode = form.recordChannelMode;
   s->panType = form.panType;
   s->panMode = form.panMode;
@@ -506,15 +502,11 @@ HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS
     monitor &= ~0x1Cu;
   }
   s->monitorPhase = monitor;
+  if (levels) *levels = automation;
 
   if (track) {
-    Track_StoreAutomationValue(track, kParamVolume, 0, values[0]);
-    Track_StoreAutomationValue(track, kParamPan, 0, values[1]);
-    Track_StoreAutomationValue(track, kParamSurroundFrontBack, 0, values[2]);
-    Track_StoreAutomationValue(track, kParamSurroundCenter, 0, values[61]);
-    Track_StoreAutomationValue(track, kParamSurroundSmoothness, 0, values[62]);
-    for (int i = 0; i < 32; ++i) Track_StoreAutomationValue(track, kParamFxSendLevel, i, values[3 + i]);
-    for (int i = 0; i < 26; ++i) Track_StoreAutomationValue(track, kParamBusSendLevel, i, values[35 + i]);
+    TrackLevels_StoreAutomation(track, automation);
+    Track_StoreAutomationValue(track, kParamSurroundSmoothness, 0, smoothness);
     Track_StoreAutomationValue(track, kParamMute, 0, muted ? 1.0f : 0.0f);
     // A track being staged by the track reader is reported once it is placed.
     const QZPROJECT* project = track->project;

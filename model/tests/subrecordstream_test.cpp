@@ -11,6 +11,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
+#include "model/automation/automation.h"
 #include "model/core/prerendered.h"
 
 namespace {
@@ -300,6 +301,11 @@ TEST_F(SubRecordStreamTest, AudioTrackSettingsForm) {
   s.panMode = 1;
   s.recordInputKind = 8;
   track->flags |= QZTRACK_F_MUTE;
+  // The automation values, which the mix combines with the track's own, are kept apart from them.
+  ASSERT_NE(nullptr, track->automation);
+  track->automation->StoreValue(kParamPan, 0, kTouchNone, 0.4f);
+  track->automation->StoreValue(kParamFxSendLevel, 31, kTouchNone, 0.6f);
+  track->automation->StoreValue(kParamBusSendLevel, 25, kTouchNone, 0.7f);
   s.fxChain = new FakeGraph(2, 0x77);
   MemoryStream stream;
   ASSERT_EQ(S_OK, Track_PersistAudioSettings(&s, stream.get(), TRUE, track));
@@ -314,9 +320,9 @@ TEST_F(SubRecordStreamTest, AudioTrackSettingsForm) {
   EXPECT_EQ(2, At<int32_t>(bytes, 500));
   EXPECT_EQ(0x5u, At<uint32_t>(bytes, 508));
   EXPECT_EQ(1, At<int32_t>(bytes, 512));
-  EXPECT_EQ(-0.25f, At<float>(bytes, 520));
-  EXPECT_EQ(0.9f, At<float>(bytes, 528 + 31 * 4));
-  EXPECT_EQ(0.3f, At<float>(bytes, 656 + 25 * 4));
+  EXPECT_EQ(0.4f, At<float>(bytes, 520));
+  EXPECT_EQ(0.6f, At<float>(bytes, 528 + 31 * 4));
+  EXPECT_EQ(0.7f, At<float>(bytes, 656 + 25 * 4));
   EXPECT_EQ(1u, At<uint32_t>(bytes, 768));
   EXPECT_EQ(2u, At<uint32_t>(bytes, 772));
   EXPECT_EQ(8, At<int32_t>(bytes, 776));
@@ -328,6 +334,9 @@ TEST_F(SubRecordStreamTest, AudioTrackSettingsForm) {
   EXPECT_EQ(3, other->audio.outputSelection);
   EXPECT_EQ(0.125f, other->audio.params[2]);
   EXPECT_EQ(0.9f, other->audio.fxSends[31].value);
+  EXPECT_EQ(-0.25f, other->audio.params[0]);
+  EXPECT_EQ(0.4f, other->automation->GetAutomationValue(kParamPan, 0));
+  EXPECT_EQ(0.6f, other->automation->GetAutomationValue(kParamFxSendLevel, 31));
   EXPECT_EQ(6, other->audio.panType);
   EXPECT_NE(0u, other->flags & QZTRACK_F_MUTE);
   ASSERT_NE(nullptr, other->audio.fxChain);

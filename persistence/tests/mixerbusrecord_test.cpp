@@ -13,6 +13,7 @@
 #include "framework/tests/streambytes.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixergraph.h"
+#include "model/automation/automation.h"
 #include "model/core/track.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
@@ -238,6 +239,30 @@ TEST_F(TrackSendsTest, ABusRecordGivesTheTracksThatFedItTheirFeedBack) {
     SetFeeds();
     EXPECT_EQ(Feeds(), all);
   }
+}
+
+// The send's own level and its automation value come back apart: the mix
+// multiplies the two, so a copy of either into the other would square it.
+TEST_F(TrackSendsTest, ASendsAutomationValueComesBackApartFromItsLevel) {
+  constexpr float kAutomationLevel = 0.8f, kOtherLevel = 0.3f;
+  CAutomationInterface* automation = tracks[0]->automation;
+  ASSERT_NE(automation, nullptr);
+  automation->StoreValue(kParamBusSendLevel, 1, kTouchNone, kAutomationLevel);
+  MixerBusRecord record;
+  ASSERT_EQ(record.FromListedBus(project->audioProps, bus2), S_OK);
+  ASSERT_EQ(record.GatherTrackSends(project), S_OK);
+  IStream* stored = NewStream();
+  ASSERT_EQ(record.Persist(stored, TRUE, nullptr), S_OK);
+  ClearFeeds();
+  automation->StoreValue(kParamBusSendLevel, 1, kTouchNone, kOtherLevel);
+  Rewind(stored);
+  MixerBusRecord back;
+  ASSERT_EQ(back.Load(stored, FALSE), S_OK);
+  ASSERT_EQ(back.ApplyTrackSends(project), S_OK);
+  EXPECT_EQ(tracks[0]->audio.busSends[1].value, 0.5f);
+  EXPECT_EQ(automation->GetAutomationValue(kParamBusSendLevel, 1), kAutomationLevel);
+  stored->Release();
+  SetFeeds();
 }
 
 TEST_F(TrackSendsTest, GoneTracksAreSkippedAndDamagedSendsChangeNothing) {

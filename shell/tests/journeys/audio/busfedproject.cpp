@@ -72,10 +72,8 @@ void SaveToneProject(const std::wstring& tone, const std::wstring& made) {
 }
 
 void SaveToneProjectOfGain(const std::wstring& work, const std::wstring& saved, bool withGain) {
-  constexpr long kToneRate = 44100;
-  constexpr int kToneSeconds = 1, kToneHertz = 440;
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
-  ASSERT_EQ(MakeSoxTone(tone, kToneRate, kToneSeconds, kToneHertz, work), 0u);
+  ASSERT_EQ(MakeSoxTone(tone, kBusFedToneRate, kBusFedToneSeconds, kBusFedToneHertz, work), 0u);
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   BusFedProject how;
   if (withGain) {

@@ -14,6 +14,14 @@ class CQzAudioGraph;
 
 namespace journey {
 
+// The tone the bus-fed journeys play: a second at 440 Hz at the new
+// project's rate (the render needs no conversion), and the send entry of bus 2
+// with its flags (neither follows the pan).
+constexpr long kBusFedToneRate = 44100;
+constexpr int kBusFedToneSeconds = 1, kBusFedToneHertz = 440;
+constexpr int kBus2SendIndex = 1;
+constexpr uint32_t kSendPreFader = 0x0, kSendPostFader = 0x4;
+
 struct BusFedProject {
   int buses = 1;
   // Bus 1's effect chain, made once the project's mixer is up (null: none).

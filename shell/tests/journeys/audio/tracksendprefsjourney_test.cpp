@@ -1,6 +1,6 @@
 // A track's sends as two stored preferences shape them, heard in renders
 // tavro.exe makes from its command line. A tone's track plays into bus 1 and
-// sends, at unity, to bus 2; both buses add their channels into the master
+// sends, at half, to bus 2; both buses add their channels into the master
 // at the centre, so the render is the sum of the two paths, compared with
 // sox's tone at that gain (within a step of 16 bits), or with silence.
 // - "Pre-Fader sends listen to mute": the track is muted and its send is
@@ -9,7 +9,8 @@
 // - Metric 10996 (unnamed): the track, on the -3 dB balance, sends
 //   post-fader without following its pan. Its own output
 //   takes the law's gain at the centre; so does the send while the
-//   preference is off, and the send skips the pan (unity) while it is on.
+//   preference is off, and the send skips the pan (its level alone) while it
+//   is on.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -33,12 +34,8 @@ namespace journey {
 namespace track_send_prefs_journey {
 namespace {
 
-constexpr long kSendToneRate = 44100;  // the new project's rate: the render needs no conversion
-constexpr int kSendToneSeconds = 1, kSendToneHertz = 440;
 constexpr int kSendBuses = 2;
-constexpr int kSendBusIndex = 1;  // the bus-send entry of bus 2
-constexpr float kUnitySend = 1.0f;
-constexpr uint32_t kPreFader = 0x0, kPostFader = 0x4;  // a send entry's flags (neither follows the pan)
+constexpr float kHalfSend = 0.5f;
 constexpr wchar_t kListensToMuteMetric[] = L"10994";  // "Pre-Fader sends listen to mute"
 constexpr wchar_t kSendsSkipPanMetric[] = L"10996";   // post-fader sends that do not follow the pan skip it
 constexpr float kSilence = 1.0f / 65536;              // under half of the 16-bit tone's least step
@@ -49,14 +46,14 @@ void MuteAndSendPreFader(QZPROJECT* project) {
   QZTRACK* track = Project_GetTrackAt(project, 0);
   ASSERT_NE(track, nullptr);
   track->flags |= QZTRACK_F_MUTE;
-  track->audio.busSends[kSendBusIndex] = QZSENDENTRY{kPreFader, kUnitySend};
+  track->audio.busSends[kBus2SendIndex] = QZSENDENTRY{kSendPreFader, kHalfSend};
 }
 
 // The track's send to bus 2 post-fader.
 void SendPostFader(QZPROJECT* project) {
   QZTRACK* track = Project_GetTrackAt(project, 0);
   ASSERT_NE(track, nullptr);
-  track->audio.busSends[kSendBusIndex] = QZSENDENTRY{kPostFader, kUnitySend};
+  track->audio.busSends[kBus2SendIndex] = QZSENDENTRY{kSendPostFader, kHalfSend};
 }
 
 struct SendCase {
@@ -69,12 +66,13 @@ struct SendCase {
 };
 
 // 0.707946 is 10^(-3/20), the -3 dB balance's gain at the centre: the two
-// paths sum to 0.707946 + 0.707946 with the pan, 0.707946 + 1 without it.
+// paths sum to 0.707946 + 0.5 * 0.707946 with the pan, 0.707946 + 0.5
+// without it; the muted track's pre-fader send alone is the send's half.
 const SendCase kSendCases[] = {
-    {L"MutedPreFaderOff", MuteAndSendPreFader, PANLAW_ADD_CHANNELS, kListensToMuteMetric, 0, "1"},
+    {L"MutedPreFaderOff", MuteAndSendPreFader, PANLAW_ADD_CHANNELS, kListensToMuteMetric, 0, "0.5"},
     {L"MutedPreFaderOn", MuteAndSendPreFader, PANLAW_ADD_CHANNELS, kListensToMuteMetric, 1, kNoGain},
-    {L"PostFaderPannedOff", SendPostFader, PANLAW_BALANCE_3DB, kSendsSkipPanMetric, 0, "1.415892"},
-    {L"PostFaderPannedOn", SendPostFader, PANLAW_BALANCE_3DB, kSendsSkipPanMetric, 1, "1.707946"},
+    {L"PostFaderPannedOff", SendPostFader, PANLAW_BALANCE_3DB, kSendsSkipPanMetric, 0, "1.061919"},
+    {L"PostFaderPannedOn", SendPostFader, PANLAW_BALANCE_3DB, kSendsSkipPanMetric, 1, "1.207946"},
 };
 
 class TrackSendPrefsJourney : public testing::TestWithParam<SendCase> {};
@@ -84,7 +82,7 @@ TEST_P(TrackSendPrefsJourney, TheRenderHoldsBothPathsAsTheStoredPreferenceShapes
   const std::wstring work = WorkFolder(std::wstring(L"track send prefs ") + c.name);
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", sent = work + L"sent.tav";
   const std::wstring rendered = work + L"render.wav", reference = work + L"sox.f32";
-  ASSERT_EQ(MakeSoxTone(tone, kSendToneRate, kSendToneSeconds, kSendToneHertz, work), 0u);
+  ASSERT_EQ(MakeSoxTone(tone, kBusFedToneRate, kBusFedToneSeconds, kBusFedToneHertz, work), 0u);
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
   BusFedProject how;
   how.buses = kSendBuses;
@@ -96,7 +94,7 @@ TEST_P(TrackSendPrefsJourney, TheRenderHoldsBothPathsAsTheStoredPreferenceShapes
   StoreNumber(c.metric, c.stored);
   ASSERT_NO_FATAL_FAILURE(RenderFromCommandLine(sent, rendered));
   const Sound ours = ReadWave(rendered);
-  ASSERT_EQ(ours.rate, static_cast<uint32_t>(kSendToneRate));
+  ASSERT_EQ(ours.rate, static_cast<uint32_t>(kBusFedToneRate));
   ASSERT_FALSE(ours.samples.empty());
   if (!c.soxGain[0]) {
     size_t loud = 0;
@@ -108,7 +106,7 @@ TEST_P(TrackSendPrefsJourney, TheRenderHoldsBothPathsAsTheStoredPreferenceShapes
                                    UnixPath(reference), "vol", c.soxGain},
                            work),
             0u);
-  ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kSendToneRate, 2)));
+  ASSERT_NO_FATAL_FAILURE(ExpectWithinAStepOfSox(ours, ReadRawFloats(reference, kBusFedToneRate, 2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, TrackSendPrefsJourney, testing::ValuesIn(kSendCases),
