@@ -31,7 +31,8 @@ struct DefaultsRow {
   const wchar_t* typed;
 };
 constexpr DefaultsRow kDefaultsRows[] = {
-    {L"record path", L"Record Path", L"11438", true, L"C:\\before", L"C:\\records"},
+    // Folders that exist: one that is gone is reset at the start and on the page.
+    {L"record path", L"Record Path", L"11438", true, L"C:\\windows", L"C:\\windows\\temp"},
     {L"summary title", L"Default Summary Title", L"11441", true, L"Before", kDefaultsTitle},
     {L"resample quality", L"Default Resample Quality", L"11445", false, L"0", L"2"},
     {L"lfe cutoff", L"Default LFE Cutoff (Hz)", L"11447", false, L"0", L"120"},
