@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "shell/tests/journeys/harness/newprojectsheet.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -77,16 +78,7 @@ TEST(NewProjectFoldersJourney, AStoredFolderThatIsGoneIsResetAtTheStartAndANewPr
 
     RunningProgram program;
     ASSERT_TRUE(program.StartIdle(L"")) << program.Failure();
-    // File > New, its sheet taken as it opens.
-    program.AllowBoxes(true);
-    program.PressKeys({VK_CONTROL, 'N'});
-    HWND newSheet = nullptr;
-    ASSERT_TRUE(program.WaitUntil([&] { return (newSheet = program.OpenBox()) != nullptr; }))
-        << "Ctrl+N showed no New Project sheet: " << program.Failure();
-    program.PressKeysHere({VK_RETURN});
-    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(newSheet); })) << program.Failure();
-    program.AllowBoxes(false);
-    ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+    ASSERT_TRUE(NewProjectThroughSheet(program)) << "File > New: " << program.Failure();
     const std::wstring saved = work + L"new project.tav";
     DeleteFileW(saved.c_str());
     ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();

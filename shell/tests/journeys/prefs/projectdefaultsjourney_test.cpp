@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/tests/journeys/harness/internalpage.h"
+#include "shell/tests/journeys/harness/newprojectsheet.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -72,15 +73,7 @@ TEST(ProjectDefaultsJourney, DefaultsTypedOnTheInternalPageAreKeptShownAndTakenB
   ASSERT_TRUE(CloseSheet(again, sheet, IDCANCEL)) << again.Failure();
 
   // File > New, its sheet taken as it opens: the new project's title is the kept one.
-  again.AllowBoxes(true);
-  again.PressKeys({VK_CONTROL, 'N'});
-  HWND newSheet = nullptr;
-  ASSERT_TRUE(again.WaitUntil([&] { return (newSheet = again.OpenBox()) != nullptr; }))
-      << "Ctrl+N showed no New Project sheet: " << again.Failure();
-  again.PressKeysHere({VK_RETURN});
-  ASSERT_TRUE(again.WaitUntil([&] { return !IsWindow(newSheet); })) << again.Failure();
-  again.AllowBoxes(false);
-  ASSERT_TRUE(again.WaitForStatus(L"Idle")) << again.Failure();
+  ASSERT_TRUE(NewProjectThroughSheet(again)) << "File > New: " << again.Failure();
   const std::wstring saved = WorkFolder(L"ProjectDefaultsJourney") + L"new project.tav";
   DeleteFileW(saved.c_str());
   ASSERT_TRUE(again.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << again.Failure();
