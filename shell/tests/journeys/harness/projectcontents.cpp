@@ -57,10 +57,6 @@ bool VisitSavedEvents(const std::wstring& path,
   return true;
 }
 
-// The project's slots of the recorded and prerendered files' folders (kinds 5 and 4).
-constexpr int kProjectRecordFolderSlot = 19;
-constexpr int kProjectPrerenderFolderSlot = 21;
-
 ProjectSeen ReadProject(const std::wstring& path) {
   ProjectSeen seen;
   QZPROJECT* project = nullptr;
@@ -68,8 +64,6 @@ ProjectSeen ReadProject(const std::wstring& path) {
   if (FAILED(seen.opened) || !project) return seen;
   seen.trackCount = Project_GetTrackCount(project);
   seen.timeFormat = project->time.timeFormat;
-  seen.recordFolder = project->folderSlots[kProjectRecordFolderSlot];
-  seen.prerenderFolder = project->folderSlots[kProjectPrerenderFolderSlot];
   for (int t = 0; t < seen.trackCount; ++t) {
     const QZTRACK* track = Project_GetTrackAt(project, t);
     if (!track) continue;
