@@ -217,9 +217,45 @@ HRESULT ProjectGetRaw(wchar_t* dst, int size, QZPROJECT* project, BOOL create, i
   return existed ? S_FALSE : S_OK;
 }
 
-HRESULT ProjectSetRaw(const wchar_t* path, QZPROJECT* project, int /*flag*/, int kind) {
+std::wstring WithBackslash(const wchar_t* path) {
+  std::wstring text(path ? path : L"");
+  if (!text.empty() && text.back() != L'\\' && text.back() != L'/') text += L'\\';
+  return text;
+}
+
+bool SameFolder(const wchar_t* a, const wchar_t* b) {
+  return lstrcmpiW(WithBackslash(a).c_str(), WithBackslash(b).c_str()) == 0;
+}
+
+// Whether `path` lies in `folder` (or is it), without regard to case.
+bool InsideFolder(const std::wstring& folder, const wchar_t* path) {
+  const std::wstring outer = WithBackslash(folder.c_str()), inner = WithBackslash(path);
+  return !outer.empty() && inner.size() >= outer.size() &&
+         CompareStringOrdinal(inner.c_str(), static_cast<int>(outer.size()), outer.c_str(),
+                              static_cast<int>(outer.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Sets the folder only when it changes it: the folder it is already is left
+// as it is (S_FALSE), and so is one outside the project's folder unless
+// forced; the kind's folder beside the project empties the slot, so that the
+// folder follows the project file when it moves.
+HRESULT ProjectSetRaw(const wchar_t* path, QZPROJECT* project, int force, int kind) {
   const FolderKindRow* row = FindKind(kind);
   if (!row || !project || !path || !path[0]) return E_INVALIDARG;
+  wchar_t* slot = ProjectSlot(project, *row);
+  wchar_t current[260] = {};
+  BuildProjectFolder(project, *row, slot, current);
+  if (SameFolder(current, path)) return S_FALSE;
+  wchar_t projectFolder[260] = {};
+  ProjectFolders_GetProjectFolder(project->path, projectFolder, 260);
+  const std::wstring home = project->untitled ? DefaultDocumentsFolder() : std::wstring(projectFolder);
+  if (!force && !InsideFolder(home, path)) return S_FALSE;
+  wchar_t derived[260] = {};
+  BuildProjectFolder(project, *row, L"", derived);
+  if (SameFolder(derived, path)) {
+    slot[0] = L'\0';
+    return S_OK;
+  }
   wchar_t stored[260] = {};
   HRESULT hr = project->untitled ? (lstrcpynW(stored, path, 260), S_OK)
                                  : ProjectFolders_MakeRelative(stored, 260, project->path, path);

@@ -174,6 +174,31 @@ TEST_F(FolderPathTest, ProjectFolderTableBuildsFoldersBesideTheProject) {
   EXPECT_EQ(GetRaw(project, 5), L"E:\\elsewhere");
   EXPECT_EQ(Project_SetFolderPath(L"", project, 5), E_INVALIDARG);
 
+  // Only a change is stored: the folder it is already, one outside the project
+  // folder unless forced, and the kind's own folder beside the project empties
+  // the slot so that it follows the project.
+  struct SetCase {
+    const char* name;
+    const wchar_t* path;
+    int force;
+    HRESULT result;
+    const wchar_t* slot;  // the slot's text afterwards
+  } const setCases[] = {
+      {"outside, forced", L"E:\\elsewhere\\", 1, S_FALSE, L"E:\\elsewhere"},  // the folder it is already
+      {"outside, not forced", L"F:\\other", 0, S_FALSE, L"E:\\elsewhere"},
+      {"inside, not forced", L"d:\\WORK\\show\\takes", 0, S_OK, L"takes"},
+      {"the same, other case", L"D:\\work\\show\\Takes\\", 0, S_FALSE, L"takes"},
+      {"the kind's own folder", L"D:\\work\\show\\Recordings\\", 0, S_OK, L""},
+      {"the project folder's neighbour", L"D:\\work\\showcase\\rec", 0, S_FALSE, L""},
+  };
+  lstrcpynW(project->folderSlots[FolderClass_ProjectSlot(6)], L"", 260);
+  for (const SetCase& c : setCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Project_SetFolderPathRaw(c.path, project, c.force, 5), c.result);
+    EXPECT_EQ(GetRaw(project, 5), c.slot[0] ? c.slot : L"D:\\work\\show\\Recordings\\");
+    EXPECT_EQ(std::wstring(project->folderSlots[FolderKind_ProjectSlot(5)]), c.slot);
+  }
+
   // An untitled project with an empty slot uses the default documents folder.
   project->untitled = 1;
   lstrcpynW(g_appPrefs.folders.defaultFolder, L"C:\\Docs", 260);

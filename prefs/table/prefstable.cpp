@@ -62,6 +62,8 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(defaultBitDepth), PREF_UINT, 10114},
     {nullptr, PREF_AT(defaultMasterBusMode), PREF_INT, 10151},
     {nullptr, PREF_AT(defaultBusCount), PREF_UINT, 10152},
+    {L"Separate Record and Prerender Folders", PREF_AT(useProjectFolderPrefs), PREF_BOOL,
+     kPrefMetricSeparateProjectFolders},
     {L"Record Path", PREF_AT(recordPath), PREF_TEXT, kPrefMetricRecordPath},
     {L"Prerender Folder Path", PREF_AT(prerenderFolderPath), PREF_TEXT, kPrefMetricPrerenderFolderPath},
     {L"Default Summary Engineer", PREF_AT(summaryEngineer), PREF_TEXT, kPrefMetricSummaryEngineer},

@@ -89,6 +89,9 @@ constexpr int32_t kPrefMetricEmptyClipboardOnClose = 11437;
 // the LFE filter, where no other metric names them.
 constexpr int32_t kPrefMetricRecordPath = 11438;
 constexpr int32_t kPrefMetricPrerenderFolderPath = 11439;
+// Whether new projects take those two folders (recorded and prerendered files
+// in folders of their own), where no other metric names the switch.
+constexpr int32_t kPrefMetricSeparateProjectFolders = 11640;
 constexpr int32_t kPrefMetricSummaryEngineer = 11440;
 constexpr int32_t kPrefMetricSummaryName = 11441;
 constexpr int32_t kPrefMetricSummaryArtist = 11442;

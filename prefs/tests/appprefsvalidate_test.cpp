@@ -403,6 +403,8 @@ TEST(AppPrefsValidate, StoredFoldersThatAreGoneTakeTheDefaultOfTheirKind) {
   auto lastProject = [](AppPrefs& b) { return b.editing.lastProjectFolder; };
   auto lastMedia = [](AppPrefs& b) { return b.editing.lastMediaFolder; };
   auto discStreams = [](AppPrefs& b) { return b.makeMovie.discStreamFolder; };
+  auto recordFolder = [](AppPrefs& b) { return b.recordPath; };
+  auto prerenderFolder = [](AppPrefs& b) { return b.prerenderFolderPath; };
   const Case cases[] = {
       {"temporary files: kept", tempFolder, kept, kept},
       {"temporary files: gone", tempFolder, gone, ownLocal},
@@ -418,6 +420,15 @@ TEST(AppPrefsValidate, StoredFoldersThatAreGoneTakeTheDefaultOfTheirKind) {
       {"last media folder: kept", lastMedia, kept, kept},
       {"disc streams: empty", discStreams, L"", documents},
       {"disc streams: a file", discStreams, file, documents},
+      // New projects' folders: empty is the project's own folder and stays.
+      {"record folder: kept", recordFolder, kept, kept},
+      {"record folder: gone", recordFolder, gone, documents},
+      {"record folder: a file", recordFolder, file, documents},
+      {"record folder: empty", recordFolder, L"", L""},
+      {"prerender folder: kept", prerenderFolder, kept, kept},
+      {"prerender folder: gone", prerenderFolder, gone, ownLocal},
+      {"prerender folder: longer than its field", prerenderFolder, tooLong, ownLocal},
+      {"prerender folder: empty", prerenderFolder, L"", L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,7 +441,7 @@ TEST(AppPrefsValidate, StoredFoldersThatAreGoneTakeTheDefaultOfTheirKind) {
     }
     AppPrefs_Validate(block.get());
     EXPECT_STREQ(c.field(*block), c.after.c_str());
-    EXPECT_NE(GetFileAttributesW(c.field(*block)) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    if (!c.after.empty()) EXPECT_NE(GetFileAttributesW(c.field(*block)) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   }
   DeleteFileW(file.c_str());
   RemoveDirectoryW(kept.c_str());

@@ -86,6 +86,18 @@ void AppPrefs_ValidateFolders(AppPrefs* block) {
   if (!block) return;
   // Undo, preview and recovery files.
   Folder_EnsureDefault(block->startup.tempFolder, MAX_PATH, CSIDL_LOCAL_APPDATA);
+  // The folders new projects take for prerendered and recorded files: an empty
+  // one means the project's own folder and stays; one named that is gone goes
+  // to the program's folder under the local application data and to the
+  // user's documents.
+  const struct {
+    wchar_t* path;
+    int csidl;
+  } newProjectFolders[] = {{block->prerenderFolderPath, CSIDL_LOCAL_APPDATA}, {block->recordPath, CSIDL_PERSONAL}};
+  for (const auto& folder : newProjectFolders) {
+    folder.path[MAX_PATH - 1] = L'\0';
+    if (folder.path[0]) Folder_EnsureDefault(folder.path, MAX_PATH, folder.csidl);
+  }
 
   // The projects folder: the project root when empty, then a folder that exists.
   wchar_t* projects = block->startup.projectsFolder;

@@ -2,7 +2,8 @@
 // exists once the block is validated. A folder that is gone is replaced by a
 // default of its kind: the temporary files folder by the program's folder
 // under the local application data, the project and media folders by the
-// user's documents.
+// user's documents; the folders new projects take for prerendered and
+// recorded files, when named, by the same two.
 #pragma once
 
 #include <windows.h>

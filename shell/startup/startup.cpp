@@ -16,6 +16,7 @@
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
+#include "model/core/folderpaths.h"
 #include "persistence/undobuffer.h"
 #include "shell/app/appservices.h"
 #include "shell/frame/commandline.h"
@@ -276,7 +277,10 @@ HWND App_InitInstance(HINSTANCE instance) {
   BOOL reset = resetAsked ? TRUE : FALSE;
   AppPrefs_Load(&g_appPrefs, &reset);
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
-  else PreviewViewOptions_Load(g_appState.applicationKey, &g_previewPrefs, &g_snapshotPrefs);
+  // The folder table of projects that name none, chosen once for the run by
+  // the switch that gives new projects folders of their own.
+  FolderTable_ChooseDefault(g_appPrefs.useProjectFolderPrefs);
+  if (!reset) PreviewViewOptions_Load(g_appState.applicationKey, &g_previewPrefs, &g_snapshotPrefs);
   AppPrefs_ApplyColourSet();
   Preferences_PushToKernel(g_appPrefs);
   // A damaged stored template is left out with a line in the template log; the built-in ones are always there.

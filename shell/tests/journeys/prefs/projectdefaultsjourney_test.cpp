@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/tests/journeys/harness/internalpage.h"
+#include "shell/tests/journeys/harness/newprojectsheet.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -31,7 +32,8 @@ struct DefaultsRow {
   const wchar_t* typed;
 };
 constexpr DefaultsRow kDefaultsRows[] = {
-    {L"record path", L"Record Path", L"11438", true, L"C:\\before", L"C:\\records"},
+    // Folders that exist: one that is gone is reset at the start and on the page.
+    {L"record path", L"Record Path", L"11438", true, L"C:\\windows", L"C:\\windows\\temp"},
     {L"summary title", L"Default Summary Title", L"11441", true, L"Before", kDefaultsTitle},
     {L"resample quality", L"Default Resample Quality", L"11445", false, L"0", L"2"},
     {L"lfe cutoff", L"Default LFE Cutoff (Hz)", L"11447", false, L"0", L"120"},
@@ -71,15 +73,7 @@ TEST(ProjectDefaultsJourney, DefaultsTypedOnTheInternalPageAreKeptShownAndTakenB
   ASSERT_TRUE(CloseSheet(again, sheet, IDCANCEL)) << again.Failure();
 
   // File > New, its sheet taken as it opens: the new project's title is the kept one.
-  again.AllowBoxes(true);
-  again.PressKeys({VK_CONTROL, 'N'});
-  HWND newSheet = nullptr;
-  ASSERT_TRUE(again.WaitUntil([&] { return (newSheet = again.OpenBox()) != nullptr; }))
-      << "Ctrl+N showed no New Project sheet: " << again.Failure();
-  again.PressKeysHere({VK_RETURN});
-  ASSERT_TRUE(again.WaitUntil([&] { return !IsWindow(newSheet); })) << again.Failure();
-  again.AllowBoxes(false);
-  ASSERT_TRUE(again.WaitForStatus(L"Idle")) << again.Failure();
+  ASSERT_TRUE(NewProjectThroughSheet(again)) << "File > New: " << again.Failure();
   const std::wstring saved = WorkFolder(L"ProjectDefaultsJourney") + L"new project.tav";
   DeleteFileW(saved.c_str());
   ASSERT_TRUE(again.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << again.Failure();

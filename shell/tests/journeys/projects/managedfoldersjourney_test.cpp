@@ -3,7 +3,9 @@
 // carry it), opened in tavro.exe: File > Properties, the Audio page's
 // recorded files folder is the "Recordings" folder beside the project file,
 // where the project's recordings go. The same project without the flag
-// keeps the folder it names (none: the project's own folder).
+// keeps the folder it names (none: the project's own folder). A script that
+// names a managed project's folders has one inside its folder taken and one
+// outside it left.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,12 +18,17 @@
 #include "shell/files/projectproperties/projectpropertiessheet.h"
 #include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/projectaudiopage.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
 namespace journey {
 namespace {
+
+// The project's slots of the render and capture folders.
+constexpr int kManagedFoldersRenderSlot = 20;
+constexpr int kManagedFoldersCaptureSlot = 0;
 
 
 // The project file saved again with the managed flag set or cleared.
@@ -65,6 +72,39 @@ TEST(ManagedFoldersJourney, AProjectKeepingItsMediaBesideItselfRecordsIntoItsRec
   const KeyTreeSnapshot settings(L"");  // the runs' window settings put back as they came
   EXPECT_EQ(ManagedFoldersRecordFolderShown(managed), work + L"Recordings\\");
   EXPECT_EQ(ManagedFoldersRecordFolderShown(plain), L"") << "the project's own folder";
+}
+
+// Its argument is the project's folder (without its backslash): a render
+// folder outside it and a capture folder inside it named, both read back into
+// the title of the project it saves there.
+constexpr const char* kManagedFoldersScript =
+    "var base = Tavro.Arguments + '\\\\';\r\n"
+    "Tavro.SetProjectFolder(1, 'C:\\\\outside the project\\\\renders');\r\n"
+    "Tavro.SetProjectFolder(0, base + 'inside captures');\r\n"
+    "var outside = Tavro.ProjectFolder(1), inside = Tavro.ProjectFolder(0);\r\n"
+    "Tavro.Project.Summary(0) = outside + '|' + inside.substring(base.length);\r\n"
+    "if (!Tavro.SaveProjectAs(base + 'folders.tav')) throw new Error('not saved');\r\n";
+
+// A script names a project's folders: a project that keeps its media beside
+// itself takes one inside its folder and keeps its own for one outside it.
+TEST(ManagedFoldersJourney, AFolderOutsideAManagedProjectIsNotTakenAndOneInsideIs) {
+  const std::wstring work = WorkFolder(L"managed folders set");
+  const std::wstring empty = work + L"empty.tav", managed = work + L"managed.tav";
+  const std::wstring script = work + L"folders.js", saved = work + L"folders.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectFromCommandLine(L"", empty));
+  ASSERT_NO_FATAL_FAILURE(ManagedFoldersSaveWithFlag(empty, managed, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kManagedFoldersScript));
+  ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(managed, script, work.substr(0, work.size() - 1), saved));
+  EXPECT_EQ(ReadProject(saved).title, work + L"Renders\\|inside captures\\")
+      << "a folder outside the project's is not taken, one inside it is";
+  // The saved project keeps the folder inside its own relative to it, and none for the other.
+  QZPROJECT* project = nullptr;
+  ASSERT_EQ(Project_OpenFromPath(saved.c_str(), &project, FALSE), S_OK);
+  const std::wstring renders = project->folderSlots[kManagedFoldersRenderSlot];
+  const std::wstring captures = project->folderSlots[kManagedFoldersCaptureSlot];
+  Project_Destroy(project, TRUE, FALSE);
+  EXPECT_EQ(renders, L"");
+  EXPECT_EQ(captures, L"inside captures\\");
 }
 
 }  // namespace
