@@ -13,6 +13,13 @@ TAVRO_TEST_JOBS=${TAVRO_TEST_JOBS:-$((TAVRO_JOBS * 2))}
 export WINEPREFIX="$TAVRO_BUILD/wineprefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The system decoders' own threads (GStreamer's and its codecs', below Media
+# Foundation) allocate from the host's C heap, which gives threads arenas of
+# their own, up to eight a processor, each keeping the pictures freed in it:
+# every 1080p H.264 decoder made and closed left about 130 MB more of them
+# resident, gigabytes in a long session. One arena hands that memory on to
+# the next decoder.
+export MALLOC_ARENA_MAX=${MALLOC_ARENA_MAX:-1}
 
 log() { printf '== %s\n' "$*" >&2; }
 
