@@ -16,13 +16,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/motiondata.h"
+#include "model/services/motiondata.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "shell/tests/journeys/harness/detailswindow.h"
 #include "shell/tests/journeys/harness/mouseinput.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -40,6 +48,13 @@ constexpr int kHandleReach = 7;  // pixels either side of a side or corner that 
 // crossing where two elements meet, not an element of its own.
 constexpr int kShortestRun = 3;
 constexpr int kZoomOutNotches = 6;  // the view zoomed out from its fit before the sweeps
+constexpr double kRingReach = 1.1;    // the ring reaches this many times the pivot's farthest corner
+constexpr wchar_t kWorkspaceOptionsMetric[] = L"11370";  // the window's six workspace options
+constexpr int kSideDrag = 20;                            // pixels the right side is pulled in
+constexpr int kGrabAside = 25;                           // where the inside is grabbed, right of and below the pivot
+constexpr POINT kMove{15, 10};                           // pixels the inside is dragged
+constexpr double kQuarterTurn = 1.5707963267948966, kTurnSpread = 0.03;
+constexpr double kSpreadOfAPixel = 1.5;  // the crop's sides are read to a pixel or so
 
 struct Found {
   HWND window = nullptr;
@@ -147,10 +162,13 @@ bool Same(const std::vector<CursorRun>& a, const std::vector<CursorRun>& b) {
 struct Crossing {
   HCURSOR empty = nullptr, ring = nullptr, entering = nullptr, inside = nullptr, leaving = nullptr;
   int enteringFrom = 0, enteringTo = 0, leavingFrom = 0, leavingTo = 0;  // the steps of the two handles
+  std::string seen;  // the sweep's runs, for a failure's message
 };
 
 bool ReadCrossing(const Sweep& sweep, Crossing* c, std::string* why, const std::set<HCURSOR>& passed = {}) {
   std::vector<CursorRun> runs = Folded(sweep.runs, passed);
+  *c = Crossing{};
+  c->seen = Described(runs);
   // Outside the ring: the empty workspace, and past its extent the window's plain cursor.
   while (runs.size() > 5 && runs.front().cursor == runs.back().cursor) {
     c->empty = runs.front().cursor;
@@ -165,48 +183,95 @@ bool ReadCrossing(const Sweep& sweep, Crossing* c, std::string* why, const std::
 
 }  // namespace
 
-TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot snapshot;
-  const std::wstring work = WorkFolder(L"pan crop hover");
+// The first position keyframe of the saved project's first video event,
+// with the event's source frame; false when the project or the keyframe is
+// not there.
+struct SavedCrop {
+  PanCropPositionKeyframe keyframe{};
+  double width = 0, height = 0;  // the source frame
+};
+bool ReadSavedCrop(const std::wstring& project, SavedCrop* crop) {
+  bool found = false;
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  VisitSavedEvents(project, [&](QZPROJECT*, int, const QZEVENT* event) {
+    if (found || event->track->type != QZTRACK_VIDEO) return;
+    const PanCropData* data = &event->video.panCrop;
+    const tQZLIST* row = PanCropData_GetRow(data, kRowPosition);
+    if (!row || row->count < 1) return;
+    crop->keyframe = *QzList_Item<PanCropPositionKeyframe>(row, 0);
+    crop->width = data->sourceWidth, crop->height = data->sourceHeight;
+    found = crop->width > 0 && crop->height > 0;
+  });
+  ModelServices_SetMotionData(nullptr);
+  return found;
+}
+
+// The project of one event of the journey's still clip, made by the program.
+void MakeStillProject(const std::wstring& work, std::wstring* project) {
   const std::wstring clip = work + L"clip.dv";
   ASSERT_TRUE(CopyFileW((MediaFolder() + kStillClip).c_str(), clip.c_str(), FALSE)) << Narrow(clip);
-  const std::wstring project = work + L"hover.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), project));
-  RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
+  *project = work + L"pan crop.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), *project));
+}
+
+// The event selected and Tools > Video > Video Event Pan/Crop: its workspace.
+HWND OpenWorkspace(RunningProgram& program) {
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
   HWND workspace = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] { return HasRoom(workspace = ShownWorkspace(program)); }))
-      << "Tools > Video > Video Event Pan/Crop showed no workspace: " << program.Failure();
+  program.WaitUntil([&] { return HasRoom(workspace = ShownWorkspace(program)); });
+  return HasRoom(workspace) ? workspace : nullptr;
+}
+
+// The view zoomed out by the wheel (turned towards the user), so that the
+// ring round the crop fits the workspace on every side; then the crossings
+// of the crop's middle lines, across (its left and right sides) and down
+// (its top and bottom).
+bool ZoomOutAndCross(RunningProgram& program, HWND workspace, Crossing* across, Crossing* down, std::string* why) {
   RECT r{};
   GetClientRect(workspace, &r);
-  const int left = kEdgeMargin, right = r.right - 1 - kEdgeMargin, top = kEdgeMargin, bottom = r.bottom - 1 - kEdgeMargin;
-
-  // The wheel turned towards the user zooms the view out, so that the ring
-  // round the crop fits the workspace on every side.
   const POINT middle{r.right / 2, r.bottom / 2};
   INPUT wheel = MouseInputAt(workspace, middle, MOUSEEVENTF_WHEEL);
   wheel.mi.mouseData = static_cast<DWORD>(-kZoomOutNotches * WHEEL_DELTA);
   SendInput(1, &wheel, sizeof wheel);
-
-  // The middle lines find the crop's sides.
-  Crossing sides, ends;
-  std::string why;
   // The zoom has come when two sweeps in a row read the same crossing.
   std::vector<CursorRun> before;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    const Sweep down = SweepAcross(program, workspace, POINT{middle.x, top}, POINT{middle.x, bottom});
-    why = down.failure;
-    const bool read = why.empty() && ReadCrossing(down, &ends, &why);
-    const bool same = read && Same(down.runs, before);
-    before = read ? down.runs : std::vector<CursorRun>{};
+  const bool zoomed = program.WaitUntil([&] {
+    const Sweep sweep = SweepAcross(program, workspace, POINT{middle.x, kEdgeMargin}, POINT{middle.x, r.bottom - 1 - kEdgeMargin});
+    *why = sweep.failure;
+    const bool read = why->empty() && ReadCrossing(sweep, down, why);
+    const bool same = read && Same(sweep.runs, before);
+    before = read ? sweep.runs : std::vector<CursorRun>{};
     return same;
-  })) << "down the middle: " << why;
-  const Sweep across = SweepAcross(program, workspace, POINT{left, middle.y}, POINT{right, middle.y});
-  ASSERT_EQ(across.failure, "");
-  ASSERT_TRUE(ReadCrossing(across, &sides, &why)) << "across the middle: " << why;
+  });
+  if (!zoomed) return *why = "down the middle: " + *why, false;
+  const Sweep sweep = SweepAcross(program, workspace, POINT{kEdgeMargin, middle.y}, POINT{r.right - 1 - kEdgeMargin, middle.y});
+  if (!sweep.failure.empty()) return *why = sweep.failure, false;
+  if (!ReadCrossing(sweep, across, why)) return *why = "across the middle: " + *why, false;
+  return true;
+}
+
+// The crop in the workspace's pixels, where the middle lines crossed its sides.
+RECT CropSeen(const Crossing& across, const Crossing& down) {
+  return RECT{kEdgeMargin + (across.enteringFrom + across.enteringTo) / 2, kEdgeMargin + (down.enteringFrom + down.enteringTo) / 2,
+              kEdgeMargin + (across.leavingFrom + across.leavingTo) / 2, kEdgeMargin + (down.leavingFrom + down.leavingTo) / 2};
+}
+
+TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  std::wstring project;
+  ASSERT_NO_FATAL_FAILURE(MakeStillProject(WorkFolder(L"pan crop hover"), &project));
+  RunningProgram program;
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
+  HWND workspace = OpenWorkspace(program);
+  ASSERT_NE(workspace, nullptr) << "Tools > Video > Video Event Pan/Crop showed no workspace: " << program.Failure();
+  RECT r{};
+  GetClientRect(workspace, &r);
+  const int left = kEdgeMargin, right = r.right - 1 - kEdgeMargin, top = kEdgeMargin, bottom = r.bottom - 1 - kEdgeMargin;
+  Crossing sides, ends;
+  std::string why;
+  ASSERT_TRUE(ZoomOutAndCross(program, workspace, &sides, &ends, &why)) << why;
   EXPECT_EQ(sides.entering, sides.leaving) << "the left and right sides show one cursor";
   EXPECT_EQ(ends.entering, ends.leaving) << "the top and bottom sides show one cursor";
   EXPECT_NE(sides.entering, ends.entering) << "the sides and the ends show the same cursor";
@@ -219,8 +284,7 @@ TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
 
   // The crop's corners, from where the sides were crossed, and its diagonals
   // carried out to the workspace's edges.
-  const int cropLeft = left + (sides.enteringFrom + sides.enteringTo) / 2, cropRight = left + (sides.leavingFrom + sides.leavingTo) / 2;
-  const int cropTop = top + (ends.enteringFrom + ends.enteringTo) / 2, cropBottom = top + (ends.leavingFrom + ends.leavingTo) / 2;
+  const RECT crop = CropSeen(sides, ends);
   const auto beyond = [&](POINT corner, POINT other) {
     // From the opposite corner through `corner` until the edge of the workspace.
     const double dx = corner.x - other.x, dy = corner.y - other.y;
@@ -232,8 +296,8 @@ TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
     }
     return POINT{static_cast<LONG>(other.x + dx * t), static_cast<LONG>(other.y + dy * t)};
   };
-  const POINT topLeft{cropLeft, cropTop}, bottomRight{cropRight, cropBottom};
-  const POINT topRight{cropRight, cropTop}, bottomLeft{cropLeft, cropBottom};
+  const POINT topLeft{crop.left, crop.top}, bottomRight{crop.right, crop.bottom};
+  const POINT topRight{crop.right, crop.top}, bottomLeft{crop.left, crop.bottom};
   const std::set<HCURSOR> sideCursors{sides.entering, ends.entering};
   const Sweep falling = SweepAcross(program, workspace, beyond(topLeft, bottomRight), beyond(bottomRight, topLeft));
   ASSERT_EQ(falling.failure, "");
@@ -255,11 +319,74 @@ TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
   const std::set<HCURSOR> distinct{sides.entering, ends.entering, nwse.entering, nesw.entering, sides.inside, sides.ring};
   EXPECT_EQ(distinct.size(), 6u) << "the handles' cursors are not each their own";
   for (const HCURSOR empty : {sides.empty, ends.empty, nwse.empty, nesw.empty})
-    if (empty) EXPECT_EQ(distinct.count(empty), 0u) << "the empty workspace shows a handle's cursor";
+    if (empty)
+      EXPECT_EQ(distinct.count(empty), 0u) << "the empty workspace shows a handle's cursor; across" << sides.seen
+                                           << "; down" << ends.seen << "; falling" << nwse.seen << "; rising" << nesw.seen;
 
   ASSERT_TRUE(program.WaitUntil([&] { return ShownWorkspace(program) == workspace; }))
       << "the workspace went while the pointer moved over it: " << program.Failure();
   program.MoveMouse(program.Frame(), POINT{4, 4});
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  DeleteFileW(project.c_str());
+}
+
+// The crop's handles dragged with the mouse as the window starts (lock
+// aspect ratio and size about centre on): the right side pulled in shrinks
+// the crop about its centre, keeping its shape; the inside dragged moves it;
+// the ring dragged a quarter turn about the pivot turns it. The saved
+// project holds the keyframe so made, the pointer's pixels turned into the
+// source's by the crop's width on the screen.
+TEST(PanCropDragJourney, DragsOfASideTheInsideAndTheRingAreSavedInTheEventsKeyframe) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const StoreSnapshot snapshot;
+  DeleteStored(kWorkspaceOptionsMetric);  // the window's options as it first starts
+  std::wstring project;
+  ASSERT_NO_FATAL_FAILURE(MakeStillProject(WorkFolder(L"pan crop drag"), &project));
+  RunningProgram program;
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
+  HWND workspace = OpenWorkspace(program);
+  ASSERT_NE(workspace, nullptr) << "Tools > Video > Video Event Pan/Crop showed no workspace: " << program.Failure();
+  Crossing sides, ends;
+  std::string why;
+  ASSERT_TRUE(ZoomOutAndCross(program, workspace, &sides, &ends, &why)) << why;
+  const RECT crop = CropSeen(sides, ends);
+  const double cropWidth = crop.right - crop.left, cropHeight = crop.bottom - crop.top;
+  ASSERT_GT(cropWidth, 4 * kSideDrag);
+  const POINT centre{(crop.left + crop.right) / 2, (crop.top + crop.bottom) / 2};
+
+  // The right side pulled in: with size about centre both sides come in.
+  program.Drag(workspace, POINT{crop.right, centre.y}, POINT{crop.right - kSideDrag, centre.y});
+  const double shrunk = 1 - 2.0 * kSideDrag / cropWidth;
+  // The inside, away from the pivot, dragged down and right.
+  const POINT grab{centre.x + kGrabAside, centre.y + kGrabAside};
+  program.Drag(workspace, grab, POINT{grab.x + kMove.x, grab.y + kMove.y});
+  // The ring, right of the pivot between the crop and the ring's edge,
+  // dragged a quarter turn round to below it.
+  const POINT pivot{centre.x + kMove.x, centre.y + kMove.y};
+  const double halfWidth = shrunk * cropWidth / 2, halfHeight = shrunk * cropHeight / 2;
+  const double ringEdge = kRingReach * std::hypot(halfWidth, halfHeight);
+  const int onRing = static_cast<int>((halfWidth + kHandleReach + ringEdge) / 2);
+  ASSERT_LT(halfWidth + kHandleReach + 1, ringEdge - 1) << "the ring leaves no room right of the crop";
+  program.Drag(workspace, POINT{pivot.x + onRing, pivot.y}, POINT{pivot.x, pivot.y + onRing});
+
+  SavedCrop saved;
+  const auto made = [&] {
+    if (!ReadSavedCrop(project, &saved)) return false;
+    const PanCropPositionKeyframe& k = saved.keyframe;
+    return std::fabs(std::fabs(k.rotation) - kQuarterTurn) < kTurnSpread &&
+           std::fabs(k.width - shrunk * saved.width) < kSpreadOfAPixel * saved.width / cropWidth * 2;
+  };
+  EXPECT_TRUE(SaveUntilHolds(program, project, false, made)) << "the saved crop is not the one dragged; " << program.Failure();
+  ASSERT_TRUE(ReadSavedCrop(project, &saved));
+  const PanCropPositionKeyframe& k = saved.keyframe;
+  const double pixelX = saved.width / cropWidth, pixelY = saved.height / cropHeight;  // the source's per screen pixel
+  EXPECT_NEAR(k.width, shrunk * saved.width, 2 * kSpreadOfAPixel * pixelX) << "the side's drag, about the centre";
+  EXPECT_NEAR(k.height, shrunk * saved.height, 2 * kSpreadOfAPixel * pixelY) << "the height follows the locked ratio";
+  EXPECT_NEAR(k.centreX, saved.width / 2 + kMove.x * pixelX, kSpreadOfAPixel * pixelX) << "the move across";
+  EXPECT_NEAR(k.centreY, saved.height / 2 + kMove.y * pixelY, kSpreadOfAPixel * pixelY) << "the move down";
+  EXPECT_NEAR(k.pivotX, k.centreX, kSpreadOfAPixel * pixelX) << "the pivot moves with the crop";
+  EXPECT_NEAR(k.pivotY, k.centreY, kSpreadOfAPixel * pixelY);
+  EXPECT_NEAR(std::fabs(k.rotation), kQuarterTurn, kTurnSpread) << "the ring's quarter turn";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW(project.c_str());
 }
