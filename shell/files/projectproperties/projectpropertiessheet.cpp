@@ -427,14 +427,35 @@ void Tell(HWND page, UINT id, const std::wstring& subject) {
   App_AskQuestionAbout(page, id, subject.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Settings a template already holds byte for byte are saved under another
+// name only when the user says so; true to go on saving.
+bool SavingTheSameAsATemplateAsked(HWND page, HQZMETRIC root, const ProjectPropsVideo& v, const std::wstring& name) {
+  const int match = VideoPreset_FindMatch(ChoiceOf(v), root, true);
+  if (match < 0) return true;
+  int count = 0;
+  const VideoPresetRow* table = ProjectVideo_GetPresetTable(&count);
+  wchar_t matched[kTextChars] = {};
+  UINT question = IDS_TEMPLATE_SAME_AS_BUILT_IN;
+  if (match < count) {
+    VideoPreset_DisplayName(table[match], nullptr, matched, kTextChars);
+  } else {
+    if (FAILED(VideoTemplates_GetName(root, match - count, matched, kTextChars))) return true;
+    // The template being saved again under its own name asks nothing more.
+    if (name == matched || Text(IDS_TEMPLATE_UNTITLED) == matched) return true;
+    question = IDS_TEMPLATE_SAME_AS_USER;
+  }
+  return App_AskQuestionAbout(page, question, matched, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+}
+
 void SaveTemplate(HWND page, SheetState* state) {
   ReadVideo(page, state);
   std::wstring name = ItemText(page, IDC_VIDEO_TEMPLATE);
   while (!name.empty() && name[0] == L'\\') name.erase(0, 1);
   if (name.empty()) return Tell(page, IDS_TEMPLATE_NEEDS_NAME, name);
-  if (name == Text(IDS_TEMPLATE_UNTITLED) || VideoTemplates_IsBuiltInName(name.c_str()))
-    return Tell(page, IDS_TEMPLATE_BUILT_IN, name);
+  if (name == Text(IDS_TEMPLATE_UNTITLED)) return Tell(page, IDS_TEMPLATE_RENAME_UNTITLED, name);
+  if (VideoTemplates_IsBuiltInName(name.c_str())) return Tell(page, IDS_TEMPLATE_BUILT_IN, name);
   TemplateRoot root;
+  if (!SavingTheSameAsATemplateAsked(page, root.get(), state->work.video, name)) return;
   if (VideoTemplates_IsCustomName(root.get(), name.c_str()) &&
       App_AskQuestionAbout(page, IDS_TEMPLATE_OVERWRITE, name.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
     return;
