@@ -27,6 +27,8 @@ namespace {
 constexpr WPARAM kVideoTemplateFileProperties = 32141;  // File > Properties...
 constexpr int kVideoTemplateBox = 1228, kVideoTemplateSave = 32791, kVideoTemplateDelete = 32805;
 constexpr int kVideoTemplateWidth = 1504, kVideoTemplateHeight = 1507, kVideoTemplateRate = 1505;
+constexpr int kVideoTemplateAspect = 1260;
+constexpr size_t kVideoTemplateAspectCount = 6;  // 1, 10/11, 40/33, 59/54, 118/81, 4/3
 constexpr wchar_t kVideoTemplateCustomName[] = L"Custom (1000x500, 25.000 fps)";
 
 // File > Properties, then its Video page (the first) once it shows.
@@ -124,6 +126,19 @@ TEST(VideoTemplateJourney, ABuiltInTemplatesSettingsAreSavedUnderANewNameOnlyWhe
   const std::wstring builtIn = ComboItem(box, 0);
   ASSERT_FALSE(builtIn.empty());
   std::string why;
+  ASSERT_TRUE(ChooseItem(page, kVideoTemplateBox, builtIn, &why)) << why;
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) == 0; }), program);
+  // The pixel aspect box lists the presets' ratios, each once, and shows the template's.
+  HWND aspect = GetDlgItem(page, kVideoTemplateAspect);
+  const std::vector<std::wstring> ratios = ComboItems(aspect);
+  EXPECT_EQ(ratios.size(), kVideoTemplateAspectCount) << "the presets' distinct ratios";
+  EXPECT_NE(std::find(ratios.begin(), ratios.end(), L"1.3333 (HDV 1080)"), ratios.end());
+  EXPECT_EQ(ComboItem(aspect, static_cast<int>(SendMessageW(aspect, CB_GETCURSEL, 0, 0))), L"1.0000 (Square)")
+      << "the square pixels of " << Narrow(builtIn);
+  // Another ratio picked: the settings are the template's no more.
+  ASSERT_TRUE(ChooseItem(page, kVideoTemplateAspect, L"HDV 1080", &why)) << why;
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) != 0; }))
+      << "the template box still names " << Narrow(builtIn) << " for pixels of 4/3";
   ASSERT_TRUE(ChooseItem(page, kVideoTemplateBox, builtIn, &why)) << why;
   ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) == 0; }), program);
 
