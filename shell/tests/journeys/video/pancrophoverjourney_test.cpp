@@ -214,12 +214,10 @@ void MakeStillProject(const std::wstring& work, std::wstring* project) {
   ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), *project));
 }
 
-// The program started on a project of the still clip (made in the work
-// folder `work`), its event selected and Tools > Video > Video Event
-// Pan/Crop chosen: the window's workspace.
-void StartOnWorkspace(RunningProgram& program, const wchar_t* work, std::wstring* project, HWND* workspace) {
-  ASSERT_NO_FATAL_FAILURE(MakeStillProject(WorkFolder(work), project));
-  ASSERT_TRUE(program.StartIdle(Quoted(*project))) << program.Failure();
+// The program started on the project, its event selected and Tools >
+// Video > Video Event Pan/Crop chosen: the window's workspace.
+void StartOnWorkspace(RunningProgram& program, const std::wstring& project, HWND* workspace) {
+  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, 0), 0);
   ASSERT_TRUE(program.WaitUntil([&] { return HasRoom(*workspace = ShownWorkspace(program)); }))
@@ -264,9 +262,10 @@ TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
   std::wstring project;
-  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(MakeStillProject(WorkFolder(L"pan crop hover"), &project));
+  RunningProgram program;  // made once the project is: one program at a time reports to a journey
   HWND workspace = nullptr;
-  ASSERT_NO_FATAL_FAILURE(StartOnWorkspace(program, L"pan crop hover", &project, &workspace));
+  ASSERT_NO_FATAL_FAILURE(StartOnWorkspace(program, project, &workspace));
   RECT r{};
   GetClientRect(workspace, &r);
   const int left = kEdgeMargin, right = r.right - 1 - kEdgeMargin, top = kEdgeMargin, bottom = r.bottom - 1 - kEdgeMargin;
@@ -342,9 +341,10 @@ TEST(PanCropDragJourney, DragsOfASideTheInsideAndTheRingAreSavedInTheEventsKeyfr
   const StoreSnapshot snapshot;
   DeleteStored(kWorkspaceOptionsMetric);  // the window's options as it first starts
   std::wstring project;
-  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(MakeStillProject(WorkFolder(L"pan crop drag"), &project));
+  RunningProgram program;  // made once the project is: one program at a time reports to a journey
   HWND workspace = nullptr;
-  ASSERT_NO_FATAL_FAILURE(StartOnWorkspace(program, L"pan crop drag", &project, &workspace));
+  ASSERT_NO_FATAL_FAILURE(StartOnWorkspace(program, project, &workspace));
   Crossing sides, ends;
   std::string why;
   ASSERT_TRUE(ZoomOutAndCross(program, workspace, &sides, &ends, &why)) << why;
