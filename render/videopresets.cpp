@@ -303,6 +303,37 @@ bool VideoPreset_CustomName(const VideoFormatChoice& choice, HQZMETRIC root, wch
   return true;  // every numbered name taken: the last one tried
 }
 
+int PixelAspectList_Get(PixelAspectEntry* entries) {
+  int count = 0;
+  for (int i = 0; i < kVideoPresetCount; ++i) {
+    const double ratio = kPresets[i].aspect;
+    bool known = false;
+    for (int k = 0; k < count && !known; ++k) known = std::fabs(entries[k].ratio - ratio) <= kAspectTolerance;
+    if (!known) entries[count++] = PixelAspectEntry{ratio, i};
+  }
+  return count;
+}
+
+void PixelAspectList_Label(const PixelAspectEntry& entry, wchar_t* text, int capacity) {
+  if (!text || capacity <= 0) return;
+  constexpr double kHdvLow = 1.3332333, kHdvHigh = 1.3334333;
+  const UINT nameId = std::fabs(entry.ratio - 1.0) <= kAspectTolerance     ? IDS_PIXEL_ASPECT_SQUARE
+                      : entry.ratio >= kHdvLow && entry.ratio <= kHdvHigh ? IDS_PIXEL_ASPECT_HDV_1080
+                      : entry.presetRow >= 0 && entry.presetRow < kVideoPresetCount
+                          ? kPresets[entry.presetRow].nameId
+                          : 0;
+  const std::wstring label = QzFormat(L"$.4f (%s)", entry.ratio, LoadText(nameId).c_str());
+  lstrcpynW(text, label.c_str(), capacity);
+}
+
+int PixelAspectList_IndexOf(double ratio) {
+  PixelAspectEntry entries[kPixelAspectListMax];
+  const int count = PixelAspectList_Get(entries);
+  for (int i = 0; i < count; ++i)
+    if (std::fabs(entries[i].ratio - ratio) <= kAspectTolerance) return i;
+  return -1;
+}
+
 int FrameRateTable_IndexOf(double rate) {
   for (int i = 0; i < kVideoRateCount; ++i)
     if (std::fabs(kRates[i].rate - rate) <= kRateTolerance) return i;

@@ -88,6 +88,21 @@ bool VideoPreset_NameForSettings(const VideoFormatChoice& choice, HQZMETRIC root
 // with "Custom1", "Custom2" ... where a built-in or user template already
 // carries the name. False only for no room to write it.
 bool VideoPreset_CustomName(const VideoFormatChoice& choice, HQZMETRIC root, wchar_t* text, int capacity);
+// The pixel-aspect list: the preset table's distinct ratios in table order
+// (two the same within 0.0001), each with the first preset row that has it.
+struct PixelAspectEntry {
+  double ratio;
+  int presetRow;
+};
+constexpr int kPixelAspectListMax = kVideoPresetCount;
+constexpr UINT IDS_PIXEL_ASPECT_SQUARE = 17859;    // "Square"
+constexpr UINT IDS_PIXEL_ASPECT_HDV_1080 = 17748;  // "HDV 1080"
+// The entries into `entries` (room for kPixelAspectListMax); their count.
+int PixelAspectList_Get(PixelAspectEntry* entries);
+// "<ratio> (<name>)": the square and the HDV 1080 ratios by their own
+// names, another by the name of its first preset row.
+void PixelAspectList_Label(const PixelAspectEntry& entry, wchar_t* text, int capacity);
 // List lookups: the index, or -1.
+int PixelAspectList_IndexOf(double ratio);
 int FrameRateTable_IndexOf(double rate);
 int GammaTable_IndexOf(double gamma);

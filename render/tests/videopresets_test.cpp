@@ -2,7 +2,10 @@
 // settings key of the test's own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "render/videopresets.h"
 
@@ -45,6 +48,34 @@ TEST(VideoPresets, TheTableIsTheSameEachTimeWithRenderAppliedModes) {
   EXPECT_DOUBLE_EQ(table[30].frameRate, 24000.0 / 1001.0);
   const VideoPresetRow second = ProjectVideo_GetPresetTable(&count)[14];
   EXPECT_EQ(std::memcmp(&second, &table[14], sizeof(second)), 0);
+}
+
+// The presets' ratios once each in table order, each with its first row,
+// looked up within 0.0001 of the ratio and no farther.
+TEST(VideoPresets, ThePixelAspectListHoldsEachRatioOnceWithItsFirstRow) {
+  PixelAspectEntry entries[kPixelAspectListMax];
+  const int count = PixelAspectList_Get(entries);
+  const double expected[] = {1.0, 10.0 / 11.0, 40.0 / 33.0, 59.0 / 54.0, 118.0 / 81.0, 4.0 / 3.0};
+  ASSERT_EQ(count, static_cast<int>(std::size(expected)));
+  int presetCount = 0;
+  const VideoPresetRow* table = ProjectVideo_GetPresetTable(&presetCount);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(entries[i].ratio, expected[i], 1e-4);
+    ASSERT_GE(entries[i].presetRow, 0);
+    ASSERT_LT(entries[i].presetRow, presetCount);
+    EXPECT_NEAR(table[entries[i].presetRow].pixelAspect, entries[i].ratio, 1e-4);
+    for (int row = 0; row < entries[i].presetRow; ++row)
+      EXPECT_GT(std::fabs(table[row].pixelAspect - entries[i].ratio), 1e-4) << "an earlier row has the ratio";
+    EXPECT_EQ(PixelAspectList_IndexOf(entries[i].ratio), i);
+    EXPECT_EQ(PixelAspectList_IndexOf(entries[i].ratio + 0.00009), i);
+    EXPECT_EQ(PixelAspectList_IndexOf(entries[i].ratio + 0.0002), -1);
+  }
+  wchar_t label[64];
+  PixelAspectList_Label(entries[0], label, 64);
+  EXPECT_EQ(std::wcsncmp(label, L"1.0000 (", 8), 0);
+  PixelAspectList_Label(entries[count - 1], label, 64);
+  EXPECT_EQ(std::wcsncmp(label, L"1.3333 (", 8), 0);
 }
 
 TEST(VideoPresets, ExactAndTolerantMatches) {

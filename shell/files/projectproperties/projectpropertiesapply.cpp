@@ -46,8 +46,8 @@ enum : int {
 };
 
 constexpr int32_t kProjectPropertiesApplyMasterModeSurround = 2;
-constexpr UINT IDS_OUTPUT_FORMAT_REFUSED = 1579;    // the outputs cannot play %s
-constexpr UINT IDS_AUDIO_PROPERTIES_FAILED = 1581;  // the audio engine did not take the properties
+constexpr UINT IDS_OUTPUT_FORMAT_REFUSED = 1598;    // the outputs cannot play %s
+constexpr UINT IDS_AUDIO_PROPERTIES_FAILED = 1599;  // the audio engine did not take the properties
 
 // Whether the audio outputs play the page's new rate and depth. When they do
 // not, the user is told, the transport stops and the ports are let go while

@@ -234,11 +234,14 @@ void FillTemplates(HWND page) {
     AddItem(page, IDC_VIDEO_TEMPLATE, name, i);
   }
   TemplateRoot root;
-  const int users = VideoTemplates_Count(root.get());
-  for (int i = 0; i < users; ++i) {
-    wchar_t name[kTextChars];
+  const std::wstring untitled = Text(IDS_TEMPLATE_UNTITLED);
+  for (int i = 0; i < VideoTemplates_Count(root.get());) {
+    wchar_t name[kTextChars] = {};
     VideoTemplates_GetName(root.get(), i, name, kTextChars);
+    // A template left untitled is not kept: the later ones move down.
+    if (untitled == name && SUCCEEDED(VideoTemplates_Delete(root.get(), i))) continue;
     AddItem(page, IDC_VIDEO_TEMPLATE, name, count + i);
+    ++i;
   }
 }
 
@@ -294,7 +297,9 @@ void ShowVideo(HWND page, SheetState* state) {
   SetDlgItemInt(page, IDC_VIDEO_WIDTH, static_cast<UINT>(v.width), FALSE);
   SetDlgItemInt(page, IDC_VIDEO_HEIGHT, static_cast<UINT>(v.height), FALSE);
   Select(page, IDC_VIDEO_FIELD_ORDER, v.fieldWord >= 0 && v.fieldWord < 3 ? v.fieldWord : 0);
-  SetDlgItemTextW(page, IDC_VIDEO_PIXEL_ASPECT, QzFormat(L"$.4f", v.pixelAspect).c_str());
+  const int aspect = PixelAspectList_IndexOf(v.pixelAspect);
+  Select(page, IDC_VIDEO_PIXEL_ASPECT, aspect);
+  if (aspect < 0) SetDlgItemTextW(page, IDC_VIDEO_PIXEL_ASPECT, QzFormat(L"$.4f", v.pixelAspect).c_str());
   const int rate = FrameRateTable_IndexOf(v.frameRate);
   Select(page, IDC_VIDEO_FRAME_RATE, rate);
   if (rate < 0) SetDlgItemTextW(page, IDC_VIDEO_FRAME_RATE, QzFormat(L"$.3f", v.frameRate).c_str());
@@ -365,9 +370,16 @@ void ReadVideo(HWND page, SheetState* state) {
   const int field = Selection(page, IDC_VIDEO_FIELD_ORDER);
   if (field >= 0) v.fieldWord = field;
   double value = 0;
-  // A ratio typed close to a preset's (0.9091) is that one (10/11).
-  if (ParseDouble(ItemText(page, IDC_VIDEO_PIXEL_ASPECT), &value))
+  int presetCount = 0;
+  const VideoPresetRow* presets = ProjectVideo_GetPresetTable(&presetCount);
+  const int aspect = Selection(page, IDC_VIDEO_PIXEL_ASPECT);
+  const LRESULT aspectRow = aspect >= 0 ? SendDlgItemMessageW(page, IDC_VIDEO_PIXEL_ASPECT, CB_GETITEMDATA, aspect, 0) : -1;
+  if (aspectRow >= 0 && aspectRow < presetCount) {
+    v.pixelAspect = presets[aspectRow].pixelAspect;
+  } else if (ParseDouble(ItemText(page, IDC_VIDEO_PIXEL_ASPECT), &value)) {
+    // A ratio typed close to a preset's (0.9091) is that one (10/11).
     v.pixelAspect = QzVideo_ApproxPixelAspectToExact(Clamp(value, kAspectMin, kAspectMax));
+  }
   const int rate = Selection(page, IDC_VIDEO_FRAME_RATE);
   int count = 0;
   const VideoRateRow* rates = ProjectVideo_GetFrameRateTable(&count);
@@ -427,14 +439,35 @@ void Tell(HWND page, UINT id, const std::wstring& subject) {
   App_AskQuestionAbout(page, id, subject.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Settings a template already holds byte for byte are saved under another
+// name only when the user says so; true to go on saving.
+bool SavingTheSameAsATemplateAsked(HWND page, HQZMETRIC root, const ProjectPropsVideo& v, const std::wstring& name) {
+  const int match = VideoPreset_FindMatch(ChoiceOf(v), root, true);
+  if (match < 0) return true;
+  int count = 0;
+  const VideoPresetRow* table = ProjectVideo_GetPresetTable(&count);
+  wchar_t matched[kTextChars] = {};
+  UINT question = IDS_TEMPLATE_SAME_AS_BUILT_IN;
+  if (match < count) {
+    VideoPreset_DisplayName(table[match], nullptr, matched, kTextChars);
+  } else {
+    if (FAILED(VideoTemplates_GetName(root, match - count, matched, kTextChars))) return true;
+    // The template being saved again under its own name asks nothing more.
+    if (name == matched || Text(IDS_TEMPLATE_UNTITLED) == matched) return true;
+    question = IDS_TEMPLATE_SAME_AS_USER;
+  }
+  return App_AskQuestionAbout(page, question, matched, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+}
+
 void SaveTemplate(HWND page, SheetState* state) {
   ReadVideo(page, state);
   std::wstring name = ItemText(page, IDC_VIDEO_TEMPLATE);
   while (!name.empty() && name[0] == L'\\') name.erase(0, 1);
   if (name.empty()) return Tell(page, IDS_TEMPLATE_NEEDS_NAME, name);
-  if (name == Text(IDS_TEMPLATE_UNTITLED) || VideoTemplates_IsBuiltInName(name.c_str()))
-    return Tell(page, IDS_TEMPLATE_BUILT_IN, name);
+  if (name == Text(IDS_TEMPLATE_UNTITLED)) return Tell(page, IDS_TEMPLATE_RENAME_UNTITLED, name);
+  if (VideoTemplates_IsBuiltInName(name.c_str())) return Tell(page, IDS_TEMPLATE_BUILT_IN, name);
   TemplateRoot root;
+  if (!SavingTheSameAsATemplateAsked(page, root.get(), state->work.video, name)) return;
   if (VideoTemplates_IsCustomName(root.get(), name.c_str()) &&
       App_AskQuestionAbout(page, IDS_TEMPLATE_OVERWRITE, name.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
     return;
@@ -504,6 +537,13 @@ void InitVideo(HWND page, SheetState* state) {
   const VideoRateRow* rates = ProjectVideo_GetFrameRateTable(&count);
   for (int i = 0; i < count; ++i) AddItem(page, IDC_VIDEO_FRAME_RATE, QzFormat(Text(rates[i].nameId).c_str(), rates[i].rate), i);
   FillList(page, IDC_VIDEO_ROTATION, kRotationNames, static_cast<int>(std::size(kRotationNames)));
+  PixelAspectEntry aspects[kPixelAspectListMax];
+  const int aspectCount = PixelAspectList_Get(aspects);
+  for (int i = 0; i < aspectCount; ++i) {
+    wchar_t label[kTextChars];
+    PixelAspectList_Label(aspects[i], label, kTextChars);
+    AddItem(page, IDC_VIDEO_PIXEL_ASPECT, label, aspects[i].presetRow);
+  }
   FillList(page, IDC_STEREO_MODE, kStereoModeNames, static_cast<int>(std::size(kStereoModeNames)));
   SendDlgItemMessageW(page, IDC_STEREO_CROSSTALK, TBM_SETRANGE, TRUE, MAKELPARAM(0, kCrosstalkSteps));
   SendDlgItemMessageW(page, IDC_STEREO_CROSSTALK, TBM_SETPAGESIZE, 0, 10);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "shell/tests/journeys/harness/pulsesink.h"
@@ -30,21 +31,48 @@ constexpr wchar_t kSpeedUpperBound[] = L"11355";  // "Audio playback speed upper
 constexpr float kSpeedStoredUpper = 1.2f;
 constexpr int kSpeedToneHz = 1000;
 constexpr int kSpeedToneSeconds = 20;
-// The sink hears a new speed late (PulseAudio's loose clock): what it hears
-// is recorded only after this, and for so long.
-constexpr DWORD kSpeedSettleMs = 1500, kSpeedHeardMs = 1200;
+// What the sink hears is taken over the latest this many frames; it hears
+// a new speed late (PulseAudio's loose clock), so each step waits until the
+// latest frames hold what that speed sounds like, or this long.
 constexpr int64_t kSpeedMeasured = kPulseSinkRate / 2;
+constexpr DWORD kSpeedHeardWithinMs = 15000;
 constexpr double kSpeedLevelSpread = 1.0;  // dB between the tone heard and sox's
 constexpr double kSpeedSilence = 1e-4;     // the loudest sample of a silent preview
 
-// What the sink hears over a while, recorded into `file`.
-Sound SpeedHeard(PulseSink& sink, RunningProgram& program, const std::wstring& file) {
+// The latest `kSpeedMeasured` frames of what the sink heard.
+struct SpeedWindow {
+  int64_t from = 0, to = 0;
+};
+SpeedWindow LatestFrames(const Sound& heard) { return {std::max<int64_t>(0, heard.Frames() - kSpeedMeasured), heard.Frames()}; }
+
+double HeardToneLevel(const Sound& heard, int channel) {
+  const SpeedWindow w = LatestFrames(heard);
+  return MedianToneLevelDb(heard, channel, kSpeedToneHz, w.from, w.to);
+}
+
+float LoudestHeard(const Sound& heard) {
+  const SpeedWindow w = LatestFrames(heard);
+  float loudest = 0;
+  for (int64_t i = w.from * kPulseSinkChannels; i < w.to * kPulseSinkChannels; ++i)
+    loudest = std::max(loudest, std::fabs(heard.samples[size_t(i)]));
+  return loudest;
+}
+
+// What the sink hears, recorded into `file` from now until its latest
+// frames satisfy `heardEnough` (or the wait gives up): what was heard then.
+Sound HeardUntil(PulseSink& sink, RunningProgram& program, const std::wstring& file,
+                 const std::function<bool(const Sound&)>& heardEnough) {
   DeleteFileW(file.c_str());
-  program.WaitUntil([] { return false; }, kSpeedSettleMs);
   if (!sink.Record(file)) return {};
-  program.WaitUntil([] { return false; }, kSpeedHeardMs);
+  Sound heard;
+  program.WaitUntil(
+      [&] {
+        heard = ReadRawFloats(file, kPulseSinkRate, kPulseSinkChannels);
+        return heard.Frames() >= kSpeedMeasured && heardEnough(heard);
+      },
+      kSpeedHeardWithinMs);
   sink.StopRecording();
-  return ReadRawFloats(file, kPulseSinkRate, kPulseSinkChannels);
+  return heard;
 }
 
 TEST(PreviewSpeedJourney, AShuttlePastTheStoredUpperBoundSilencesTheTrimmersPreview) {
@@ -67,6 +95,9 @@ TEST(PreviewSpeedJourney, AShuttlePastTheStoredUpperBoundSilencesTheTrimmersPrev
   std::memcpy(&upper, &kSpeedStoredUpper, sizeof upper);
   StoreNumber(kSpeedUpperBound, upper);
 
+  double soxLevel[kPulseSinkChannels];
+  for (int channel = 0; channel < kPulseSinkChannels; ++channel)
+    soxLevel[channel] = ToneLevelDb(peer, channel, kSpeedToneHz, 0, kSpeedMeasured);
   Sound normal, fast;
   {
     RunningProgram program;
@@ -82,27 +113,29 @@ TEST(PreviewSpeedJourney, AShuttlePastTheStoredUpperBoundSilencesTheTrimmersPrev
     ASSERT_SPEED_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program) << "no focus";
     program.PressKeysHere({VK_HOME});
     program.PressKeysHere({'L'});  // the normal speed
-    normal = SpeedHeard(sink, program, work + L"normal.f32");
+    normal = HeardUntil(sink, program, work + L"normal.f32", [&](const Sound& heard) {
+      for (int channel = 0; channel < kPulseSinkChannels; ++channel)
+        if (std::fabs(HeardToneLevel(heard, channel) - soxLevel[channel]) > kSpeedLevelSpread) return false;
+      return true;
+    });
     program.PressKeysHere({'L'});  // 1.5 times: past the bound
-    fast = SpeedHeard(sink, program, work + L"fast.f32");
+    fast = HeardUntil(sink, program, work + L"fast.f32",
+                      [](const Sound& heard) { return LoudestHeard(heard) <= kSpeedSilence; });
     program.PressKeysHere({VK_SPACE});
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   EXPECT_EQ(long(upper), StoredNumber(kSpeedUpperBound)) << "the bound is kept";
 
   ASSERT_GE(normal.Frames(), kSpeedMeasured) << "the sink heard too little at the normal speed";
-  const int64_t to = normal.Frames(), from = to - kSpeedMeasured;
-  for (int channel = 0; channel < 2; ++channel) {
+  for (int channel = 0; channel < kPulseSinkChannels; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
-    const double level = MedianToneLevelDb(normal, channel, kSpeedToneHz, from, to);
-    const double soxLevel = ToneLevelDb(peer, channel, kSpeedToneHz, 0, kSpeedMeasured);
-    std::printf("normal speed, channel %d: %.2f dB at %d Hz (sox %.2f dB)\n", channel, level, kSpeedToneHz, soxLevel);
-    EXPECT_NEAR(level, soxLevel, kSpeedLevelSpread) << "the preview plays the tone at the normal speed";
+    const double level = HeardToneLevel(normal, channel);
+    std::printf("normal speed, channel %d: %.2f dB at %d Hz (sox %.2f dB)\n", channel, level, kSpeedToneHz,
+                soxLevel[channel]);
+    EXPECT_NEAR(level, soxLevel[channel], kSpeedLevelSpread) << "the preview plays the tone at the normal speed";
   }
   ASSERT_GE(fast.Frames(), kSpeedMeasured) << "the sink heard too little past the bound";
-  float loudest = 0;
-  for (int64_t i = (fast.Frames() - kSpeedMeasured) * 2; i < fast.Frames() * 2; ++i)
-    loudest = std::max(loudest, std::fabs(fast.samples[size_t(i)]));
+  const float loudest = LoudestHeard(fast);
   std::printf("past the bound: loudest sample %.6f\n", loudest);
   EXPECT_LE(loudest, kSpeedSilence) << "the preview sounds at 1.5 times past a stored bound of 1.2";
 }

@@ -3,7 +3,9 @@
 // in the template box while the typing goes on; Save Template keeps them
 // under that name, the program started again lists it and picks it for the
 // same values typed, and Delete Template takes it away, after which the
-// same values are named "Custom (...)" again.
+// same values are named "Custom (...)" again. The settings of a built-in
+// template are saved under a new name only when the user, asked, says so;
+// the untitled name is refused with a word to rename.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,6 +27,8 @@ namespace {
 constexpr WPARAM kVideoTemplateFileProperties = 32141;  // File > Properties...
 constexpr int kVideoTemplateBox = 1228, kVideoTemplateSave = 32791, kVideoTemplateDelete = 32805;
 constexpr int kVideoTemplateWidth = 1504, kVideoTemplateHeight = 1507, kVideoTemplateRate = 1505;
+constexpr int kVideoTemplateAspect = 1260;
+constexpr size_t kVideoTemplateAspectCount = 6;  // 1, 10/11, 40/33, 59/54, 118/81, 4/3
 constexpr wchar_t kVideoTemplateCustomName[] = L"Custom (1000x500, 25.000 fps)";
 
 // File > Properties, then its Video page (the first) once it shows.
@@ -94,6 +98,68 @@ TEST(VideoTemplateJourney, TypedSettingsAreNamedSavedUnderThatNameListedAgainAnd
   EXPECT_LT(SendMessageW(box, CB_GETCURSEL, 0, 0), 0) << "no template is chosen for the typed values";
   ASSERT_STEP(CloseSheet(again, sheet, IDCANCEL), again);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+// Save Template with `name` typed into the template box: the box the
+// program shows (its text holding `words`) answered with `button`; false
+// when no such box came or it did not go.
+bool VideoTemplateSaveAnswered(RunningProgram& program, HWND page, const std::wstring& name, const std::wstring& words,
+                               int button, std::string* why) {
+  VideoTemplateTypeInto(page, VideoTemplateComboEdit(page, kVideoTemplateBox), name);
+  ClickButton(program, page, kVideoTemplateSave);
+  HWND box = BoxSaying(program, words);
+  if (!box) return *why = "no box said \"" + Narrow(words) + "\"", false;
+  program.ClickBoxButton(box, button);
+  if (!program.WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); })) return *why = "the box stayed", false;
+  return true;
+}
+
+TEST(VideoTemplateJourney, ABuiltInTemplatesSettingsAreSavedUnderANewNameOnlyWhenTheUserSaysSo) {
+  constexpr wchar_t kCopy[] = L"Journey copy of a built-in";
+  RunningProgram program;
+  ASSERT_STEP(program.StartIdle(L""), program);
+  program.AllowBoxes(true);
+  HWND sheet = nullptr;
+  HWND page = VideoTemplateOpenPage(program, &sheet);
+  ASSERT_NE(page, nullptr) << program.Failure();
+  HWND box = GetDlgItem(page, kVideoTemplateBox);
+  const std::wstring builtIn = ComboItem(box, 0);
+  ASSERT_FALSE(builtIn.empty());
+  std::string why;
+  ASSERT_TRUE(ChooseItem(page, kVideoTemplateBox, builtIn, &why)) << why;
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) == 0; }), program);
+  // The pixel aspect box lists the presets' ratios, each once, and shows the template's.
+  HWND aspect = GetDlgItem(page, kVideoTemplateAspect);
+  const std::vector<std::wstring> ratios = ComboItems(aspect);
+  EXPECT_EQ(ratios.size(), kVideoTemplateAspectCount) << "the presets' distinct ratios";
+  EXPECT_NE(std::find(ratios.begin(), ratios.end(), L"1.3333 (HDV 1080)"), ratios.end());
+  EXPECT_EQ(ComboItem(aspect, static_cast<int>(SendMessageW(aspect, CB_GETCURSEL, 0, 0))), L"1.0000 (Square)")
+      << "the square pixels of " << Narrow(builtIn);
+  // Another ratio picked: the settings are the template's no more.
+  ASSERT_TRUE(ChooseItem(page, kVideoTemplateAspect, L"HDV 1080", &why)) << why;
+  EXPECT_TRUE(program.WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) != 0; }))
+      << "the template box still names " << Narrow(builtIn) << " for pixels of 4/3";
+  ASSERT_TRUE(ChooseItem(page, kVideoTemplateBox, builtIn, &why)) << why;
+  ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) == 0; }), program);
+
+  EXPECT_TRUE(VideoTemplateSaveAnswered(program, page, L"Untitled", L"Rename the template before saving it", IDOK, &why))
+      << why;
+  EXPECT_FALSE(VideoTemplateListed(page, L"Untitled")) << "the untitled name is not saved";
+  EXPECT_TRUE(VideoTemplateSaveAnswered(program, page, kCopy, L"identical to the built-in template " + builtIn,
+                                        IDCANCEL, &why))
+      << why;
+  EXPECT_FALSE(VideoTemplateListed(page, kCopy)) << "saved though the user said Cancel";
+  EXPECT_TRUE(VideoTemplateSaveAnswered(program, page, kCopy, L"identical to the built-in template " + builtIn, IDOK,
+                                        &why))
+      << why;
+  EXPECT_TRUE(program.WaitUntil([&] { return VideoTemplateListed(page, kCopy); })) << "not saved though the user said OK";
+  // The copy goes again, so that the store is as it was.
+  if (VideoTemplateListed(page, kCopy)) {
+    ClickButton(program, page, kVideoTemplateDelete);
+    EXPECT_TRUE(program.WaitUntil([&] { return !VideoTemplateListed(page, kCopy); })) << "the copy is not deleted";
+  }
+  ASSERT_STEP(CloseSheet(program, sheet, IDCANCEL), program);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 }  // namespace
