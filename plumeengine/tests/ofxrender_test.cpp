@@ -604,6 +604,52 @@ TEST_F(OfxRenderTest, AClipHandsOutFramesOfOtherTimesThroughTheRendersFrameSourc
   }
 }
 
+// A plug-in named for logging logs through its instances' clips and the
+// images they hand out as through its descriptor's; another plug-in logs
+// nothing.
+TEST_F(OfxRenderTest, ALoggedPlugInsInstanceClipsAndImagesWriteToItsLog) {
+  delete manager_;
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, L"net.tavro.test.invert");
+  HRESULT hr = E_FAIL;
+  manager_ = new CPlumePlugInManager(&hr);
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, nullptr);
+  ASSERT_EQ(hr, S_OK);
+  manager_->SetHostName(L"Tavro", 10, 469);
+  ASSERT_EQ(manager_->ScanAll(OfxRenderExePath().c_str()), S_OK);
+  const struct {
+    const wchar_t* identifier;
+    PlumeContext context;
+    const wchar_t* clip;
+    bool logged;
+  } cases[] = {{L"net.tavro.test.invert", kPlumeContextFilter, L"Source", true},
+               {L"net.tavro.test.wipe", kPlumeContextTransition, L"SourceTo", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.identifier);
+    CPlumePlugIn* instance = Instance(c.identifier, c.context);
+    ASSERT_NE(instance, nullptr);
+    PlumeClip* clip = instance->FindClip(c.clip);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(instance->plugin_log, nullptr);
+    EXPECT_EQ(clip->property_set->log, c.logged ? instance->plugin_log : nullptr);
+    Frame current(8, 4, false);
+    PlumeClipImage* image = PlumeClipImage_Create(&current.header, current.pixels.data(), current.stride);
+    ASSERT_NE(image, nullptr);
+    image->frame_time = 10.0;
+    clip->connected = image;
+    SeededFrameSet frames(8, 4);
+    instance->frame_source = static_cast<IQzFrameSetRead*>(&frames);
+    OfxPropertySetHandle got = nullptr;
+    ASSERT_EQ(PlumeOfx_ImageEffectSuite()->clipGetImage(reinterpret_cast<OfxImageClipHandle>(clip), 9.0, nullptr, &got),
+              kOfxStatOK);
+    ASSERT_NE(clip->fetched, nullptr);
+    EXPECT_EQ(clip->fetched->property_set->log, c.logged ? instance->plugin_log : nullptr);
+    EXPECT_EQ(PlumeOfx_ImageEffectSuite()->clipReleaseImage(got), kOfxStatOK);
+    instance->frame_source = nullptr;
+    clip->connected = nullptr;
+    PlumeClipImage_Destroy(image);
+  }
+}
+
 // While a render hands a clip one field of its frame, a frame of another
 // time comes as the field its time falls on (the second field from 0.4 to
 // 0.6 into a frame), presented as the clip's extraction asks; a render of
