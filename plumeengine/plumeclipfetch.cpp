@@ -9,6 +9,7 @@
 #include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactions.h"
+#include "plumeengine/plumeofxclipprops.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 
@@ -130,6 +131,7 @@ OfxStatus PlumeClip_FetchImage(PlumeClip* clip, double frame_time, int view, Plu
   PlumeClipImage* image = CopySurface(surface);
   surface->Release();
   if (image == nullptr) return kOfxStatFailed;
+  image->property_set->log = clip->property_set->log;
   image->frame_time = frame_time;
   image->field = kPlumeImageFieldNone;
   if (current != nullptr) {

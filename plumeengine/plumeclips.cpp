@@ -36,6 +36,7 @@ PlumeClip* PlumeClip_Copy(const PlumeClip* source) {
   clip->frame_range[0] = source->frame_range[0];
   clip->frame_range[1] = source->frame_range[1];
   clip->instance = true;
+  clip->property_set->log = source->property_set->log;  // a logged plug-in's instance logs too
   return clip;
 }
 

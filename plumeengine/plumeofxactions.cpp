@@ -9,6 +9,7 @@
 #include "plumeengine/plumeclipfields.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactionargs.h"
+#include "plumeengine/plumeofxclipprops.h"
 #include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeofxmodule.h"
 #include "plumeengine/plumeofxstatus.h"
@@ -84,6 +85,7 @@ bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame
   }
   PlumeClipImage* image = PlumeClipImage_Create(frame.header, first, row_bytes);
   if (image == nullptr) return false;
+  image->property_set->log = clip->property_set->log;
   image->extension = frame.extension;
   image->pixel_aspect_ratio = frame.extension != nullptr && frame.extension->pixelAspect > 0.0 ? frame.extension->pixelAspect : 1.0;
   image->frame_time = how.frame_time;

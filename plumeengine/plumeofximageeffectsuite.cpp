@@ -4,6 +4,8 @@
 #include "plumeengine/plumeclipfetch.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeheap.h"
+#include "plumeengine/plumelog.h"
+#include "plumeengine/plumeofxstatus.h"
 #include "plumeengine/plumeofxclipprops.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
@@ -35,18 +37,26 @@ OfxStatus GetParamSet(OfxImageEffectHandle effect, OfxParamSetHandle* params) {
 
 PlumeClip* ClipOf(OfxImageClipHandle handle) { return reinterpret_cast<PlumeClip*>(handle); }
 
+// A name the plug-in gives a clip, made wide; null for a null or empty name.
+wchar_t* ClipNameOf(const char* name) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  return PlumeHeap_AnsiToWide(name, kPlumeParamNameChars);
+}
+
+// A second definition of a name hands back the clip of the first, so that
+// what the plug-in sets through it reaches the clip the host renders with.
 OfxStatus ClipDefine(OfxImageEffectHandle effect, const char* name, OfxPropertySetHandle* properties) {
   if (properties != nullptr) *properties = nullptr;
   CPlumePlugIn* record = EffectOf(effect);
-  if (record == nullptr || name == nullptr || properties == nullptr) return kOfxStatErrBadHandle;
+  if (record == nullptr || properties == nullptr) return kOfxStatErrBadHandle;
   if (!record->IsDescriptor()) return kOfxStatErrBadHandle;
-  wchar_t* wide = PlumeHeap_AnsiToWide(name, kPlumeParamNameChars);
-  if (wide == nullptr) return kOfxStatErrMemory;
+  wchar_t* wide = ClipNameOf(name);
+  if (wide == nullptr) return kOfxStatErrBadHandle;
   PlumeClip* clip = record->FindClip(wide);
   if (clip == nullptr) {
     if (static_cast<int>(record->clips.size()) >= kPlumeMaxClips) {
       PlumeHeap_Free(wide);
-      return kOfxStatErrMemory;
+      return kOfxStatErrBadHandle;
     }
     clip = PlumeClip_Create(wide);
     if (clip == nullptr) {
@@ -58,19 +68,31 @@ OfxStatus ClipDefine(OfxImageEffectHandle effect, const char* name, OfxPropertyS
     if (PlumeClip_IsInput(clip)) ++record->input_clip_count;
   }
   PlumeHeap_Free(wide);
+  if (record->property_logging && record->plugin_log != nullptr) {
+    clip->property_set->log = record->plugin_log;
+    record->plugin_log->Write(kPlumeLogCallTrace, L"    ClipDefine %hs clip: 0x%p propertyset: 0x%p", name,
+                              static_cast<void*>(clip), static_cast<void*>(clip->property_set));
+  }
   *properties = clip->property_set->Handle();
   return kOfxStatOK;
 }
 
+// Names are matched exactly, case and all: a clip not defined under the
+// name is a bad value, not a bad handle.
 OfxStatus ClipGetHandle(OfxImageEffectHandle effect, const char* name, OfxImageClipHandle* clip, OfxPropertySetHandle* properties) {
   if (clip != nullptr) *clip = nullptr;
   if (properties != nullptr) *properties = nullptr;
   CPlumePlugIn* record = EffectOf(effect);
-  if (record == nullptr || name == nullptr || clip == nullptr) return kOfxStatErrBadHandle;
-  wchar_t* wide = PlumeHeap_AnsiToWide(name, kPlumeParamNameChars);
+  if (record == nullptr || clip == nullptr) return kOfxStatErrBadHandle;
+  wchar_t* wide = ClipNameOf(name);
+  if (wide == nullptr) return kOfxStatErrBadHandle;
   PlumeClip* found = record->FindClip(wide);
   PlumeHeap_Free(wide);
-  if (found == nullptr) return kOfxStatErrUnknown;
+  if (record->property_logging && record->plugin_log != nullptr) {
+    record->plugin_log->Write(kPlumeLogCallTrace, L"    %-27hs ClipGetHandle  %-25hs -> clip: 0x%p propertyset: 0x%p", "", name,
+                              static_cast<void*>(found), found != nullptr ? static_cast<void*>(found->property_set) : nullptr);
+  }
+  if (found == nullptr) return kOfxStatErrValue;
   *clip = reinterpret_cast<OfxImageClipHandle>(found);
   if (properties != nullptr) *properties = found->property_set->Handle();
   return kOfxStatOK;
@@ -79,7 +101,13 @@ OfxStatus ClipGetHandle(OfxImageEffectHandle effect, const char* name, OfxImageC
 OfxStatus ClipGetPropertySet(OfxImageClipHandle clip, OfxPropertySetHandle* properties) {
   if (properties != nullptr) *properties = nullptr;
   if (clip == nullptr || properties == nullptr) return kOfxStatErrBadHandle;
-  *properties = ClipOf(clip)->property_set->Handle();
+  PlumeClip* record = ClipOf(clip);
+  if (record->property_set->log != nullptr) {
+    record->property_set->log->Write(kPlumeLogCallTrace, L"    %-27ls ClipGetPropertySet clip: 0x%p -> propertyset: 0x%p %hs",
+                                     record->name != nullptr ? record->name : L"", static_cast<void*>(record),
+                                     static_cast<void*>(record->property_set), PlumeStatus_Name(kOfxStatOK));
+  }
+  *properties = record->property_set->Handle();
   return kOfxStatOK;
 }
 
@@ -167,12 +195,15 @@ OfxStatus ImageMemoryFree(OfxImageMemoryHandle memory) {
   return kOfxStatOK;
 }
 
+// The block is made, zeroed, at the first lock and kept until the record is
+// freed; a record of no bytes locks to null.
 OfxStatus ImageMemoryLock(OfxImageMemoryHandle memory, void** pointer) {
   if (pointer != nullptr) *pointer = nullptr;
   if (memory == nullptr || pointer == nullptr) return kOfxStatErrBadHandle;
   auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  if (record->bytes == 0) return kOfxStatOK;
   if (record->data == nullptr) {
-    record->data = VirtualAlloc(nullptr, record->bytes > 0 ? record->bytes : 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    record->data = VirtualAlloc(nullptr, record->bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (record->data == nullptr) return kOfxStatErrMemory;
   }
   ++record->locks;

@@ -439,6 +439,102 @@ class SeededFrameSet final : public IQzFrameSetRead, public IQzFrameSurface {
   Frame frame_;
 };
 
+// Clips are defined on descriptors only, under a name that is not empty, 20
+// at most; a name defined again is the same clip. A look-up matches the name
+// exactly, case and all.
+TEST_F(OfxRenderTest, ClipsAreDefinedAndFoundByTheirExactNames) {
+  const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
+  CPlumePlugIn* descriptor = Descriptor(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(descriptor, nullptr);
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(instance, nullptr);
+  auto effect = reinterpret_cast<OfxImageEffectHandle>(descriptor);
+  OfxPropertySetHandle props = nullptr;
+  const struct {
+    const char* name;
+    bool on_instance;
+    OfxStatus status;
+  } defines[] = {
+      {nullptr, false, kOfxStatErrBadHandle},
+      {"", false, kOfxStatErrBadHandle},
+      {"Matte", true, kOfxStatErrBadHandle},
+  };
+  const size_t before = descriptor->clips.size();
+  for (const auto& c : defines) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
+    auto target = reinterpret_cast<OfxImageEffectHandle>(c.on_instance ? instance : descriptor);
+    EXPECT_EQ(suite.clipDefine(target, c.name, &props), c.status);
+    EXPECT_EQ(props, nullptr);
+  }
+  EXPECT_EQ(descriptor->clips.size(), before);
+  // Defined again, "Source" is the clip already there.
+  ASSERT_EQ(suite.clipDefine(effect, "Source", &props), kOfxStatOK);
+  EXPECT_EQ(props, descriptor->FindClip(L"Source")->property_set->Handle());
+  EXPECT_EQ(descriptor->clips.size(), before);
+  for (size_t i = before; i < static_cast<size_t>(kPlumeMaxClips); ++i) {
+    const std::string name = "Matte" + std::to_string(i);
+    ASSERT_EQ(suite.clipDefine(effect, name.c_str(), &props), kOfxStatOK) << name;
+  }
+  EXPECT_EQ(suite.clipDefine(effect, "OneTooMany", &props), kOfxStatErrBadHandle);
+  EXPECT_EQ(props, nullptr);
+  EXPECT_EQ(descriptor->clips.size(), static_cast<size_t>(kPlumeMaxClips));
+
+  const struct {
+    const char* name;
+    OfxStatus status;
+  } lookups[] = {
+      {"Source", kOfxStatOK},
+      {"Output", kOfxStatOK},
+      {"source", kOfxStatErrValue},
+      {"Sourc", kOfxStatErrValue},
+      {"", kOfxStatErrBadHandle},
+      {nullptr, kOfxStatErrBadHandle},
+  };
+  for (const auto& c : lookups) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
+    OfxImageClipHandle clip = reinterpret_cast<OfxImageClipHandle>(&props);  // not left as it was
+    props = reinterpret_cast<OfxPropertySetHandle>(&clip);
+    EXPECT_EQ(suite.clipGetHandle(effect, c.name, &clip, &props), c.status);
+    EXPECT_EQ(clip != nullptr, c.status == kOfxStatOK);
+    EXPECT_EQ(props != nullptr, c.status == kOfxStatOK);
+  }
+}
+
+// A block of image memory is made zeroed at its first lock and kept, through
+// any locks and unlocks, until the record is freed; no bytes lock to null.
+TEST_F(OfxRenderTest, ImageMemoryKeepsOneBlockFromItsFirstLockToItsFree) {
+  const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(instance, nullptr);
+  auto effect = reinterpret_cast<OfxImageEffectHandle>(instance);
+  constexpr size_t kBytes = 256;
+  OfxImageMemoryHandle memory = nullptr;
+  ASSERT_EQ(suite.imageMemoryAlloc(effect, kBytes, &memory), kOfxStatOK);
+  void* first = nullptr;
+  ASSERT_EQ(suite.imageMemoryLock(memory, &first), kOfxStatOK);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(first), static_cast<unsigned char*>(first) + kBytes),
+            std::vector<unsigned char>(kBytes, 0));
+  memset(first, 0x5A, kBytes);
+  void* again = nullptr;
+  EXPECT_EQ(suite.imageMemoryLock(memory, &again), kOfxStatOK);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(suite.imageMemoryUnlock(memory), kOfxStatOK);
+  EXPECT_EQ(suite.imageMemoryUnlock(memory), kOfxStatOK);
+  EXPECT_EQ(suite.imageMemoryLock(memory, &again), kOfxStatOK);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(static_cast<unsigned char*>(again)[kBytes - 1], 0x5A);
+  EXPECT_EQ(suite.imageMemoryFree(memory), kOfxStatOK);
+
+  OfxImageMemoryHandle empty = nullptr;
+  ASSERT_EQ(suite.imageMemoryAlloc(effect, 0, &empty), kOfxStatOK);
+  void* nothing = &empty;
+  EXPECT_EQ(suite.imageMemoryLock(empty, &nothing), kOfxStatOK);
+  EXPECT_EQ(nothing, nullptr);
+  EXPECT_EQ(suite.imageMemoryFree(empty), kOfxStatOK);
+  EXPECT_EQ(suite.imageMemoryLock(nullptr, &nothing), kOfxStatErrBadHandle);
+}
+
 TEST_F(OfxRenderTest, AClipHandsOutFramesOfOtherTimesThroughTheRendersFrameSource) {
   const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
   CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
@@ -502,6 +598,52 @@ TEST_F(OfxRenderTest, AClipHandsOutFramesOfOtherTimesThroughTheRendersFrameSourc
       EXPECT_EQ(clip->fetched, nullptr);
     }
     EXPECT_EQ(clip->connected, image);
+    instance->frame_source = nullptr;
+    clip->connected = nullptr;
+    PlumeClipImage_Destroy(image);
+  }
+}
+
+// A plug-in named for logging logs through its instances' clips and the
+// images they hand out as through its descriptor's; another plug-in logs
+// nothing.
+TEST_F(OfxRenderTest, ALoggedPlugInsInstanceClipsAndImagesWriteToItsLog) {
+  delete manager_;
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, L"net.tavro.test.invert");
+  HRESULT hr = E_FAIL;
+  manager_ = new CPlumePlugInManager(&hr);
+  SetEnvironmentVariableW(kPlumeLoggedPlugInsVariable, nullptr);
+  ASSERT_EQ(hr, S_OK);
+  manager_->SetHostName(L"Tavro", 10, 469);
+  ASSERT_EQ(manager_->ScanAll(OfxRenderExePath().c_str()), S_OK);
+  const struct {
+    const wchar_t* identifier;
+    PlumeContext context;
+    const wchar_t* clip;
+    bool logged;
+  } cases[] = {{L"net.tavro.test.invert", kPlumeContextFilter, L"Source", true},
+               {L"net.tavro.test.wipe", kPlumeContextTransition, L"SourceTo", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.identifier);
+    CPlumePlugIn* instance = Instance(c.identifier, c.context);
+    ASSERT_NE(instance, nullptr);
+    PlumeClip* clip = instance->FindClip(c.clip);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(instance->plugin_log, nullptr);
+    EXPECT_EQ(clip->property_set->log, c.logged ? instance->plugin_log : nullptr);
+    Frame current(8, 4, false);
+    PlumeClipImage* image = PlumeClipImage_Create(&current.header, current.pixels.data(), current.stride);
+    ASSERT_NE(image, nullptr);
+    image->frame_time = 10.0;
+    clip->connected = image;
+    SeededFrameSet frames(8, 4);
+    instance->frame_source = static_cast<IQzFrameSetRead*>(&frames);
+    OfxPropertySetHandle got = nullptr;
+    ASSERT_EQ(PlumeOfx_ImageEffectSuite()->clipGetImage(reinterpret_cast<OfxImageClipHandle>(clip), 9.0, nullptr, &got),
+              kOfxStatOK);
+    ASSERT_NE(clip->fetched, nullptr);
+    EXPECT_EQ(clip->fetched->property_set->log, c.logged ? instance->plugin_log : nullptr);
+    EXPECT_EQ(PlumeOfx_ImageEffectSuite()->clipReleaseImage(got), kOfxStatOK);
     instance->frame_source = nullptr;
     clip->connected = nullptr;
     PlumeClipImage_Destroy(image);

@@ -9,6 +9,10 @@
 // the red, blue becomes 0, alpha stays; at 8 bits green is red / 2 rounded
 // down. Only the render window is written.
 //
+// Each instance made reports the statuses of clip look-ups by a name of
+// another case and by an empty name ("create.lookup") and how image memory
+// locks ("create.memory").
+//
 // TAVRO_TEST_OFX_PROBE_ROD, when set to "x1 y1 x2 y2", is the region of
 // definition the probe answers; otherwise it lets the host take its default.
 // TAVRO_TEST_OFX_PROBE_FILE, when set, names a file the reports are also
@@ -228,6 +232,51 @@ std::string RowsInPairs(const void* data, const int bounds[4], int row_bytes, in
   return "1";
 }
 
+// The statuses of clip look-ups by a name of another case and by an empty
+// name, as "lookup=<case> <empty>".
+void ReportClipLookups(const void* handle) {
+  auto effect = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
+  OfxImageClipHandle clip = nullptr;
+  const OfxStatus other_case = g_effects->clipGetHandle(effect, "source", &clip, nullptr);
+  const OfxStatus empty = g_effects->clipGetHandle(effect, "", &clip, nullptr);
+  Report("create.lookup", std::to_string(other_case) + " " + std::to_string(empty));
+}
+
+// Image memory as the probe sees it, as "memory=<same> <zeroed> <empty>": 1
+// when a second lock, and a lock after an unlock, give the first lock's
+// block; 1 when that block came zeroed; 1 when a record of no bytes locks to
+// null.
+void ReportImageMemory(const void* handle) {
+  auto effect = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
+  constexpr size_t kBytes = 4096;
+  OfxImageMemoryHandle memory = nullptr;
+  if (g_effects->imageMemoryAlloc(effect, kBytes, &memory) != kOK) {
+    Report("create.memory", "no record");
+    return;
+  }
+  void* first = nullptr;
+  void* second = nullptr;
+  void* after_unlock = nullptr;
+  g_effects->imageMemoryLock(memory, &first);
+  bool zeroed = first != nullptr;
+  for (size_t i = 0; zeroed && i < kBytes; ++i) zeroed = static_cast<const unsigned char*>(first)[i] == 0;
+  if (first != nullptr) memset(first, 0x5A, kBytes);
+  g_effects->imageMemoryLock(memory, &second);
+  g_effects->imageMemoryUnlock(memory);
+  g_effects->imageMemoryUnlock(memory);
+  g_effects->imageMemoryLock(memory, &after_unlock);
+  const bool same = first != nullptr && second == first && after_unlock == first;
+  g_effects->imageMemoryUnlock(memory);
+  g_effects->imageMemoryFree(memory);
+  OfxImageMemoryHandle empty = nullptr;
+  void* nothing = &empty;
+  if (g_effects->imageMemoryAlloc(effect, 0, &empty) == kOK) {
+    g_effects->imageMemoryLock(empty, &nothing);
+    g_effects->imageMemoryFree(empty);
+  }
+  Report("create.memory", std::string(same ? "1" : "0") + (zeroed ? " 1" : " 0") + (nothing == nullptr ? " 1" : " 0"));
+}
+
 OfxStatus CreateInstance(const void* handle) {
   Report("seq", "create");
   OfxPropertySetHandle host = g_host->host;
@@ -239,6 +288,8 @@ OfxStatus CreateInstance(const void* handle) {
   Report("create.extent", Doubles(props, kPropProjectExtent, 2));
   Report("create.aspect", Doubles(props, kPropProjectPixelAspectRatio, 1));
   Report("create.rate", Doubles(props, kPropFrameRate, 1));
+  ReportClipLookups(handle);
+  ReportImageMemory(handle);
   return kOK;
 }
 

@@ -1,6 +1,7 @@
 // OpenFX filters as a user meets them: the tests' probe (written only
 // against the published interface) is found through OFX_PLUGIN_PATH and
-// reads the host's label and version the program set at start-up, a
+// reads the host's label and version the program set at start-up (and
+// finds its clips by their exact names and its image memory kept), a
 // script puts it on a still's event in a 525/60 project of lower field first
 // at the video quality "Preview" (a picture whose two fields show the same
 // instant is rendered as one interlaced frame, and a plug-in that extracts
@@ -47,8 +48,12 @@ namespace {
 
 constexpr int kComparedFrames = 6;
 // What every instance reads of the host the program sets up at start-up: its
-// label and its version words (the major version and the build).
-constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.version=10 469;"};
+// label and its version words (the major version and the build). A clip
+// looked up by a name of another case is a bad value (11), by an empty name
+// a bad handle (9); image memory keeps one zeroed block from its first lock
+// to its free, and a record of no bytes locks to null.
+constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.version=10 469;", "create.lookup=11 9;",
+                                        "create.memory=1 1 1;"};
 // What every render (an identity has none) finds in the instance's own property set: the 525/60
 // project's frame (size, offset, extent), its pixel aspect, its rate and the
 // one-second event's length in frames; never interactive.

@@ -6,7 +6,8 @@
 // with the values its kind keeps: type, default and limits). A start that
 // lists the probe from the plug-in cache does not describe it and leaves
 // that log as it was; named in the developer setting TAVRO_OFX_LOG_PLUGINS,
-// its log holds the property calls it makes too.
+// its log holds the property calls it makes too, and its clips as it
+// defines them and looks them up.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -116,6 +117,16 @@ TEST(PlugInLogJourney, EachPlugInDescribedFromItsModuleLeavesItsOwnLog) {
             std::string::npos)
       << logged;
   EXPECT_NE(logged.find("    Thread Safety                 = Fully Safe\r\n"), std::string::npos) << logged;
+  // Its clips as it defines them and looks them up (the instance asks for
+  // "source", a name of another case, and finds no clip).
+  for (const char* clip_line : {"    ClipDefine Source clip: 0x", "    ClipDefine Output clip: 0x"}) {
+    EXPECT_NE(logged.find(clip_line), std::string::npos) << clip_line << " in " << logged;
+  }
+  const size_t lookup = logged.find(" ClipGetHandle  source ");
+  ASSERT_NE(lookup, std::string::npos) << logged;
+  const std::string lookup_line = logged.substr(lookup, logged.find("\r\n", lookup) - lookup);
+  EXPECT_NE(lookup_line.find("-> clip: 0x0000000000000000 propertyset: 0x0000000000000000"), std::string::npos)
+      << "no clip and no set: " << lookup_line;
 }
 
 }  // namespace
