@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ constexpr DWORD kValueJourneyMenuWaitMs = 5000;
 constexpr DWORD kValueJourneyRestMs = 1000;
 constexpr int kValueJourneyHoverStep = 3;
 constexpr int kValueJourneyIntoTheBand = 3;
+constexpr LONG kValueJourneyFirstHeaderItem = 0x10000;  // the track list's first header, as a whole
 constexpr int kValueJourneyTrackListWidth = 250;  // the track list's default width, left of the events
 constexpr int kValueJourneyIntoTheEvent = 40;     // pixels into the two-second event  // from the first hovered row to within the point's box
 
@@ -125,8 +127,23 @@ bool ValueJourneySave(RunningProgram& program, const std::wstring& saved, ValueJ
 }
 
 // The user rests the pointer down the column until the tooltip of the line
-// or of a point on it shows; the row where it showed first, or -1.
+// or of a point on it shows; the row where it showed first, or -1. The line
+// lies in the first track's row: the rows above and below it (the ruler and
+// the bars, the empty rows under the track), where no tooltip of the line
+// can show and each rest would last its whole time, are not rested on.
 int ValueJourneyFindTheLine(RunningProgram& program, HWND strip, int x, int from, int to) {
+  RECT header{};
+  const bool shown = program.WaitUntil([&] {
+    header = RECT{kValueJourneyFirstHeaderItem, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneTrackList, &header);
+  });
+  if (!shown) {
+    ADD_FAILURE() << "the track list shows no first header; " << program.Failure();
+    return -1;
+  }
+  // The rows the whole column would rest on, from the first the track's row holds.
+  if (header.top > from) from += (static_cast<int>(header.top) - from + kValueJourneyHoverStep - 1) / kValueJourneyHoverStep * kValueJourneyHoverStep;
+  to = std::min(to, static_cast<int>(header.bottom));
   for (int y = from; y <= to; y += kValueJourneyHoverStep) {
     if (RestAndReadToolTip(program, strip, POINT{x, y}, kValueJourneyRestMs).rfind(L"Volume", 0) == 0) return y;
     RestAndReadToolTip(program, strip, POINT{x + 1, y}, 0);
