@@ -38,6 +38,7 @@
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/harness/undohistory.h"
@@ -397,16 +398,12 @@ std::vector<tQZENVELOPE_PT> ValueJourneyRamp() {
 
 // The saved one-track project with the points as its track's volume envelope.
 HRESULT ValueJourneyPutVolumePoints(const std::wstring& path, const std::vector<tQZENVELOPE_PT>& points) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  hr = track ? EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, kRampMinimum, kRampMaximum, 1.0f, kEnvVolume,
-                                static_cast<int32_t>(points.size()), points.data())
-             : E_FAIL;
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
+  return EditSavedProject(path, [&points](QZPROJECT* project) {
+    QZTRACK* track = Project_GetTrackAt(project, 0);
+    return track ? EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, kRampMinimum, kRampMaximum, 1.0f,
+                                    kEnvVolume, static_cast<int32_t>(points.size()), points.data())
+                 : E_FAIL;
+  });
 }
 
 TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinningGap) {
