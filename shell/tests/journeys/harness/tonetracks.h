@@ -16,7 +16,7 @@
 #include "model/edit/eventplacement.h"
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "persistence/projectsave.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 
 namespace journey {
 
@@ -43,14 +43,10 @@ inline HRESULT MakeToneTracks(QZPROJECT* project, int64_t secondAt, int64_t belo
 
 // The same two tracks made in the saved project at `path`, saved again.
 inline HRESULT MakeToneTracksIn(const std::wstring& path, int64_t secondAt, int64_t belowAt) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZEVENT *again = nullptr, *below = nullptr;
-  hr = MakeToneTracks(project, secondAt, belowAt, &again, &below);
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
+  return EditSavedProject(path, [secondAt, belowAt](QZPROJECT* project) {
+    QZEVENT *again = nullptr, *below = nullptr;
+    return MakeToneTracks(project, secondAt, belowAt, &again, &below);
+  });
 }
 
 }  // namespace journey

@@ -156,15 +156,22 @@ TEST_F(SkinErrorLogJourney, TheProblemsAreListedErrorsFirstTheDialogResizesAndEn
 }
 
 // The tip that shows with the pointer at rest on a toolbar button (moved
-// beside it and back until one shows); empty when none does.
+// beside it and back until one shows); empty when none does. The toolbar's
+// own tip window is read, and only once the tip of the button before has
+// gone: under load the last button's tip still shows as the pointer comes.
 std::wstring SkinErrorLogButtonTip(RunningProgram& program, HWND toolbar, int command) {
   RECT button{};
-  if (!program.AskRect(toolbar, TB_GETRECT, command, &button) || button.right <= button.left) return L"";
+  if (!program.AskRect(toolbar, TB_GETRECT, command, &button) || button.right <= button.left) return std::wstring();
   const POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  const HWND tips = reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0));
+  if (!tips) return std::wstring();
   std::wstring tip;
   program.WaitUntil([&] {
     program.MoveMouse(toolbar, POINT{centre.x, button.bottom + 4});
-    tip = RestAndReadToolTip(program, toolbar, centre, kSkinErrorLogTipRestMs);
+    if (!program.WaitUntil([&] { return !IsWindowVisible(tips); }, kSkinErrorLogTipRestMs)) return false;
+    program.MoveMouse(toolbar, centre);
+    if (!program.WaitUntil([&] { return IsWindowVisible(tips) != FALSE; }, kSkinErrorLogTipRestMs)) return false;
+    tip = ToolTipText(tips);
     return !tip.empty();
   });
   return tip;

@@ -31,6 +31,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "timeline/edit/fadedrag.h"
@@ -55,25 +56,22 @@ constexpr LONG kCrushHeaderItems = 0x10000;  // the track list's whole-header it
 // copy at 3 s on the second, the third empty; the first two tracks selected,
 // no event selected.
 HRESULT CrushMakeTracks(const std::wstring& path) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZTRACK* first = Project_GetTrackAt(project, 0);
-  QZTRACK* second = nullptr;
-  hr = first ? Project_DuplicateTrack(project, first, &second, 1) : E_FAIL;
-  if (SUCCEEDED(hr) && (!second || !second->events || second->events->count != 1)) hr = E_FAIL;
-  if (SUCCEEDED(hr)) hr = Event_Move(project, *QzList_Item<QZEVENT*>(second->events, 0), kCrushSecondToneAt, nullptr, FALSE);
-  QZTRACK* third = nullptr;
-  if (SUCCEEDED(hr)) hr = Project_AddTrack(&third, project, first->type, -1, nullptr, FALSE);
-  for (int t = 0; SUCCEEDED(hr) && t < project->tracks->count; ++t) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    track->flags = t < kCrushSelectedTracks ? track->flags | QZTRACK_F_SELECTED : track->flags & ~QZTRACK_F_SELECTED;
-    for (int i = 0; track->events && i < track->events->count; ++i)
-      (*QzList_Item<QZEVENT*>(track->events, i))->flags &= ~QZEVENT_F_SELECTED;
-  }
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
+  return EditSavedProject(path, [](QZPROJECT* project) {
+    QZTRACK* first = Project_GetTrackAt(project, 0);
+    QZTRACK* second = nullptr;
+    HRESULT hr = first ? Project_DuplicateTrack(project, first, &second, 1) : E_FAIL;
+    if (SUCCEEDED(hr) && (!second || !second->events || second->events->count != 1)) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = Event_Move(project, *QzList_Item<QZEVENT*>(second->events, 0), kCrushSecondToneAt, nullptr, FALSE);
+    QZTRACK* third = nullptr;
+    if (SUCCEEDED(hr)) hr = Project_AddTrack(&third, project, first->type, -1, nullptr, FALSE);
+    for (int t = 0; SUCCEEDED(hr) && t < project->tracks->count; ++t) {
+      QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+      track->flags = t < kCrushSelectedTracks ? track->flags | QZTRACK_F_SELECTED : track->flags & ~QZTRACK_F_SELECTED;
+      for (int i = 0; track->events && i < track->events->count; ++i)
+        (*QzList_Item<QZEVENT*>(track->events, i))->flags &= ~QZEVENT_F_SELECTED;
+    }
+    return hr;
+  });
 }
 
 std::string CrushDescribe(const ProjectSeen& seen) {

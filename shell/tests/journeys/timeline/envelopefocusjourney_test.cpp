@@ -23,6 +23,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
 namespace journey {
@@ -57,23 +58,18 @@ HRESULT AddVolumePoints(QZTRACK* track, float base) {
 // its volume points, the second with points of other values or, without
 // `secondHasPoints`, with no envelope at all.
 HRESULT MakeTwoTracks(const std::wstring& path, bool secondHasPoints) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZTRACK* first = Project_GetTrackAt(project, 0);
-  QZTRACK* second = nullptr;
-  hr = first ? Project_DuplicateTrack(project, first, &second, 1) : E_FAIL;
-  if (SUCCEEDED(hr) && second) {
+  return EditSavedProject(path, [secondHasPoints](QZPROJECT* project) {
+    QZTRACK* first = Project_GetTrackAt(project, 0);
+    QZTRACK* second = nullptr;
+    HRESULT hr = first ? Project_DuplicateTrack(project, first, &second, 1) : E_FAIL;
+    if (SUCCEEDED(hr) && !second) hr = E_FAIL;
+    if (FAILED(hr)) return hr;
     EnvelopeList_Clear(&first->envelopes);
     EnvelopeList_Clear(&second->envelopes);
     hr = AddVolumePoints(first, 0.5f);
     if (SUCCEEDED(hr) && secondHasPoints) hr = AddVolumePoints(second, 1.0f);
-  } else if (SUCCEEDED(hr)) {
-    hr = E_FAIL;
-  }
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
+    return hr;
+  });
 }
 
 std::vector<PointSeen> VolumeOf(const ProjectSeen& seen, size_t track) {

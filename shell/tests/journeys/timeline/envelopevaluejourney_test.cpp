@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "shell/tests/journeys/harness/menustate.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/tooltips.h"
 #include "shell/tests/journeys/harness/undohistory.h"
@@ -53,6 +55,7 @@ constexpr DWORD kValueJourneyMenuWaitMs = 5000;
 constexpr DWORD kValueJourneyRestMs = 1000;
 constexpr int kValueJourneyHoverStep = 3;
 constexpr int kValueJourneyIntoTheBand = 3;
+constexpr LONG kValueJourneyFirstHeaderItem = 0x10000;  // the track list's first header, as a whole
 constexpr int kValueJourneyTrackListWidth = 250;  // the track list's default width, left of the events
 constexpr int kValueJourneyIntoTheEvent = 40;     // pixels into the two-second event  // from the first hovered row to within the point's box
 
@@ -125,8 +128,23 @@ bool ValueJourneySave(RunningProgram& program, const std::wstring& saved, ValueJ
 }
 
 // The user rests the pointer down the column until the tooltip of the line
-// or of a point on it shows; the row where it showed first, or -1.
+// or of a point on it shows; the row where it showed first, or -1. The line
+// lies in the first track's row: the rows above and below it (the ruler and
+// the bars, the empty rows under the track), where no tooltip of the line
+// can show and each rest would last its whole time, are not rested on.
 int ValueJourneyFindTheLine(RunningProgram& program, HWND strip, int x, int from, int to) {
+  RECT header{};
+  const bool shown = program.WaitUntil([&] {
+    header = RECT{kValueJourneyFirstHeaderItem, 0, 0, 0};
+    return program.AskRect(strip, kMsgPaneItemRect, kPaneTrackList, &header);
+  });
+  if (!shown) {
+    ADD_FAILURE() << "the track list shows no first header; " << program.Failure();
+    return -1;
+  }
+  // The rows the whole column would rest on, from the first the track's row holds.
+  if (header.top > from) from += (static_cast<int>(header.top) - from + kValueJourneyHoverStep - 1) / kValueJourneyHoverStep * kValueJourneyHoverStep;
+  to = std::min(to, static_cast<int>(header.bottom));
   for (int y = from; y <= to; y += kValueJourneyHoverStep) {
     if (RestAndReadToolTip(program, strip, POINT{x, y}, kValueJourneyRestMs).rfind(L"Volume", 0) == 0) return y;
     RestAndReadToolTip(program, strip, POINT{x + 1, y}, 0);
@@ -380,16 +398,12 @@ std::vector<tQZENVELOPE_PT> ValueJourneyRamp() {
 
 // The saved one-track project with the points as its track's volume envelope.
 HRESULT ValueJourneyPutVolumePoints(const std::wstring& path, const std::vector<tQZENVELOPE_PT>& points) {
-  QZPROJECT* project = nullptr;
-  HRESULT hr = Project_OpenFromPath(path.c_str(), &project, FALSE);
-  if (FAILED(hr)) return hr;
-  QZTRACK* track = Project_GetTrackAt(project, 0);
-  hr = track ? EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, kRampMinimum, kRampMaximum, 1.0f, kEnvVolume,
-                                static_cast<int32_t>(points.size()), points.data())
-             : E_FAIL;
-  if (SUCCEEDED(hr)) hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
-  Project_Destroy(project, TRUE, FALSE);
-  return hr;
+  return EditSavedProject(path, [&points](QZPROJECT* project) {
+    QZTRACK* track = Project_GetTrackAt(project, 0);
+    return track ? EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, kRampMinimum, kRampMaximum, 1.0f,
+                                    kEnvVolume, static_cast<int32_t>(points.size()), points.data())
+                 : E_FAIL;
+  });
 }
 
 TEST(EnvelopeValueJourney, FlipAndThinAllPointsFromTheLinesMenuByTheStoredThinningGap) {

@@ -178,6 +178,10 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   ASSERT_TRUE(program.WaitUntil([&] { return WindowFromPoint(onScreen) == strip; })) << "a window lies over the event";
   program.Click(strip, body);
   ASSERT_TRUE(OpenRightClickMenu(program, strip, body)) << "on the event";
+  // The sheet, a dialog, is no box that stops the waits while it is open:
+  // under load the sheet shows before its lengths and its length before the
+  // typed text, and a wait that took it for a box would end there.
+  program.AllowBoxes(true);
   TapKeys({VK_UP, VK_RETURN});  // Properties..., the menu's last item
   HWND sheet = nullptr, before = nullptr, length = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
@@ -205,7 +209,6 @@ TEST(RulerStartLengthJourney, EventPropertiesShowAndReadTheStretchLengthsWithout
   ASSERT_NE(ok, nullptr);
   GetClientRect(ok, &r);
   program.Click(ok, POINT{r.right / 2, r.bottom / 2});
-  program.AllowBoxes(true);  // the sheet, a dialog, is no box that stops this wait
   const bool closed = program.WaitUntil([&] { return !IsWindow(sheet) || !IsWindowVisible(sheet); });
   program.AllowBoxes(false);
   ASSERT_TRUE(closed) << "the sheet stayed after OK; " << program.Failure();
