@@ -128,3 +128,24 @@ TEST_F(TrackLevelsFormTest, TheWholeRecordReadKeepsBothHalves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track of the current program whose automation values happen to equal
+// its own values (a fresh track's, or one whose two faders stand at the same
+// level) reads back with them: the record is no earlier writer's copy.
+TEST_F(TrackLevelsFormTest, AutomationValuesEqualToTheOwnValuesComeBack) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  ASSERT_NE(track->automation, nullptr);
+  track->audio.volume = kOwnVolume;
+  track->automation->StoreValue(kParamVolume, 0, kTouchNone, kOwnVolume);
+  MemoryStream stream;
+  ASSERT_EQ(S_OK, Track_PersistAudioSettings(&track->audio, stream.get(), FALSE, track));
+  QZTRACK* target = AddTrack(QZTRACK_AUDIO);
+  MemoryStream read(stream.Bytes());
+  ASSERT_EQ(S_OK, AudioTrack_LoadSettings(read.get(), FALSE, &target->audio, target));
+  EXPECT_EQ(target->audio.volume, kOwnVolume);
+  EXPECT_EQ(Automation(target, kParamVolume), kOwnVolume) << "the level heard was " << kOwnVolume * kOwnVolume;
+}
+
+}  // namespace
