@@ -140,7 +140,7 @@ HRESULT AudioCd_AskTrackFile(HWND owner, QZPROJECT* project, wchar_t* path, int 
   std::wstring chosenFolder(file, static_cast<size_t>(PathFindFileNameW(file) - file));
   while (!chosenFolder.empty() && (chosenFolder.back() == L'\\' || chosenFolder.back() == L'/')) chosenFolder.pop_back();
   if (folderResult != QZ_E_CANCELLED && !chosenFolder.empty())
-    Project_SetFolderPathRaw(chosenFolder.c_str(), project, 0, kFolderKindCdExtract);
+    Project_SetFolderPathRaw(chosenFolder.c_str(), project, kFolderPathForced, kFolderKindCdExtract);
   if (lstrlenW(file) + 1 > size) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   lstrcpynW(path, file, size);
   return S_OK;

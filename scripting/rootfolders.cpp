@@ -59,7 +59,7 @@ HRESULT SetFolder(QZPROJECT* project, int kind, const ScriptArgs& args) {
   if (path.empty()) return E_INVALIDARG;
   if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
   if (path.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-  return Project_SetFolderPathRaw(path.c_str(), project, 0, kind);
+  return Project_SetFolderPathRaw(path.c_str(), project, kFolderPathForced, kind);
 }
 
 bool IsFolder(const wchar_t* path) {

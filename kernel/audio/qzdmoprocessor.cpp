@@ -378,7 +378,9 @@ class DmoProcessor final : public CQzAudioProcessor {
   uint32_t rate_ = 0;
   uint32_t channels_ = 0;
   QzDmoSampleKind kind_ = kQzDmoNoFormat;
-  bool faulted_ = false;
+  // Set on the real-time thread by a fault while it processed, read by the
+  // host's queries on others.
+  std::atomic<bool> faulted_{false};
   // Once the tempo client faulted, the filter hands it on no more and the
   // object processes no more.
   const TempoFaultMark tempoFaulted_;

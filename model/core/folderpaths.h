@@ -50,6 +50,10 @@ enum : int {
 HRESULT Project_GetFolderPath(wchar_t* dst, int size, QZPROJECT* project, BOOL create, int kind);
 HRESULT Project_SetFolderPath(const wchar_t* path, QZPROJECT* project, int kind);
 HRESULT Project_GetFolderPathRaw(wchar_t* dst, int size, QZPROJECT* project, BOOL create, int kind);
+// `flag` kFolderPathForced: a project that keeps its media beside itself
+// takes a folder outside its own too (0: it keeps its own for such a folder,
+// S_FALSE). The user's and the scripts' choices are forced.
+constexpr int kFolderPathForced = 1;
 HRESULT Project_SetFolderPathRaw(const wchar_t* path, QZPROJECT* project, int flag, int kind);
 
 // Index of the project's folder slot of the kind, or -1 for a kind not in the table.

@@ -67,6 +67,17 @@ class TrackLevelsFormTest : public ModelTest, public testing::WithParamInterface
     a->StoreValue(kParamFxSendLevel, kFxSend, kTouchNone, kAutomationFxSend);
     return track;
   }
+  // A new track given the track's settings written whole, read by the
+  // settings' own read or the track reader's.
+  QZTRACK* ReadBack(QZTRACK* track, bool wholeRecordRead) {
+    MemoryStream stream;
+    EXPECT_EQ(S_OK, Track_PersistAudioSettings(&track->audio, stream.get(), FALSE, track));
+    QZTRACK* target = AddTrack(QZTRACK_AUDIO);
+    MemoryStream read(stream.Bytes());
+    EXPECT_EQ(S_OK, wholeRecordRead ? Track_LoadAudioSettings(read.get(), FALSE, &target->audio, target)
+                                    : AudioTrack_LoadSettings(read.get(), FALSE, &target->audio, target));
+    return target;
+  }
 };
 
 TEST_P(TrackLevelsFormTest, TheOwnValuesAndTheAutomationValuesComeBackApart) {
@@ -114,17 +125,25 @@ INSTANTIATE_TEST_SUITE_P(Forms, TrackLevelsFormTest, testing::ValuesIn(kCases),
 
 // The settings' own read (the whole-record form) keeps both halves the same way.
 TEST_F(TrackLevelsFormTest, TheWholeRecordReadKeepsBothHalves) {
-  QZTRACK* track = LevelledTrack();
-  MemoryStream stream;
-  ASSERT_EQ(S_OK, Track_PersistAudioSettings(&track->audio, stream.get(), FALSE, track));
-  QZTRACK* target = AddTrack(QZTRACK_AUDIO);
-  MemoryStream read(stream.Bytes());
-  ASSERT_EQ(S_OK, Track_LoadAudioSettings(read.get(), FALSE, &target->audio, target));
+  QZTRACK* target = ReadBack(LevelledTrack(), true);
   EXPECT_EQ(target->audio.volume, kOwnVolume);
   EXPECT_EQ(target->audio.busSends[kBus].value, kOwnBusSend);
   EXPECT_EQ(Automation(target, kParamVolume), kAutomationVolume);
   EXPECT_EQ(Automation(target, kParamPan), kAutomationPan);
   EXPECT_EQ(Automation(target, kParamBusSendLevel, kBus), kAutomationBusSend);
+}
+
+// A track of the current program whose automation values happen to equal
+// its own values (a fresh track's, or one whose two faders stand at the same
+// level) reads back with them: the record is no earlier writer's copy.
+TEST_F(TrackLevelsFormTest, AutomationValuesEqualToTheOwnValuesComeBack) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  ASSERT_NE(track->automation, nullptr);
+  track->audio.volume = kOwnVolume;
+  track->automation->StoreValue(kParamVolume, 0, kTouchNone, kOwnVolume);
+  QZTRACK* target = ReadBack(track, false);
+  EXPECT_EQ(target->audio.volume, kOwnVolume);
+  EXPECT_EQ(Automation(target, kParamVolume), kOwnVolume) << "the level heard was " << kOwnVolume * kOwnVolume;
 }
 
 }  // namespace

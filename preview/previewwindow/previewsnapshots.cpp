@@ -90,7 +90,7 @@ void VideoPreview_RememberSnapshotFolder(QZPROJECT* project, const wchar_t* chos
   wchar_t chosen[MAX_PATH] = {};
   wcsncpy(chosen, chosenFile, MAX_PATH - 1);
   PathRemoveFileSpecW(chosen);
-  Project_SetFolderPathRaw(chosen, project, 0, kSnapshotFolderKind);
+  Project_SetFolderPathRaw(chosen, project, kFolderPathForced, kSnapshotFolderKind);
 }
 
 namespace {

@@ -34,6 +34,13 @@ int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(
 
 TrackListState* State(const TrackViewContext* ctx) { return TrackList_GetState(ctx); }
 
+// A hidden track (flag 0x4) and a member of a collapsed group take no row,
+// whatever state the others' rows are in.
+bool TakesNoRow(const TrackViewContext* ctx, int index) {
+  const QZTRACK* track = TrackView_TrackAt(ctx, index);
+  return !track || (track->flags & QZTRACK_F_UNNUMBERED) || TrackGroup_IsCollapsedMember(ctx->project, index);
+}
+
 bool Maximized(const TrackViewContext* ctx) {
   const TrackListState* state = State(ctx);
   return state && (state->flags & kListTrackMaximized);
@@ -70,7 +77,7 @@ void RowUnits(const TrackViewContext* ctx, int index, int32_t* units, int32_t* h
   };
   if (Maximized(ctx)) {
     // One track fills the view: every shown row is the visible height.
-    *units = TrackGroup_IsCollapsedMember(ctx->project, index) ? 0 : std::max(ctx->verticalExtent, 1);
+    *units = TakesNoRow(ctx, index) ? 0 : std::max(ctx->verticalExtent, 1);
     return;
   }
   *units = toUnits(TrackView_TrackRowHeight(index, ctx));
@@ -140,10 +147,9 @@ int32_t TrackHeight_GroupHeaderHeight(const TrackViewContext* ctx) {
 }
 
 int32_t TrackView_TrackRowHeight(int index, const TrackViewContext* ctx) {
+  if (TakesNoRow(ctx, index)) return 0;
   QZTRACK* track = TrackView_TrackAt(ctx, index);
-  if (!track || (track->flags & QZTRACK_F_UNNUMBERED)) return 0;  // a hidden track takes no row
   const QZPROJECT* project = ctx->project;
-  if (TrackGroup_IsCollapsedMember(project, index)) return 0;
   if (Maximized(ctx)) return TrackHeight_VisibleHeight(ctx);
   const bool header = TrackGroup_IsHeader(project, index);
   const int32_t groupRow = header ? TrackHeight_GroupHeaderHeight(ctx) : 0;
@@ -241,7 +247,7 @@ void TrackView_ChangeTrackHeight(TrackViewContext* ctx, int delta, BOOL exact) {
   int counted = 0;
   int firstShown = -1;
   for (int i = 0; i < TrackHeightCount(ctx); ++i) {
-    if (TrackGroup_IsCollapsedMember(ctx->project, i)) continue;
+    if (TakesNoRow(ctx, i)) continue;
     TrackRowLayout row{};
     if (!TrackView_LayoutTrackRow(ctx, i, &row)) continue;
     if (row.row.bottom <= area.rect.top || row.row.top >= area.rect.top + area.height) continue;

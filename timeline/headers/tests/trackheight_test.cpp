@@ -6,7 +6,10 @@
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackgroup.h"
+#include "timeline/headers/tracklistlayout.h"
+#include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/view/layout/trackrowlayout.h"
+#include "model/core/tracksettings.h"
 
 namespace {
 
@@ -105,6 +108,19 @@ TEST_F(TrackHeightTest, SteppingChangesEveryTrackAndEndsInMinimisedOrOneTrackFil
   EXPECT_EQ(RowHeight(0), ctx->panes[kPaneEventArea]->height);
 }
 
+// The reference of a height step is the rows shown: a hidden track's
+// stored height counts for nothing.
+TEST_F(TrackHeightTest, AHiddenTracksHeightIsNoPartOfTheStepsReference) {
+  TrackView_ChangeTrackHeight(ctx, 0, FALSE);
+  TrackView_SetTrackRowHeight(ctx, Track(2), 0, 400, FALSE);
+  ASSERT_EQ(Track_SetFlags(Track(2), QZTRACK_F_UNNUMBERED, QZTRACK_F_UNNUMBERED), S_OK);
+  TrackView_UpdateProjectExtent(ctx);
+  Pump();
+  TrackView_ChangeTrackHeight(ctx, 1, TRUE);
+  const int32_t shown = (2 * g_appPrefs.defaultVideoTrackHeight + g_appPrefs.defaultAudioTrackHeight) / 3;
+  for (int i : {0, 1, 3}) EXPECT_EQ(Track(i)->height, shown + 1) << i;
+}
+
 TEST_F(TrackHeightTest, DraggingARowsBottomEdgeResizesItAndTheRowsBelowFollow) {
   const int top1 = RowTop(1), top2 = RowTop(2);
   const int height0 = RowHeight(0);
@@ -176,6 +192,50 @@ TEST_F(TrackHeightTest, RowHeightByTrackFollowsGroupsAndMinimising) {
   EXPECT_EQ(TrackView_TrackRowHeight(2, ctx), 0);
   Track(2)->flags &= ~QZTRACK_F_UNNUMBERED;
   EXPECT_EQ(TrackView_TrackRowHeight(2, ctx), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// A hidden track (flag 0x4) takes no room on the screen whatever state the
+// rows are in: its row has no height, the row after it starts where it
+// would have been, its header has nothing to paint or click, and a point
+// there names the next track.
+TEST_F(TrackHeightTest, AHiddenTrackTakesNoRoomInEveryRowState) {
+  const struct {
+    const char* name;
+    void (*arrange)(TrackViewContext* ctx);
+  } cases[] = {
+      {"plain rows", [](TrackViewContext*) {}},
+      {"its row minimised", [](TrackViewContext* ctx) { TrackView_ToggleTrackMinimized(ctx, 2); }},
+      {"every row minimised", [](TrackViewContext* ctx) { TrackView_SetAllTracksMinimized(ctx, TRUE); }},
+      {"one track filling the view", [](TrackViewContext* ctx) { TrackHeight_SetMaximized(ctx, true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(ctx);
+    ASSERT_EQ(Track_SetFlags(Track(2), QZTRACK_F_UNNUMBERED, QZTRACK_F_UNNUMBERED), S_OK);
+    TrackView_UpdateProjectExtent(ctx);
+    TrackList_ScrollTrackIntoView(ctx, 3);
+    Pump();
+    TrackList_LayoutHeaders(ctx);
+    ASSERT_GT(RowHeight(3), 0);
+    EXPECT_EQ(RowHeight(2), 0);
+    EXPECT_EQ(RowTop(3), RowTop(2));
+    const HeaderLayout* header = Header(2);
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(IsRectEmpty(&header->body));
+    EXPECT_TRUE(IsRectEmpty(&header->minimize)) << "the hidden track's minimise button lies over the next row";
+    EXPECT_TRUE(IsRectEmpty(&header->mute)) << "the hidden track's mute button lies over the next row";
+    EXPECT_EQ(TrackView_TrackIndexAtY(ctx, RowTop(3) + RowHeight(3) / 2), 3);
+    ASSERT_EQ(Track_SetFlags(Track(2), 0, QZTRACK_F_UNNUMBERED), S_OK);
+    TrackHeight_SetMaximized(ctx, false);
+    TrackView_SetAllTracksMinimized(ctx, FALSE);
+    if (Minimized(2)) TrackView_ToggleTrackMinimized(ctx, 2);
+    TrackView_UpdateProjectExtent(ctx);
+    Pump();
+  }
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 
 constexpr wchar_t kPlugInChooserTitle[] = L"Plug-In Chooser";
 constexpr wchar_t kTrackStripClass[] = L"UlvoFerrantInc_TrackView";
-constexpr DWORD kTrackFxShownMs = 5000;
-constexpr int kListTextChars = 128;  // from the command to its window on screen, before it is asked again
+constexpr DWORD kTrackFxShownMs = 5000;  // from the command to its window on screen, before it is asked again
+constexpr int kListTextChars = 128;      // the longest item text read from the chooser's list
 
 }  // namespace
 

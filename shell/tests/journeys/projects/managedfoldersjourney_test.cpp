@@ -4,8 +4,8 @@
 // recorded files folder is the "Recordings" folder beside the project file,
 // where the project's recordings go. The same project without the flag
 // keeps the folder it names (none: the project's own folder). A script that
-// names a managed project's folders has one inside its folder taken and one
-// outside it left.
+// names a managed project's folders has them taken, one inside its folder
+// (kept relative to it) and one outside it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,6 +26,8 @@
 namespace journey {
 namespace {
 
+// The render folder the script names, outside the project's folder.
+constexpr wchar_t kManagedFoldersOutside[] = L"C:\\outside the project\\renders\\";
 // The project's slots of the render and capture folders.
 constexpr int kManagedFoldersRenderSlot = 20;
 constexpr int kManagedFoldersCaptureSlot = 0;
@@ -86,8 +88,8 @@ constexpr const char* kManagedFoldersScript =
     "if (!Tavro.SaveProjectAs(base + 'folders.tav')) throw new Error('not saved');\r\n";
 
 // A script names a project's folders: a project that keeps its media beside
-// itself takes one inside its folder and keeps its own for one outside it.
-TEST(ManagedFoldersJourney, AFolderOutsideAManagedProjectIsNotTakenAndOneInsideIs) {
+// itself takes one inside its folder and one outside it, as the script asked.
+TEST(ManagedFoldersJourney, AScriptsFoldersInsideAndOutsideAManagedProjectAreTaken) {
   const std::wstring work = WorkFolder(L"managed folders set");
   const std::wstring empty = work + L"empty.tav", managed = work + L"managed.tav";
   const std::wstring script = work + L"folders.js", saved = work + L"folders.tav";
@@ -95,15 +97,15 @@ TEST(ManagedFoldersJourney, AFolderOutsideAManagedProjectIsNotTakenAndOneInsideI
   ASSERT_NO_FATAL_FAILURE(ManagedFoldersSaveWithFlag(empty, managed, 1));
   ASSERT_NO_FATAL_FAILURE(WriteScriptFile(script, kManagedFoldersScript));
   ASSERT_NO_FATAL_FAILURE(RunScriptUntilSaved(managed, script, work.substr(0, work.size() - 1), saved));
-  EXPECT_EQ(ReadProject(saved).title, work + L"Renders\\|inside captures\\")
-      << "a folder outside the project's is not taken, one inside it is";
-  // The saved project keeps the folder inside its own relative to it, and none for the other.
+  EXPECT_EQ(ReadProject(saved).title, std::wstring(kManagedFoldersOutside) + L"|inside captures\\")
+      << "the script's folders were not both taken";
+  // The saved project keeps the folder inside its own relative to it, the other as it is.
   QZPROJECT* project = nullptr;
   ASSERT_EQ(Project_OpenFromPath(saved.c_str(), &project, FALSE), S_OK);
   const std::wstring renders = project->folderSlots[kManagedFoldersRenderSlot];
   const std::wstring captures = project->folderSlots[kManagedFoldersCaptureSlot];
   Project_Destroy(project, TRUE, FALSE);
-  EXPECT_EQ(renders, L"");
+  EXPECT_EQ(renders, kManagedFoldersOutside);
   EXPECT_EQ(captures, L"inside captures\\");
 }
 

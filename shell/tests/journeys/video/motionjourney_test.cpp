@@ -1877,7 +1877,6 @@ TEST(MotionJourney, AnEffectAddedInTheChooserGoesBeforeTheTrackEffectPinnedAfter
 // the window shows the same track of the new project; File > Close leaves
 // an empty project without a track of that id, and the window closes. The program goes on and ends
 // cleanly.
-
 TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndClosesWithoutIt) {
   const KeyTreeSnapshot settings(L"");  // the Track Motion window keeps its settings at the exit
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
