@@ -23,6 +23,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
@@ -39,6 +40,12 @@ constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
 constexpr int kSubclipNameBox = 1283;
 constexpr int kSubclipReverseBox = 1386;
 constexpr uint32_t kEditFieldWhite = 0xFFFFFF;
+
+// The menu of a region's flag, opened on the flag's labels row: under it the
+// bar's loop strip takes the clicks within the loop region.
+testing::AssertionResult OpenRegionMenu(RunningProgram& program, HWND strip, const RECT& flag) {
+  return OpenRightClickMenu(program, strip, POINT{flag.left + 2, flag.top + kIntoLabelsRow});
+}
 
 // Snapping to markers as a new user has it (on), before and after.
 struct SnapToMarkersForgotten {
@@ -92,18 +99,9 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
   RECT flag{};
   ASSERT_TRUE(MakeTrimmerRegion(program, strip, r.right / 3, r.right / 2, &flag))
       << "R made no region in the Trimmer's marker bar";
-  // On the flag's labels row: under it the bar's loop strip takes the clicks
-  // within the loop region.
-  const POINT at{flag.left + 2, flag.top + kIntoLabelsRow};
   // (A file shown in the Trimmer is not the project's until a subclip or an add takes it there.)
   const LRESULT before = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
-  ASSERT_STEP(program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    program.RightClick(strip, at);
-    return program.WaitUntil(PopupMenuUp, 3000);
-  }),
-              program)
-      << "no menu on the region's flag";
+  ASSERT_TRUE(OpenRegionMenu(program, strip, flag));
   TapKeys({'C'});  // Create Sub&clip
   ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) > before; }), program)
       << "no subclip in Project Media: " << SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) << " items, " << before
@@ -196,14 +194,7 @@ TEST(TrimmerMarkersJourney, CreateSubclipOffersTheNameOfARegionRenamedAndNotYetS
   ASSERT_TRUE(MakeTrimmerRegion(program, strip, r.right / 3, r.right / 2, &flag))
       << "R made no region in the Trimmer's marker bar";
   // The region's menu, Rename, a name typed into the bar and Enter.
-  const POINT at{flag.left + 2, flag.top + kIntoLabelsRow};
-  ASSERT_STEP(program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    program.RightClick(strip, at);
-    return program.WaitUntil(PopupMenuUp, 3000);
-  }),
-              program)
-      << "no menu on the region's flag";
+  ASSERT_TRUE(OpenRegionMenu(program, strip, flag));
   // (The entry is a dialog of its own over the bar.)
   program.AllowBoxes(true);
   TapKeys({'R'});  // &Rename
