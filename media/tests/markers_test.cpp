@@ -112,6 +112,12 @@ class MarkersTest : public ::testing::Test {
     EXPECT_EQ(MediaList_GetGlobal()->FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0), S_OK);
     return media;
   }
+  // The file with a marker and two regions ("Intro", "Verse", "Loop").
+  QZMEDIA* OpenMarkedWav() {
+    const auto bytes = MarkedWav(48000);
+    WriteBytes(path, bytes.data(), bytes.size());
+    return Open();
+  }
   std::wstring path;
 
  private:
@@ -120,9 +126,7 @@ class MarkersTest : public ::testing::Test {
 };
 
 TEST_F(MarkersTest, CueLabelAndSamplerChunksBecomeMarkersAndRegions) {
-  const auto bytes = MarkedWav(48000);
-  WriteBytes(path, bytes.data(), bytes.size());
-  QZMEDIA* media = Open();
+  QZMEDIA* media = OpenMarkedWav();
   ASSERT_NE(media, nullptr);
   MediaMarkerList list;
   ASSERT_EQ(media->ReadMediaMarkers(&list, FALSE), S_OK);
@@ -200,9 +204,7 @@ class ShownMarkers final : public IMediaShownMarkers {
 };
 
 TEST_F(MarkersTest, TheMarkersAWindowShowsStandInForTheFilesWhileItShowsThem) {
-  const auto bytes = MarkedWav(48000);
-  WriteBytes(path, bytes.data(), bytes.size());
-  QZMEDIA* media = Open();
+  QZMEDIA* media = OpenMarkedWav();
   ASSERT_NE(media, nullptr);
   ShownMarkers window;
   window.shown = media;

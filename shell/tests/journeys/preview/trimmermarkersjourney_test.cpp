@@ -47,6 +47,17 @@ testing::AssertionResult OpenRegionMenu(RunningProgram& program, HWND strip, con
   return OpenRightClickMenu(program, strip, POINT{flag.left + 2, flag.top + kIntoLabelsRow});
 }
 
+// Create Subclip as the Trimmer's menu item and toolbar button give it to the
+// Trimmer window (boxes allowed: the dialog is one); its dialog in `dialog`.
+bool AskCreateSubclip(RunningProgram& program, HWND trimmer, HWND* dialog) {
+  program.AllowBoxes(true);
+  PostMessageW(trimmer, WM_COMMAND, MAKEWPARAM(CMD_TRIMMER_CREATE_SUBCLIP, 0), 0);
+  return program.WaitUntil([&] {
+    *dialog = program.OpenBox();
+    return *dialog && GetDlgItem(*dialog, kSubclipNameBox) && IsWindowVisible(*dialog);
+  });
+}
+
 // Snapping to markers as a new user has it (on), before and after.
 struct SnapToMarkersForgotten {
   SnapToMarkersForgotten() { DeleteStored(kSnapToMarkersValue); }
@@ -137,13 +148,8 @@ TEST(TrimmerMarkersJourney, CreateSubclipAsksForTheNameInADialogWhoseControlsSho
     trimmer = GetAncestor(trimmer, GA_PARENT);
   }
   ASSERT_NE(trimmer, nullptr) << "the strip lies in no Trimmer window";
-  program.AllowBoxes(true);
-  PostMessageW(trimmer, WM_COMMAND, MAKEWPARAM(CMD_TRIMMER_CREATE_SUBCLIP, 0), 0);
   HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && GetDlgItem(dialog, kSubclipNameBox) && IsWindowVisible(dialog);
-  }), program) << "no Create Subclip dialog";
+  ASSERT_STEP(AskCreateSubclip(program, trimmer, &dialog), program) << "no Create Subclip dialog";
   struct Control {
     int id;
     const char* what;
@@ -207,12 +213,8 @@ TEST(TrimmerMarkersJourney, CreateSubclipOffersTheNameOfARegionRenamedAndNotYetS
       << "Enter left the entry open";
   // The region is still the selection: Create Subclip asks with its name.
   HWND trimmer = GetParent(strip);
-  PostMessageW(trimmer, WM_COMMAND, MAKEWPARAM(CMD_TRIMMER_CREATE_SUBCLIP, 0), 0);
   HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && GetDlgItem(dialog, kSubclipNameBox) && IsWindowVisible(dialog);
-  }), program) << "no Create Subclip dialog";
+  ASSERT_STEP(AskCreateSubclip(program, trimmer, &dialog), program) << "no Create Subclip dialog";
   EXPECT_EQ(WindowText(GetDlgItem(dialog, kSubclipNameBox)), L"Chorus");
   program.ClickBoxButton(dialog, IDCANCEL);
   ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }), program);
