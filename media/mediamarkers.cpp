@@ -15,6 +15,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
 #include "media/captionextract.h"
+#include "media/shownmarkers.h"
 
 struct MediaMarkerTableCache {
   MediaMarkerTable table;
@@ -229,7 +230,13 @@ HRESULT QZMEDIA::FindRegionName(int64_t start, int64_t length, wchar_t* text, in
   if (!text || capacity <= 0) return E_INVALIDARG;
   const int64_t tolerance = GetAudioTimeTolerance();
   HRESULT hr = S_FALSE;
-  if (length > 0 && start >= 0 && reader) {
+  MediaMarkerList shown;
+  if (MediaShownMarkers_Read(this, &shown)) {
+    // The markers a window shows, not yet saved, name the region in place of the file's.
+    for (const MediaMarkerEntry& e : shown)
+      if (e.region && std::llabs(e.position - start) <= tolerance && std::llabs(e.length - length) <= tolerance)
+        return CopyText(e.name, text, capacity);
+  } else if (length > 0 && start >= 0 && reader) {
     IStream* stream = nullptr;
     if (SUCCEEDED(Media_GetMarkerStream(this, &stream))) {
       QzMarkerStreamHeader header{};
@@ -421,7 +428,13 @@ const MediaMarkerTable* QZMEDIA::GetMarkerTable() {
   auto* cache = new (std::nothrow) MediaMarkerTableCache;
   if (!cache) return nullptr;
   MediaMarkerList list;
-  ReadMediaMarkers(&list, TRUE);
+  if (MediaShownMarkers_Read(this, &list)) {
+    // The markers a window shows (its unsaved edits too), with the captions of the file's side files.
+    const MediaStream* video = FindStream(kMediaStreamVideo);
+    ReadCaptions(&list, video ? video->frameRate : 0);
+  } else {
+    ReadMediaMarkers(&list, TRUE);
+  }
   bool named = false;
   cache->table = MediaMarkerTable_Build(list, &named);
   if (named) flags |= QZMEDIA_F_NAMEDMARKERS;

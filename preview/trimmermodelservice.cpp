@@ -1,5 +1,6 @@
 #include "preview/trimmermodelservice.h"
 
+#include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmerpreview.h"
 
@@ -13,9 +14,21 @@ class PreviewTrimmer final : public IModelTrimmer {
   BOOL IsVideoInPreview() override { return Trimmer_IsPreviewShowing() || TrimmerPreview_IsVideoShown(); }
 };
 
+class TrimmerShownMarkers final : public IMediaShownMarkers {
+ public:
+  BOOL ShownMarkersOf(const QZMEDIA* media, MediaMarkerList* list) override {
+    return TrimmerMarkers_ShownOf(media, list);
+  }
+};
+
 }  // namespace
 
 IModelTrimmer* Trimmer_ModelService() {
   static PreviewTrimmer trimmer;
   return &trimmer;
+}
+
+IMediaShownMarkers* Trimmer_ShownMarkersService() {
+  static TrimmerShownMarkers markers;
+  return &markers;
 }

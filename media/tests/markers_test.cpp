@@ -12,6 +12,7 @@
 #include "media/loopinfo.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
+#include "media/shownmarkers.h"
 
 namespace {
 
@@ -111,6 +112,12 @@ class MarkersTest : public ::testing::Test {
     EXPECT_EQ(MediaList_GetGlobal()->FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0), S_OK);
     return media;
   }
+  // The file with a marker and two regions ("Intro", "Verse", "Loop").
+  QZMEDIA* OpenMarkedWav() {
+    const auto bytes = MarkedWav(48000);
+    WriteBytes(path, bytes.data(), bytes.size());
+    return Open();
+  }
   std::wstring path;
 
  private:
@@ -119,9 +126,7 @@ class MarkersTest : public ::testing::Test {
 };
 
 TEST_F(MarkersTest, CueLabelAndSamplerChunksBecomeMarkersAndRegions) {
-  const auto bytes = MarkedWav(48000);
-  WriteBytes(path, bytes.data(), bytes.size());
-  QZMEDIA* media = Open();
+  QZMEDIA* media = OpenMarkedWav();
   ASSERT_NE(media, nullptr);
   MediaMarkerList list;
   ASSERT_EQ(media->ReadMediaMarkers(&list, FALSE), S_OK);
@@ -184,6 +189,67 @@ IStream* MarkerStream(const std::vector<MediaMarkerEntry>& records) {
   for (const auto& r : records)
     QzMarkerStream_WriteRecord(stream, r.position, r.length, r.region, r.name.c_str(), static_cast<uint32_t>(r.name.size()));
   return stream;
+}
+
+// A window that shows one media's markers, edited and not yet saved.
+class ShownMarkers final : public IMediaShownMarkers {
+ public:
+  BOOL ShownMarkersOf(const QZMEDIA* media, MediaMarkerList* list) override {
+    if (media != shown) return FALSE;
+    *list = markers;
+    return TRUE;
+  }
+  const QZMEDIA* shown = nullptr;
+  MediaMarkerList markers;
+};
+
+TEST_F(MarkersTest, TheMarkersAWindowShowsStandInForTheFilesWhileItShowsThem) {
+  QZMEDIA* media = OpenMarkedWav();
+  ASSERT_NE(media, nullptr);
+  ShownMarkers window;
+  window.shown = media;
+  MediaMarkerEntry renamed;  // the file's "Verse", renamed in the window
+  renamed.position = Time(4800);
+  renamed.length = Time(9600);
+  renamed.region = true;
+  renamed.name = L"Chorus";
+  MediaMarkerEntry added;
+  added.position = Time(30000);
+  added.name = L"Added";
+  window.markers.push_back(renamed);
+  window.markers.push_back(added);
+  MediaServices_SetShownMarkers(&window);
+  struct Uninstall {
+    ~Uninstall() { MediaServices_SetShownMarkers(nullptr); }
+  } const uninstall;
+
+  const struct {
+    const char* what;
+    const QZMEDIA* shown;
+    const wchar_t* regionName;
+    size_t tableEntries;  // a region takes two
+  } cases[] = {
+      {"shown: the window's markers", media, L"Chorus", 3},
+      {"not shown: the file's", nullptr, L"Verse", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.shown = c.shown;
+    media->DropMarkerTable();
+    wchar_t name[64] = L"untouched";
+    EXPECT_EQ(media->FindRegionName(Time(4800 + 3), Time(9600), name, 64, FALSE), S_OK);
+    EXPECT_STREQ(name, c.regionName);
+    const MediaMarkerTable* table = media->GetMarkerTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->size(), c.tableEntries);
+  }
+  // A region the file has and the window no longer shows names nothing.
+  window.shown = media;
+  window.markers.erase(window.markers.begin());
+  wchar_t name[64] = L"untouched";
+  EXPECT_EQ(media->FindRegionName(Time(20000), Time(10000), name, 64, FALSE), S_FALSE);
+  EXPECT_STREQ(name, L"untouched");
+  media->DropMarkerTable();
 }
 
 TEST(MarkerStreamTest, NumbersRangesMirrorsAndCopies) {

@@ -1,6 +1,7 @@
 #include "preview/trimmer/trimmermarkers.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,35 @@ void TrimmerMarkers_Read(TrimmerPane* pane) {
       break;
     }
   }
+}
+
+BOOL TrimmerMarkers_ShownOf(const QZMEDIA* media, MediaMarkerList* list) {
+  const TrimmerPane* pane = Trimmer_GetPane();
+  if (!pane || !media || !list || pane->area.media != media || !pane->window) return FALSE;
+  // The strip's list belongs to the pane's thread: other threads read the file.
+  if (GetWindowThreadProcessId(pane->window, nullptr) != GetCurrentThreadId()) return FALSE;
+  list->clear();
+  const tQZLIST* markers = pane->ctx->markerList;
+  try {
+    for (int i = 0; markers && i < markers->count; ++i) {
+      const _qzmarker* m = *QzList_Item<_qzmarker*>(const_cast<tQZLIST*>(markers), i);
+      if (!m) continue;
+      MediaMarkerEntry entry;
+      entry.region = (m->flags & QZMARKER_F_REGION) != 0;
+      entry.position = m->position;
+      entry.length = entry.region ? m->length : 0;
+      entry.number = m->number;
+      if (m->name) entry.name = m->name;
+      if (m->comment) entry.comment = m->comment;
+      list->push_back(std::move(entry));
+    }
+  } catch (const std::bad_alloc&) {
+    list->clear();
+    return FALSE;
+  }
+  std::stable_sort(list->begin(), list->end(),
+                   [](const MediaMarkerEntry& a, const MediaMarkerEntry& b) { return a.position < b.position; });
+  return TRUE;
 }
 
 std::vector<QzStoredMarker> TrimmerMarkers_Copy(const TrimmerPane* pane, uint16_t withFlags) {

@@ -15,12 +15,16 @@
 struct TrimmerPane;
 struct QZMEDIA;
 struct QZPROJECT;
+struct MediaMarkerList;
 
 // Text of the external-editor commands with no editor configured.
 enum : UINT { kIdsNoAudioEditor = 16517, kIdsNoImageEditor = 17588 };
 
 // Fills the strip's marker list with the media's markers and regions.
 void TrimmerMarkers_Read(TrimmerPane* pane);
+// The strip's markers and regions as the media's file would give them,
+// sorted by position: TRUE only on the pane's thread while it shows `media`.
+BOOL TrimmerMarkers_ShownOf(const QZMEDIA* media, MediaMarkerList* list);
 // The strip's markers whose flags hold every bit of `withFlags`, as the file keeps them.
 std::vector<QzStoredMarker> TrimmerMarkers_Copy(const TrimmerPane* pane, uint16_t withFlags = 0);
 // Writes the strip's markers and regions into the media's file when they

@@ -234,7 +234,11 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
       ctx->selectionLength = 0;
     }
     RemoveRows(pane);
-    if (old) global->Release(old);
+    if (old) {
+      // Its events draw the markers of its file again, not the ones the strip showed.
+      if (old != media) old->DropMarkerTable();
+      global->Release(old);
+    }
     if (video && AddRow(pane, kVideoType, video, videoStream, 0, 0, VideoLength(video))) {
       a.mediaLoaded = 1;
       TrackView_SetTimelineLength(ctx, VideoLength(video));

@@ -489,6 +489,7 @@ void ProgramServices_InstallTimelineServices() {
   MediaServices_SetWrittenFiles(&g_mediaFilesExplorer);
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
+  MediaServices_SetShownMarkers(Trimmer_ShownMarkersService());
   ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
   // The window's outputs while it has them, the trimmer output otherwise.
   PreviewVideo_InstallOutputs(VideoPreview_MediaOutputs());
@@ -539,6 +540,7 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetVideoCache(nullptr);
   MediaServices_SetJobs(nullptr);
   MediaServices_SetWrittenFiles(nullptr);
+  MediaServices_SetShownMarkers(nullptr);
   ModelServices_SetJobs(nullptr);
   ModelServices_SetMidiTrackPorts(nullptr);
   ModelServices_SetRecordArm(nullptr);

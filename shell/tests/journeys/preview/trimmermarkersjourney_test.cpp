@@ -9,7 +9,8 @@
 // Edit > Undo takes back. Create Subclip of the Trimmer's own menu and
 // toolbar asks for the subclip's name first: the dialog shows its label,
 // name box, Reverse box and buttons, drawn on the screen, and OK with a typed
-// name puts the subclip in Project Media.
+// name puts the subclip in Project Media. A region renamed there, before its
+// marker is saved into the file, gives Create Subclip its new name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,6 +23,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
+#include "shell/tests/journeys/harness/rightclickmenu.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/trimmerdrop.h"
@@ -38,6 +40,23 @@ constexpr int kIntoLabelsRow = 3;                 // pixels below the flag's top
 constexpr int kSubclipNameBox = 1283;
 constexpr int kSubclipReverseBox = 1386;
 constexpr uint32_t kEditFieldWhite = 0xFFFFFF;
+
+// The menu of a region's flag, opened on the flag's labels row: under it the
+// bar's loop strip takes the clicks within the loop region.
+testing::AssertionResult OpenRegionMenu(RunningProgram& program, HWND strip, const RECT& flag) {
+  return OpenRightClickMenu(program, strip, POINT{flag.left + 2, flag.top + kIntoLabelsRow});
+}
+
+// Create Subclip as the Trimmer's menu item and toolbar button give it to the
+// Trimmer window (boxes allowed: the dialog is one); its dialog in `dialog`.
+bool AskCreateSubclip(RunningProgram& program, HWND trimmer, HWND* dialog) {
+  program.AllowBoxes(true);
+  PostMessageW(trimmer, WM_COMMAND, MAKEWPARAM(CMD_TRIMMER_CREATE_SUBCLIP, 0), 0);
+  return program.WaitUntil([&] {
+    *dialog = program.OpenBox();
+    return *dialog && GetDlgItem(*dialog, kSubclipNameBox) && IsWindowVisible(*dialog);
+  });
+}
 
 // Snapping to markers as a new user has it (on), before and after.
 struct SnapToMarkersForgotten {
@@ -91,18 +110,9 @@ TEST(TrimmerMarkersJourney, CreateSubclipOfARegionsMenuPutsTheSubclipInProjectMe
   RECT flag{};
   ASSERT_TRUE(MakeTrimmerRegion(program, strip, r.right / 3, r.right / 2, &flag))
       << "R made no region in the Trimmer's marker bar";
-  // On the flag's labels row: under it the bar's loop strip takes the clicks
-  // within the loop region.
-  const POINT at{flag.left + 2, flag.top + kIntoLabelsRow};
   // (A file shown in the Trimmer is not the project's until a subclip or an add takes it there.)
   const LRESULT before = SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0);
-  ASSERT_STEP(program.WaitUntil([&] {
-    if (PopupMenuUp()) return true;
-    program.RightClick(strip, at);
-    return program.WaitUntil(PopupMenuUp, 3000);
-  }),
-              program)
-      << "no menu on the region's flag";
+  ASSERT_TRUE(OpenRegionMenu(program, strip, flag));
   TapKeys({'C'});  // Create Sub&clip
   ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) > before; }), program)
       << "no subclip in Project Media: " << SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) << " items, " << before
@@ -138,13 +148,8 @@ TEST(TrimmerMarkersJourney, CreateSubclipAsksForTheNameInADialogWhoseControlsSho
     trimmer = GetAncestor(trimmer, GA_PARENT);
   }
   ASSERT_NE(trimmer, nullptr) << "the strip lies in no Trimmer window";
-  program.AllowBoxes(true);
-  PostMessageW(trimmer, WM_COMMAND, MAKEWPARAM(CMD_TRIMMER_CREATE_SUBCLIP, 0), 0);
   HWND dialog = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] {
-    dialog = program.OpenBox();
-    return dialog && GetDlgItem(dialog, kSubclipNameBox) && IsWindowVisible(dialog);
-  }), program) << "no Create Subclip dialog";
+  ASSERT_STEP(AskCreateSubclip(program, trimmer, &dialog), program) << "no Create Subclip dialog";
   struct Control {
     int id;
     const char* what;
@@ -179,6 +184,41 @@ TEST(TrimmerMarkersJourney, CreateSubclipAsksForTheNameInADialogWhoseControlsSho
   program.AllowBoxes(false);
   ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(pool, LVM_GETITEMCOUNT, 0, 0) > before; }), program)
       << "no subclip in Project Media after OK";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A region renamed in the Trimmer names what is made of it before its marker
+// is saved into the file: Create Subclip offers the region's new name.
+TEST(TrimmerMarkersJourney, CreateSubclipOffersTheNameOfARegionRenamedAndNotYetSaved) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  RunningProgram program;
+  HWND strip = nullptr;
+  ASSERT_TRUE(StartWithMediaCopyInTrimmer(program, WorkFolder(L"TrimmerRegionName"), L"tone.wav", &strip));
+  RECT r{};
+  GetClientRect(strip, &r);
+  RECT flag{};
+  ASSERT_TRUE(MakeTrimmerRegion(program, strip, r.right / 3, r.right / 2, &flag))
+      << "R made no region in the Trimmer's marker bar";
+  // The region's menu, Rename, a name typed into the bar and Enter.
+  ASSERT_TRUE(OpenRegionMenu(program, strip, flag));
+  // (The entry is a dialog of its own over the bar.)
+  program.AllowBoxes(true);
+  TapKeys({'R'});  // &Rename
+  HWND entry = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (entry = program.OpenBox()) != nullptr; }), program)
+      << "Rename opened no entry";
+  TypeOverField(L"Chorus");
+  TapKeys({VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(entry) || !IsWindowVisible(entry); }), program)
+      << "Enter left the entry open";
+  // The region is still the selection: Create Subclip asks with its name.
+  HWND trimmer = GetParent(strip);
+  HWND dialog = nullptr;
+  ASSERT_STEP(AskCreateSubclip(program, trimmer, &dialog), program) << "no Create Subclip dialog";
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kSubclipNameBox)), L"Chorus");
+  program.ClickBoxButton(dialog, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }), program);
+  program.AllowBoxes(false);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
