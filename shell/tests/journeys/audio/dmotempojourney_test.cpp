@@ -20,6 +20,7 @@
 #include "kernel/audio/tests/testgaindmo.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
