@@ -1,4 +1,5 @@
 #include "timeline/headers/trackcompositingmode.h"
+#include "timeline/headers/headerbuttonhold.h"
 
 #include <utility>
 #include <vector>
@@ -271,20 +272,13 @@ LRESULT TrackHeader_ShowCompositingMenu(TrackViewContext* ctx, QZTRACK* track, B
   const QZCOMPOSITINGBLOCK& block = track->video.blocks[parent ? QZCOMPOSITE_PARENT : QZCOMPOSITE_OWN];
   HMENU menu = CompositingMode_CreateMenu(block.mode, block.compositor);
   if (!menu) return 1;
-  // The button shows pressed while its menu is open.
-  const uint32_t pressed = parent ? kPartParentCompositing : kPartCompositingMode;
-  header->pressed = pressed;
-  InvalidateRect(ctx->window, &header->body, FALSE);
-  UpdateWindow(ctx->window);
   POINT at = {button.left + 5, button.bottom + 1};
   ClientToScreen(ctx->window, &at);
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  const UINT chosen = [&] {
+    const HeaderButtonHold hold(ctx, track, parent ? kPartParentCompositing : kPartCompositingMode);
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  }();
   DestroyMenu(menu);
-  if (HeaderLayout* again = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track))) {
-    if (again->pressed == pressed) again->pressed = 0;
-    InvalidateRect(ctx->window, &again->body, FALSE);
-  }
   if (!chosen) return 0;
   GUID compositor{};
   const int32_t mode = Compositing_CommandToMode(chosen, &compositor);

@@ -36,6 +36,7 @@
 #include "timeline/view/layout/maintimelinestate.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/envelopes/fxautomationmenu.h"
+#include "timeline/headers/headerbuttonhold.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/headers/trackcompositingmode.h"
@@ -488,15 +489,30 @@ LRESULT Popup(TrackViewContext* ctx, QZTRACK* track, HMENU menu, POINT screen) {
   return TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track);
 }
 
-// The output or record-input menu under the header's button.
+// A 5.1 master without buses leaves the output menu nothing to choose.
+bool OutputMenuHasChoices(const QZPROJECT* project) {
+  return !MasterInSurround(project) || Project_GetBusCount(project) > 0;
+}
+
+// The output or record-input menu at the bottom-right of the header's
+// button, the button pressed while it is open.
+
 LRESULT ShowRoutingMenu(TrackViewContext* ctx, QZTRACK* track, bool input) {
   if (!ctx->window || track->type != QZTRACK_AUDIO) return 1;
+  if (!input && !OutputMenuHasChoices(ctx->project)) return 1;
   const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
   const RECT button = header ? (input ? header->input : header->output) : RECT{};
-  POINT at = {button.left, button.bottom};
+  POINT at = {button.right, button.bottom};
   ClientToScreen(ctx->window, &at);
   if (input) return TrackHeader_ShowRecordInputMenu(ctx, track, at);
-  return Popup(ctx, track, TrackHeader_CreateOutputBusMenu(ctx, track, FALSE), at);
+  HMENU menu = TrackHeader_CreateOutputBusMenu(ctx, track, FALSE);
+  if (!menu) return 1;
+  const UINT chosen = [&] {
+    const HeaderButtonHold hold(ctx, track, kPartOutput);
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  }();
+  DestroyMenu(menu);
+  return chosen ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track) : 0;
 }
 
 void AddInputItems(const QZPROJECT* project, const QZTRACK* track, int32_t port, HMENU stereo, HMENU mono) {
@@ -576,6 +592,7 @@ LRESULT ToggleBypassBlur(TrackViewContext* ctx, QZTRACK* track) {
 }
 
 LRESULT OpenTrackFx(TrackViewContext* ctx, QZTRACK* track) {
+  const HeaderButtonHold hold(ctx, track, kPartTrackFx);
   const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
   RECT anchor = header ? header->trackFx : RECT{};
   if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
@@ -611,22 +628,17 @@ HMENU TrackHeader_CreateAutomationMenu(const QZTRACK* track) {
 
 LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
   if (!ctx || !ctx->window || !track) return 1;
-  HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
   if (!header || header->pressed == kPartAutomationSettings) return 1;
   HMENU menu = TrackHeader_CreateAutomationMenu(track);
   if (!menu) return 1;
-  header->pressed = kPartAutomationSettings;
-  InvalidateRect(ctx->window, &header->body, FALSE);
-  UpdateWindow(ctx->window);
   POINT at = {header->automation.left + 5, header->automation.bottom + 1};
   ClientToScreen(ctx->window, &at);
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  const UINT chosen = [&] {
+    const HeaderButtonHold hold(ctx, track, kPartAutomationSettings);
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  }();
   DestroyMenu(menu);
-  if (HeaderLayout* again = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track))) {
-    if (again->pressed == kPartAutomationSettings) again->pressed = 0;
-    InvalidateRect(ctx->window, &again->body, FALSE);
-  }
   return chosen ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track) : 0;
 }
 
@@ -819,7 +831,15 @@ LRESULT TrackHeader_ShowRecordInputMenu(TrackViewContext* ctx, QZTRACK* track, P
   if (!ctx || !ctx->window || !track || track->type != QZTRACK_AUDIO) return 1;
   // An armed track keeps its input while recording.
   if ((track->flags & QZTRACK_F_ARMED) && TransportClient_IsRecording()) return 1;
-  return Popup(ctx, track, TrackHeader_CreateOutputBusMenu(ctx, track, TRUE), screen);
+  HMENU menu = TrackHeader_CreateOutputBusMenu(ctx, track, TRUE);
+  if (!menu) return 1;
+  const UINT chosen = [&] {
+    const HeaderButtonHold hold(ctx, track, kPartInput);
+    return static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
+  }();
+  DestroyMenu(menu);
+  return chosen ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track) : 0;
 }
 
 HRESULT TrackHeader_OpenSurroundPanner(TrackViewContext* ctx, QZTRACK* track) {
@@ -1031,6 +1051,7 @@ bool RunHeaderPartCommand(TrackViewContext* ctx, QZTRACK* track, UINT command, L
     *r = ToggleBypassBlur(ctx, track);
   } else if (command == kPartTrackMotion || command == kPartParentMotion) {
     if (track->type != QZTRACK_VIDEO) return true;
+    const HeaderButtonHold hold(ctx, track, command);
     const HRESULT hr = TrackMotionWindow_Open(track, command == kPartParentMotion, ctx->cursor);
     *r = FAILED(hr) ? hr : 0;
   } else if (command == kCmdOpenKeyframeLane) {

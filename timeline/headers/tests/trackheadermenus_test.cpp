@@ -1171,6 +1171,58 @@ TEST_F(AudioHeaderTest, ControlsTakeTheirRowsByTheHeadersHeight) {
 // Each right-hand button is placed while its own width fits, right to left:
 // solo, mute, automation, FX, phase invert; a narrower button may still fit
 // where a wider one before it did not.
+// Seen from the test's own thread while a header button's menu runs its
+// loop there: the part the header shows pressed, then Escape closes the menu.
+struct HeldWhileOpen {
+  const HeaderLayout* header = nullptr;
+  bool menuSeen = false;
+  uint32_t pressed = 0;
+};
+HeldWhileOpen* g_heldWhileOpen = nullptr;
+void CALLBACK ReadHeldWhileOpen(HWND, UINT, UINT_PTR, DWORD) {
+  HWND menu = OwnVisiblePopupMenu();
+  if (!menu || !g_heldWhileOpen || g_heldWhileOpen->menuSeen) return;
+  g_heldWhileOpen->menuSeen = true;
+  g_heldWhileOpen->pressed = g_heldWhileOpen->header->pressed;
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// A click on the output or record-input button opens its menu with the
+// button shown pressed until the menu closes; a 5.1 master without buses
+// gives the output button no menu.
+TEST_F(AudioHeaderTest, RoutingButtonsShowPressedWhileTheirMenusAreOpen) {
+  struct Case {
+    const char* name;
+    uint32_t part;
+    int32_t masterMode, buses;
+    bool menu;
+  } const cases[] = {
+      {"output, stereo master", kPartOutput, 1, 0, true},
+      {"output, 5.1 master with a bus", kPartOutput, kMasterModeSurround, 1, true},
+      {"output, 5.1 master alone", kPartOutput, kMasterModeSurround, 0, false},
+      {"record input", kPartInput, 1, 0, true},
+  };
+  g_appPrefs.trackMeters.outputShown = FALSE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    project->audioProps->masterBusMode = c.masterMode;
+    Counts(c.buses, 0);
+    MakeRows(4);
+    const HeaderLayout* h = Header(0);
+    const RECT button = c.part == kPartOutput ? h->output : h->input;
+    ASSERT_LT(button.left, button.right);
+    HeldWhileOpen seen{h};
+    g_heldWhileOpen = &seen;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5, ReadHeldWhileOpen);
+    ClickAt(Centre(button));
+    KillTimer(nullptr, timer);
+    g_heldWhileOpen = nullptr;
+    EXPECT_EQ(seen.menuSeen, c.menu);
+    if (c.menu) EXPECT_EQ(seen.pressed, c.part) << "the button is not shown pressed while its menu is open";
+    EXPECT_EQ(Header(0)->pressed, 0u) << "the button stays pressed after its menu closed";
+  }
+}
+
 TEST_F(AudioHeaderTest, ANarrowListKeepsTheButtonsThatStillFit) {
   struct Case {
     int32_t width;

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+#include <vector>
+
 namespace journey {
 
 namespace {
@@ -62,9 +65,16 @@ constexpr DWORD kHeaderTipGlanceMs = 20;
 }  // namespace
 
 bool FindFirstHeaderTip(RunningProgram& program, HWND strip, const wchar_t* tip, POINT* at) {
+  return FindFirstHeaderTipIn(program, strip, tip,
+                              std::vector<int>(std::begin(kHeaderTipColumns), std::end(kHeaderTipColumns)),
+                              kHeaderTipGlanceMs, at);
+}
+
+bool FindFirstHeaderTipIn(RunningProgram& program, HWND strip, const wchar_t* tip, const std::vector<int>& columns,
+                          DWORD restMs, POINT* at) {
   for (int y = kHeaderTipStepY; y < kHeaderTipReach; y += kHeaderTipStepY)
-    for (int x : kHeaderTipColumns)
-      if (RestAndReadToolTip(program, strip, POINT{x, y}, kHeaderTipGlanceMs) == tip) {
+    for (int x : columns)
+      if (RestAndReadToolTip(program, strip, POINT{x, y}, restMs) == tip) {
         *at = POINT{x, y};
         return true;
       }

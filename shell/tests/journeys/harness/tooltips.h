@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/tests/journeys/harness/runningprogram.h"
 
@@ -25,5 +26,11 @@ std::wstring RestAndReadToolTip(RunningProgram& program, HWND window, POINT at, 
 // the default 250-pixel list) whose tooltip reads `tip`, such as the pan
 // slider's "Center"; false when no point there shows it.
 bool FindFirstHeaderTip(RunningProgram& program, HWND strip, const wchar_t* tip, POINT* at);
+// The same over the given columns of the list (x in the strip's client
+// area), resting `restMs` at each point: for a button such as the output's
+// that none of the usual columns crosses, and whose tip comes only after a
+// longer rest.
+bool FindFirstHeaderTipIn(RunningProgram& program, HWND strip, const wchar_t* tip, const std::vector<int>& columns,
+                          DWORD restMs, POINT* at);
 
 }  // namespace journey
