@@ -15,14 +15,17 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/fileio/writers/wavemarkerchunks.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
@@ -30,6 +33,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/peers/framepeer.h"
+#include "shell/tests/journeys/peers/midicapture.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -227,6 +231,76 @@ TEST(TakeRenderChainJourney, TheNewTakeHoldsTheEventsChannelMode) {
     ASSERT_EQ(ours.rate, uint32_t(kTakeChainRate)) << Narrow(take);
     ExpectChannelsOfSox(ours, ReadRawFloats(reference, kTakeChainRate, int(c.remix.size())), c.name);
   }
+}
+
+// A WAV file's chunks by their four-letter ids (the first of each), after
+// the RIFF header.
+std::map<std::string, std::string> TakeChainChunks(const std::string& file) {
+  std::map<std::string, std::string> chunks;
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 | uint32_t(uint8_t(file[at + 2])) << 16 |
+           uint32_t(uint8_t(file[at + 3])) << 24;
+  };
+  for (size_t at = 12; at + 8 <= file.size();) {
+    const uint32_t size = u32(at + 4);
+    if (at + 8 + size > file.size()) break;
+    chunks.emplace(file.substr(at, 4), file.substr(at + 8, size));
+    at += 8 + size + (size & 1);
+  }
+  return chunks;
+}
+
+// The media file's markers and regions inside the event's part of it are in
+// the new take's file, counted from the part's start; those outside are not.
+// The tone's file (2 s) is given cue points as any program writes them, its
+// event plays 1 s of it from 0.5 s in.
+TEST(TakeRenderChainJourney, TheNewTakeKeepsTheMarkersOfTheEventsSpan) {
+  const std::wstring work = WorkFolder(L"take render markers");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 2, kTakeChainToneHz, made));
+  constexpr int64_t kSecond = 10000000, kOffset = kSecond / 2, kLength = kSecond;
+  const std::vector<QzWriterMarker> markers = {
+      {kSecond / 4, 0, false, L"before"},
+      {kSecond * 3 / 4, 0, false, L"inside"},
+      {kSecond, kSecond / 4, true, L"verse"},
+      {kSecond * 7 / 4, 0, false, L"after"},
+  };
+  {
+    std::string file = ReadText(tone);
+    const Sound source = ReadWave(tone);
+    const std::vector<uint8_t> chunks = QzWave_PackMarkerChunks(markers, {}, source.rate, source.Frames());
+    ASSERT_FALSE(chunks.empty());
+    file.append(chunks.begin(), chunks.end());
+    const uint32_t riff = uint32_t(file.size() - 8);
+    for (int b = 0; b < 4; ++b) file[4 + b] = char(riff >> (8 * b));
+    WriteText(tone, file);
+  }
+  const std::wstring edited = work + L"part.tav", saved = work + L"applied.tav";
+  ASSERT_NO_FATAL_FAILURE(TakeChainEditEventProject(made, edited, [&](QZEVENT* event) {
+    event->activeTake->offset = kOffset;
+    event->length = kLength;
+  }));
+  std::wstring take;
+  ASSERT_NO_FATAL_FAILURE(TakeChainApplyAsWave(edited, saved, {}, &take));
+  const std::string file = ReadText(take);
+  const std::map<std::string, std::string> chunks = TakeChainChunks(file);
+  ASSERT_TRUE(chunks.count("cue ")) << "no cue points in " << Narrow(take);
+  const std::string& cue = chunks.at("cue ");
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(cue[at])) | uint32_t(uint8_t(cue[at + 1])) << 8 | uint32_t(uint8_t(cue[at + 2])) << 16 |
+           uint32_t(uint8_t(cue[at + 3])) << 24;
+  };
+  constexpr size_t kCuePointBytes = 24, kSampleOffsetAt = 20;
+  ASSERT_EQ(u32(0), 2u) << "the marker and the region inside the event's part";
+  EXPECT_EQ(u32(4 + kSampleOffsetAt), uint32_t(kTakeChainRate / 4)) << "\"inside\", 0.75 s less 0.5 s";
+  EXPECT_EQ(u32(4 + kCuePointBytes + kSampleOffsetAt), uint32_t(kTakeChainRate / 2)) << "\"verse\", 1 s less 0.5 s";
+  ASSERT_TRUE(chunks.count("LIST"));
+  const std::string& labels = chunks.at("LIST");
+  EXPECT_NE(labels.find("inside"), std::string::npos);
+  EXPECT_NE(labels.find("verse"), std::string::npos);
+  EXPECT_NE(labels.find("rgn "), std::string::npos) << "\"verse\" kept as a region";
+  EXPECT_EQ(labels.find("before"), std::string::npos);
+  EXPECT_EQ(labels.find("after"), std::string::npos);
 }
 
 }  // namespace
