@@ -8,12 +8,15 @@
 // samples hold the tone at 2 kHz (500 Hz) at the tone's level as sox made it,
 // with the 1 kHz tone gone; the varispeed's take holds the tone at 2 kHz for
 // the part of the event the tone covers at twice its speed, silence after
-// (the tone again when the event loops).
+// (the tone again when the event loops). Open Copy in Audio Editor copies
+// the event's part into a take the editor opens; the media's markers in the
+// event's part go into the new file.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -31,6 +34,7 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/soxsamples.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/peers/midicapture.h"
@@ -93,25 +97,21 @@ HWND TakeChainDialog(RunningProgram& program) {
   return nullptr;
 }
 
-// The project opened, its event given Apply Non-Real-Time Event FX and
-// Apply as Wave; the path of the new take the saved project's event plays
-// (empty when none came).
-// The takes made before are in `taken`.
-void TakeChainApplyAsWave(const std::wstring& project, const std::wstring& saved, const std::set<std::wstring>& taken,
-                 std::wstring* take) {
+// The project opened, its event selected (Edit > Select All) and given
+// `command` from the Tools > Audio menu, `answer` then doing what the command
+// asks (with `dialog`, a dialog of the program's own, no box); the path of the new take the saved project's event plays (empty when
+// none came). The takes made before are in `taken`.
+void TakeChainRunCommand(const std::wstring& project, const std::wstring& saved, const std::set<std::wstring>& taken,
+                         UINT command, bool dialog, const std::function<void(RunningProgram&)>& answer,
+                         std::wstring* take) {
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
-  // Edit > Select All, then Tools > Audio > Apply Non-Real-Time Event FX:
-  // posted one after the other, they are taken in that order.
-  program.AllowBoxes(true);  // the dialog is the program's own, no box
+  program.AllowBoxes(dialog);
+  // Posted one after the other, they are taken in that order.
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_EDIT_SELECT_ALL, 0), 0);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_AUDIO_APPLY_EVENT_FX, 0), 0);
-  HWND dialog = nullptr;
-  ASSERT_TAKE_CHAIN_STEP(program.WaitUntil([&] { return (dialog = TakeChainDialog(program)) != nullptr; }), program)
-      << "no non-real-time effects dialog";
-  program.ClickBoxButton(dialog, kTakeChainApplyAsWave);
-  ASSERT_TAKE_CHAIN_STEP(program.WaitUntil([&] { return TakeChainDialog(program) == nullptr; }), program);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(answer(program));
   program.AllowBoxes(false);
   // The take render runs as a job; its new take becomes the event's.
   ProjectSeen seen;
@@ -126,6 +126,18 @@ void TakeChainApplyAsWave(const std::wstring& project, const std::wstring& saved
       << "the event plays no new take";
   *take = seen.events[0].mediaPath;
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Apply Non-Real-Time Event FX, then Apply as Wave with no effect chosen.
+void TakeChainApplyAsWave(const std::wstring& project, const std::wstring& saved, const std::set<std::wstring>& taken,
+                          std::wstring* take) {
+  TakeChainRunCommand(project, saved, taken, CMD_TOOLS_AUDIO_APPLY_EVENT_FX, true, [](RunningProgram& program) {
+    HWND dialog = nullptr;
+    ASSERT_TAKE_CHAIN_STEP(program.WaitUntil([&] { return (dialog = TakeChainDialog(program)) != nullptr; }), program)
+        << "no non-real-time effects dialog";
+    program.ClickBoxButton(dialog, kTakeChainApplyAsWave);
+    ASSERT_TAKE_CHAIN_STEP(program.WaitUntil([&] { return TakeChainDialog(program) == nullptr; }), program);
+  }, take);
 }
 
 TEST(TakeRenderChainJourney, TheNewTakeHoldsTheEventsPitchShiftAndVarispeed) {
@@ -301,6 +313,49 @@ TEST(TakeRenderChainJourney, TheNewTakeKeepsTheMarkersOfTheEventsSpan) {
   EXPECT_NE(labels.find("rgn "), std::string::npos) << "\"verse\" kept as a region";
   EXPECT_EQ(labels.find("before"), std::string::npos);
   EXPECT_EQ(labels.find("after"), std::string::npos);
+}
+
+// Tools > Audio > Open Copy in Audio Editor on an event that plays 1 s of a
+// 2-second tone from 0.5 s in: the new take is a copy of that part in the
+// media's own format (sox's trim of the file, within a 16-bit step), the
+// event plays it, and the audio editor the preferences name (a batch file
+// that writes what it was given) starts on it.
+TEST(TakeRenderChainJourney, OpenCopyInAudioEditorCopiesTheEventsPartAndOpensIt) {
+  const StoreSnapshot kept;
+  const std::wstring work = WorkFolder(L"take render open copy");
+  const std::wstring tone = work + L"tone.wav", made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeToneProject(work, tone, 2, kTakeChainToneHz, made));
+  const std::wstring editor = work + L"editor.bat", written = work + L"given.txt";
+  {
+    std::ofstream out(editor.c_str(), std::ios::binary | std::ios::trunc);
+    out << "@echo %* > \"" << Narrow(written) << "\"\r\n";
+  }
+  DeleteFileW(written.c_str());
+  StoreText(L"11191", editor.c_str());  // the sound editor
+  StoreNumber(L"11192", 0);             // started through its own path
+  StoreNumber(L"10401", 1);             // no question before an editor starts
+  const std::wstring edited = work + L"part.tav", saved = work + L"copied.tav";
+  ASSERT_NO_FATAL_FAILURE(TakeChainEditEventProject(made, edited, [&](QZEVENT* event) {
+    event->activeTake->offset = 10000000 / 2;
+    event->length = 10000000;
+  }));
+  std::wstring take;
+  ASSERT_NO_FATAL_FAILURE(TakeChainRunCommand(edited, saved, {}, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, false,
+                                              [](RunningProgram&) {}, &take));
+  const Sound source = ReadWave(tone), ours = ReadWave(take);
+  ASSERT_EQ(ours.rate, source.rate) << Narrow(take);
+  ASSERT_EQ(ours.channels, source.channels) << Narrow(take);
+  EXPECT_EQ(ours.Frames(), int64_t(source.rate)) << "the event's one second";
+  const std::wstring reference = work + L"sox part.f32";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "f32", UnixPath(reference), "trim", "0.5", "1"}, work), 0u);
+  ExpectChannelsOfSox(ours, ReadRawFloats(reference, source.rate, source.channels), "the copy");
+  std::string given;
+  for (int i = 0; i < 200 && given.empty(); ++i) {  // the editor runs beside the program
+    given = ReadText(written);
+    if (given.empty()) Sleep(50);
+  }
+  const std::wstring name = take.substr(take.find_last_of(L'\\') + 1);
+  EXPECT_NE(given.find(Narrow(name)), std::string::npos) << "the editor was given: " << given;
 }
 
 }  // namespace
