@@ -245,16 +245,18 @@ TEST(TakeRenderChainJourney, TheNewTakeHoldsTheEventsChannelMode) {
   }
 }
 
+// The little-endian 32-bit word at `at`.
+uint32_t TakeChainU32(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
 // A WAV file's chunks by their four-letter ids (the first of each), after
 // the RIFF header.
 std::map<std::string, std::string> TakeChainChunks(const std::string& file) {
   std::map<std::string, std::string> chunks;
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 | uint32_t(uint8_t(file[at + 2])) << 16 |
-           uint32_t(uint8_t(file[at + 3])) << 24;
-  };
   for (size_t at = 12; at + 8 <= file.size();) {
-    const uint32_t size = u32(at + 4);
+    const uint32_t size = TakeChainU32(file, at + 4);
     if (at + 8 + size > file.size()) break;
     chunks.emplace(file.substr(at, 4), file.substr(at + 8, size));
     at += 8 + size + (size & 1);
@@ -298,10 +300,7 @@ TEST(TakeRenderChainJourney, TheNewTakeKeepsTheMarkersOfTheEventsSpan) {
   const std::map<std::string, std::string> chunks = TakeChainChunks(file);
   ASSERT_TRUE(chunks.count("cue ")) << "no cue points in " << Narrow(take);
   const std::string& cue = chunks.at("cue ");
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(cue[at])) | uint32_t(uint8_t(cue[at + 1])) << 8 | uint32_t(uint8_t(cue[at + 2])) << 16 |
-           uint32_t(uint8_t(cue[at + 3])) << 24;
-  };
+  auto u32 = [&](size_t at) { return TakeChainU32(cue, at); };
   constexpr size_t kCuePointBytes = 24, kSampleOffsetAt = 20;
   ASSERT_EQ(u32(0), 2u) << "the marker and the region inside the event's part";
   EXPECT_EQ(u32(4 + kSampleOffsetAt), uint32_t(kTakeChainRate / 4)) << "\"inside\", 0.75 s less 0.5 s";
