@@ -24,6 +24,7 @@
 #include "model/services/audioengine.h"
 #include "shell/app/framecontext.h"
 #include "shell/files/render/nonrealtimefxdialog.h"
+#include "shell/files/render/takemarkers.h"
 #include "shell/files/render/takerender.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
@@ -248,6 +249,39 @@ TEST(TakeNames, TheFirstFreeNumberFromTwoAndShortNamesForLongFolders) {
             TakeRender_MakeTakeName(nullptr, L"voice.wav", (folder + L"no such folder\\").c_str(), name));
   DeleteFileW(taken.c_str());
   RemoveDirectoryW(folder.c_str());
+}
+
+// The markers a new take keeps: those of its media inside the event's span
+// (here 1 s from 2 s in), moved to the span's start; a region must end in it.
+TEST(TakeMarkers, OnlyTheSpansMarkersAndRegionsFromItsStart) {
+  constexpr int64_t kSecond = 10000000, kOffset = 2 * kSecond, kLength = kSecond;
+  const struct {
+    const char* name;
+    MediaMarkerEntry entry;
+    bool kept;
+    int64_t position;
+  } cases[] = {
+      {"before the span", {kOffset - 1, 0, 0, false, L"a"}, false, 0},
+      {"at its start", {kOffset, 0, 0, false, L"b"}, true, 0},
+      {"inside", {kOffset + kSecond / 4, 0, 0, false, L"c"}, true, kSecond / 4},
+      {"at its end", {kOffset + kLength, 0, 0, false, L"d"}, true, kLength},
+      {"after it", {kOffset + kLength + 1, 0, 0, false, L"e"}, false, 0},
+      {"a region inside", {kOffset + kSecond / 2, kSecond / 4, 0, true, L"f"}, true, kSecond / 2},
+      {"a region past the end", {kOffset + kSecond / 2, kSecond, 0, true, L"g"}, false, 0},
+      {"a caption", {kOffset + kSecond / 2, 0, 0, false, L"h", L"caption text"}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediaMarkerList list;
+    list.push_back(c.entry);
+    const std::vector<QzStoredMarker> kept = TakeMarkers_InSpan(list, kOffset, kLength);
+    ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
+    if (!c.kept) continue;
+    EXPECT_EQ(kept[0].position, c.position);
+    EXPECT_EQ(kept[0].region, c.entry.region);
+    EXPECT_EQ(kept[0].length, c.entry.region ? c.entry.length : 0);
+    EXPECT_EQ(kept[0].name, c.entry.name);
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "shell/files/externaleditors.h"
 #include "shell/files/render/nonrealtimefxdialog.h"
 #include "shell/files/render/renderasdialog.h"
+#include "shell/files/render/takemarkers.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
@@ -143,6 +144,7 @@ struct TakeJobData {
   IQzRenderFileClass* fileClass;
   QZTEMPLATE* format;
   CQzAudioGraph* graph;     // referenced, or null
+  IQzReadMeta* markers;     // the media's markers in the event's span, or null
   int64_t tailFrames;
   volatile LONG measuringTail;
   volatile LONG percent;
@@ -366,6 +368,7 @@ HRESULT TakeJobProc(Job* job, int phase) {
     TakeProgress* progress = new (std::nothrow) TakeProgress(d);
     IQzRenderFile* writer = nullptr;
     HRESULT hr = stream && progress ? d->fileClass->CreateRenderFile(d->format, &writer) : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr) && d->markers) hr = writer->SetMetaSupplier(d->markers);
     if (SUCCEEDED(hr)) hr = writer->AddStream(0, stream);
     if (SUCCEEDED(hr)) hr = writer->SetOutputPath(d->path);
     if (SUCCEEDED(hr)) hr = writer->Render(progress);
@@ -385,9 +388,11 @@ HRESULT TakeJobProc(Job* job, int phase) {
   InterlockedDecrement(&g_running);
   if (SUCCEEDED(result) && d->finished) result = d->finished(d->event, d->path);
   if (d->graph) d->graph->Release();
+  if (d->markers) d->markers->Release();
   if (d->fileClass) d->fileClass->Release();
   QzFio_FreeTemplate(d->format);
   d->graph = nullptr;
+  d->markers = nullptr;
   d->fileClass = nullptr;
   d->format = nullptr;
   if (FAILED(result) && result != QZ_E_CANCELLED) {
@@ -521,9 +526,12 @@ HRESULT QueueJob(QZPROJECT* project, QZEVENT* event, MediaStream* stream, const 
   d->graph = graph;
   if (graph) graph->AddRef();
   d->finished = finished;
-  const HRESULT hr = JobManager_IsStarted() ? JobManager_Queue(job) : E_UNEXPECTED;
+  // The media file's markers and regions of the event's span go into the new file.
+  HRESULT hr = TakeMarkers_CreateSupplier(event->activeTake->media, d->offset, d->length, &d->markers);
+  if (SUCCEEDED(hr)) hr = JobManager_IsStarted() ? JobManager_Queue(job) : E_UNEXPECTED;
   if (FAILED(hr)) {
     if (graph) graph->Release();
+    if (d->markers) d->markers->Release();
     Job_Free(job);
     return hr;
   }
