@@ -17,6 +17,7 @@
 
 #include "audio/projectmixer.h"
 #include "kernel/audio/qzdmoscan.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -27,6 +28,7 @@
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/testofxplugins.h"
 #include "shell/tests/journeys/peers/soundfiles.h"
 #include "shell/tests/journeys/scripts/scriptruns.h"
 
@@ -115,6 +117,14 @@ void ExpectLooksAndGain(QZPROJECT* project) {
   EXPECT_FLOAT_EQ(gain, kHalfGain);
 }
 
+// After the open's routing fix-up the pan envelope has its companions.
+void ExpectPanWithCompanions(QZPROJECT* project) {
+  QZTRACK* audio = FirstTrackOf(project, QZTRACK_AUDIO);
+  ASSERT_NE(audio, nullptr);
+  for (int32_t key : {kEnvPan, kEnvSurroundFrontBack, kEnvSurroundSmoothness, kEnvSurroundCenter})
+    EXPECT_NE(EnvelopeList_Find(&audio->envelopes, key), nullptr) << "envelope " << key;
+}
+
 // The project at the path opened here, edited or looked at, and saved again
 // when edited.
 // The audio plug-ins are listed and made here as in the program.
@@ -192,7 +202,7 @@ const StoredKind kKinds[] = {
      L".avi"},
     {"a track's pan and mute envelopes",
      "var env = T.Envelopes(a); env.Add(1); env.AddPoint(1, S, 0.2);\r\n",
-     L".wav", {}, true},
+     L".wav", {nullptr, &ExpectPanWithCompanions}, true},
     {"a muted and soloed bus",
      "var b1 = P.AddBus(1), b2 = P.AddBus(1); Tavro.Bus.Mute(b1) = true; Tavro.Bus.Solo(b2) = true;\r\n"
      "Tavro.Bus.Name(b2) = 'Room'; var be = P.BusEnvelopes(b2); be.Add(0); be.AddPoint(0, S, 0.5);\r\n",
@@ -201,6 +211,24 @@ const StoredKind kKinds[] = {
     {"the project's video settings",
      "P.FieldOrder = 0; P.PixelAspect = 1.2121; P.MotionBlurType = 2; P.DeinterlaceMethod = 1;\r\n"
      "P.ResampleQuality = 2;\r\n",
+     L".avi"},
+    {"a surround master with a track panned by envelope",
+     "P.MasterBusMode = 2; T.Pan(a) = 0.3;\r\n",
+     L".wav"},
+    {"the project's low-pass of the LFE and 3-D mode",
+     "P.LfeLowPass = 1; P.LfeCutoff = 150; P.LfeFilterQuality = 2; P.StereoscopicMode = 2;\r\n",
+     L".avi"},
+    {"text items of the project, a track, an event and a medium",
+     "var G = '{6B29FC40-CA47-1067-B31D-00DD010662DA}';\r\n"
+     "P.Metadata('{11223344-5566-7788-99AA-BBCCDDEEFF00}') = 'tagged'; T.Metadata(a, G) = 'routed';\r\n"
+     "E.Metadata(a, ea, G) = 'take 2'; Tavro.Media.Metadata(Tavro.Media.IdAt(0), G) = 'scene 4';\r\n",
+     L".wav"},
+    {"a normalized audio event", "E.Normalize(a, ea, 3, true, 4);\r\n", L".wav"},
+    {"video effects of an event, its fade and its track",
+     "var INVERT = '{Plume:net.tavro.test.invert}', WIPE = '{Plume:net.tavro.test.wipe}';\r\n"
+     "var fx = E.Effects(v, ev), x = fx.Add(INVERT), p = fx.Parameters(x); p.SetValue(p.FindParameter('mix'), 0.5);\r\n"
+     "var tf = T.Effects(v), y = tf.Add(INVERT); tf.Bypassed(y) = true;\r\n"
+     "E.FadeLength(v, ev, 7) = S / 2; E.TransitionEffects(v, ev, 7).Add(WIPE);\r\n",
      L".avi"},
     {"track colours and heights and an audio effect's changed gain", "", L".wav",
      {&SetLooksAndGain, &ExpectLooksAndGain}},
@@ -227,6 +255,7 @@ class ProjectRoundTripJourney : public ::testing::TestWithParam<StoredKind> {};
 TEST_P(ProjectRoundTripJourney, SavedAndOpenedAgainIsTheSameFileAndRendersTheSame) {
   const StoredKind& kind = GetParam();
   StoreSnapshot settings;  // a command marker shows the command bar, which the program keeps
+  const TestOfxPlugIns plugins;  // the video effects' cases
   const std::wstring work = WorkFolder(L"project round trip");
   const std::wstring clip = MediaFolder() + L"render_ntsc.dv";
   ASSERT_TRUE(FileExists(clip)) << Narrow(clip);
