@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "audio/projectmixer.h"
-#include "kernel/audio/qzdmoscan.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -24,7 +23,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/mixer/trackfx.h"
 #include "persistence/projectsave.h"
-#include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/audioplugineditsession.h"
 #include "shell/tests/journeys/harness/journeyaudioplugins.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -125,27 +124,20 @@ void ExpectPanWithCompanions(QZPROJECT* project) {
     EXPECT_NE(EnvelopeList_Find(&audio->envelopes, key), nullptr) << "envelope " << key;
 }
 
-// The project at the path opened here, edited or looked at, and saved again
-// when edited.
-// The audio plug-ins are listed and made here as in the program.
+// The project at the path opened here (its audio plug-ins made as in the
+// program), edited or looked at, and saved again when edited.
 void InProcess(const std::wstring& path, void (*step)(QZPROJECT*), bool save) {
-  HostMixerForEdits host;
-  ASSERT_TRUE(host.Up());
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  BOOL rescan = FALSE;
-  QzPlugIn_CreateList(&rescan, QZPLUGINLIST_SCAN, nullptr, 0);
+  AudioPlugInEditSession session;
+  ASSERT_TRUE(session.Up());
   QZPROJECT* project = nullptr;
   EXPECT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &project, FALSE)));
-  if (project) {
-    HostMixer_TakeProject(project, nullptr);
-    step(project);
-    if (save && !::testing::Test::HasFatalFailure()) {
-      EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-    }
-    Project_Destroy(project, TRUE, FALSE);
+  if (!project) return;
+  HostMixer_TakeProject(project, nullptr);
+  step(project);
+  if (save && !::testing::Test::HasFatalFailure()) {
+    EXPECT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   }
-  QzPlugIn_FreeList();
-  if (SUCCEEDED(com)) CoUninitialize();
+  Project_Destroy(project, TRUE, FALSE);
 }
 
 const StoredKind kKinds[] = {
