@@ -11,7 +11,9 @@
 #include "plumeengine/plumeplugin.h"
 
 #include <cmath>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -178,19 +180,43 @@ struct PlumeImageMemory {
   int32_t locks;
 };
 
+// The records the plug-ins hold now. A handle freed already, or never made
+// here, is a bad handle: a plug-in that frees a record twice, or locks it
+// after its free, is refused instead of freeing the heap's memory again.
+std::mutex g_imageMemoryRecordsLock;
+std::unordered_set<PlumeImageMemory*> g_imageMemoryRecords;
+
+// The live record of a handle, or null; the caller holds the records' lock.
+PlumeImageMemory* LiveRecord(OfxImageMemoryHandle memory) {
+  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  return g_imageMemoryRecords.count(record) != 0 ? record : nullptr;
+}
+
 OfxStatus ImageMemoryAlloc(OfxImageEffectHandle effect, size_t bytes, OfxImageMemoryHandle* memory) {
   if (memory == nullptr) return kOfxStatErrBadHandle;
   *memory = nullptr;
   auto* record = new (std::nothrow) PlumeImageMemory{effect, bytes, nullptr, 0};
   if (record == nullptr) return kOfxStatErrMemory;
+  try {
+    std::lock_guard<std::mutex> hold(g_imageMemoryRecordsLock);
+    g_imageMemoryRecords.insert(record);
+  } catch (const std::bad_alloc&) {
+    delete record;
+    return kOfxStatErrMemory;
+  }
   *memory = reinterpret_cast<OfxImageMemoryHandle>(record);
   return kOfxStatOK;
 }
 
 OfxStatus ImageMemoryFree(OfxImageMemoryHandle memory) {
-  if (memory == nullptr) return kOfxStatErrBadHandle;
-  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
-  VirtualFree(record->data, 0, MEM_RELEASE);
+  PlumeImageMemory* record = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_imageMemoryRecordsLock);
+    record = LiveRecord(memory);
+    if (record == nullptr) return kOfxStatErrBadHandle;
+    g_imageMemoryRecords.erase(record);
+  }
+  if (record->data != nullptr) VirtualFree(record->data, 0, MEM_RELEASE);
   delete record;
   return kOfxStatOK;
 }
@@ -199,8 +225,10 @@ OfxStatus ImageMemoryFree(OfxImageMemoryHandle memory) {
 // freed; a record of no bytes locks to null.
 OfxStatus ImageMemoryLock(OfxImageMemoryHandle memory, void** pointer) {
   if (pointer != nullptr) *pointer = nullptr;
-  if (memory == nullptr || pointer == nullptr) return kOfxStatErrBadHandle;
-  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  if (pointer == nullptr) return kOfxStatErrBadHandle;
+  std::lock_guard<std::mutex> hold(g_imageMemoryRecordsLock);
+  PlumeImageMemory* record = LiveRecord(memory);
+  if (record == nullptr) return kOfxStatErrBadHandle;
   if (record->bytes == 0) return kOfxStatOK;
   if (record->data == nullptr) {
     record->data = VirtualAlloc(nullptr, record->bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
@@ -212,8 +240,9 @@ OfxStatus ImageMemoryLock(OfxImageMemoryHandle memory, void** pointer) {
 }
 
 OfxStatus ImageMemoryUnlock(OfxImageMemoryHandle memory) {
-  if (memory == nullptr) return kOfxStatErrBadHandle;
-  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  std::lock_guard<std::mutex> hold(g_imageMemoryRecordsLock);
+  PlumeImageMemory* record = LiveRecord(memory);
+  if (record == nullptr) return kOfxStatErrBadHandle;
   if (record->locks > 0) --record->locks;
   return kOfxStatOK;
 }

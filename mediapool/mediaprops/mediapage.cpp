@@ -38,7 +38,6 @@ namespace {
 
 constexpr double kAspectLow = 0.25, kAspectHigh = 4.0, kAspectSnap = 0.0001;
 constexpr double kMediaPageRateLow = 0.05, kMediaPageRateHigh = 120.0, kRateSnap = 0.005;
-constexpr double kFourThirdsLow = 1.3332333, kFourThirdsHigh = 1.3334333;
 constexpr int32_t kSideLow = 8, kSideHigh = 4096;
 constexpr uint32_t kRefreshMediaProperties = 0x40060;
 constexpr int kMediaPageTextChars = 260;
@@ -76,7 +75,7 @@ constexpr Entry kAlphaModes[] = {{17240, L"Undefined", -1},
                                  {17243, L"Premultiplied", 2},
                                  {17244, L"Premultiplied (dirty)", 3}};
 constexpr UINT IDS_AUDIO = 17414, IDS_VIDEO = 17415, IDS_STILL = 17268, IDS_UNKNOWN = 17418;
-constexpr UINT IDS_OFFLINE = 17383, IDS_NO_FORMAT = 17391, IDS_SQUARE = 17859, IDS_FOUR_THIRDS = 17748;
+constexpr UINT IDS_OFFLINE = 17383, IDS_NO_FORMAT = 17391;
 constexpr UINT IDS_BIT_DEPTH = 1809, IDS_BIT_RATE = 1810, IDS_FRAME_SIZE = 1811, IDS_GENERATED_STILL = 1812;
 constexpr int32_t kDefaultBitsPerPixel = 32;  // a stream that tells none: the engine's 8-bit BGRA
 constexpr UINT IDS_FRAME_RATE = 1813, IDS_PROFILE_FAILED = 1814, IDS_BACKGROUND_TITLE = 17335;
@@ -163,26 +162,17 @@ void CommitTimecode(HWND dialog, MediaPageRecord* r) {
 std::wstring AspectText(double value) { return QzFormat(L"$.4f", value); }
 std::wstring RateText(double value) { return QzFormat(L"$.3f", value); }
 
-// The pixel aspect list: one entry per distinct preset aspect.
+// The pixel aspect list, as the project's Video page lists it; each item
+// keeps its preset row.
 void FillAspects(HWND dialog) {
-  int count = 0;
-  const VideoPresetRow* presets = ProjectVideo_GetPresetTable(&count);
-  std::vector<double> seen;
+  PixelAspectEntry aspects[kPixelAspectListMax];
+  const int count = PixelAspectList_Get(aspects);
   HWND combo = GetDlgItem(dialog, kMediaPagePixelAspect);
   for (int i = 0; i < count; ++i) {
-    const double a = presets[i].pixelAspect;
-    if (std::any_of(seen.begin(), seen.end(), [a](double s) { return std::fabs(s - a) < kAspectSnap; })) continue;
-    seen.push_back(a);
-    std::wstring name;
-    if (a == 1.0)
-      name = MediaPageText(IDS_SQUARE, L"Square");
-    else if (a >= kFourThirdsLow && a <= kFourThirdsHigh)
-      name = MediaPageText(IDS_FOUR_THIRDS, L"4:3");
-    else
-      name = MediaPageText(presets[i].nameId, L"");
-    const std::wstring t = QzFormat(L"$.4f (%s)", a, name.c_str());
-    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
-    SendMessageW(combo, CB_SETITEMDATA, at, i);
+    wchar_t label[kMediaPageTextChars] = {};
+    PixelAspectList_Label(aspects[i], label, kMediaPageTextChars);
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label));
+    SendMessageW(combo, CB_SETITEMDATA, at, aspects[i].presetRow);
   }
 }
 

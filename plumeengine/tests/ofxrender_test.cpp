@@ -501,7 +501,8 @@ TEST_F(OfxRenderTest, ClipsAreDefinedAndFoundByTheirExactNames) {
 }
 
 // A block of image memory is made zeroed at its first lock and kept, through
-// any locks and unlocks, until the record is freed; no bytes lock to null.
+// any locks and unlocks, until the record is freed; no bytes lock to null;
+// a freed record is a bad handle.
 TEST_F(OfxRenderTest, ImageMemoryKeepsOneBlockFromItsFirstLockToItsFree) {
   const OfxImageEffectSuiteV1& suite = *PlumeOfx_ImageEffectSuite();
   CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
@@ -525,6 +526,13 @@ TEST_F(OfxRenderTest, ImageMemoryKeepsOneBlockFromItsFirstLockToItsFree) {
   EXPECT_EQ(again, first);
   EXPECT_EQ(static_cast<unsigned char*>(again)[kBytes - 1], 0x5A);
   EXPECT_EQ(suite.imageMemoryFree(memory), kOfxStatOK);
+  // A record freed is a bad handle: a second free, a lock or an unlock of it
+  // touches nothing.
+  EXPECT_EQ(suite.imageMemoryFree(memory), kOfxStatErrBadHandle);
+  void* stale = &memory;
+  EXPECT_EQ(suite.imageMemoryLock(memory, &stale), kOfxStatErrBadHandle);
+  EXPECT_EQ(stale, nullptr);
+  EXPECT_EQ(suite.imageMemoryUnlock(memory), kOfxStatErrBadHandle);
 
   OfxImageMemoryHandle empty = nullptr;
   ASSERT_EQ(suite.imageMemoryAlloc(effect, 0, &empty), kOfxStatOK);

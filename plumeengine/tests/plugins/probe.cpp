@@ -242,10 +242,10 @@ void ReportClipLookups(const void* handle) {
   Report("create.lookup", std::to_string(other_case) + " " + std::to_string(empty));
 }
 
-// Image memory as the probe sees it, as "memory=<same> <zeroed> <empty>": 1
-// when a second lock, and a lock after an unlock, give the first lock's
-// block; 1 when that block came zeroed; 1 when a record of no bytes locks to
-// null.
+// Image memory as the probe sees it, as "memory=<same> <zeroed> <empty>
+// <freed again>": 1 when a second lock, and a lock after an unlock, give the
+// first lock's block; 1 when that block came zeroed; 1 when a record of no
+// bytes locks to null; the status of a second free of the first record.
 void ReportImageMemory(const void* handle) {
   auto effect = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
   constexpr size_t kBytes = 4096;
@@ -268,13 +268,15 @@ void ReportImageMemory(const void* handle) {
   const bool same = first != nullptr && second == first && after_unlock == first;
   g_effects->imageMemoryUnlock(memory);
   g_effects->imageMemoryFree(memory);
+  const OfxStatus freed_again = g_effects->imageMemoryFree(memory);
   OfxImageMemoryHandle empty = nullptr;
   void* nothing = &empty;
   if (g_effects->imageMemoryAlloc(effect, 0, &empty) == kOK) {
     g_effects->imageMemoryLock(empty, &nothing);
     g_effects->imageMemoryFree(empty);
   }
-  Report("create.memory", std::string(same ? "1" : "0") + (zeroed ? " 1" : " 0") + (nothing == nullptr ? " 1" : " 0"));
+  Report("create.memory", std::string(same ? "1" : "0") + (zeroed ? " 1" : " 0") + (nothing == nullptr ? " 1" : " 0") +
+                              " " + std::to_string(freed_again));
 }
 
 OfxStatus CreateInstance(const void* handle) {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-namespace journey {
+#include "shell/tests/journeys/harness/runningprogram.h"
 
-class RunningProgram;
+namespace journey {
 
 struct SettledShot {
   int width = 0, height = 0;
@@ -20,8 +20,9 @@ struct SettledShot {
 
 // The client area of `window` (a child of the program's frame) once
 // `shown` holds of a whole read and the next read is the same; what was read
-// last when that does not happen within `timeoutMs`.
+// last when that does not happen within `timeoutMs` (a step's limit: a
+// loaded machine paints late, and a shot that settles returns at once).
 SettledShot ShootSettled(RunningProgram& program, HWND window, const std::function<bool(const SettledShot&)>& shown,
-                         DWORD timeoutMs = 10000);
+                         DWORD timeoutMs = kStepTimeoutMs);
 
 }  // namespace journey

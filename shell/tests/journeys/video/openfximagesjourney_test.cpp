@@ -51,9 +51,10 @@ constexpr int kComparedFrames = 6;
 // label and its version words (the major version and the build). A clip
 // looked up by a name of another case is a bad value (11), by an empty name
 // a bad handle (9); image memory keeps one zeroed block from its first lock
-// to its free, and a record of no bytes locks to null.
+// to its free, a record of no bytes locks to null, and a record freed twice
+// is a bad handle (9) the second time.
 constexpr const char* kHostReports[] = {"create.label=Tavro Raz;", "create.version=10 469;", "create.lookup=11 9;",
-                                        "create.memory=1 1 1;"};
+                                        "create.memory=1 1 1 9;"};
 // What every render (an identity has none) finds in the instance's own property set: the 525/60
 // project's frame (size, offset, extent), its pixel aspect, its rate and the
 // one-second event's length in frames; never interactive.

@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -374,6 +375,10 @@ TEST(StreamSettingsJourney, AFiledProfilesPixelAspectReachesAClipOfTheSameKindOp
     ASSERT_NE(sheet, nullptr) << "the clip's menu opened no properties sheet; " << program.Failure();
     HWND aspect = FindControl(sheet, kMediaPagePixelAspect);
     ASSERT_NE(aspect, nullptr);
+    // The ratios are named as the project's Video page names them.
+    const std::vector<std::wstring> ratios = ComboItems(aspect);
+    EXPECT_NE(std::find(ratios.begin(), ratios.end(), L"1.3333 (HDV 1080)"), ratios.end());
+    EXPECT_NE(std::find(ratios.begin(), ratios.end(), L"1.0000 (Square)"), ratios.end());
     ASSERT_EQ(ComboShown(aspect).rfind(L"1.0000", 0), 0u) << "the clip is not square without a profile: "
                                                           << Narrow(ComboShown(aspect));
     chosen = FirstNonSquareAspect(aspect);
