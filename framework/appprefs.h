@@ -197,6 +197,10 @@ struct AppPrefs {
   int32_t scrubLengthMs = 100;               // "Pause scrub max play (mS)": the length of a scrub preview
   int32_t dragScrollRate = 25;               // "DragScroll Rate": the auto-scroll speed of drags
   int32_t keyboardZoomSlider = 1;            // "Support keyboard zoom slider": Ctrl-wheel without Ctrl down zooms
+  // The strips' scroll bars drawn from the skin's bitmaps, under the program's
+  // colours and under the standard ones.
+  int32_t barsFromBitmapsSkinned = 1;        // "Draw Trackview Scrollbars from Bitmaps if Tavro Colors"
+  int32_t barsFromBitmapsStandard = 0;       // "Draw Trackview Scrollbars from Bitmaps if Standard Colors"
   int32_t moveSelectionOnEdit = 1;           // "Move Selection on Edit": the time boxes move, not resize, it
   // Automation writing (added with the automation writers).
   int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744
