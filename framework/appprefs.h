@@ -197,6 +197,10 @@ struct AppPrefs {
   int32_t scrubLengthMs = 100;               // "Pause scrub max play (mS)": the length of a scrub preview
   int32_t dragScrollRate = 25;               // "DragScroll Rate": the auto-scroll speed of drags
   int32_t keyboardZoomSlider = 1;            // "Support keyboard zoom slider": Ctrl-wheel without Ctrl down zooms
+  // The strips' scroll bars drawn from the skin's bitmaps, under the program's
+  // colours and under the standard ones.
+  int32_t barsFromBitmapsSkinned = 1;        // "Draw Trackview Scrollbars from Bitmaps if Tavro Colors"
+  int32_t barsFromBitmapsStandard = 0;       // "Draw Trackview Scrollbars from Bitmaps if Standard Colors"
   int32_t moveSelectionOnEdit = 1;           // "Move Selection on Edit": the time boxes move, not resize, it
   // Automation writing (added with the automation writers).
   int32_t automationFadeInMs = 500;          // "Automation fade in time (ms)", metric 10744
@@ -262,6 +266,16 @@ struct AppPrefs {
   // Asking before a compositing mode change converts track motion.
   int32_t askMotionInto3d = 1;               // metric 10813: before converting 2-D motion to 3-D
   int32_t askMotionOutOf3d = 1;              // metric 10814: before converting 3-D motion to 2-D
+  // The Track Motion window's workspace, kept from one opening to the next.
+  uint32_t trackMotionGroupMask = 62;        // metric 10808: the property groups left open, a bit each
+  int32_t trackMotionPaneWidth = 220;        // metric 10809: the property pane's width in pixels
+  int32_t trackMotionStripHeight = 120;      // metric 10810: the keyframe strip's height in pixels
+  int32_t trackMotionLayout3D = 6;           // metric 10811: the views' layout in 3-D
+  uint32_t trackMotionToolbar = 0xC3;        // metric 10815: the toolbar's constraint bits
+  int32_t trackMotionGrid = 10;              // metric 10816: grid lines across the frame
+  int32_t trackMotionSnapDegrees = 5;        // metric 10817: the rotation snap angle in degrees
+  double trackMotionFieldOfView = 0.87266462599716477;  // metric 10787: the camera's field of view, 50 degrees in radians
+  int32_t disablePopupAnimations = 0;        // metric 10601: tool windows open without an animation
   // The keyframe strips' cursor follows the timeline's cursor when set (command CMD_KEYFRAME_SYNC_CURSOR).
   int32_t keyframeSyncMode = 0;              // metric 10443
   // The media pool's bin tree width, pixels (the splitter's wanted place; cxMediaPoolPaneSplitter).

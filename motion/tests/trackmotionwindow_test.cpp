@@ -45,7 +45,10 @@ class TrackMotionWindowTest : public UndoTest {
  protected:
   void SetUp() override {
     UndoTest::SetUp();
-    // The window's layouts and settings go to a store of the test's own.
+    // The window keeps its workspace in the preference block: each case starts at the defaults.
+    keptPrefs = g_appPrefs;
+    g_appPrefs = AppPrefs{};
+    // The window's layouts go to a store of the test's own.
     QzMetric_DeleteUserMetrics(kProduct, kVersion);
     ASSERT_EQ(QzMetric_Open(kProduct, kVersion, L"Application", &settings), S_OK);
     TrackMotionWindow_SetSettings(settings);
@@ -67,6 +70,7 @@ class TrackMotionWindowTest : public UndoTest {
     TrackMotionWindow_SetSettings(nullptr);
     QzMetric_Close(settings);
     QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    g_appPrefs = keptPrefs;
   }
   TrackMotionData* Set() { return static_cast<TrackMotionData*>(track->video.blocks[0].motion); }
   tBOUNDINGEDITBOX Box() {
@@ -104,6 +108,7 @@ class TrackMotionWindowTest : public UndoTest {
   static constexpr wchar_t kProduct[] = L"Tavro Motion Window Test";
   static constexpr DWORD kVersion = 0x0A000000;
   HQZMETRIC settings = nullptr;
+  AppPrefs keptPrefs;
   QZTRACK* track = nullptr;
   TrackMotionWindow* w = nullptr;
   HWND view = nullptr;
@@ -623,13 +628,15 @@ TEST_F(TrackMotionWindowTest, TheCameraViewZoomsTheProjectCameraAndThePerspectiv
   const struct {
     double stored, shown;
   } preferences[] = {{0.5, 0.5}, {0.0, kModelViewDefaultFieldOfView}, {HUGE_VAL, kModelViewDefaultFieldOfView}};
+  const double keptFieldOfView = g_appPrefs.trackMotionFieldOfView;
   for (const auto& p : preferences) {
-    ASSERT_EQ(QzSetMetricBinary(settings, 10787, &p.stored, sizeof(p.stored)), S_OK);
+    g_appPrefs.trackMotionFieldOfView = p.stored;
     SendMessageW(perspective, WM_RBUTTONUP, 0, At(6, client.bottom - 6));
     ModelView_GetViewValues(perspective, nullptr, nullptr, &matched, nullptr, nullptr, &z, nullptr);
     EXPECT_NEAR(matched, p.shown, 1e-12) << p.stored;
     EXPECT_NEAR(z, 1.0 / std::tan(p.shown / 2), 1e-12) << p.stored;
   }
+  g_appPrefs.trackMotionFieldOfView = keptFieldOfView;
   // Restored, the Camera view shows the default camera; the project camera
   // takes it at the view's next change.
   SendMessageW(view, WM_MOUSEMOVE, 0, At(6, 6));

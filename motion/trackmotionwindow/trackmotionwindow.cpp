@@ -57,23 +57,10 @@ constexpr int kButtonFirstId = 1100;
 constexpr int kModeButtonId = 1120;
 constexpr int kLayoutButtonId = 1121;
 constexpr double kEdgeLimit = 0.1;  // view edges stay this far from the area's and each other's
-// Settings-store metrics of the window.
-enum : int {
-  kMetricLayouts = 2150,
-  kMetricGroupMask = 10808,
-  kMetricPaneWidth = 10809,
-  kMetricStripHeight = 10810,
-  kMetricLayout3D = 10811,
-  kMetricToolbar = 10815,
-  kMetricGrid = 10816,
-  kMetricSnapAngle = 10817,
-  kMetricFieldOfView = 10787,
-};
-constexpr int kDefaultPaneWidth = 220;
-constexpr int kDefaultStripHeight = 120;
-constexpr int kDefaultLayout3D = 6;
-constexpr int kDefaultGrid = 10;
-constexpr int kDefaultSnapDegrees = 5;
+// The settings-store metric of the window's own layouts.
+constexpr int kMetricLayouts = 2150;
+constexpr int kLeastGrid = 4, kMostGrid = 40;
+constexpr int kMostSnapDegrees = 45;
 
 TrackMotionWindow* g_window = nullptr;
 QzService<IQzMenuChooser> g_chooser;  // none: the system's popup menu
@@ -121,14 +108,6 @@ const TrackMotionLayoutRecord kBuiltInLayouts[kTmLayouts][kTmViews] = {
 };
 
 HQZMETRIC Settings() { return MotionSettings_Store(); }
-
-int32_t Metric(int id, int32_t fallback) {
-  HQZMETRIC key = Settings();
-  return key ? QzGetMetric(key, id, fallback) : fallback;
-}
-void SetMetric(int id, int32_t value) {
-  if (HQZMETRIC key = Settings()) QzSetMetric(key, id, value);
-}
 
 void SetMotionRefresh() { RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes); }
 
@@ -237,16 +216,11 @@ void CALLBACK CameraCallback(HWND, const ModelViewCamera* camera, uint32_t, void
   RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
 }
 
-// The field of view the Perspective view starts at: the stored preference
-// (radians), 50 degrees while none usable is stored.
+// The field of view the Perspective view starts at: the preference
+// (radians), 50 degrees while it is not usable.
 double PerspectiveFieldOfView() {
-  double fov = kModelViewDefaultFieldOfView;
-  DWORD size = sizeof(fov);
-  HQZMETRIC key = Settings();
-  if (!key || FAILED(QzGetMetricBinary(key, kMetricFieldOfView, &fov, &size)) || size != sizeof(fov) ||
-      !Camera_IsUsableFieldOfView(fov))
-    fov = kModelViewDefaultFieldOfView;
-  return fov;
+  const double fov = g_appPrefs.trackMotionFieldOfView;
+  return Camera_IsUsableFieldOfView(fov) ? fov : kModelViewDefaultFieldOfView;
 }
 
 // A view set up for its type: the Perspective view at the camera of the
@@ -494,26 +468,28 @@ class SourceOwner final : public ITrackMotionSourceOwner {
 };
 SourceOwner g_owner;
 
+// The workspace is kept in the preference block, which the validation keeps
+// in range when it is loaded; the window still bounds what it lays out.
 void LoadSettings(TrackMotionWindow* w) {
-  w->paneWidth = std::max(3 * kGap, static_cast<int>(Metric(kMetricPaneWidth, kDefaultPaneWidth)));
-  w->stripHeight = std::max(3 * kGap, static_cast<int>(Metric(kMetricStripHeight, kDefaultStripHeight)));
-  const int32_t layout = Metric(kMetricLayout3D, kDefaultLayout3D);
+  w->paneWidth = std::max(3 * kGap, static_cast<int>(g_appPrefs.trackMotionPaneWidth));
+  w->stripHeight = std::max(3 * kGap, static_cast<int>(g_appPrefs.trackMotionStripHeight));
+  const int32_t layout = g_appPrefs.trackMotionLayout3D;
   w->layout3D = layout <= 0 ? 1 : std::min(layout, kTmLayouts - 1);
-  w->state = static_cast<uint32_t>(Metric(kMetricToolbar, static_cast<int32_t>(kTmDefaultState)));
+  w->state = g_appPrefs.trackMotionToolbar;
   w->state = (w->state & ~static_cast<uint32_t>(kTmPivot)) | ((w->state & kTmObjectSpace) ? 0u : kTmPivot);
-  w->grid = std::clamp(Metric(kMetricGrid, kDefaultGrid), 4, 40);
-  w->snapAngle = std::clamp(Metric(kMetricSnapAngle, kDefaultSnapDegrees), 0, 45) * kPi / 180.0;
+  w->grid = std::clamp(g_appPrefs.trackMotionGrid, kLeastGrid, kMostGrid);
+  w->snapAngle = std::clamp(g_appPrefs.trackMotionSnapDegrees, 0, kMostSnapDegrees) * kPi / 180.0;
   TrackMotionWindow_LoadLayouts(w);
 }
 
 void SaveSettings(TrackMotionWindow* w) {
-  if (w->paneCtl) SetMetric(kMetricGroupMask, static_cast<int32_t>(w->paneCtl->ExpansionMask()));
-  SetMetric(kMetricPaneWidth, w->paneWidth);
-  SetMetric(kMetricStripHeight, w->stripHeight);
-  SetMetric(kMetricToolbar, static_cast<int32_t>(w->state & ~static_cast<uint32_t>(kTmNoRotateXY | kTmPivot)));
-  SetMetric(kMetricGrid, w->grid);
-  SetMetric(kMetricSnapAngle, static_cast<int32_t>(std::lround(w->snapAngle * 180.0 / kPi)));
-  SetMetric(kMetricLayout3D, std::clamp(w->layout3D, 1, kTmLayouts - 1));
+  if (w->paneCtl) g_appPrefs.trackMotionGroupMask = w->paneCtl->ExpansionMask();
+  g_appPrefs.trackMotionPaneWidth = w->paneWidth;
+  g_appPrefs.trackMotionStripHeight = w->stripHeight;
+  g_appPrefs.trackMotionToolbar = w->state & ~static_cast<uint32_t>(kTmNoRotateXY | kTmPivot);
+  g_appPrefs.trackMotionGrid = w->grid;
+  g_appPrefs.trackMotionSnapDegrees = static_cast<int32_t>(std::lround(w->snapAngle * 180.0 / kPi));
+  g_appPrefs.trackMotionLayout3D = std::clamp(w->layout3D, 1, kTmLayouts - 1);
   TrackMotionWindow_SaveLayouts(w);
 }
 
@@ -555,7 +531,7 @@ bool Create(TrackMotionWindow* w, HWND window) {
   if (FAILED(w->paneCtl->Create(window, kTmPaneId, 0))) return false;
   w->pane = w->paneCtl->Window();
   w->paneCtl->SetItems(TrackMotionPane_Table(), 0x7fffffff);
-  w->paneCtl->SetExpansionMask(static_cast<uint32_t>(Metric(kMetricGroupMask, static_cast<int32_t>(kTmDefaultGroupMask))));
+  w->paneCtl->SetExpansionMask(g_appPrefs.trackMotionGroupMask);
   // The keyframe strip.
   if (FAILED(KeyframeStrip_Create(&w->strip, window, kTmStripId))) return false;
   TrackMotionSource_SetOwner(&g_owner);

@@ -196,6 +196,9 @@ constexpr int32_t kPrefMetricPauseScrubMaxPlay = 11522;
 constexpr int32_t kPrefMetricDragScrollRate = 11523;
 constexpr int32_t kPrefMetricKeyboardZoomSlider = 11524;
 constexpr int32_t kPrefMetricMoveSelectionOnEdit = 11525;
+// Whether the strips' scroll bars are drawn from the skin's bitmaps.
+constexpr int32_t kPrefMetricBarsFromBitmapsSkinned = 11700;
+constexpr int32_t kPrefMetricBarsFromBitmapsStandard = 11701;
 // The Explorer pane's refresh switches, where no other metric names them.
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "framework/appprefs.h"
+#include "kernel/maths/qzcamera.h"
 #include "mediapool/prefs/prefsupport.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/audioeditordetect.h"
@@ -26,6 +27,16 @@ constexpr double kMaxMinimumVisibleGrid = 1000;   // grid lines a screen apart a
 constexpr double kMaxDefaultHorizontalZoom = 120;  // the zoom levels' durations stay below any timeline's limit
 constexpr double kMaxScrubPreviewMs = 10000;       // a scrub preview of ten seconds at most
 constexpr double kMaxDragScrollRate = 1000;        // auto-scroll steps of a screen at most
+// The Track Motion window's workspace: panes of a screen at most, its seven
+// layouts (the first, 2-D, is not a 3-D one), 4 to 40 grid lines, snap steps
+// of up to 45 degrees, toolbar bits in the low word.
+constexpr double kLeastTrackMotionPane = 12;
+constexpr double kMostTrackMotionPane = 4096;
+constexpr double kMostTrackMotionLayout = 6;
+constexpr double kLeastTrackMotionGrid = 4, kMostTrackMotionGrid = 40;
+constexpr double kMostTrackMotionSnapDegrees = 45;
+constexpr double kMostTrackMotionToolbar = 0xFFFF;
+constexpr double kMostU32 = std::numeric_limits<uint32_t>::max();
 // The new-project defaults of the audio properties: three resample qualities,
 // an LFE cutoff up to 240 Hz (0: the project keeps its own) and three filter
 // qualities.
@@ -197,6 +208,10 @@ const PrefRangeRule kRules[] = {
     {L"DragScroll Rate", kPrefMetricDragScrollRate, AT(dragScrollRate), kRuleI32, 1, kMaxDragScrollRate},
     {L"Support keyboard zoom slider", kPrefMetricKeyboardZoomSlider, AT(keyboardZoomSlider), kRuleI32, 0, 1},
     {L"Move Selection on Edit", kPrefMetricMoveSelectionOnEdit, AT(moveSelectionOnEdit), kRuleI32, 0, 1},
+    {L"Draw Trackview Scrollbars from Bitmaps if Tavro Colors", kPrefMetricBarsFromBitmapsSkinned,
+     AT(barsFromBitmapsSkinned), kRuleI32, 0, 1},
+    {L"Draw Trackview Scrollbars from Bitmaps if Standard Colors", kPrefMetricBarsFromBitmapsStandard,
+     AT(barsFromBitmapsStandard), kRuleI32, 0, 1},
     {nullptr, 10450, AT(editing.overlapAddedMedia), kRuleI32, 0, 1},
     {L"Default Explorer Drag Mode", 10387, AT(editing.defaultDropLayout), kRuleI32, 0, 2},
     {L"Allow any FX as track insert", 10453, AT(editing.allowAnyFxAsTrackInsert), kRuleI32, 0, 1},
@@ -262,6 +277,17 @@ const PrefRangeRule kRules[] = {
     {L"Do not prompt for Record Files Path", 10604, AT(noRecordFolderPrompt), kRuleI32, 0, 1},
     {nullptr, 10813, AT(askMotionInto3d), kRuleI32, 0, 1},
     {nullptr, 10814, AT(askMotionOutOf3d), kRuleI32, 0, 1},
+    {L"Track Motion open property groups", 10808, AT(trackMotionGroupMask), kRuleU32, 0, kMostU32},
+    {L"Track Motion property pane width", 10809, AT(trackMotionPaneWidth), kRuleI32, kLeastTrackMotionPane, kMostTrackMotionPane},
+    {L"Track Motion keyframe strip height", 10810, AT(trackMotionStripHeight), kRuleI32, kLeastTrackMotionPane,
+     kMostTrackMotionPane},
+    {L"Track Motion 3D layout", 10811, AT(trackMotionLayout3D), kRuleI32, 1, kMostTrackMotionLayout},
+    {L"Track Motion toolbar state", 10815, AT(trackMotionToolbar), kRuleU32, 0, kMostTrackMotionToolbar},
+    {L"Track Motion grid count", 10816, AT(trackMotionGrid), kRuleI32, kLeastTrackMotionGrid, kMostTrackMotionGrid},
+    {L"Track Motion snap angle (degrees)", 10817, AT(trackMotionSnapDegrees), kRuleI32, 0, kMostTrackMotionSnapDegrees},
+    {L"Track Motion camera field of view (radians)", 10787, AT(trackMotionFieldOfView), kRuleF64, kCameraLeastFieldOfView,
+     kCameraLargestFieldOfView},
+    {L"Disable popup animations", 10601, AT(disablePopupAnimations), kRuleI32, 0, 1},
     {L"Envelope Sat,Lum (Normal mode)", 10029, AT(envelopeSatLumNormal), kRuleI32, 0, kMaxI32},
     {L"Envelope Sat,Lum (Env mode)", 10030, AT(envelopeSatLumEnvMode), kRuleI32, 0, kMaxI32},
     {L"Always use windows clipboard", 10235, AT(editing.alwaysUseWindowsClipboard), kRuleI32, 0, 1},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzxptheme.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/view/layout/maintimelinestate.h"
@@ -69,8 +70,7 @@ bool HighContrast() {
 }
 
 bool BitmapOption() {
-  return Skin_IsOn(QZSKIN_ON) ? g_trackViewSettings.barsFromBitmapsSkinned != 0
-                              : g_trackViewSettings.barsFromBitmapsStandard != 0;
+  return Skin_IsOn(QZSKIN_ON) ? g_appPrefs.barsFromBitmapsSkinned != 0 : g_appPrefs.barsFromBitmapsStandard != 0;
 }
 
 void FreeSheet() {

@@ -358,7 +358,7 @@ void TrackView_SetContentExtent(TrackViewContext* ctx, int32_t extent) {
     if (visible != 0 && visible <= bars.contentExtent) {
       if (extent < visible + position) position = std::max(extent - visible, 0);
     } else {
-      visible = MulDiv(ctx->height, g_trackViewSettings.defaultAudioTrackHeight, 512);
+      visible = MulDiv(ctx->height, g_appPrefs.defaultAudioTrackHeight, 512);
       position = 0;
     }
   }

@@ -6,6 +6,7 @@
 
 #include <uxtheme.h>
 
+#include "framework/appprefs.h"
 #include "kernel/ui/qzxptheme.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/view/tests/paintbitmap.h"
@@ -49,6 +50,7 @@ class BarStyleTest : public StripTest {
   void SetUp() override {
     StripTest::SetUp();
     savedSettings_ = g_trackViewSettings;
+    savedStandardBitmaps_ = g_appPrefs.barsFromBitmapsStandard;
     savedImage_ = g_skinBitmaps.singles[1];
     ctx->panes[kPaneHorizontalBar]->handlers = TrackView_HBarHandlers();
     TrackView_RelayoutPanes(ctx);
@@ -58,6 +60,7 @@ class BarStyleTest : public StripTest {
   void TearDown() override {
     g_skinBitmaps.singles[1] = savedImage_;
     g_trackViewSettings = savedSettings_;
+    g_appPrefs.barsFromBitmapsStandard = savedStandardBitmaps_;
     TrackView_RefreshBarSheet();
     TrackView_SetBarTheme(nullptr);
     if (image_) DeleteObject(image_);
@@ -80,7 +83,7 @@ class BarStyleTest : public StripTest {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     g_skinBitmaps.singles[1] = SkinBitmap{image_, 15 * kCellW, 3 * kCellH, 0, FALSE, nullptr};
-    g_trackViewSettings.barsFromBitmapsStandard = 1;
+    g_appPrefs.barsFromBitmapsStandard = 1;
     TrackView_RefreshBarSheet();
   }
   // The bar pane painted into a bitmap of the client's size.
@@ -93,6 +96,7 @@ class BarStyleTest : public StripTest {
   TrackViewHorizontalData& HBar() { return ctx->panes[kPaneHorizontalBar]->data.horizontal; }
 
   TrackViewSettings savedSettings_{};
+  int32_t savedStandardBitmaps_ = 0;
   SkinBitmap savedImage_{};
   HBITMAP image_ = nullptr;
 };
@@ -102,10 +106,10 @@ TEST_F(BarStyleTest, TheSheetExistsOnlyWithTheOptionOfTheColourModeAndAnImage) {
   InstallSheet();
   EXPECT_TRUE(TrackView_HasBarSheet());
   EXPECT_EQ(TrackView_ChooseBarStyle(), TrackViewBarStyle::kBitmap);
-  g_trackViewSettings.barsFromBitmapsStandard = 0;  // the option of the standard colours, skinning being off
+  g_appPrefs.barsFromBitmapsStandard = 0;  // the option of the standard colours, skinning being off
   TrackView_RefreshBarSheet();
   EXPECT_FALSE(TrackView_HasBarSheet());
-  g_trackViewSettings.barsFromBitmapsStandard = 1;
+  g_appPrefs.barsFromBitmapsStandard = 1;
   g_skinBitmaps.singles[1].bitmap = nullptr;
   TrackView_RefreshBarSheet();
   EXPECT_FALSE(TrackView_HasBarSheet());

@@ -1,6 +1,6 @@
 // The track-view strips' settings as a user changes them: "Minimum visible
-// grid", "Paint Trackview Direct" and the scrolling, zoom, scrub, auto-scroll
-// and time-box settings typed on the Preferences' Internal page are kept in
+// grid", "Paint Trackview Direct", the scroll bars' bitmap options and the
+// scrolling, zoom, scrub, auto-scroll and time-box settings typed on the Preferences' Internal page are kept in
 // the settings store, and the program started again (painting its strips
 // straight into their windows) shows them there.
 // With a grid of one second stored, the timeline draws its lines across an
@@ -57,6 +57,8 @@ constexpr StripRow kStripRows[] = {
     {L"dragscroll rate", L"DragScroll Rate", L"11523", L"25", 40},
     {L"support keyboard zoom slider", L"Support keyboard zoom slider", L"11524", L"1", 0},
     {L"move selection on edit", L"Move Selection on Edit", L"11525", L"1", 0},
+    {L"bitmaps if tavro colors", L"Draw Trackview Scrollbars from Bitmaps if Tavro Colors", L"11700", L"1", 0},
+    {L"bitmaps if standard colors", L"Draw Trackview Scrollbars from Bitmaps if Standard Colors", L"11701", L"0", 1},
 };
 
 // The program started with no project and its Internal page shown: the page,
