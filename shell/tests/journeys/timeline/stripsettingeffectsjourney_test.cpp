@@ -102,9 +102,14 @@ TEST(StripSettingEffectsJourney, AWheelSayingCtrlWithTheKeyUpZoomsUnderTheStored
     HWND strip = EffectsStartWith(program, saved, kEffectsZoomSlider, k.support);
     ASSERT_NE(strip, nullptr) << program.Failure();
     program.PressKeys({VK_HOME});
+    // The box's width once the strip has settled: two reads alike.
     LONG before = -1;
-    ASSERT_TRUE(program.WaitUntil([&] { return (before = EffectsBoxWidth(program, strip)) > 0; }))
-        << "the sound's box is not shown: " << program.Failure();
+    ASSERT_TRUE(program.WaitUntil([&] {
+      const LONG width = EffectsBoxWidth(program, strip);
+      const bool settled = width > 0 && width == before;
+      before = width;
+      return settled;
+    })) << "the sound's box is not shown: " << program.Failure();
     RECT client{};
     GetClientRect(strip, &client);
     POINT at{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
@@ -113,9 +118,13 @@ TEST(StripSettingEffectsJourney, AWheelSayingCtrlWithTheKeyUpZoomsUnderTheStored
     // The cursor box's keys come through the input queue after the posted
     // wheel: once it has been read, the wheel was taken.
     ASSERT_GE(CursorBoxSeconds(program, strip, kEffectsFrameRate), 0.0) << program.Failure();
-    const LONG after = EffectsBoxWidth(program, strip);
-    if (k.zooms) EXPECT_GT(after, before) << "the slider's wheel did not zoom in";
-    else EXPECT_EQ(after, before) << "a Ctrl wheel zoomed";
+    LONG after = EffectsBoxWidth(program, strip);
+    if (k.zooms) {
+      program.WaitUntil([&] { return (after = EffectsBoxWidth(program, strip)) > before; });
+      EXPECT_GT(after, before) << "the slider's wheel did not zoom in";
+    } else {
+      EXPECT_EQ(after, before) << "a Ctrl wheel zoomed";
+    }
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 }
