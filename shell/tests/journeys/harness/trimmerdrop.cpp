@@ -40,6 +40,19 @@ constexpr int kStripEdge = 2;   // pixels in from the strip's edges
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult AddTheRenderedTrimmerFileAndSave(RunningProgram& program, const std::wstring& file,
+                                                            const std::wstring& saved) {
+  program.AllowBoxes(false);
+  HWND strip = nullptr;
+  if (auto shown = WaitForTrimmerToShow(program, file, &strip); !shown) return shown;
+  if (auto added = AddWholeTrimmerStrip(program, strip); !added) return added;
+  if (program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT") != 0u)
+    return ::testing::AssertionFailure() << "the save was not handed over: " << program.Failure();
+  if (const DWORD exit = program.WaitForExit(); exit != 0u)
+    return ::testing::AssertionFailure() << "the program ended with " << exit << ": " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
 HWND ShowTrimmerWithFile(RunningProgram& program, const std::wstring& file) {
   HWND pane = program.FindChild(kTrimmerPaneClass);
   if (!pane || !IsWindowVisible(pane)) {

@@ -29,6 +29,12 @@ HWND ShowTrimmerWithFile(RunningProgram& program, const std::wstring& file);
 // dragged across the strip's middle row from edge to edge, then A.
 ::testing::AssertionResult AddWholeTrimmerStrip(RunningProgram& program, HWND strip);
 
+// After a render over the file the Trimmer showed: the Trimmer shows it
+// again, its whole strip is added (AddWholeTrimmerStrip), and the program
+// saves the project at `saved` and ends.
+::testing::AssertionResult AddTheRenderedTrimmerFileAndSave(RunningProgram& program, const std::wstring& file,
+                                                            const std::wstring& saved);
+
 // The program started with no project and a copy of the media folder's file
 // `name` made in `work` shown in the Trimmer (the Trimmer writes its markers
 // into the file it shows: never the shared one). Boxes asking to save are

@@ -70,13 +70,9 @@ TEST(NewTrackOverTrimmerJourney, TheTrimmersFileIsRenderedOverAndShownAgain) {
     return !error.empty() || (!box && OverTrimmerSize(shown) == kOverTrimmerRenderedSize);
   })) << "the file was not rendered: " << OverTrimmerSize(shown) << " bytes; " << program.Failure();
   ASSERT_EQ(Narrow(error), "");
-  program.AllowBoxes(false);
   // The Trimmer shows the file again; A in its strip adds the range dragged
   // across the whole strip, which shows the whole file as the Trimmer has it now.
-  ASSERT_TRUE(WaitForTrimmerToShow(program, shown, &strip));
-  ASSERT_TRUE(AddWholeTrimmerStrip(program, strip));
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(AddTheRenderedTrimmerFileAndSave(program, shown, saved));
 
   ExpectRenderHoldsTone(shown, wanted, kOverTrimmerRate, 1);
   const ProjectSeen project = ReadProject(saved);

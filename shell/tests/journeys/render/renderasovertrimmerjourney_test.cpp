@@ -58,11 +58,7 @@ TEST(RenderAsOverTrimmerJourney, TheTrimmersFileIsRenderedOverAndShownAgain) {
     return !error.empty() || (closed && !box);
   }, kRenderTimeoutMs)) << "the render did not end: " << program.Failure();
   ASSERT_EQ(Narrow(error), "");
-  program.AllowBoxes(false);
-  ASSERT_TRUE(WaitForTrimmerToShow(program, shown, &strip));
-  ASSERT_TRUE(AddWholeTrimmerStrip(program, strip));
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(AddTheRenderedTrimmerFileAndSave(program, shown, saved));
 
   // The file as ffmpeg decodes it is the project's tone.
   ASSERT_EQ(RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(shown), "-f",
