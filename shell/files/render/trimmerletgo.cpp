@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "model/services/trimmer.h"
@@ -25,7 +26,8 @@ QZMEDIA* TrimmerLetGoOfRequest(QZPROJECT* project, const RenderRequest* request)
 }
 
 void TrimmerShowAgain(QZPROJECT* project, QZMEDIA* shown) {
-  if (!shown) return;
+  // A render discarded at the program's end finds the media gone already.
+  if (!shown || !MediaList_GetGlobal()) return;
   Media_Reopen(shown, TRUE);
   Trimmer_SaveRestoreMedia(project, 1);
 }
