@@ -14,6 +14,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/services/trimmer.h"
 #include "render/makemovie/datacd.h"
 
 namespace {
@@ -24,12 +25,18 @@ constexpr UINT IDS_DISC_MEDIA_OFFLINE = 1634;
 
 namespace {
 
-// A burn: playback stopped, then the question about offline media.
+// A burn: playback stopped, then the question about offline media. The
+// Trimmer puts its file away while the burn reads the project's media and
+// shows it again after.
 HRESULT BurnAfterChecks(HWND owner, QZPROJECT* project, HRESULT (*burn)(HWND, QZPROJECT*)) {
   TransportClient_StopAll(TRUE, FALSE, TRUE);
   if (!project) return QZ_E_NOPROJECT;
-  const HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
-  return FAILED(hr) ? hr : burn(owner, project);
+  HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
+  if (FAILED(hr)) return hr;
+  Trimmer_SaveRestoreMedia(project, 0);
+  hr = burn(owner, project);
+  Trimmer_SaveRestoreMedia(project, 1);
+  return hr;
 }
 
 }  // namespace

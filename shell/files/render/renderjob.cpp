@@ -22,6 +22,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/render/renderdialogdone.h"
 #include "shell/files/render/renderjobwindow.h"
+#include "shell/files/render/trimmerletgo.h"
 #include "render/rendercost.h"
 #include "shell/files/timetext.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -62,6 +63,7 @@ struct RenderJobData {
   RenderJobWindow* window;  // its progress window while both live, or null
   bool counted;             // among the renders in progress (App_RenderStarted)
   RenderCostProfile* costs;  // what its frames cost along its range, once its request is built; or null
+  QZMEDIA* trimmerShown;     // the file the Trimmer let go of for the render, shown again at its end; or null
 };
 
 // The request's cost profile for the window's estimate; null when there is
@@ -133,8 +135,16 @@ void FreeFileJob(RenderJobData* data) {
   data->file = nullptr;
 }
 
+// The Trimmer shows the file it let go of again, as the render left it.
+void GiveBackTrimmerFile(RenderJobData* data) {
+  QZMEDIA* shown = data->trimmerShown;
+  data->trimmerShown = nullptr;
+  TrimmerShowAgain(App_CurrentProject, shown);
+}
+
 void CleanUpJob(Job* job) {
   RenderJobData* data = Job_Data<RenderJobData>(job);
+  GiveBackTrimmerFile(data);
   UncountRender(data, job->result);
   if (data->window) data->window->JobEnded();  // the window never keeps a job that is gone
   FreeFileJob(data);
@@ -222,6 +232,7 @@ HRESULT SetUpFileJob(Job* job, RenderJobData* data) {
   data->request = request;
   data->passes = request->passCount;
   data->costs = CostsOf(request);
+  data->trimmerShown = TrimmerLetGoOfRequest(project, request);
   lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
   return S_OK;
 }
@@ -260,6 +271,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   HRESULT result = job->result;
   if ((job->flags & JOB_F_CANCELLED) && SUCCEEDED(result)) result = QZ_E_CANCELLED;
   if (!data->request) {  // a save, or a job asked for by text that never rendered
+    GiveBackTrimmerFile(data);
     UncountRender(data, result);
     if (data->outcome) *data->outcome = result;
     if (data->done) InterlockedExchange(data->done, 1);
@@ -270,6 +282,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   // A render whose caller takes the file on (a preview, a prerendered
   // segment, a new track) has no use for the finished window.
   const bool handedOn = data->finished != nullptr;
+  GiveBackTrimmerFile(data);
   if (data->finished) data->finished(data->finishedContext, result, data->request);
   if (data->request) {
     Render_FreeRequest(data->request);
@@ -319,7 +332,9 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
   }
   if (!JobManager_IsStarted()) {  // no worker: at once
     App_RenderStarted();
+    QZMEDIA* shown = TrimmerLetGoOfRequest(project, request);
     hr = Render_RunWriter(request, nullptr);
+    TrimmerShowAgain(project, shown);
     App_RenderFinished(&hr);
     lstrcpynW(target->path, request->outputPath, MAX_PATH);
     if (finished) finished(context, hr, request);
@@ -345,6 +360,8 @@ HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, R
   *data = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
                         GetTickCount(), 0, request->passCount, finished, context};
   data->costs = CostsOf(request);
+  // The Trimmer lets go of a file the render writes over until the render has ended.
+  data->trimmerShown = TrimmerLetGoOfRequest(project, request);
   CountRender(data);
   hr = JobManager_Queue(job);
   if (FAILED(hr)) {

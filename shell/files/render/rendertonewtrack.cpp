@@ -85,23 +85,6 @@ void RenderFolder_For(QZPROJECT* project, int kind, wchar_t* folder) {
 
 namespace {
 
-// When the Trimmer shows the file at the path: the Trimmer remembers and
-// unloads it and the record, which the Trimmer's memory keeps, closes its
-// readers, so that a render can write the file. The record, else null.
-QZMEDIA* TrimmerLetGoOf(QZPROJECT* project, const wchar_t* path) {
-  QZMEDIA* shown = Trimmer_GetMedia();
-  if (!shown || !path || lstrcmpiW(shown->path, path) != 0) return nullptr;
-  Trimmer_SaveRestoreMedia(project, 0);
-  Media_ReleaseReaders(shown, TRUE);
-  return shown;
-}
-
-// The record reads the file as the render left it, and the Trimmer shows it again.
-void TrimmerShowAgain(QZPROJECT* project, QZMEDIA* shown) {
-  Media_Reopen(shown, TRUE);
-  Trimmer_SaveRestoreMedia(project, 1);
-}
-
 // The rendered file laid on a new audio track at the range's start, named
 // after the file, in one undo step.
 HRESULT AddTrackOfFile(QZPROJECT* project, const wchar_t* file, int64_t start, int64_t length, QZTRACK** made) {
@@ -164,11 +147,8 @@ HRESULT RenderToNewTrack_RunAsked(HWND owner, QZPROJECT* project, int64_t start,
   if (SUCCEEDED(hr)) {
     target.start = start;
     target.length = length;
-    // The Trimmer lets go of the file it shows while the render writes over
-    // it, and shows it again, as rendered, once the render has ended.
-    QZMEDIA* shown = TrimmerLetGoOf(project, target.path);
+    // The render job has the Trimmer let go of the file while it writes over it.
     hr = RenderJob_Start(project, &target, TRUE);
-    if (shown) TrimmerShowAgain(project, shown);
   }
   std::wstring file = target.path;
   RenderTarget_Free(&target);

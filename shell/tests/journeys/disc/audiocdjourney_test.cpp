@@ -60,6 +60,7 @@
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/keyinput.h"
+#include "shell/tests/journeys/harness/trimmerdrop.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
 #include "shell/tests/journeys/timeline/rulerlabels.h"
 #include "timeline/rulers/markerbar.h"
@@ -220,10 +221,7 @@ void StartOnProject(RunningProgram& program, const std::wstring& project, const 
 }
 
 // The program with the project, the burn dialog open: Burn pressed at the speed.
-void StartBurn(RunningProgram& program, const std::wstring& project, const std::wstring& speed,
-               UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kAudioCdJourneyDialogTitle,
-               const std::wstring& more = L"") {
-  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project, more));
+void PressBurn(RunningProgram& program, const std::wstring& speed, UINT command, const wchar_t* title) {
   program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, command, 0);
   HWND dialog = nullptr;
@@ -233,6 +231,13 @@ void StartBurn(RunningProgram& program, const std::wstring& project, const std::
   })) << program.Failure();
   ASSERT_TRUE(ChooseSpeed(dialog, speed));
   program.ClickBoxButton(dialog, IDOK);
+}
+
+void StartBurn(RunningProgram& program, const std::wstring& project, const std::wstring& speed,
+               UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kAudioCdJourneyDialogTitle,
+               const std::wstring& more = L"") {
+  ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project, more));
+  ASSERT_NO_FATAL_FAILURE(PressBurn(program, speed, command, title));
 }
 
 void CloseWithoutSaving(RunningProgram& program) {
@@ -667,6 +672,36 @@ TEST(AudioCdJourney, TrackAtOnceBurnsTheMixOrTheLoopRegionAsOneTrack) {
     EXPECT_EQ(length, c.length) << listing;
     EXPECT_EQ(cdr, "---") << listing;
   }
+}
+
+// A burn with the project's file shown in the Trimmer: the Trimmer puts its
+// file away while the burn reads it and shows it again after; the disc holds
+// sox's samples of the whole file.
+TEST(AudioCdJourney, TheTrimmersFileIsPutAwayForTheBurnAndShownAgainAfter) {
+  const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
+  const std::wstring work = WorkFolder(L"audio cd over trimmer");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartOnProject(program, project));
+    HWND strip = ShowTrimmerWithFile(program, source);
+    ASSERT_NE(strip, nullptr) << "the file is not in the Trimmer: " << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(
+        PressBurn(program, L"Max", CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD, L"Burn Track-at-Once Audio CD"));
+    ASSERT_TRUE(BurnEnded(program, [&] { return FileExists(recorder.File(L"disc.cue")); }, kBurnTimeoutMs))
+        << program.Failure();
+    ASSERT_TRUE(WaitForTrimmerToShow(program, source, &strip));
+    CloseWithoutSaving(program);
+  }
+  const std::wstring reference = work + L"reference.raw";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(reference)},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  EXPECT_TRUE(ReadAll(recorder.File(L"disc.bin")) == ReadAll(reference)) << "the track differs from sox's samples";
 }
 
 TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {

@@ -1,5 +1,6 @@
 #include "shell/tests/journeys/harness/trimmerdrop.h"
 
+#include "shell/tests/journeys/harness/dialogcontrols.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "timeline/view/layout/trackviewtypes.h"
 
@@ -10,8 +11,47 @@ constexpr WPARAM kViewTrimmerCommand = 32220;  // View > Trimmer
 constexpr wchar_t kTrimmerStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kLookAside = 4;   // pixels either side of the point: a marker sits on a frame
 constexpr int kLookAbove = 10;  // rows of the look above and below the point
+constexpr int kStripEdge = 2;   // pixels in from the strip's edges
 
 }  // namespace
+
+::testing::AssertionResult WaitForTrimmerToShow(RunningProgram& program, const std::wstring& file, HWND* strip) {
+  HWND pane = program.FindChild(kTrimmerPaneClass);
+  if (!pane) return ::testing::AssertionFailure() << "no Trimmer";
+  HWND history = GetDlgItem(pane, kTrimmerHistoryCombo);
+  if (!program.WaitUntil([&] {
+        const LRESULT chosen = SendMessageW(history, CB_GETCURSEL, 0, 0);
+        return chosen > 0 && ComboItem(history, int(chosen)) == file;
+      }))
+    return ::testing::AssertionFailure() << "the Trimmer does not show the file again: " << Narrow(WindowText(history));
+  *strip = FindWindowExW(pane, nullptr, kTrimmerStripClass, nullptr);
+  if (!*strip) return ::testing::AssertionFailure() << "the Trimmer has no strip";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult AddWholeTrimmerStrip(RunningProgram& program, HWND strip) {
+  RECT r{};
+  GetClientRect(strip, &r);
+  program.Drag(strip, POINT{kStripEdge, r.bottom / 2}, POINT{r.right - kStripEdge, r.bottom / 2});
+  if (!program.WaitUntil([&] { return program.FocusWindow() == strip; }))
+    return ::testing::AssertionFailure() << "the strip has no focus: " << Narrow(WindowText(program.FocusWindow()))
+                                         << " foreground " << Narrow(WindowText(GetForegroundWindow()));
+  program.PressKeysHere({'A'});
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult AddTheRenderedTrimmerFileAndSave(RunningProgram& program, const std::wstring& file,
+                                                            const std::wstring& saved) {
+  program.AllowBoxes(false);
+  HWND strip = nullptr;
+  if (auto shown = WaitForTrimmerToShow(program, file, &strip); !shown) return shown;
+  if (auto added = AddWholeTrimmerStrip(program, strip); !added) return added;
+  if (program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT") != 0u)
+    return ::testing::AssertionFailure() << "the save was not handed over: " << program.Failure();
+  if (const DWORD exit = program.WaitForExit(); exit != 0u)
+    return ::testing::AssertionFailure() << "the program ended with " << exit << ": " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
 
 HWND ShowTrimmerWithFile(RunningProgram& program, const std::wstring& file) {
   HWND pane = program.FindChild(kTrimmerPaneClass);

@@ -21,6 +21,20 @@ constexpr int kTrimmerHistoryCombo = 1210;  // the Trimmer's history list
 // entry), or null.
 HWND ShowTrimmerWithFile(RunningProgram& program, const std::wstring& file);
 
+// The Trimmer showing the file again (its history has chosen the file's
+// entry: after a render let go of it); its strip in `strip`.
+::testing::AssertionResult WaitForTrimmerToShow(RunningProgram& program, const std::wstring& file, HWND* strip);
+
+// The whole strip added to the timeline as a user adds it: a selection
+// dragged across the strip's middle row from edge to edge, then A.
+::testing::AssertionResult AddWholeTrimmerStrip(RunningProgram& program, HWND strip);
+
+// After a render over the file the Trimmer showed: the Trimmer shows it
+// again, its whole strip is added (AddWholeTrimmerStrip), and the program
+// saves the project at `saved` and ends.
+::testing::AssertionResult AddTheRenderedTrimmerFileAndSave(RunningProgram& program, const std::wstring& file,
+                                                            const std::wstring& saved);
+
 // The program started with no project and a copy of the media folder's file
 // `name` made in `work` shown in the Trimmer (the Trimmer writes its markers
 // into the file it shows: never the shared one). Boxes asking to save are

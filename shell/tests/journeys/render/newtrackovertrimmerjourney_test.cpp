@@ -27,10 +27,8 @@ namespace journey {
 namespace {
 
 constexpr int kOverTrimmerPath = 1001;
-constexpr wchar_t kOverTrimmerStripClass[] = L"UlvoFerrantInc_TrackView";  // the Trimmer's strip
 constexpr int kOverTrimmerRate = 44100;
 constexpr int kOverTrimmerToneSeconds = 4, kOverTrimmerOldSeconds = 2;
-constexpr int kOverTrimmerEdge = 2;  // pixels in from the strip's edges
 // One second of 16-bit stereo at the rate, with the canonical 44-byte header.
 constexpr int64_t kOverTrimmerRenderedSize = 44 + int64_t(kOverTrimmerRate) * 4;
 
@@ -72,30 +70,9 @@ TEST(NewTrackOverTrimmerJourney, TheTrimmersFileIsRenderedOverAndShownAgain) {
     return !error.empty() || (!box && OverTrimmerSize(shown) == kOverTrimmerRenderedSize);
   })) << "the file was not rendered: " << OverTrimmerSize(shown) << " bytes; " << program.Failure();
   ASSERT_EQ(Narrow(error), "");
-  program.AllowBoxes(false);
-  // The Trimmer shows the file again.
-  HWND pane = program.FindChild(kTrimmerPaneClass);
-  ASSERT_NE(pane, nullptr);
-  HWND history = GetDlgItem(pane, kTrimmerHistoryCombo);
-  ASSERT_TRUE(program.WaitUntil([&] {
-    const LRESULT chosen = SendMessageW(history, CB_GETCURSEL, 0, 0);
-    return chosen > 0 && ComboItem(history, int(chosen)) == shown;
-  })) << "the Trimmer does not show the file again: " << Narrow(WindowText(history));
-  // A in its strip adds the range dragged across the whole strip, which
-  // shows the whole file as the Trimmer has it now.
-  strip = FindWindowExW(pane, nullptr, kOverTrimmerStripClass, nullptr);
-  ASSERT_NE(strip, nullptr);
-  RECT r{};
-  GetClientRect(strip, &r);
-  program.Drag(strip, POINT{kOverTrimmerEdge, r.bottom / 2}, POINT{r.right - kOverTrimmerEdge, r.bottom / 2});
-  ASSERT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; }))
-      << "the strip has no focus: " << program.FocusWindow() << " " << Narrow(WindowText(program.FocusWindow()))
-      << " foreground " << Narrow(WindowText(GetForegroundWindow())) << " parent "
-      << Narrow(program.BoxText(GetParent(program.FocusWindow()))) << " owner "
-      << Narrow(WindowText(GetWindow(GetParent(program.FocusWindow()), GW_OWNER)));
-  program.PressKeysHere({'A'});
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
-  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  // The Trimmer shows the file again; A in its strip adds the range dragged
+  // across the whole strip, which shows the whole file as the Trimmer has it now.
+  ASSERT_TRUE(AddTheRenderedTrimmerFileAndSave(program, shown, saved));
 
   ExpectRenderHoldsTone(shown, wanted, kOverTrimmerRate, 1);
   const ProjectSeen project = ReadProject(saved);
