@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,23 +52,6 @@ constexpr double kKeyEdgeSlack = 1.0;
 constexpr int64_t kPlayMetersLoudFor = kSecond;        // of the tone, before the first stop
 constexpr LONG kPlayMetersFirstOutputMeter = 0x60000;  // the strip's item of track 0's output meter
 constexpr uint32_t kPlayMetersHoldMark = 0xF0F0F0;     // a held peak's line across a bar
-
-// A project of the tone in a work folder of its own, with plays running past
-// its end; made before the program under test starts.
-std::wstring ToneProject(const wchar_t* folder) {
-  StoreNumber(kPlayStartOpenLastProject, 0);
-  StoreTime(kPlayStartPlayPastEnd, kPlayStartPastEnd);
-  const std::wstring project = WorkFolder(folder) + folder + L".tav";
-  MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project);
-  return project;
-}
-
-// tavro.exe on the project; the strip, or null.
-HWND StartOn(RunningProgram& program, const std::wstring& project) {
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  if (!program.StartIdle(Quoted(project))) return nullptr;
-  return program.FindChild(kPlayStartStripClass);
-}
 
 PreviewHeaderSeen WaitForHeader(RunningProgram& program, const std::function<bool(const PreviewHeaderSeen&)>& holds) {
   PreviewHeaderSeen seen;
@@ -115,14 +99,38 @@ size_t MarksStill(const std::vector<size_t>& marks, const MeterPixels& now) {
   return n;
 }
 
-TEST(KeyEdgePlayJourney, APlaySetsTheChosenEdgeAsideAndItsStopGivesItBack) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+// tavro.exe on a project of the tone in a work folder named for the suite,
+// with plays running past its end; the project is made before the program
+// under test starts.
+class OnTheTone : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+    StoreNumber(kPlayStartOpenLastProject, 0);
+    StoreTime(kPlayStartPlayPastEnd, kPlayStartPastEnd);
+    const std::string suite = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    const std::wstring name(suite.begin(), suite.end());
+    project = WorkFolder(name.c_str()) + name + L".tav";
+    ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(MediaFolder() + L"tone.wav"), project));
+    running = std::make_unique<RunningProgram>();
+    running->AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(running->StartIdle(Quoted(project))) << running->Failure();
+    strip = running->FindChild(kPlayStartStripClass);
+    ASSERT_NE(strip, nullptr);
+  }
+
   const StoreSnapshot snapshot;
-  const std::wstring saved = ToneProject(L"keyedgeplay");
-  ASSERT_FALSE(HasFatalFailure());
-  RunningProgram program;
-  HWND strip = StartOn(program, saved);
-  ASSERT_NE(strip, nullptr) << program.Failure();
+  std::wstring project;
+  std::unique_ptr<RunningProgram> running;
+  HWND strip = nullptr;
+};
+
+class KeyEdgePlayJourney : public OnTheTone {};
+class PlayMetersJourney : public OnTheTone {};
+
+TEST_F(KeyEdgePlayJourney, APlaySetsTheChosenEdgeAsideAndItsStopGivesItBack) {
+  RunningProgram& program = *running;
+  const std::wstring& saved = project;
   const std::vector<EventSeen> made = SavedSounds(program, saved);
   ASSERT_EQ(made.size(), 1u);
   ASSERT_EQ(made[0].start, 0);
@@ -151,14 +159,8 @@ TEST(KeyEdgePlayJourney, APlaySetsTheChosenEdgeAsideAndItsStopGivesItBack) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
-TEST(PlayMetersJourney, APlaysStartClearsThePeakTheHeaderMeterHeldFromTheLastPlay) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot snapshot;
-  const std::wstring project = ToneProject(L"playmeters");
-  ASSERT_FALSE(HasFatalFailure());
-  RunningProgram program;
-  HWND strip = StartOn(program, project);
-  ASSERT_NE(strip, nullptr) << program.Failure();
+TEST_F(PlayMetersJourney, APlaysStartClearsThePeakTheHeaderMeterHeldFromTheLastPlay) {
+  RunningProgram& program = *running;
   RECT meter{kPlayMetersFirstOutputMeter, 0, 0, 0};
   ASSERT_STEP(program.WaitUntil([&] {
     meter = RECT{kPlayMetersFirstOutputMeter, 0, 0, 0};
