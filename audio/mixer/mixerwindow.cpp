@@ -157,6 +157,10 @@ void MixerWindow_ResetMeters() {
   if (g_pane) g_pane->ResetMeters();
 }
 
+void MixerWindow_ClearMeters() {
+  if (g_pane) g_pane->ResetMeters(TRUE);
+}
+
 void MixerWindow_UpdateMeters(int64_t time, int64_t previewTime) {
   if (!g_pane || !g_pane->window || !IsWindowVisible(g_pane->window)) return;
   g_pane->UpdateMeters(time, previewTime);

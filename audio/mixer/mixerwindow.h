@@ -75,6 +75,8 @@ HWND MixerWindow_Handle();
 
 // Entry points; each does nothing while the mixer window does not exist.
 void MixerWindow_ResetMeters();
+// No signal with the holds and clip lamps cleared: a play's start.
+void MixerWindow_ClearMeters();
 // The meter pass at the times (100-ns units; -1 the newest readings).
 void MixerWindow_UpdateMeters(int64_t time, int64_t previewTime);
 void MixerWindow_IdleUpdate();

@@ -925,18 +925,22 @@ void OutMix::UpdateMeters(int64_t time, int64_t previewTime) {
   ReleaseDC(window, dc);
 }
 
-void OutMix::ResetMeters() {
+void OutMix::ResetMeters(BOOL clearHolds) {
   const float none[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  const auto feedNone = [&](QzMeter* meter, int channels) {
+    Feed(meter, channels, none);
+    if (clearHolds && meter) MeterInst_Message(meter, kMeterDefaults, 0, 0);
+  };
   HDC dc = window ? GetDC(window) : nullptr;
   for (MixerStrip* strip : strips) {
     if (strip->stripKind == kStripInputBus) continue;
-    Feed(strip->meter, 2, none);
+    feedNone(strip->meter, 2);
     if (dc && strip->meter && !IsRectEmpty(&strip->meterRect)) DrawMeter(dc, strip->meter, FALSE);
     for (int i = 0; i < strip->pairCount; ++i) {
-      Feed(strip->pairs[i].meter, strip->pairs[i].channels, none);
+      feedNone(strip->pairs[i].meter, strip->pairs[i].channels);
       if (dc && strip->pairs[i].meter && !IsRectEmpty(&strip->pairs[i].meterRect)) DrawMeter(dc, strip->pairs[i].meter, FALSE);
     }
-    if (strip->stripKind == kStripFxSend) Feed(strip->inputMeter, 2, none);
+    if (strip->stripKind == kStripFxSend) feedNone(strip->inputMeter, 2);
   }
   if (dc) ReleaseDC(window, dc);
 }

@@ -281,7 +281,8 @@ class OutMix : public TrackMixer {
 
   // Meters.
   void UpdateMeters(int64_t time, int64_t previewTime);
-  void ResetMeters();
+  // Every meter to no signal; `clearHolds` also drops the holds and clip lamps.
+  void ResetMeters(BOOL clearHolds = FALSE);
   void SetMeterRange(int32_t range);
   void SetMeterOptions(uint32_t oldBits, uint32_t newBits);
   void UpdateEnableStates();

@@ -7,6 +7,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
+#include "audio/mixer/mixerwindow.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -15,9 +16,12 @@
 #include "shell/transport/timedisplay.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/recordarmview.h"
+#include "timeline/headers/trackmeters.h"
 #include "timeline/headers/tracklist.h"
+#include "timeline/edit/eventkeys.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/transportbuttons.h"
+#include "timeline/view/layout/eventkeyfocus.h"
 #include "timeline/view/layout/trackviewcursor.h"
 #include "timeline/view/layout/trackviewmapping.h"
 #include "timeline/view/layout/trackviewpaint.h"
@@ -48,6 +52,31 @@ Loop LoopOf(const TrackViewContext* ctx) {
   return loop;
 }
 
+// The event edge the edge keys had chosen when a play began from a standing
+// transport: the keys trim nothing while it plays, and it is chosen again at the stop.
+struct KeyEdgeAtPlay {
+  const TrackViewContext* ctx = nullptr;
+  SavedKeyFocus focus;
+};
+KeyEdgeAtPlay g_keyEdgeAtPlay;
+
+void SetKeyEdgeAside(TrackViewContext* ctx) {
+  g_keyEdgeAtPlay.ctx = ctx;
+  g_keyEdgeAtPlay.focus = TrackView_SaveKeyFocus(ctx);
+  if (g_keyEdgeAtPlay.focus.edge == 0) return;
+  TrackView_SelectEdgeForKeys(ctx, 0);
+  TrackView_InvalidatePaneRect(ctx, kPaneEventArea);
+}
+
+void GiveKeyEdgeBack(TrackViewContext* ctx) {
+  if (g_keyEdgeAtPlay.ctx != ctx) return;
+  const SavedKeyFocus saved = g_keyEdgeAtPlay.focus;
+  g_keyEdgeAtPlay = KeyEdgeAtPlay{};
+  if (saved.edge == 0) return;
+  TrackView_RestoreKeyFocus(ctx, saved);
+  TrackView_InvalidatePaneRect(ctx, kPaneEventArea);
+}
+
 bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
 bool Recording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
 
@@ -76,9 +105,11 @@ void MainTransport_Play(TrackViewContext* ctx, int mode) {
   TrackView_GetSelection(ctx, &selectionStart, &selectionLength);
   int64_t start = mode == kPlayFromStart ? 0 : ctx->cursor;
   if (start >= end) start = selectionStart;
+  if (!TrackView_IsPlaying(ctx)) SetKeyEdgeAside(ctx);
   if (mode == kPlayInReverse) {
     // Backwards from the cursor to the project's start.
-    TransportClient_Play(ctx->project, ctx->cursor, -1, -1, -1, QZTF_TIME, FALSE, kReverseRate, nullptr);
+    if (FAILED(TransportClient_Play(ctx->project, ctx->cursor, -1, -1, -1, QZTF_TIME, FALSE, kReverseRate, nullptr)))
+      GiveKeyEdgeBack(ctx);
     return;
   }
   if (Playing()) {
@@ -86,8 +117,9 @@ void MainTransport_Play(TrackViewContext* ctx, int mode) {
     return;
   }
   const Loop loop = LoopOf(ctx);
-  TransportClient_Play(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, MainTransport_PlayRate(ctx),
-                       nullptr);
+  if (FAILED(TransportClient_Play(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on,
+                                  MainTransport_PlayRate(ctx), nullptr)))
+    GiveKeyEdgeBack(ctx);
 }
 
 double MainTransport_PlayRate(const TrackViewContext* ctx) {
@@ -100,11 +132,15 @@ double MainTransport_PlayRate(const TrackViewContext* ctx) {
 void MainTransport_OnStateChanged(TrackViewContext* ctx, int started) {
   if (!ctx) return;
   if (started) {
+    // A play starts with the meters at rest: no peak or clip held from before.
+    MixerWindow_ClearMeters();
+    TrackHeader_ResetAllMeters(ctx);
     TrackView_SetPlaybackRate(ctx, TransportClient_GetRate());
   } else {
     // Back at rest: the rate controls at rest unless a media preview still plays.
     if (!(TransportClient_GetState() & kTransportPreviewPlaying)) TrackView_SetPlaybackRate(ctx, 0.0);
     VideoPreview_Invalidate(0, 0);
+    GiveKeyEdgeBack(ctx);
   }
   TimeDisplay_Refresh(TRUE);
   // Recording greys the frame steps and winds of the timeline's toolbar.

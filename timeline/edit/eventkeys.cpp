@@ -151,9 +151,12 @@ int TrimMode(int edge, bool ctrl, bool alt) {
   return ctrl ? kEdgeModeStretchEnd : alt ? kEdgeModeSlipTrimEnd : kEdgeModeTrimEnd;
 }
 
-// Keys that leave the key focus as it is.
+// Keys that leave the key focus as it is. The play keys among them (Space
+// reaches the frame's play commands unbound here): a play sets the chosen
+// edge aside itself and gives it back at its stop.
 bool KeepsFocus(UINT id) {
-  return id == VK_SHIFT || id == VK_CONTROL || id == VK_MENU || id == VK_NUMLOCK || id == CMD_TRANSPORT_CURSOR_PREVIEW || id == CMD_TRACK_VIEW_SHUTTLE_JOG_REVERSE ||
+  return id == VK_SHIFT || id == VK_SPACE || In(id, CMD_TRANSPORT_PLAY, CMD_TRANSPORT_PLAY_FROM_START) ||
+         id == CMD_TRANSPORT_PLAY_TOGGLE || id == CMD_TRANSPORT_TOGGLE_PLAY_FROM_START || id == VK_CONTROL || id == VK_MENU || id == VK_NUMLOCK || id == CMD_TRANSPORT_CURSOR_PREVIEW || id == CMD_TRACK_VIEW_SHUTTLE_JOG_REVERSE ||
          id == CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD || In(id, CMD_EDIT_RIPPLE_ALL, CMD_EDIT_RIPPLE_AFFECTED_TRACKS);
 }
 

@@ -197,12 +197,14 @@ void OpenDeferredModeMenu(TrackViewContext* ctx, TrackViewPane* pane, TrackListS
 // Items from this one on are whole headers (track item - kHeaderItems), from
 // the next on the first value box (volume or level) of each track, and from
 // the next on each track's first slider (volume or level). Then comes the
-// splitter at the list's right edge, and after it each track's FX button.
+// splitter at the list's right edge, and after it each track's FX button,
+// then each track's output meter.
 constexpr LONG kHeaderItems = 0x10000;
 constexpr LONG kFirstValueBoxItems = 0x20000;
 constexpr LONG kFirstSliderItems = 0x30000;
 constexpr LONG kSplitterItem = 0x40000;
 constexpr LONG kFxButtonItems = 0x50000;
+constexpr LONG kOutputMeterItems = 0x60000;
 
 LRESULT ItemRect(TrackViewContext* ctx, TrackViewPane* pane, RECT* rect) {
   if (!rect || rect->left < 0) return 0;
@@ -211,9 +213,11 @@ LRESULT ItemRect(TrackViewContext* ctx, TrackViewPane* pane, RECT* rect) {
     return 1;
   }
   if (rect->left >= kFxButtonItems) {
-    const HeaderLayout* header = TrackList_HeaderAt(ctx, rect->left - kFxButtonItems);
-    if (!header || IsRectEmpty(&header->trackFx)) return 0;
-    *rect = header->trackFx;
+    const bool meter = rect->left >= kOutputMeterItems;
+    const HeaderLayout* header = TrackList_HeaderAt(ctx, rect->left - (meter ? kOutputMeterItems : kFxButtonItems));
+    const RECT* item = header ? (meter ? &header->outputMeter : &header->trackFx) : nullptr;
+    if (!item || IsRectEmpty(item)) return 0;
+    *rect = *item;
     return 1;
   }
   if (rect->left > kSplitterItem) return 0;

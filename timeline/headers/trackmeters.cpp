@@ -367,6 +367,22 @@ int TrackHeader_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
          TrackList_BusAreaUpdateMeters(ctx, time, clear);
 }
 
+int TrackHeader_ResetAllMeters(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || !state->meters) return 0;
+  const auto reset = [](QzMeter* meter) {
+    if (!meter) return;
+    ShowNoSignal(meter);
+    MeterInst_Message(meter, kMeterDefaults, 0, 0);  // the holds and clip lamps go
+  };
+  return DrawMeters(ctx, state, [&](const HeaderLayout& h, HeaderMeters::Entry& e) -> QzMeter* {
+    reset(e.output);
+    reset(e.input);
+    if (e.output && TrackMetersShown(h.outputMeter)) return e.output;
+    return e.input && TrackMetersShown(h.inputMeter) ? e.input : nullptr;
+  });
+}
+
 void TrackHeader_ResetOutputMeter(TrackViewContext* ctx, const QZTRACK* track) {
   const TrackListState* state = TrackList_GetState(ctx);
   if (state && g_appPrefs.trackMeters.outputShown) ShowNoSignal(TrackMeters_Output(state, track));

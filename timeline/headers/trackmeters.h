@@ -44,6 +44,9 @@ int TrackHeader_UpdateInputMeters(TrackViewContext* ctx);
 // (`clear`: no signal), then the armed tracks' input meters. Answers the number
 // of meters drawn.
 int TrackHeader_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear);
+// Every header meter of the strip back to no signal with its holds and clip
+// lamps cleared (a play's start). Answers the number of meters drawn.
+int TrackHeader_ResetAllMeters(TrackViewContext* ctx);
 // Drops a track's meter to no signal.
 void TrackHeader_ResetOutputMeter(TrackViewContext* ctx, const QZTRACK* track);
 void TrackHeader_ResetInputMeter(TrackViewContext* ctx, const QZTRACK* track);

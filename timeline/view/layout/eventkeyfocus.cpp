@@ -39,3 +39,18 @@ void TrackView_SetKeyFocus(const TrackViewContext* ctx, const QZEVENT* event, in
 void TrackView_ClearKeyFocus(TrackViewContext* ctx) {
   if (g_focus.ctx == ctx) g_focus = KeyFocus{};
 }
+
+SavedKeyFocus TrackView_SaveKeyFocus(TrackViewContext* ctx) {
+  QZEVENT* event = nullptr;
+  SavedKeyFocus saved;
+  saved.edge = TrackView_GetFocusEvent(ctx, &event);
+  if (event) saved.identity = event->identity;
+  return saved;
+}
+
+void TrackView_RestoreKeyFocus(TrackViewContext* ctx, const SavedKeyFocus& saved) {
+  if (!ctx || saved.edge == 0 || !ctx->project) return;
+  const uint32_t low = static_cast<uint32_t>(saved.identity);
+  const uint32_t high = static_cast<uint32_t>(static_cast<uint64_t>(saved.identity) >> 32);
+  if (QZEVENT* event = Project_FindEventById(ctx->project, nullptr, low, high)) TrackView_SetKeyFocus(ctx, event, saved.edge);
+}

@@ -4,6 +4,8 @@
 // move it; the event painting shows it as brackets.
 #pragma once
 
+#include <cstdint>
+
 #include "timeline/view/layout/trackviewtypes.h"
 
 struct QZEVENT;
@@ -14,3 +16,12 @@ int TrackView_GetFocusEvent(TrackViewContext* ctx, QZEVENT** event);
 void TrackView_SetKeyFocus(const TrackViewContext* ctx, const QZEVENT* event, int edge);
 // Drops the key focus (a mouse press in the event area, a project change).
 void TrackView_ClearKeyFocus(TrackViewContext* ctx);
+
+// A strip's key focus set aside (a play) and given back later; the edge of
+// an event deleted meanwhile is not given back.
+struct SavedKeyFocus {
+  int64_t identity = 0;
+  int edge = 0;  // 0: nothing was saved
+};
+SavedKeyFocus TrackView_SaveKeyFocus(TrackViewContext* ctx);
+void TrackView_RestoreKeyFocus(TrackViewContext* ctx, const SavedKeyFocus& saved);
