@@ -15,10 +15,13 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "audio/recordedfilesdialog.h"
 #include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/newfile.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/listviewlines.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
@@ -35,31 +38,6 @@ constexpr int64_t kRecordedRenameTakeBytes = 200000;  // the take recorded at le
 constexpr size_t kRecordedRenameRoom = 254;            // a typed name and the folder stay one path
 constexpr wchar_t kRecordedRenameKeptName[] = L"Kept take";
 constexpr char kRecordedRenameKeptBytes[] = "a file the user keeps here";
-
-bool RecordedRenameExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string RecordedRenameRead(const std::wstring& path) {
-  std::string bytes;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(h, nullptr));
-  DWORD got = 0;
-  if (!bytes.empty() && !ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
-  bytes.resize(got);
-  CloseHandle(h);
-  return bytes;
-}
-
-bool RecordedRenameWrite(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD wrote = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-  CloseHandle(h);
-  return ok;
-}
 
 bool RecordedRenameEndsWith(const std::wstring& text, const std::wstring& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -87,7 +65,7 @@ TEST(RecordedRenameJourney, ABadOrTakenNameIsRefusedInABoxAndAnotherExtensionGet
   std::wstring folder = shownFolder;
   if (folder.back() != L'\\') folder += L'\\';
   const std::wstring kept = folder + kRecordedRenameKeptName + L".wav";
-  ASSERT_TRUE(RecordedRenameWrite(kept, kRecordedRenameKeptBytes)) << Narrow(kept);
+  ASSERT_TRUE(WriteNewFile(kept, kRecordedRenameKeptBytes)) << Narrow(kept);
   HWND list = GetDlgItem(dialog, kRecordedFilesList);
   ASSERT_NE(list, nullptr);
   const std::wstring recordedName = ListViewCellText(program, list, 0, 0);
@@ -146,9 +124,9 @@ TEST(RecordedRenameJourney, ABadOrTakenNameIsRefusedInABoxAndAnotherExtensionGet
   ASSERT_EQ(seen.events.size(), 1u) << "the take is kept";
   const std::wstring& recorded = seen.events[0].mediaPath;
   EXPECT_TRUE(RecordedRenameEndsWith(recorded, L"\\Final.mp3.wav")) << Narrow(recorded);
-  EXPECT_TRUE(RecordedRenameExists(recorded)) << Narrow(recorded);
-  EXPECT_FALSE(RecordedRenameExists(folder + recordedName)) << "the recorded name is still on the drive";
-  EXPECT_EQ(RecordedRenameRead(kept), kRecordedRenameKeptBytes) << "the kept file was changed";
+  EXPECT_TRUE(FileExists(recorded)) << Narrow(recorded);
+  EXPECT_FALSE(FileExists(folder + recordedName)) << "the recorded name is still on the drive";
+  EXPECT_EQ(FileBytes(kept), std::vector<uint8_t>(std::begin(kRecordedRenameKeptBytes), std::end(kRecordedRenameKeptBytes) - 1)) << "the kept file was changed";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW(kept.c_str());
 }
