@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <new>
 
+#include "audio/engine/engine.h"
+#include "audio/engine/recording/recordfile.h"
 #include "audio/transportengine.h"
 #include "audio/transportsync.h"
 #include "kernel/audio/qzaudiopeak.h"
@@ -359,6 +361,12 @@ HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& curre
 
 INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<RecordedFile>* files) {
   if (!files || files->empty()) return 0;
+  // What the engine reported and the recording ended on is told first; a
+  // take's file that could not be written is told by the take's end, which
+  // names the file.
+  const HRESULT latched = AudioEngine_GetPendingError();
+  if (FAILED(latched) && latched != kRecordWriteFailed)
+    QzErrorHandler_MsgBox(owner, MB_OK | MB_ICONWARNING, 0, latched, nullptr, 0);
   for (RecordedFile& file : *files)
     if (file.name.empty()) file.name = FilePart(file.path);
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};

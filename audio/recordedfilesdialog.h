@@ -52,7 +52,9 @@ enum : UINT {
 
 // Runs the dialog modally over `files` (the name fields are filled from the
 // paths first): 0 without showing anything when there are none, IDOK for
-// Done, IDCANCEL on cancel or after Delete All emptied the list.
+// Done, IDCANCEL on cancel or after Delete All emptied the list. An error the
+// audio engine has latched (what stopped the recording) is shown in an error
+// box before the dialog, unless it is a take's file that could not be written.
 INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<RecordedFile>* files);
 
 // The name as it will be stored: the recorded file's extension is appended

@@ -213,6 +213,11 @@ BOOL AudioEngine_ReportError(HRESULT hr) {
   return TRUE;
 }
 
+HRESULT AudioEngine_GetPendingError() {
+  if (!g_started.host || !g_started.host->IsErrorPending()) return S_OK;
+  return g_started.host->GetPendingError();
+}
+
 LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam) {
   return g_started.host ? g_started.host->OnErrorMessage(wParam, lParam) : 0;
 }

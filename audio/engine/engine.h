@@ -102,5 +102,8 @@ CQZAudio5Engine* AudioEngine_Current();
 // Reports an asynchronous engine error through the host (the first of a
 // burst reaches the main frame). FALSE when there is no host to report to.
 BOOL AudioEngine_ReportError(HRESULT hr);
+// The error the host latched and has not cleared yet; S_OK when none is (or
+// there is no engine).
+HRESULT AudioEngine_GetPendingError();
 // The main frame's handling of message 1937 (the host's OnErrorMessage); 0 without an engine.
 LRESULT AudioEngine_OnErrorMessage(WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/engine/enginetransport.h"
+#include "audio/engineerrorstop.h"
 #include "audio/engine/signal/inputmeters.h"
 #include "audio/engine/recording/recordfile.h"
 #include "audio/engine/recording/recordpeak.h"
@@ -446,9 +447,6 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     bool engine;
   } cases[] = {{"through the engine's error path", true}, {"a recorder without an engine", false}};
   UseRecorder(RecorderSettings_Default());
-  struct TransportStop final : IAudioEngineStop {
-    void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
-  } stop;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.engine) {
@@ -456,7 +454,7 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
       engineSettings.systemOutput = false;
       ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
       AudioEngineHost_SetNotifyWindow(frame_);
-      AudioEngineHost_InstallStop(&stop);
+      AudioEngineHost_InstallStop(TransportClient_EngineErrorStop());
     }
     ClearSeen();
     g_quotaUsed = 0;
@@ -500,6 +498,60 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
       AudioEngine_Shutdown();
     }
   }
+}
+
+// An engine error while a take records (a mix that cannot be made, reported
+// from the engine's thread): the frame's answer stops the recording and takes
+// its end up while the error is still latched, so the Recorded Files dialog
+// that follows first tells the error in a box; the take is kept, and the
+// latch is clear afterwards.
+TEST_F(RecorderFailures, AnEngineErrorWhileRecordingIsToldBeforeTheRecordedFilesDialog) {
+  using namespace recordedfiles;
+  UseRecorder(RecorderSettings_Default());
+  AudioEngineSettings engineSettings = AudioEngineSettings_Default();
+  engineSettings.systemOutput = false;
+  ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
+  AudioEngineHost_SetNotifyWindow(frame_);
+  AudioEngineHost_InstallStop(TransportClient_EngineErrorStop());
+  Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
+  const int32_t savedShow = g_appPrefs.general.showPostRecordDialog;
+  g_appPrefs.general.showPostRecordDialog = 1;
+  Boxes boxes;
+  IQzErrorBox* previousBox = QzErrorHandler_InstallBox(&boxes);
+  size_t boxesBeforeTheDialog = 0;
+  HRESULT latchedAtTheDialog = S_OK;
+  ResetScript({[&](HWND d) {
+    boxesBeforeTheDialog = boxes.shown.size();
+    latchedAtTheDialog = AudioEngine_GetPendingError();
+    SendMessageW(d, WM_COMMAND, IDOK, 0);
+  }});
+  const UINT_PTR timer = StartScript();
+  QZTRACK* track = ArmedTrack(L"Failing mix", 0);
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
+  ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));
+  ASSERT_TRUE(AudioEngine_ReportError(E_ACCESSDENIED));  // as the engine's mixing thread reports
+  EXPECT_TRUE(WaitForTake(track));
+  EXPECT_TRUE(WaitUntil([&] { return g_dialog != nullptr && !IsWindow(g_dialog); })) << "no dialog came and went";
+  PumpPending();
+  EXPECT_EQ(1u, boxesBeforeTheDialog) << "the error was not told before the dialog";
+  EXPECT_EQ(E_ACCESSDENIED, latchedAtTheDialog);
+  ASSERT_EQ(1u, boxes.shown.size());
+  wchar_t reason[512] = {};
+  QzErrorHandler_GetHresultString(E_ACCESSDENIED, reason, 512);
+  EXPECT_NE(std::wstring::npos, boxes.shown[0].find(reason)) << std::string(boxes.shown[0].begin(), boxes.shown[0].end());
+  EXPECT_EQ(S_OK, AudioEngine_GetPendingError()) << "the frame's answer cleared the latch";
+  EXPECT_FALSE(TransportClient_GetState() & kTransportRecording);
+  EXPECT_EQ(1, track->events ? track->events->count : 0) << "the take is kept";
+  KillTimer(nullptr, timer);
+  QzErrorHandler_InstallBox(previousBox);
+  g_appPrefs.general.showPostRecordDialog = savedShow;
+  Recorder_InstallRecordedFilesOffer(nullptr);
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+  AudioEngineHost_InstallStop(nullptr);
+  AudioEngineHost_SetNotifyWindow(nullptr);
+  EngineTransport_EndPlayback();
+  AudioEngine_Shutdown();
 }
 
 // A take whose file cannot be opened as media at its end is reported as

@@ -1,5 +1,7 @@
 #include "kernel/ui/qzerrorbox.h"
 
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,6 +44,19 @@ std::wstring FillSubject(const std::wstring& operation, const wchar_t* subject) 
   return operation;
 }
 
+// Fills the first "%08X" of an operation text with the code in eight
+// upper-case hexadecimal digits.
+std::wstring FillCode(const std::wstring& operation, HRESULT code) {
+  constexpr wchar_t kCodePlaceholder[] = L"%08X";
+  const size_t at = operation.find(kCodePlaceholder);
+  if (at == std::wstring::npos) return operation;
+  wchar_t digits[9] = {};
+  swprintf(digits, 9, L"%08X", static_cast<unsigned>(code));
+  std::wstring filled = operation;
+  filled.replace(at, std::size(kCodePlaceholder) - 1, digits);
+  return filled;
+}
+
 }  // namespace
 
 HRESULT QzErrorHandler_SetCaption(const wchar_t* caption) {
@@ -77,8 +92,9 @@ int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, 
   if (operation) {
     std::wstring op = QzGetString(nullptr, operation);
     if (!op.empty()) {
-      std::wstring filled = FillSubject(op, subject);
-      subjectShown = filled != op;
+      const std::wstring withCode = FillCode(op, code);
+      std::wstring filled = FillSubject(withCode, subject);
+      subjectShown = filled != withCode;
       text = filled;
     }
   }

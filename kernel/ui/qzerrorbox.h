@@ -13,7 +13,8 @@ enum : UINT {
 };
 
 // Shows the error box for `code` over `owner`: the operation's text (resource
-// string id `operation`, its "%s" filled with `subject`), the code's text, the
+// string id `operation`, its "%08X" filled with the code's eight hexadecimal
+// digits and its "%s" with `subject`), the code's text, the
 // subject and the detail lines. Returns the button pressed. A cancel code
 // (QZ_E_CANCELLED) or S_OK with no details shows nothing and gives IDCANCEL / IDOK.
 int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,

@@ -134,6 +134,7 @@
 #include "audio/audioenginemodelservice.h"
 #include "audio/engine/graph/enginehost.h"
 #include "audio/engine/enginemixdown.h"
+#include "audio/engineerrorstop.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/buscontext.h"
@@ -367,13 +368,6 @@ class EnginePeakReaders final : public IMediaPeakReaderFactory {
 };
 EnginePeakReaders g_enginePeakReaders;
 
-// An engine error stops whatever the transport plays or monitors.
-class StopAllOnEngineError final : public IAudioEngineStop {
- public:
-  void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
-};
-StopAllOnEngineError g_stopAllOnEngineError;
-
 // The Explorer reads a folder a recording wrote into again while it shows it.
 class RecordedFolderExplorer final : public IRecordedFolderNotice {
  public:
@@ -415,7 +409,7 @@ void ProgramServices_InstallAudioServices() {
   TrackFx_InstallAutomation(TrackFxAutomation_Service());
   MediaPeaks_InstallReaderFactory(&g_enginePeakReaders);
   MediaStream_InstallRelease(AudioEngine_StreamRelease());
-  AudioEngineHost_InstallStop(&g_stopAllOnEngineError);
+  AudioEngineHost_InstallStop(TransportClient_EngineErrorStop());
   TimeRuler_InstallScrub(&g_timelineTransportKeys);
   Shuttle_InstallRate(&g_timelineTransportKeys);
   TransportClient_InstallMeters(&g_mainMeters);

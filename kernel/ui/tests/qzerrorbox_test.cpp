@@ -46,6 +46,28 @@ TEST_F(ErrorBox, ShowsOperationCodeTextAndDetailsThenClearsThem) {
   EXPECT_EQ(0, QzErrorHandler_DetailsCount());
 }
 
+// An operation text that shows the code gets its eight digits, and the
+// subject its place after them; without a subject the place stays empty and
+// the subject is not added below.
+TEST_F(ErrorBox, AnOperationTextShowsTheCodeWhereItAsksForIt) {
+  const struct {
+    const char* name;
+    HRESULT code;
+    const wchar_t* subject;
+    const wchar_t* shown;
+  } cases[] = {
+      {"a failure code and a name", QzFail(0x32), L"Take.wav",
+       L"Renaming failed (8004E032): Take.wav\r\n\r\nError 0x8004E032"},
+      {"no name", QzFail(0x0D), nullptr, L"Renaming failed (8004E00D): \r\n\r\nError 0x8004E00D"},
+      {"a system code", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), L"a.wav", L"Renaming failed (80070005): a.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzErrorHandler_MsgBox(nullptr, MB_OK, 103, c.code, c.subject, 0);
+    EXPECT_EQ(0u, box.text.find(c.shown)) << std::string(box.text.begin(), box.text.end());
+  }
+}
+
 // A table taken back leaves the code to the next source of its text (an
 // earlier table, else the bare number); one never registered is S_FALSE.
 TEST_F(ErrorBox, AnErrorTableTakenBackNoLongerGivesItsText) {

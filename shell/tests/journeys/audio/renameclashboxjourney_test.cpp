@@ -12,11 +12,13 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio/recordedfilesdialog.h"
 #include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/newfile.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/projectcontents.h"
@@ -32,29 +34,6 @@ constexpr int64_t kRenameClashTakeBytes = 200000;  // the take recorded at least
 constexpr wchar_t kRenameClashName[] = L"Clash take";
 constexpr char kRenameClashBytes[] = "a file the user keeps here";
 
-
-bool RenameClashExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string RenameClashRead(const std::wstring& path) {
-  std::string bytes;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  bytes.resize(GetFileSize(h, nullptr));
-  DWORD got = 0;
-  if (!bytes.empty() && !ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
-  bytes.resize(got);
-  CloseHandle(h);
-  return bytes;
-}
-
-bool RenameClashWrite(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD wrote = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-  CloseHandle(h);
-  return ok;
-}
 
 void RenameClashClick(RunningProgram& program, HWND dialog, int id) {
   HWND button = GetDlgItem(dialog, id);
@@ -93,7 +72,7 @@ TEST(RenameClashBoxJourney, TheFailedRenameIsToldInABoxOwnedByTheFrame) {
   TypeOverField(kRenameClashName);
   TapKeys({VK_RETURN});
   ASSERT_TRUE(program.WaitUntil([&] { return ListView_GetEditControl(list) == nullptr; })) << program.Failure();
-  ASSERT_TRUE(RenameClashWrite(inTheWay, kRenameClashBytes)) << Narrow(inTheWay);
+  ASSERT_TRUE(WriteNewFile(inTheWay, kRenameClashBytes)) << Narrow(inTheWay);
   ASSERT_NO_FATAL_FAILURE(RenameClashClick(program, dialog, IDOK));
 
   HWND box = nullptr;
@@ -114,8 +93,8 @@ TEST(RenameClashBoxJourney, TheFailedRenameIsToldInABoxOwnedByTheFrame) {
   ASSERT_EQ(seen.events.size(), 1u) << "the take is kept";
   const std::wstring& recorded = seen.events[0].mediaPath;
   EXPECT_NE(recorded, inTheWay) << "the take reads the file that was in the way";
-  EXPECT_TRUE(RenameClashExists(recorded)) << Narrow(recorded);
-  EXPECT_EQ(RenameClashRead(inTheWay), kRenameClashBytes) << "the file in the way was changed";
+  EXPECT_TRUE(FileExists(recorded)) << Narrow(recorded);
+  EXPECT_EQ(FileBytes(inTheWay), std::vector<uint8_t>(std::begin(kRenameClashBytes), std::end(kRenameClashBytes) - 1)) << "the file in the way was changed";
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteFileW(inTheWay.c_str());
 }
