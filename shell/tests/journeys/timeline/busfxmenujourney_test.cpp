@@ -30,7 +30,6 @@ namespace {
 constexpr wchar_t kBusFxStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kBusFxRowsShown[] = L"10663";  // View > Audio Bus Tracks
 constexpr wchar_t kBusFxOpenLastProject[] = L"10004";
-constexpr LONG kBusFxSplitterItem = 2;             // the bus rows' item of the splitter above them
 constexpr LONG kBusFxBusAButtonItem = 0x1000 + 1;  // bus A's header FX button (the master's row is first)
 constexpr int kBusFxRowsPaneGrowth = 160;          // how far the splitter is dragged up
 constexpr DWORD kBusFxMenuWaitMs = 5000;
@@ -94,10 +93,7 @@ TEST(BusFxMenuJourney, TheBusHeadersFxButtonOpensTheMenuOfTheBussEffects) {
   ASSERT_TRUE(program.StartIdle(Quoted(gained))) << program.Failure();
   HWND strip = program.FindChild(kBusFxStripClass);
   ASSERT_NE(strip, nullptr);
-  POINT splitter{};
-  ASSERT_TRUE(program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kBusFxSplitterItem, &splitter); }))
-      << "no splitter above the bus rows" << program.Failure();
-  program.Drag(strip, splitter, POINT{splitter.x, splitter.y - kBusFxRowsPaneGrowth});
+  ASSERT_TRUE(DragBusRowsTaller(program, strip, kBusFxRowsPaneGrowth)) << "no splitter above the bus rows" << program.Failure();
   POINT button{};
   ASSERT_TRUE(program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kBusFxBusAButtonItem, &button); }))
       << "bus A's header shows no FX button" << program.Failure();

@@ -26,7 +26,6 @@ namespace {
 constexpr wchar_t kBusKeysStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr wchar_t kBusKeysRowsShown[] = L"10663";  // View > Audio Bus Tracks
 constexpr wchar_t kBusKeysOpenLastProject[] = L"10004";
-constexpr LONG kBusKeysSplitterItem = 2;  // the bus rows' item of the splitter above them
 constexpr LONG kBusKeysBusAIcon = 17;     // the bus rows' item of bus A's icon (the master's row is first)
 constexpr LONG kBusKeysBusBIcon = 18;
 constexpr int kBusKeysRowsPaneGrowth = 200;  // how far the splitter is dragged up
@@ -63,10 +62,7 @@ TEST(BusRowKeysJourney, TheFocusedBusRowsKeysSizeTheRowsRenameTheBusAndMoveTheFo
   const std::vector<std::wstring> before = SaveAndReadBusNames(program, work + L"before.tav");
   ASSERT_EQ(before.size(), 3u) << "the master and buses A and B";
 
-  POINT splitter{};
-  ASSERT_TRUE(program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kBusKeysSplitterItem, &splitter); }))
-      << "no splitter above the bus rows" << program.Failure();
-  program.Drag(strip, splitter, POINT{splitter.x, splitter.y - kBusKeysRowsPaneGrowth});
+  ASSERT_TRUE(DragBusRowsTaller(program, strip, kBusKeysRowsPaneGrowth)) << "no splitter above the bus rows" << program.Failure();
   POINT iconA{}, iconB{};
   ASSERT_TRUE(program.WaitUntil([&] {
     return BusRowsItemMiddle(program, strip, kBusKeysBusAIcon, &iconA) &&
