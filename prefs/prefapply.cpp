@@ -41,6 +41,8 @@ const uint32_t kRestartFields[] = {
     FIELD(general.aafClipBasedEnvelopes),     // 10965
     FIELD(general.aafFrameUnitsForAudio),     // 10854
     FIELD(startup.useMediaDatabase),          // 10828
+    FIELD(barsFromBitmapsStandard),           // the strips' scroll-bar sheet is made once, at start-up
+    FIELD(barsFromBitmapsSkinned),
     FIELD(startup.enableOrvikExplorer),       // 10963
     FIELD(engine.boostTrackBufferPriority),   // the track buffer threads' priority, set as they start
 };

@@ -1,5 +1,6 @@
 #include "audio/mixer/busrowmenuservice.h"
 
+#include "audio/mixer/busmenus.h"
 #include "audio/mixer/inputmenus.h"
 #include "audio/mixer/outputrouting.h"
 
@@ -18,6 +19,9 @@ class MixerMenus final : public ITimelineBusMenus {
   }
   HMENU CreateSubBusMenu(QZPROJECT* project, MixerChannel* synth, wchar_t* title, int size) override {
     return SoftSynthSubBusMenu_Create(project, synth, title, size, TRUE);
+  }
+  UINT ShowFxMenu(QZPROJECT* project, MixerChannel* channel, HWND window, POINT screen, const RECT* button) override {
+    return Bus_ShowFxMenu(project, channel, window, screen, button);
   }
 };
 

@@ -73,6 +73,7 @@
 #include "skins/skinbitmaps.h"
 #include "skins/skincolours.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/view/layout/trackviewbarpaint.h"
 
 const wchar_t kMuteOverlayClassName[] = L"Tavro.Class.MuteOverlay";
 const wchar_t kMainPaneClassName[] = L"Tavro.Class.MainPane";
@@ -235,6 +236,8 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   if (!App_HasFlag(APPF_NO_WINDOW) && !CreateTracksPane(context)) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW) && !FrameDocks_Create(context)) return -1;
   SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+  // The strips' class came first: their scroll-bar sheet is made from the skin's image now that it is loaded.
+  TrackView_RefreshBarSheet();
   FrameToolbarImages_Load(window);
   context->statusBar = StatusBar_Create(window, kStatusBarControlId);
   if (!context->statusBar) return -1;
@@ -675,6 +678,7 @@ std::optional<LRESULT> OnWindowMessage(FrameContext* context, HWND window, UINT 
 void Frame_ReloadSkinImages(HWND frame) {
   FrameToolbarImages_Release();
   SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+  TrackView_RefreshBarSheet();
   if (frame && IsWindow(frame)) {
     FrameToolbarImages_Load(frame);
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

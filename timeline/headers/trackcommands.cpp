@@ -229,7 +229,12 @@ std::vector<int> TargetGroups(TrackViewContext* ctx, QZTRACK* track) {
 LRESULT SetGroupsCollapsed(TrackViewContext* ctx, QZTRACK* track, bool collapse) {
   const std::vector<int> headers = TargetGroups(ctx, track);
   if (headers.empty()) return 1;
-  for (int header : headers) TrackGroup_SetCollapsed(ctx->project, ctx, header, true, collapse);
+  {
+    // Every group changes under one hold of the lock, or none does.
+    ProjectLockGuard lock(ctx->project, QZLOCK_MODIFY);
+    if (FAILED(lock.Result())) return 1;
+    for (int header : headers) TrackGroup_SetCollapsed(ctx->project, ctx, header, true, collapse);
+  }
   Changed(ctx);
   return 0;
 }

@@ -191,14 +191,20 @@ HRESULT TrackGroup_SetCollapsed(QZPROJECT* project, TrackViewContext* ctx, int i
   if (first < 0) return E_UNEXPECTED;
   const int last = TrackGroup_GetLastTrackIndex(project, index);
   const bool collapse = useValue ? value : !(TrackGroupAt(project, index)->flags & kCollapsed);
-  for (int i = first; i <= last; ++i) {
-    QZTRACK* t = TrackGroupAt(project, i);
-    t->flags = collapse ? t->flags | kCollapsed : t->flags & ~kCollapsed;
-  }
-  // A collapsed member cannot keep the focus or the selection.
-  if (ctx && collapse) {
-    for (int i = first + 1; i <= last; ++i) TrackGroupAt(project, i)->flags &= ~QZTRACK_F_SELECTED;
-    if (ctx->focusTrack > first && ctx->focusTrack <= last) ctx->focusTrack = first;
+  {
+    // The players and renderers read the flags under the read lock: the
+    // change waits for them, and is not made when they do not let go.
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    if (FAILED(lock.Result())) return lock.Result();
+    for (int i = first; i <= last; ++i) {
+      QZTRACK* t = TrackGroupAt(project, i);
+      t->flags = collapse ? t->flags | kCollapsed : t->flags & ~kCollapsed;
+    }
+    // A collapsed member cannot keep the focus or the selection.
+    if (ctx && collapse) {
+      for (int i = first + 1; i <= last; ++i) TrackGroupAt(project, i)->flags &= ~QZTRACK_F_SELECTED;
+      if (ctx->focusTrack > first && ctx->focusTrack <= last) ctx->focusTrack = first;
+    }
   }
   Changed(project);
   Refresh(ctx);

@@ -41,7 +41,8 @@ HRESULT TrackGroup_RemoveTrack(QZPROJECT* project, TrackViewContext* ctx, int in
 // to `value`, stopping at the first track that has it already unless `all`.
 void TrackGroup_SetGroupSelected(QZPROJECT* project, int index, bool value, bool all);
 // Sets (useValue) or toggles the collapsed bit of the whole group holding the
-// track at the index; E_UNEXPECTED when the track is in no group.
+// track at the index, under the project's modify lock; E_UNEXPECTED when the
+// track is in no group, the lock's error (nothing changed) when readers hold on.
 HRESULT TrackGroup_SetCollapsed(QZPROJECT* project, TrackViewContext* ctx, int index, bool useValue, bool value);
 
 // Groups the selected tracks (with the groups around them); QZ_E_GROUPNOTCONTIGUOUS when

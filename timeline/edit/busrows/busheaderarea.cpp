@@ -18,6 +18,7 @@
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheader.h"
 #include "timeline/edit/busrows/busheadermeter.h"
+#include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowreorder.h"
 #include "timeline/edit/busrows/busrowselection.h"
@@ -622,7 +623,16 @@ LRESULT ContextMenu(TrackViewContext* ctx, LPARAM lParam) {
     VideoBusHeader_ShowContextMenu(ctx, screen);
     return 0;
   }
-  if (STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE)) BusHeader_ShowContextMenu(ctx, context, screen);
+  STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
+  if (!context) return 0;
+  // From the mouse on the FX button: the menu of the bus's effects, and nothing more.
+  const BusRowRecord* record = BusRows_RecordOfContext(context);
+  if ((ctx->menuFlags & 1) && (ctx->menuHitCode & 0xFFFF) == kBusPartFx && record) {
+    TimelineBusMenus_ShowFxMenu(ctx->project, context->channel, ctx->window, screen, &record->header.fx);
+    TrackView_Invalidate(ctx, kBandTrackList);
+    return 0;
+  }
+  BusHeader_ShowContextMenu(ctx, context, screen);
   return 0;
 }
 

@@ -14,6 +14,7 @@ class NoMenus final : public ITimelineBusMenus {
     if (title && size > 0) title[0] = 0;
     return nullptr;
   }
+  UINT ShowFxMenu(QZPROJECT*, MixerChannel*, HWND, POINT, const RECT*) override { return 0; }
 };
 
 QzService<ITimelineBusMenus, NoMenus> g_menus;
@@ -40,4 +41,8 @@ HMENU TimelineBusMenus_CreateInputMenu(QZPROJECT* project, MixerChannel* channel
 HMENU TimelineBusMenus_CreateSubBusMenu(QZPROJECT* project, MixerChannel* synth, wchar_t* title, int size) {
   if (title && size > 0) title[0] = 0;
   return project && synth ? g_menus->CreateSubBusMenu(project, synth, title, size) : nullptr;
+}
+
+UINT TimelineBusMenus_ShowFxMenu(QZPROJECT* project, MixerChannel* channel, HWND window, POINT screen, const RECT* button) {
+  return project && channel ? g_menus->ShowFxMenu(project, channel, window, screen, button) : 0;
 }

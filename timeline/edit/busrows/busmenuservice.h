@@ -4,7 +4,8 @@
 // bus, and a soft synth's sub-bus menu. The menus are the mixer window's,
 // which lies above the timeline; the mixer side implements this and start-up
 // installs it. Without one the calls make no menu (null) and apply nothing
-// (S_FALSE), and the headers keep their own bus-only output menu.
+// (S_FALSE), and the headers keep their own bus-only output menu; the bus
+// header's FX button then has no menu of its own.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +28,11 @@ struct ITimelineBusMenus {
   // all and remove all) with its title in `title`; null unless the synth
   // offers more than one output.
   virtual HMENU CreateSubBusMenu(QZPROJECT* project, MixerChannel* synth, wchar_t* title, int size) = 0;
+  // The menu of the bus's effects (post-volume placement, bypass, enable and
+  // delete all, the plug-in chooser) shown at the screen point and carried
+  // out; `button` (the window's coordinates) anchors the chooser. The chosen
+  // command, 0 for none.
+  virtual UINT ShowFxMenu(QZPROJECT* project, MixerChannel* channel, HWND window, POINT screen, const RECT* button) = 0;
 
  protected:
   ~ITimelineBusMenus() = default;
@@ -40,3 +46,4 @@ HMENU TimelineBusMenus_CreateOutputMenu(QZPROJECT* project, MixerChannel* channe
 HRESULT TimelineBusMenus_ApplyOutputChoice(QZPROJECT* project, MixerChannel* channel, UINT command, uint32_t mask);
 HMENU TimelineBusMenus_CreateInputMenu(QZPROJECT* project, MixerChannel* channel);
 HMENU TimelineBusMenus_CreateSubBusMenu(QZPROJECT* project, MixerChannel* synth, wchar_t* title, int size);
+UINT TimelineBusMenus_ShowFxMenu(QZPROJECT* project, MixerChannel* channel, HWND window, POINT screen, const RECT* button);

@@ -287,7 +287,11 @@ LRESULT VideoItemRect(TrackViewContext* ctx, const VideoItem& item, RECT* rect) 
 // (items 16 and up: the first audio bus row's is item 16), where a press
 // selects the bus and a drag reorders the buses.
 constexpr LONG kItemFirstBusIcon = 16;
-LRESULT BusIconRect(TrackViewContext* ctx, int audioRow, RECT* rect) {
+// The FX buttons of the audio bus rows' headers, from the top (items 0x1000 and up).
+constexpr LONG kItemFirstBusFx = 0x1000;
+
+// A button of the header of the audio bus row `audioRow` (from the top).
+LRESULT BusHeaderButtonRect(TrackViewContext* ctx, int audioRow, RECT BusHeader::*button, RECT* rect) {
   BusHeaderArea_LayoutHeaders(ctx);
   const int count = BusRows_Count(ctx, TRUE);
   for (int row = 0, audio = 0; row < count; ++row) {
@@ -295,8 +299,8 @@ LRESULT BusIconRect(TrackViewContext* ctx, int audioRow, RECT* rect) {
     if (audio++ != audioRow) continue;
     STrackViewBusContext* context = BusRows_ContextForRow(ctx, row, TRUE);
     const BusRowRecord* record = context ? BusRows_RecordOfContext(context) : nullptr;
-    if (!record || IsRectEmpty(&record->header.numberBox)) return 0;
-    *rect = record->header.numberBox;
+    if (!record || IsRectEmpty(&(record->header.*button))) return 0;
+    *rect = record->header.*button;
     return 1;
   }
   return 0;
@@ -312,7 +316,10 @@ LRESULT BusRowsPane_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
     if (rect && rect->left == kItemFirstMute) return FirstMuteRect(ctx, rect);
     if (rect && rect->left == kItemSplitter) return SplitterRect(ctx, rect);
     if (const VideoItem* item = rect ? VideoItemOf(rect->left) : nullptr) return VideoItemRect(ctx, *item, rect);
-    if (rect && rect->left >= kItemFirstBusIcon) return BusIconRect(ctx, rect->left - kItemFirstBusIcon, rect);
+    if (rect && rect->left >= kItemFirstBusFx)
+      return BusHeaderButtonRect(ctx, rect->left - kItemFirstBusFx, &BusHeader::fx, rect);
+    if (rect && rect->left >= kItemFirstBusIcon)
+      return BusHeaderButtonRect(ctx, rect->left - kItemFirstBusIcon, &BusHeader::numberBox, rect);
     // Item 0: the video output row's name box, where its menu opens.
     if (!rect || rect->left != 0 || !BusRows_ShowVideo() || IsRectEmpty(&s->video.nameBox)) return 0;
     *rect = s->video.nameBox;

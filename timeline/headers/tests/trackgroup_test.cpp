@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/ui/qzerrorbox.h"
+#include "model/core/projectlock.h"
 #include "timeline/headers/tests/grouplayout.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
@@ -216,6 +217,54 @@ TEST_F(TrackGroupTest, CollapsingHidesTheMembersAndTheExpandButtonBringsThemBack
   EXPECT_EQ(Describe(), ".HMM..");
   ASSERT_TRUE(TrackView_LayoutTrackRow(ctx, 4, &row4));
   EXPECT_EQ(row4.row.top, top4);
+}
+
+// A thread that holds the project's read lock, as a player does, until let go.
+class ProjectReader {
+ public:
+  explicit ProjectReader(QZPROJECT* project) : project_(project) {
+    held_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &ProjectReader::Run, this, 0, nullptr);
+    WaitForSingleObject(held_, INFINITE);
+  }
+  ~ProjectReader() {
+    SetEvent(release_);
+    WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE h : {thread_, held_, release_}) CloseHandle(h);
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* reader = static_cast<ProjectReader*>(self);
+    ProjectLockGuard lock(reader->project_, QZLOCK_READ);
+    SetEvent(reader->held_);
+    WaitForSingleObject(reader->release_, INFINITE);
+    return 0;
+  }
+  QZPROJECT* project_;
+  HANDLE held_, release_, thread_;
+};
+
+TEST_F(TrackGroupTest, CollapsingWaitsForTheProjectsReadersAndChangesNothingWhenTheyHoldOn) {
+  Apply(".HMM..");
+  Pump();
+  const int32_t savedTries = project->lock.retryCount;
+  {
+    ProjectReader reader(project);
+    project->lock.retryCount = 0;  // the change gives up at once while the reader holds on
+    EXPECT_NE(Command(kCmdGroupCollapse, 1), 0);
+    EXPECT_EQ(Describe(), ".HMM..") << "the menu's collapse went ahead under a reader";
+    ClickAt(Centre(Header(1)->groupExpand));
+    EXPECT_EQ(Describe(), ".HMM..") << "the expand button collapsed the group under a reader";
+    EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << "a failed change keeps the lock";
+    project->lock.retryCount = savedTries;
+  }
+  EXPECT_EQ(Command(kCmdGroupCollapse, 1), 0);
+  EXPECT_EQ(Describe(), ".hmm..");
+  EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY));
+  EXPECT_EQ(Command(kCmdGroupExpand, 1), 0);
+  EXPECT_EQ(Describe(), ".HMM..");
 }
 
 TEST_F(TrackGroupTest, ClickingTheGroupRowSelectsTheGroupAndDeselectingOneTrackEndsIt) {

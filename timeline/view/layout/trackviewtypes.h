@@ -128,7 +128,8 @@ enum : UINT {
 // first audio bus row shown (item 1), the splitter above the rows (item 2),
 // the video output row's FX button (item 3), automation button (item 4),
 // fade slider (item 5), selector box (item 6) and multipurpose slider (item
-// 7), and the bus icon of the n-th audio bus row from the top (item 16 + n),
+// 7), the bus icon of the n-th audio bus row from the top (item 16 + n) and
+// its header's FX button (item 0x1000 + n),
 // the track list with a
 // track's multipurpose value box (item 2n for track n), its mode button
 // (item 2n + 1), from item 0x10000 on its whole header (0x10000 + n) and from

@@ -87,4 +87,12 @@ bool BusRowsItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at
   return PtInRect(&client, *at) != FALSE;
 }
 
+bool DragBusRowsTaller(RunningProgram& program, HWND strip, int growth) {
+  constexpr LONG kSplitterItem = 2;
+  POINT splitter{};
+  if (!program.WaitUntil([&] { return BusRowsItemMiddle(program, strip, kSplitterItem, &splitter); })) return false;
+  program.Drag(strip, splitter, POINT{splitter.x, splitter.y - growth});
+  return true;
+}
+
 }  // namespace journey

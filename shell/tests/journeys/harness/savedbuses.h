@@ -30,5 +30,8 @@ std::vector<std::wstring> SaveAndReadBusNames(RunningProgram& program, const std
 // The middle of the bus rows' `item` in the strip's coordinates, while the
 // item is shown inside the strip.
 bool BusRowsItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at);
+// The splitter above the bus rows (their item 2) dragged `growth` pixels up,
+// once it shows: false when it does not.
+bool DragBusRowsTaller(RunningProgram& program, HWND strip, int growth);
 
 }  // namespace journey

@@ -129,4 +129,22 @@ bool CloseSheet(RunningProgram& program, HWND sheet, int button) {
   return gone && (!IsWindow(sheet) || program.WaitUntil([&] { return !IsWindow(sheet); }));
 }
 
+bool CloseSheetThroughNotice(RunningProgram& program, HWND sheet, const std::wstring& notice) {
+  const bool allowed = program.BoxesAllowed();
+  program.AllowBoxes(true);
+  ClickButton(program, sheet, IDOK);
+  HWND box = nullptr;
+  // The sheet is no notice while it takes the click.
+  bool closed = program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && box != sheet && program.BoxText(box).find(notice) != std::wstring::npos;
+  });
+  if (closed) {
+    program.ClickBoxButton(box, IDOK);
+    closed = program.WaitUntil([&] { return !IsWindow(box) && !IsWindow(sheet); });
+  }
+  program.AllowBoxes(allowed);
+  return closed;
+}
+
 }  // namespace journey

@@ -30,6 +30,9 @@ int TabCount(HWND sheet);
 HWND GoToPage(RunningProgram& program, HWND sheet, int id);
 // A click on the sheet's button (IDOK, IDCANCEL), then the wait until the sheet is gone.
 bool CloseSheet(RunningProgram& program, HWND sheet, int button);
+// OK clicked on the sheet, then the notice box whose text holds `notice`
+// answered with its OK: false when no such notice came or the sheet stayed.
+bool CloseSheetThroughNotice(RunningProgram& program, HWND sheet, const std::wstring& notice);
 // The program started with the arguments, Options > Preferences opened and
 // the tabs clicked to the page with the control: the page, or null (the
 // sheet in `*sheet` once it opened).

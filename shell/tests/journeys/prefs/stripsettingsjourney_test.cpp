@@ -80,7 +80,9 @@ TEST(StripSettingsJourney, TheStripSettingsTypedOnTheInternalPageAreKeptAndShown
     for (const StripRow& row : kStripRows)
       ASSERT_TRUE(InternalTypeRow(program, page, row.filter, row.name, row.factory, std::to_wstring(row.typed)))
           << program.Failure();
-    ASSERT_TRUE(CloseSheet(program, sheet, IDOK)) << program.Failure();
+    // The bars' bitmap options take effect at the next start, and OK says so.
+    ASSERT_TRUE(CloseSheetThroughNotice(program, sheet, L"take effect the next time you start the program"))
+        << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   for (const StripRow& row : kStripRows) EXPECT_EQ(StoredNumber(row.metric), row.typed) << "not kept: " << row.metric;
