@@ -59,9 +59,8 @@ TEST(EdgePreviewJourney, AVideoEventsEndHeldAtTheCursorShowsItsLastFrameInThePre
   StoreNumber(kOpenLastProject, 0);
   StoreNumber(kSnapping, 1);
   const std::wstring work = WorkFolder(L"EdgePreview");
-  const std::wstring clip = work + L"clip.dv", project = work + L"edge.tav";
-  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.dv").c_str(), clip.c_str(), FALSE));
-  ASSERT_NO_FATAL_FAILURE(MakeProjectOf(Quoted(clip), project));
+  const std::wstring project = work + L"edge.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProjectOfMediaCopy(L"clip.dv", work + L"clip.dv", project));
 
   RunningProgram program;
   ASSERT_STEP(program.StartIdle(Quoted(project)), program);
