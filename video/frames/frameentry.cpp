@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "framework/appprefs.h"
 #include "framework/rounding.h"
@@ -13,6 +14,9 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/edit/edgepreview.h"
 #include "model/video/videocontext.h"
 #include "video/layers/compositingnode.h"
 #include "video/frames/frameentryshared.h"
@@ -98,6 +102,40 @@ HRESULT FillTakeGridLists(CRenderer* renderer, QZPROJECT* project, const QZVIDEO
   return FAILED(hr) ? hr : S_OK;
 }
 
+// The (track, identity) of an event the edge preview names; {-1, -1} when
+// the event is gone.
+void EdgeEventIds(QZPROJECT* project, int64_t identity, int64_t ids[2]) {
+  ids[0] = ids[1] = -1;
+  if (identity == kEdgePreviewNone) return;
+  const QZEVENT* event =
+      Project_FindEventById(project, nullptr, EventIdentity_Low(identity), EventIdentity_High(identity));
+  if (!event || !event->track) return;
+  ids[0] = event->track->id;
+  ids[1] = identity;
+}
+
+// While an edge of a video event is dragged the preview shows the dragged
+// edges' frames in place of the timeline: S_FALSE when no drag sets them.
+HRESULT FillEdgePreviewList(CRenderer* renderer, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS& context) {
+  EdgePreviewPair edges{};
+  if (Project_GetEdgePreview(project, &edges) != S_OK) return S_FALSE;
+  SubFrameEventPair pair{};
+  EdgeEventIds(project, edges.firstEvent, pair.firstId);
+  EdgeEventIds(project, edges.secondEvent, pair.secondId);
+  pair.firstAtEnd = edges.firstEdge == kEdgePreviewEnd;
+  pair.secondAtEnd = edges.secondEdge == kEdgePreviewEnd;
+  // A roll whose earlier event is gone shows the later one alone.
+  if (pair.firstId[0] < 0) {
+    std::swap(pair.firstId, pair.secondId);
+    std::swap(pair.firstAtEnd, pair.secondAtEnd);
+  }
+  if (pair.firstId[0] < 0) return S_FALSE;
+  tQZLIST* main = renderer->GetSubFrameList(0);
+  if (!main) return E_OUTOFMEMORY;
+  // S_FALSE (the first event not found) falls back to the timeline.
+  return SubFrameList_FillSingle(project, &context, main, pair);
+}
+
 }  // namespace
 
 void FrameEntry_SetCacheBudget(CRenderer* renderer) {
@@ -146,8 +184,11 @@ HRESULT VideoFrame_PrepareRenderer(CRenderer** out, QZPROJECT* project, const QZ
   // The grid is what the preview's window asks for while multicamera editing is on.
   const bool grid = multicamGrid && !source && Project_IsMulticamEditing(project);
   if (multicamGrid && !grid) TakeGrid_Notify(0, 0);
-  const HRESULT hr = grid ? FillTakeGridLists(renderer, project, context, frame, secondPass)
-                          : FillLists(renderer, project, context, frame, secondPass, source, usePrerendered);
+  // The preview's own request (the one that may show the grid) shows a dragged edge.
+  HRESULT hr = multicamGrid && !source && !grid ? FillEdgePreviewList(renderer, project, context) : S_FALSE;
+  if (hr == S_FALSE)
+    hr = grid ? FillTakeGridLists(renderer, project, context, frame, secondPass)
+              : FillLists(renderer, project, context, frame, secondPass, source, usePrerendered);
   if (FAILED(hr)) {
     services->ReleaseRenderer(renderer);
     return hr;

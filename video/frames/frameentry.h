@@ -50,6 +50,10 @@ constexpr int32_t kVideoContextTrimmer = 1;
 // Prepares a renderer for the frame from a copy of the context's settings.
 // 1 (and no renderer) when the project has no video tracks, the context's
 // bus switch is on, or the video bus is muted by automation at the time.
+// The preview window's request (`multicamGrid` set, no source) shows the
+// take grid while multicamera editing is on, and the dragged edges' frames
+// while a video event's edge is dragged (the project's edge preview): one
+// edge fills the frame, two stand side by side.
 HRESULT VideoFrame_PrepareRenderer(CRenderer** out, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS& context,
                                    int64_t time, int64_t frame, int32_t secondPass, const FrameSourceSelector* source,
                                    int32_t multicamGrid, int32_t usePrerendered, int32_t keepRenderPixelType);
