@@ -619,8 +619,16 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
     ScopedCtrl ctrl;
     StripKey('C');
     // On the clipboard under the plug-in's own format: only the same plug-in takes them.
-    EXPECT_TRUE(IsClipboardFormatAvailable(
-        RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}")));
+    const UINT format = RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}");
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+    // The block: the keyframe count (32 bits), then one record per keyframe.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL block = GetClipboardData(format);
+    int32_t count = -1;
+    if (block && GlobalSize(block) >= sizeof(count)) memcpy(&count, GlobalLock(block), sizeof(count));
+    if (block) GlobalUnlock(block);
+    CloseClipboard();
+    EXPECT_EQ(count, 1);
     SetCursor(8 * kVideoFxWindowSecond);
     StripKey('V');
   }

@@ -160,7 +160,8 @@ class KeyframeStripTest : public ::testing::Test {
     ASSERT_NE(SetClipboardData(KeyframeClipboard_Format(&strip), block), nullptr);
     CloseClipboard();
   }
-  std::vector<uint8_t> ValidBlock(int count) {
+  using StreamForm = HRESULT (*)(IStream*, tQZLIST*, int);
+  std::vector<uint8_t> ValidBlock(int count, StreamForm write = KeyframeClipboard_WriteItems) {
     tQZLIST* list = nullptr;
     EXPECT_EQ(QzList_CreateEx(&list, sizeof(TestKeyframe), 0, 4, QZLIST_F_ZEROED), S_OK);
     for (int i = 0; i < count; ++i) {
@@ -169,7 +170,7 @@ class KeyframeStripTest : public ::testing::Test {
     }
     IStream* stream = nullptr;
     EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    EXPECT_EQ(KeyframeClipboard_WriteItems(stream, list, sizeof(TestKeyframe)), S_OK);
+    EXPECT_EQ(write(stream, list, sizeof(TestKeyframe)), S_OK);
     STATSTG stat{};
     stream->Stat(&stat, STATFLAG_NONAME);
     std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
@@ -317,6 +318,53 @@ TEST_F(KeyframeStripTest, DamagedClipboardBlocksAreRefusedBeforeAnyEdit) {
         break;
       }
     }
+    PlaceBlock(bytes);
+    EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
+    EXPECT_TRUE(source.row == before);
+    EXPECT_EQ(source.begins, 0) << "no edit was opened";
+  }
+}
+
+// The counted form: the count first, then the records, nothing else.
+TEST_F(KeyframeStripTest, TheCountedFormIsTheCountThenTheRecordsAndRefusesDamage) {
+  strip.desc.WriteClipboard = KeyframeClipboard_WriteCounted;
+  strip.desc.ReadClipboard = KeyframeClipboard_ReadCounted;
+  Select({0, 2});
+  ASSERT_EQ(KeyframeClipboard_Copy(&strip), S_OK);
+  ASSERT_TRUE(OpenClipboard(window));
+  HGLOBAL copied = GetClipboardData(KeyframeClipboard_Format(&strip));
+  ASSERT_NE(copied, nullptr);
+  std::vector<uint8_t> seen(GlobalSize(copied));
+  memcpy(seen.data(), GlobalLock(copied), seen.size());
+  GlobalUnlock(copied);
+  CloseClipboard();
+  ASSERT_GE(seen.size(), sizeof(int32_t) + 2 * sizeof(TestKeyframe));
+  int32_t count = 0;
+  memcpy(&count, seen.data(), sizeof(count));
+  EXPECT_EQ(count, 2);
+  TestKeyframe second{};
+  memcpy(&second, seen.data() + sizeof(int32_t) + sizeof(TestKeyframe), sizeof(second));
+  EXPECT_EQ(second.time, 300) << "the records follow the count in copy order";
+
+  const std::vector<uint8_t> valid = ValidBlock(3, KeyframeClipboard_WriteCounted);
+  ASSERT_EQ(valid.size(), sizeof(int32_t) + 3 * sizeof(TestKeyframe));
+  PlaceBlock(valid);
+  ASSERT_EQ(KeyframeClipboard_Paste(&strip, 400), S_OK) << "the valid block pastes";
+  source.row.resize(3);
+  source.begins = source.ends = source.changedEnds = 0;
+  const std::vector<TestKeyframe> before = source.row;
+  // Seeded damage: cut short, the count raised past the records, the count negative.
+  for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes = valid;
+    int32_t damaged = 0;
+    switch (seed % 3) {
+      case 0: bytes.resize(random() % bytes.size()); break;
+      case 1: damaged = 4 + static_cast<int32_t>(random() % 1000); break;
+      default: damaged = -1 - static_cast<int32_t>(random() % 1000); break;
+    }
+    if (damaged) memcpy(bytes.data(), &damaged, sizeof(damaged));
     PlaceBlock(bytes);
     EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
     EXPECT_TRUE(source.row == before);
