@@ -5,11 +5,11 @@
 // (the whole negative). The second event's FX button opens the window on its
 // invert; Ctrl+A and Ctrl+C in the keyframe strip put both keyframes on the
 // clipboard under the plug-in's format, as the keyframe count (32 bits) and
-// one record each. The window closed, the block is put back on the clipboard
-// owned by no window of the program, as another run of the program leaves it.
-// The first event's FX button opens the window on its invert; Home and Ctrl+V
-// in the strip paste the keyframes at its start: the Video Preview's frame at
-// the cursor (the first event's start) turns from the negative to the plain
+// one record each. That run of the program closed, the block is put back on
+// the clipboard owned by no window of the program, as the run left it; in
+// another run the first event's FX button opens the window on its invert, and
+// Home and Ctrl+V in the strip paste the keyframes at its start: the frame at
+// the Video Preview's cursor (the first event's start) turns from the negative to the plain
 // ramp, and the saved project's first invert holds mix 0 at the start and 1 a
 // second later, the second event's invert as it was.
 #include <gtest/gtest.h>
@@ -57,6 +57,7 @@ constexpr wchar_t kKeyPasteWindowTitle[] = L"Video Event FX: Invert";
 constexpr wchar_t kKeyPasteStripClass[] = L"UlvoFerrantInc_TrackView";  // the timeline and the keyframe strip
 constexpr wchar_t kKeyPasteClientClass[] = L"Tavro.VFxViewParent";
 constexpr wchar_t kKeyPasteStoredFollow[] = L"10443";  // the strip's cursor follows the timeline's
+constexpr wchar_t kKeyPasteStoredPlacements[] = L"101";
 constexpr double kKeyPasteInvertedBelowDb = 15.0;     // the negative against the plain ramp
 constexpr int kKeyPasteTarget = 0, kKeyPasteSource = 1;  // the events, in the project's order
 constexpr int kKeyPasteKeyframes = 2;
@@ -171,10 +172,6 @@ bool KeysInStrip(RunningProgram& program, HWND strip, const std::vector<WORD>& k
   return focused;
 }
 
-void CloseKeyPasteWindow(RunningProgram& program) {
-  if (HWND window = KeyPasteWindow(program)) PostMessageW(GetAncestor(window, GA_ROOT), WM_CLOSE, 0, 0);
-  program.WaitUntil([&] { return KeyPasteWindow(program) == nullptr; });
-}
 
 TEST(VideoFxKeyframePasteJourney, KeyframesCopiedInOneEffectsWindowPasteIntoAnotherThroughTheClipboardsCountedBlock) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -182,6 +179,7 @@ TEST(VideoFxKeyframePasteJourney, KeyframesCopiedInOneEffectsWindowPasteIntoAnot
   ASSERT_TRUE(ofx.Holds(L"invert.ofx")) << Narrow(ofx.Folder());
   const StoreSnapshot settings;
   StoreNumber(kKeyPasteStoredFollow, 0);  // the strip's cursor its own
+  DeleteStored(kKeyPasteStoredPlacements);  // the tool windows where a first run puts them
   const std::wstring work = WorkFolder(L"VideoFxKeyframePaste");
   const std::wstring made = work + L"made.tav";
   const std::wstring ramp = Quoted(MediaFolder() + L"ramp.png");
@@ -192,41 +190,44 @@ TEST(VideoFxKeyframePasteJourney, KeyframesCopiedInOneEffectsWindowPasteIntoAnot
     ASSERT_EQ(EditSavedProject(made, AddInverts), S_OK);
   }
 
+  std::vector<ClipboardBlock> blocks;
+  {
+    // Copied from the second event's invert in one run of the program.
+    RunningProgram copying;
+    ASSERT_TRUE(copying.StartIdle(Quoted(made))) << copying.Failure();
+    HWND strip = OpenStripOf(copying, kKeyPasteSource);
+    ASSERT_NE(strip, nullptr) << "the second event's FX button opened no window on its invert";
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    const UINT format = RegisterClipboardFormatW(kKeyPasteFormat);
+    ASSERT_STEP(KeysInStrip(copying, strip, {'A', 'C'}, VK_CONTROL), copying) << "the keyframe strip never took the keyboard";
+    ASSERT_STEP(copying.WaitUntil([&] { return !(blocks = ClipboardBlocks({format})).empty(); }), copying)
+        << "Ctrl+C put no keyframes on the clipboard under the invert's format";
+    const std::vector<uint8_t>& bytes = blocks[0].second;
+    int32_t count = -1;
+    ASSERT_GE(bytes.size(), sizeof(count));
+    memcpy(&count, bytes.data(), sizeof(count));
+    EXPECT_EQ(count, kKeyPasteKeyframes) << "the block does not start with the keyframe count";
+    const size_t records = bytes.size() - sizeof(count);
+    EXPECT_TRUE(records > 0 && records % kKeyPasteKeyframes == 0) << records << " bytes after the count";
+    copying.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(copying.Close(), 0u) << copying.Failure();
+  }
+
+  // Pasted into the first event's invert in another run, from the clipboard as the first run left it.
+  ASSERT_TRUE(PutClipboardBlocks(blocks));
   RunningProgram program;
   ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
   program.PressKeys({VK_HOME});
   CursorFrameWatch negative;  // the first event's start through its invert's whole negative
   ASSERT_STEP(negative.Keep(program), program);
-
-  // Copied from the second event's invert.
-  HWND strip = OpenStripOf(program, kKeyPasteSource);
-  ASSERT_NE(strip, nullptr) << "the second event's FX button opened no window on its invert";
-  OpenClipboard(nullptr);
-  EmptyClipboard();
-  CloseClipboard();
-  const UINT format = RegisterClipboardFormatW(kKeyPasteFormat);
-  ASSERT_STEP(KeysInStrip(program, strip, {'A', 'C'}, VK_CONTROL), program) << "the keyframe strip never took the keyboard";
-  std::vector<ClipboardBlock> blocks;
-  ASSERT_STEP(program.WaitUntil([&] { return !(blocks = ClipboardBlocks({format})).empty(); }), program)
-      << "Ctrl+C put no keyframes on the clipboard under the invert's format";
-  const std::vector<uint8_t>& bytes = blocks[0].second;
-  int32_t count = -1;
-  ASSERT_GE(bytes.size(), sizeof(count));
-  memcpy(&count, bytes.data(), sizeof(count));
-  EXPECT_EQ(count, kKeyPasteKeyframes) << "the block does not start with the keyframe count";
-  const size_t records = bytes.size() - sizeof(count);
-  EXPECT_TRUE(records > 0 && records % kKeyPasteKeyframes == 0) << records << " bytes after the count";
-  CloseKeyPasteWindow(program);
-
-  // Pasted, from the clipboard as another run of the program leaves it, into the first event's invert.
-  ASSERT_TRUE(PutClipboardBlocks(blocks));
-  strip = OpenStripOf(program, kKeyPasteTarget);
+  HWND strip = OpenStripOf(program, kKeyPasteTarget);
   ASSERT_NE(strip, nullptr) << "the first event's FX button opened no window on its invert";
   ASSERT_STEP(KeysInStrip(program, strip, {VK_HOME}, 0), program) << "the keyframe strip never took the keyboard";
   ASSERT_STEP(KeysInStrip(program, strip, {'V'}, VK_CONTROL), program) << "the keyframe strip never took the keyboard";
   EXPECT_TRUE(negative.Shows(program, true, kKeyPasteInvertedBelowDb))
       << "the first event's start still shows the negative after the paste";
-  CloseKeyPasteWindow(program);
 
   ASSERT_STEP(program.HandOverAndWait(L"-SAVEAS:" + Quoted(made)), program);
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
