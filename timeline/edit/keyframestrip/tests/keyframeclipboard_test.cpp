@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +184,27 @@ class KeyframeStripTest : public ::testing::Test {
     return bytes;
   }
 
+  // The valid block pastes; each seed's damage of it (`damage` changes the
+  // copy) is refused before any edit, the row as it was.
+  void ExpectSeededDamageRefused(const std::vector<uint8_t>& valid,
+                                 const std::function<void(uint32_t, std::mt19937&, std::vector<uint8_t>&)>& damage) {
+    PlaceBlock(valid);
+    ASSERT_EQ(KeyframeClipboard_Paste(&strip, 400), S_OK) << "the valid block pastes";
+    source.row.resize(3);
+    source.begins = source.ends = source.changedEnds = 0;
+    const std::vector<TestKeyframe> before = source.row;
+    for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      std::mt19937 random(seed);
+      std::vector<uint8_t> bytes = valid;
+      damage(seed, random, bytes);
+      PlaceBlock(bytes);
+      EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
+      EXPECT_TRUE(source.row == before);
+      EXPECT_EQ(source.begins, 0) << "no edit was opened";
+    }
+  }
+
   HWND window = nullptr;
   TestSource source;
   KeyframeStripState strip;
@@ -298,17 +320,8 @@ TEST_F(KeyframeStripTest, CutRemovesWhatItCopied) {
 }
 
 TEST_F(KeyframeStripTest, DamagedClipboardBlocksAreRefusedBeforeAnyEdit) {
-  const std::vector<uint8_t> valid = ValidBlock(3);
-  PlaceBlock(valid);
-  ASSERT_EQ(KeyframeClipboard_Paste(&strip, 400), S_OK) << "the valid block pastes";
-  source.row.resize(3);
-  source.begins = source.ends = source.changedEnds = 0;
-  const std::vector<TestKeyframe> before = source.row;
   // Seeded damage: cut short, a head word changed, the count raised.
-  for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes = valid;
+  ExpectSeededDamageRefused(ValidBlock(3), [](uint32_t seed, std::mt19937& random, std::vector<uint8_t>& bytes) {
     switch (seed % 3) {
       case 0: bytes.resize(random() % bytes.size()); break;
       case 1: bytes[random() % 16] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
@@ -318,11 +331,7 @@ TEST_F(KeyframeStripTest, DamagedClipboardBlocksAreRefusedBeforeAnyEdit) {
         break;
       }
     }
-    PlaceBlock(bytes);
-    EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
-    EXPECT_TRUE(source.row == before);
-    EXPECT_EQ(source.begins, 0) << "no edit was opened";
-  }
+  });
 }
 
 // The counted form: the count first, then the records, nothing else.
@@ -348,16 +357,8 @@ TEST_F(KeyframeStripTest, TheCountedFormIsTheCountThenTheRecordsAndRefusesDamage
 
   const std::vector<uint8_t> valid = ValidBlock(3, KeyframeClipboard_WriteCounted);
   ASSERT_EQ(valid.size(), sizeof(int32_t) + 3 * sizeof(TestKeyframe));
-  PlaceBlock(valid);
-  ASSERT_EQ(KeyframeClipboard_Paste(&strip, 400), S_OK) << "the valid block pastes";
-  source.row.resize(3);
-  source.begins = source.ends = source.changedEnds = 0;
-  const std::vector<TestKeyframe> before = source.row;
   // Seeded damage: cut short, the count raised past the records, the count negative.
-  for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes = valid;
+  ExpectSeededDamageRefused(valid, [](uint32_t seed, std::mt19937& random, std::vector<uint8_t>& bytes) {
     int32_t damaged = 0;
     switch (seed % 3) {
       case 0: bytes.resize(random() % bytes.size()); break;
@@ -365,11 +366,7 @@ TEST_F(KeyframeStripTest, TheCountedFormIsTheCountThenTheRecordsAndRefusesDamage
       default: damaged = -1 - static_cast<int32_t>(random() % 1000); break;
     }
     if (damaged) memcpy(bytes.data(), &damaged, sizeof(damaged));
-    PlaceBlock(bytes);
-    EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
-    EXPECT_TRUE(source.row == before);
-    EXPECT_EQ(source.begins, 0) << "no edit was opened";
-  }
+  });
 }
 
 TEST_F(KeyframeStripTest, TheMenuSetsInterpolationAndEnablesByTheSelection) {
