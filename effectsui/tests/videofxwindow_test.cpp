@@ -292,6 +292,47 @@ TEST_F(VideoFxWindowTest, TheEventFxButtonOpensTheChooserOnAnEmptyChainAndShowsT
   EXPECT_GT(keys.bottom - keys.top, 30);
 }
 
+// A transition chosen for an edge of no length gives the edge the default
+// transition size, in the chooser's undo step; an edge with a length keeps it.
+TEST_F(VideoFxWindowTest, ATransitionChosenForAnEdgeOfNoLengthGivesItTheDefaultSize) {
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.wipe}", kVideoPlugInKindTransition);
+  ASSERT_TRUE(wipe && wipe->PlumePlugIn());
+  const std::wstring wipeName = wipe->PlumePlugIn()->GetName();
+  const int64_t size = g_appPrefs.transitions.defaultSize;
+  struct Case {
+    int32_t kind;
+    int64_t before, after;
+  } cases[] = {
+      {kVideoFxTransitionIn, 0, size},
+      {kVideoFxTransitionOut, 0, size},
+      {kVideoFxTransitionIn, kVideoFxWindowSecond / 2, kVideoFxWindowSecond / 2},
+  };
+  videoChooser.count = 0;
+  videoChooser.extra = [&](PlugInExplorer* w) {
+    ASSERT_TRUE(fx_test::ClickItem(w, wipeName));
+    fx_test::PressButton(w->add);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", length before " << c.before);
+    const bool in = c.kind == kVideoFxTransitionIn;
+    event->fade.fadeIn = in ? c.before : 0;
+    event->fade.fadeOut = in ? 0 : c.before;
+    const int32_t steps = Steps();
+    const VideoFxTarget target{c.kind, event, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+    CVideoEffectChain* edge = in ? event->video.fadeInChain : event->video.fadeOutChain;
+    ASSERT_TRUE(edge && edge->Count() == 1) << "the wipe went on the edge";
+    EXPECT_EQ(in ? event->fade.fadeIn : event->fade.fadeOut, c.after);
+    EXPECT_EQ(in ? event->fade.fadeOut : event->fade.fadeIn, 0) << "the other edge is left alone";
+    EXPECT_EQ(Steps(), steps + 1) << "one step: the chooser's";
+    Undo();
+    EXPECT_EQ(in ? event->fade.fadeIn : event->fade.fadeOut, c.before) << "undo gives the length back";
+    VideoFxView_Close();
+    Pump();
+  }
+}
+
 // The window in a tool window docked in the main frame: its buttons' tips go
 // when it closes, not when the frame does.
 TEST_F(VideoFxWindowTest, ClosingTheWindowDockedInTheFrameTakesItsTipsAlong) {
@@ -619,8 +660,16 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
     ScopedCtrl ctrl;
     StripKey('C');
     // On the clipboard under the plug-in's own format: only the same plug-in takes them.
-    EXPECT_TRUE(IsClipboardFormatAvailable(
-        RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}")));
+    const UINT format = RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}");
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+    // The block: the keyframe count (32 bits), then one record per keyframe.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL block = GetClipboardData(format);
+    int32_t count = -1;
+    if (block && GlobalSize(block) >= sizeof(count)) memcpy(&count, GlobalLock(block), sizeof(count));
+    if (block) GlobalUnlock(block);
+    CloseClipboard();
+    EXPECT_EQ(count, 1);
     SetCursor(8 * kVideoFxWindowSecond);
     StripKey('V');
   }

@@ -21,9 +21,11 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/videofx/qzfxpackage.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
+#include "model/edit/eventedges.h"
 #include "model/services/undorecorder.h"
 #include "plumeengine/videopluginlist.h"
 #include "ui/fxpackagebox.h"
@@ -386,6 +388,24 @@ CVideoPluginInstance* VideoFxInstance_FromRecord(const wchar_t* idString, int32_
 }
 
 
+namespace {
+
+// A transition put on an edge of no length plays over none: the edge takes
+// the default transition size (Options > Preferences, Editing), clamped by
+// the event.
+void GiveEdgeTheDefaultLength(const VideoFxOwner& owner) {
+  if (owner.kind != kVideoFxOwnerFadeIn && owner.kind != kVideoFxOwnerFadeOut) return;
+  QZEVENT* event = static_cast<QZEVENT*>(owner.owner);
+  int64_t QZFADERECORD::*edge = owner.kind == kVideoFxOwnerFadeIn ? &QZFADERECORD::fadeIn : &QZFADERECORD::fadeOut;
+  if (!event || event->fade.*edge != 0 || g_appPrefs.transitions.defaultSize <= 0) return;
+  QZFADERECORD fade = event->fade;
+  fade.*edge = g_appPrefs.transitions.defaultSize;
+  fade.flags |= QZFADE_F_CREATED;
+  if (Event_SetFadeRecord(event, &fade) == S_OK) Project_SetChanged(Event_GetProject(event), QZCHANGE_EVENT_POSITION);
+}
+
+}  // namespace
+
 BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   CVideoEffectChain** slot = VideoFxOwner_ChainSlot(v->owner);
   if (!slot) return FALSE;
@@ -423,13 +443,17 @@ BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   VideoFxView_RecordOwner();
   if (!*slot) *slot = new CVideoEffectChain();
   (*slot)->RemoveAll();
+  std::vector<CVideoPluginInstance*> inserted;
   for (CVideoPluginInstance* instance : made) {
     if (FAILED((*slot)->InsertInstance(instance))) {
       delete instance;
       continue;
     }
-    instance->AttachToOwner(v->owner.owner, v->owner.kind, VideoFxOwner_Length(v->owner));
+    inserted.push_back(instance);
   }
+  if (!inserted.empty()) GiveEdgeTheDefaultLength(v->owner);
+  for (CVideoPluginInstance* instance : inserted)
+    instance->AttachToOwner(v->owner.owner, v->owner.kind, VideoFxOwner_Length(v->owner));
   // The chooser appends and moves freely: effects pinned before or after the
   // others go back to their ends, and the one chosen in the strip is followed.
   const int count = (*slot)->Count();

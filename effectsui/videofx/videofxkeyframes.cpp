@@ -232,7 +232,9 @@ void SetKeyframeCalls(KeyframeSourceDesc* d) {
   };
 }
 
-// A keyframe on the clipboard holds the values of the keyed parameters.
+// A keyframe on the clipboard holds the values of the keyed parameters. The
+// block is the keyframe count (32 bits) followed by the records, so another
+// run of the program pastes what this one copied.
 void SetClipboardCalls(KeyframeSourceDesc* d) {
   d->GetClipboardItemSize = [](KeyframeSourceDesc*) { return static_cast<int>(sizeof(ClipItem)); };
   d->GetKeyframeDataSize = [](KeyframeSourceDesc*, int) { return static_cast<int>(sizeof(ClipItem)); };
@@ -248,8 +250,8 @@ void SetClipboardCalls(KeyframeSourceDesc* d) {
     memcpy(buffer, &item, sizeof item);
     return S_OK;
   };
-  d->WriteClipboard = KeyframeClipboard_WriteItems;
-  d->ReadClipboard = KeyframeClipboard_ReadItems;
+  d->WriteClipboard = KeyframeClipboard_WriteCounted;
+  d->ReadClipboard = KeyframeClipboard_ReadCounted;
   d->PasteKeyframe = [](KeyframeSourceDesc* desc, int row, int64_t time, int mode, const void* data) -> int64_t {
     ClipItem item{};
     memcpy(&item, data, sizeof item);

@@ -275,48 +275,84 @@ LRESULT KeyframeStrip_OnMenuCommand(KeyframeStripState* strip, UINT id) {
   return 1;
 }
 
-HRESULT KeyframeClipboard_WriteItems(IStream* stream, tQZLIST* items, int itemSize) {
-  if (!stream || !items) return E_POINTER;
-  if (itemSize <= 0 || itemSize > items->itemSize) return E_INVALIDARG;
-  const ClipHead head{kKeyframeClipMagic, kKeyframeClipVersion, itemSize, items->count};
-  HRESULT hr = stream->Write(&head, sizeof(head), nullptr);
-  for (int i = 0; i < items->count && SUCCEEDED(hr); ++i)
-    hr = stream->Write(QzList_Item<uint8_t>(items, i), static_cast<ULONG>(itemSize), nullptr);
-  return hr;
-}
 
-HRESULT KeyframeClipboard_ReadItems(IStream* stream, tQZLIST* items, int itemSize) {
-  if (!stream || !items) return E_POINTER;
-  if (itemSize <= 0 || itemSize > items->itemSize) return E_INVALIDARG;
-  ClipHead head{};
-  HRESULT hr = ReadExact(stream, &head, sizeof(head));
-  if (FAILED(hr)) return hr;
-  if (head.magic != kKeyframeClipMagic || head.version != kKeyframeClipVersion || head.itemSize != itemSize ||
-      head.count < 0 || head.count > kKeyframeClipMaxItems)
-    return kKeyframeClipDamaged;
-  // The block must hold exactly the items its head counts.
+namespace {
+
+// Whether the stream holds at least `count` items of `itemSize` bytes past its position.
+bool StreamHoldsItems(IStream* stream, int32_t count, int itemSize) {
   STATSTG stat{};
   LARGE_INTEGER zero{};
   ULARGE_INTEGER position{};
-  if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(zero, STREAM_SEEK_CUR, &position))) {
-    const uint64_t rest = stat.cbSize.QuadPart - position.QuadPart;
-    if (rest < static_cast<uint64_t>(head.count) * static_cast<uint64_t>(itemSize)) return kKeyframeClipDamaged;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(head.count) * static_cast<size_t>(itemSize));
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position)))
+    return true;  // a stream that cannot tell its size is read to its end
+  const uint64_t rest = stat.cbSize.QuadPart - position.QuadPart;
+  return rest >= static_cast<uint64_t>(count) * static_cast<uint64_t>(itemSize);
+}
+
+// Reads `count` items of `itemSize` bytes and appends them to the list; the
+// list is as it was on failure.
+HRESULT ReadCountedItems(IStream* stream, tQZLIST* items, int32_t count, int itemSize) {
+  if (count < 0 || count > kKeyframeClipMaxItems || !StreamHoldsItems(stream, count, itemSize))
+    return kKeyframeClipDamaged;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * static_cast<size_t>(itemSize));
   if (!bytes.empty()) {
-    hr = ReadExact(stream, bytes.data(), static_cast<ULONG>(bytes.size()));
+    const HRESULT hr = ReadExact(stream, bytes.data(), static_cast<ULONG>(bytes.size()));
     if (FAILED(hr)) return hr;
   }
   std::vector<uint8_t> item(static_cast<size_t>(items->itemSize));
   const int before = items->count;
-  for (int i = 0; i < head.count; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::fill(item.begin(), item.end(), 0);
     std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(i) * itemSize, itemSize, item.begin());
-    hr = QzList_InsertList(items, -1, item.data(), 1);
+    const HRESULT hr = QzList_InsertList(items, -1, item.data(), 1);
     if (FAILED(hr)) {
       QzList_DeleteList(items, before, items->count - before, 0);
       return hr;
     }
   }
   return S_OK;
+}
+
+HRESULT WriteItemBytes(IStream* stream, tQZLIST* items, int itemSize) {
+  HRESULT hr = S_OK;
+  for (int i = 0; i < items->count && SUCCEEDED(hr); ++i)
+    hr = stream->Write(QzList_Item<uint8_t>(items, i), static_cast<ULONG>(itemSize), nullptr);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT KeyframeClipboard_WriteItems(IStream* stream, tQZLIST* items, int itemSize) {
+  if (!stream || !items) return E_POINTER;
+  if (itemSize <= 0 || itemSize > items->itemSize) return E_INVALIDARG;
+  const ClipHead head{kKeyframeClipMagic, kKeyframeClipVersion, itemSize, items->count};
+  const HRESULT hr = stream->Write(&head, sizeof(head), nullptr);
+  return FAILED(hr) ? hr : WriteItemBytes(stream, items, itemSize);
+}
+
+HRESULT KeyframeClipboard_ReadItems(IStream* stream, tQZLIST* items, int itemSize) {
+  if (!stream || !items) return E_POINTER;
+  if (itemSize <= 0 || itemSize > items->itemSize) return E_INVALIDARG;
+  ClipHead head{};
+  const HRESULT hr = ReadExact(stream, &head, sizeof(head));
+  if (FAILED(hr)) return hr;
+  if (head.magic != kKeyframeClipMagic || head.version != kKeyframeClipVersion || head.itemSize != itemSize)
+    return kKeyframeClipDamaged;
+  return ReadCountedItems(stream, items, head.count, itemSize);
+}
+
+HRESULT KeyframeClipboard_WriteCounted(IStream* stream, tQZLIST* items, int itemSize) {
+  if (!stream || !items) return E_POINTER;
+  if (itemSize <= 0 || itemSize > items->itemSize) return E_INVALIDARG;
+  const int32_t count = items->count;
+  const HRESULT hr = stream->Write(&count, sizeof(count), nullptr);
+  return FAILED(hr) ? hr : WriteItemBytes(stream, items, itemSize);
+}
+
+HRESULT KeyframeClipboard_ReadCounted(IStream* stream, tQZLIST* items, int itemSize) {
+  if (!stream || !items) return E_POINTER;
+  if (itemSize <= 0 || itemSize > items->itemSize) return E_INVALIDARG;
+  int32_t count = 0;
+  const HRESULT hr = ReadExact(stream, &count, sizeof(count));
+  return FAILED(hr) ? hr : ReadCountedItems(stream, items, count, itemSize);
 }

@@ -3,8 +3,8 @@
 // data blocks in the strip's list; on the Windows clipboard they travel in a
 // format named by the source (so keyframes of one effect paste only into
 // sources of the same name), written and read by the source. Sources that
-// have no form of their own use the checked stream form below, which refuses
-// a damaged block before anything changes.
+// have no form of their own use one of the two stream forms below, which
+// refuse a damaged block before anything changes.
 #pragma once
 
 #include <windows.h>
@@ -68,3 +68,8 @@ KeyframeMenuState KeyframeStrip_MenuState(KeyframeStripState* strip, BOOL onKeyf
 // The checked stream form, for sources' WriteClipboard and ReadClipboard.
 HRESULT KeyframeClipboard_WriteItems(IStream* stream, tQZLIST* items, int itemSize);
 HRESULT KeyframeClipboard_ReadItems(IStream* stream, tQZLIST* items, int itemSize);
+// The counted form: a 32-bit little-endian count, then that many items of the
+// source's record size. Reading refuses a count the block cannot hold, before
+// anything changes.
+HRESULT KeyframeClipboard_WriteCounted(IStream* stream, tQZLIST* items, int itemSize);
+HRESULT KeyframeClipboard_ReadCounted(IStream* stream, tQZLIST* items, int itemSize);

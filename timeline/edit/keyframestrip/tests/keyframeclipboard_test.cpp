@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,7 +161,8 @@ class KeyframeStripTest : public ::testing::Test {
     ASSERT_NE(SetClipboardData(KeyframeClipboard_Format(&strip), block), nullptr);
     CloseClipboard();
   }
-  std::vector<uint8_t> ValidBlock(int count) {
+  using StreamForm = HRESULT (*)(IStream*, tQZLIST*, int);
+  std::vector<uint8_t> ValidBlock(int count, StreamForm write = KeyframeClipboard_WriteItems) {
     tQZLIST* list = nullptr;
     EXPECT_EQ(QzList_CreateEx(&list, sizeof(TestKeyframe), 0, 4, QZLIST_F_ZEROED), S_OK);
     for (int i = 0; i < count; ++i) {
@@ -169,7 +171,7 @@ class KeyframeStripTest : public ::testing::Test {
     }
     IStream* stream = nullptr;
     EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    EXPECT_EQ(KeyframeClipboard_WriteItems(stream, list, sizeof(TestKeyframe)), S_OK);
+    EXPECT_EQ(write(stream, list, sizeof(TestKeyframe)), S_OK);
     STATSTG stat{};
     stream->Stat(&stat, STATFLAG_NONAME);
     std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
@@ -180,6 +182,27 @@ class KeyframeStripTest : public ::testing::Test {
     stream->Release();
     QzList_Destroy(list);
     return bytes;
+  }
+
+  // The valid block pastes; each seed's damage of it (`damage` changes the
+  // copy) is refused before any edit, the row as it was.
+  void ExpectSeededDamageRefused(const std::vector<uint8_t>& valid,
+                                 const std::function<void(uint32_t, std::mt19937&, std::vector<uint8_t>&)>& damage) {
+    PlaceBlock(valid);
+    ASSERT_EQ(KeyframeClipboard_Paste(&strip, 400), S_OK) << "the valid block pastes";
+    source.row.resize(3);
+    source.begins = source.ends = source.changedEnds = 0;
+    const std::vector<TestKeyframe> before = source.row;
+    for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      std::mt19937 random(seed);
+      std::vector<uint8_t> bytes = valid;
+      damage(seed, random, bytes);
+      PlaceBlock(bytes);
+      EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
+      EXPECT_TRUE(source.row == before);
+      EXPECT_EQ(source.begins, 0) << "no edit was opened";
+    }
   }
 
   HWND window = nullptr;
@@ -297,17 +320,8 @@ TEST_F(KeyframeStripTest, CutRemovesWhatItCopied) {
 }
 
 TEST_F(KeyframeStripTest, DamagedClipboardBlocksAreRefusedBeforeAnyEdit) {
-  const std::vector<uint8_t> valid = ValidBlock(3);
-  PlaceBlock(valid);
-  ASSERT_EQ(KeyframeClipboard_Paste(&strip, 400), S_OK) << "the valid block pastes";
-  source.row.resize(3);
-  source.begins = source.ends = source.changedEnds = 0;
-  const std::vector<TestKeyframe> before = source.row;
   // Seeded damage: cut short, a head word changed, the count raised.
-  for (uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 55u, 89u, 144u, 233u}) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes = valid;
+  ExpectSeededDamageRefused(ValidBlock(3), [](uint32_t seed, std::mt19937& random, std::vector<uint8_t>& bytes) {
     switch (seed % 3) {
       case 0: bytes.resize(random() % bytes.size()); break;
       case 1: bytes[random() % 16] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
@@ -317,11 +331,42 @@ TEST_F(KeyframeStripTest, DamagedClipboardBlocksAreRefusedBeforeAnyEdit) {
         break;
       }
     }
-    PlaceBlock(bytes);
-    EXPECT_TRUE(FAILED(KeyframeClipboard_Paste(&strip, 400)));
-    EXPECT_TRUE(source.row == before);
-    EXPECT_EQ(source.begins, 0) << "no edit was opened";
-  }
+  });
+}
+
+// The counted form: the count first, then the records, nothing else.
+TEST_F(KeyframeStripTest, TheCountedFormIsTheCountThenTheRecordsAndRefusesDamage) {
+  strip.desc.WriteClipboard = KeyframeClipboard_WriteCounted;
+  strip.desc.ReadClipboard = KeyframeClipboard_ReadCounted;
+  Select({0, 2});
+  ASSERT_EQ(KeyframeClipboard_Copy(&strip), S_OK);
+  ASSERT_TRUE(OpenClipboard(window));
+  HGLOBAL copied = GetClipboardData(KeyframeClipboard_Format(&strip));
+  ASSERT_NE(copied, nullptr);
+  std::vector<uint8_t> seen(GlobalSize(copied));
+  memcpy(seen.data(), GlobalLock(copied), seen.size());
+  GlobalUnlock(copied);
+  CloseClipboard();
+  ASSERT_GE(seen.size(), sizeof(int32_t) + 2 * sizeof(TestKeyframe));
+  int32_t count = 0;
+  memcpy(&count, seen.data(), sizeof(count));
+  EXPECT_EQ(count, 2);
+  TestKeyframe second{};
+  memcpy(&second, seen.data() + sizeof(int32_t) + sizeof(TestKeyframe), sizeof(second));
+  EXPECT_EQ(second.time, 300) << "the records follow the count in copy order";
+
+  const std::vector<uint8_t> valid = ValidBlock(3, KeyframeClipboard_WriteCounted);
+  ASSERT_EQ(valid.size(), sizeof(int32_t) + 3 * sizeof(TestKeyframe));
+  // Seeded damage: cut short, the count raised past the records, the count negative.
+  ExpectSeededDamageRefused(valid, [](uint32_t seed, std::mt19937& random, std::vector<uint8_t>& bytes) {
+    int32_t damaged = 0;
+    switch (seed % 3) {
+      case 0: bytes.resize(random() % bytes.size()); break;
+      case 1: damaged = 4 + static_cast<int32_t>(random() % 1000); break;
+      default: damaged = -1 - static_cast<int32_t>(random() % 1000); break;
+    }
+    if (damaged) memcpy(bytes.data(), &damaged, sizeof(damaged));
+  });
 }
 
 TEST_F(KeyframeStripTest, TheMenuSetsInterpolationAndEnablesByTheSelection) {
