@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "kernel/vocabulary/commandids.h"
+#include "ui/propgrid/propgrideditor.h"
 
 namespace journey {
 namespace {
@@ -30,6 +31,12 @@ BOOL CALLBACK PropertyGridsIn(HWND top, LPARAM found) {
   GetWindowThreadProcessId(top, &owner);
   if (owner == reinterpret_cast<PropertyGridSearch*>(found)->process) EnumChildWindows(top, &PropertyGridChild, found);
   return TRUE;
+}
+
+BOOL CALLBACK RowEditorIn(HWND child, LPARAM found) {
+  if (GetDlgCtrlID(child) != kQzPropEditorControl || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
 }
 
 }  // namespace
@@ -59,6 +66,29 @@ HWND OpenTrackMotionGridForKeys(RunningProgram& program) {
   GetClientRect(grid, &client);
   program.Click(grid, POINT{client.right / 2, client.bottom - kBelowTheRows});
   return grid;
+}
+
+HWND OpenRowEditor(HWND grid) {
+  HWND edit = nullptr;
+  EnumChildWindows(grid, &RowEditorIn, reinterpret_cast<LPARAM>(&edit));
+  return edit;
+}
+
+HWND WaitForRowEditorBelow(RunningProgram& program, HWND grid, LONG* top) {
+  HWND edit = nullptr;
+  const bool opened = program.WaitUntil([&] {
+    edit = OpenRowEditor(grid);
+    RECT at{};
+    if (!edit || !GetWindowRect(edit, &at) || at.top <= *top) return false;
+    *top = at.top;
+    return true;
+  });
+  return opened ? edit : nullptr;
+}
+
+bool TypeInRowEditor(RunningProgram& program, HWND edit, const std::wstring& text) {
+  for (wchar_t c : text) program.PressKeysHere({static_cast<WORD>(VkKeyScanW(c) & 0xFF)});
+  return program.WaitUntil([&] { return WindowText(edit) == text; });
 }
 
 }  // namespace journey

@@ -778,9 +778,17 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
 // The track's box sized in the Track Motion window's Position section by the
 // keys alone: Tab in a row's open value commits what was typed and opens the
 // next shown row's value (X, Y, then Width past the hidden Z of a 2-D track,
-// then Height), Enter commits the last. The box half the frame's size in the
-// middle renders as ffmpeg's scale and pad.
+// then Height), Enter commits the last. Each key goes once the program shows
+// it took the one before (the next row open, the typed text in its box): keys
+// still queued when Ctrl+S brings the frame to the front go to the frame, and
+// the typed size with them. The box half the frame's size in the middle
+// renders as ffmpeg's scale and pad.
 constexpr DWORD kPositionSectionOnly = 1u << 2;
+
+struct TypedRow {
+  const char* row;
+  const wchar_t* typed;  // empty: passed over with Tab
+};
 
 TEST(MotionJourney, TabCarriesTheTypedSizeFromRowToRowOfTheTrackMotionWindowAndTheBoxRendersSo) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
@@ -791,16 +799,27 @@ TEST(MotionJourney, TabCarriesTheTypedSizeFromRowToRowOfTheTrackMotionWindowAndT
   {
     RunningProgram program;
     ASSERT_TRUE(program.StartIdle(Quoted(made))) << program.Failure();
-    ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
-    const WORD keys[] = {
-        VK_DOWN,                           // Position
-        VK_DOWN,                           // X opens for typing
-        VK_TAB,                            // Y
-        VK_TAB,                            // Width
-        '3',     '6', '0', VK_TAB,         // half the frame's width; Height
-        '2',     '4', '0', VK_RETURN,      // half its height
+    HWND grid = OpenTrackMotionGridForKeys(program);
+    ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
+    const TypedRow rows[] = {
+        {"X", L""},
+        {"Y", L""},
+        {"Width", L"360"},   // half the frame's width
+        {"Height", L"240"},  // half its height
     };
-    for (WORD key : keys) program.PressKeysHere({key});
+    program.PressKeysHere({VK_DOWN});  // Position; the next Down opens X
+    LONG top = LONG_MIN;
+    HWND edit = nullptr;
+    for (const TypedRow& r : rows) {
+      SCOPED_TRACE(r.row);
+      program.PressKeysHere({WORD(edit ? VK_TAB : VK_DOWN)});
+      edit = WaitForRowEditorBelow(program, grid, &top);
+      ASSERT_NE(edit, nullptr) << "the row did not open for typing: " << program.Failure();
+      if (*r.typed) ASSERT_TRUE(TypeInRowEditor(program, edit, r.typed)) << program.Failure();
+    }
+    // Enter takes the height; were it still queued when Ctrl+S brings the
+    // frame to the front, the editor losing the keyboard takes it as well.
+    program.PressKeysHere({VK_RETURN});
     ASSERT_TRUE(SaveWithKeys(program, made)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
