@@ -643,14 +643,29 @@ TEST_F(EventAreaPaintTest, TheFocusedEdgeShowsItsBracket) {
 
 // At 25 frames a second b (2.5 s) and g (4.5 s) start half a frame off the
 // grid, every other edge lies on it: with the preferences on, their starts
-// show a red three-pixel column and no other edge does.
+// show a red three-pixel column and no other edge does, whether the cursor
+// snaps to frames (the strip's frame quantum) or not (the project's frame
+// duration alone gives the grid).
 TEST_F(EventAreaPaintTest, EdgesOffTheFrameGridAreMarkedWhenAsked) {
   constexpr COLORREF kRed = RGB(255, 0, 0);
-  ctx->frameQuantum = 25.0;
+  constexpr double kFrameDuration25 = 400000.0;
   g_eventPaintSettings.drawEventData = 0;
   g_eventPaintSettings.showXFadeMode = 0;
-  for (bool on : {false, true}) {
-    SCOPED_TRACE(on);
+  struct Grid {
+    const char* what;
+    double quantum;
+    bool on;
+  };
+  const Grid grids[] = {{"snapping to frames, marks off", 25.0, false},
+                        {"snapping to frames, marks on", 25.0, true},
+                        {"not snapping to frames, marks off", 0.0, false},
+                        {"not snapping to frames, marks on", 0.0, true}};
+  const double keptDuration = ctx->frameDuration;
+  ctx->frameDuration = kFrameDuration25;
+  for (const Grid& grid : grids) {
+    SCOPED_TRACE(grid.what);
+    const bool on = grid.on;
+    ctx->frameQuantum = grid.quantum;
     g_eventPaintSettings.showUnquantizedStart = on;
     g_eventPaintSettings.showUnquantizedEnd = on;
     PaintBitmap bitmap(kClientWidth, kClientHeight);
@@ -669,6 +684,7 @@ TEST_F(EventAreaPaintTest, EdgesOffTheFrameGridAreMarkedWhenAsked) {
     }
   }
   ctx->frameQuantum = 0.0;
+  ctx->frameDuration = keptDuration;
 }
 
 // Events of a highlighted event group (not selected) are framed two pixels

@@ -13,6 +13,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/layout/eventkeyfocus.h"
+#include "timeline/timequantize.h"
 #include "timeline/trackgroupstate.h"
 #include "timeline/view/paint/eventbuttonpaint.h"
 #include "timeline/view/paint/eventpaintsettings.h"
@@ -33,6 +34,7 @@ constexpr int32_t kHeightScaleBase = 32768;
 constexpr uint32_t kSelectionBits = kItemInSelection | kItemInSelectionDrawn;
 // An edge this far (100-ns units) or less from its frame boundary counts as on it.
 constexpr int64_t kOffFrameTolerance = 5;
+constexpr double kTimeUnitsPerSecond = 1e7;
 
 // The key focus of the strip being painted: its event and edge (-1 left, 1 right).
 struct KeyFocus {
@@ -134,6 +136,13 @@ void AddPiece(VisibleItemList* list, TrackViewContext* ctx, QZEVENT* e, const RE
   item.flags = f;
 }
 
+// The strip's frame rate: its cursor's frame grid, else its project's video
+// rate (edges off the grid are marked whether or not edits snap to it).
+double FrameRateOf(const TrackViewContext* ctx) {
+  if (ctx->frameQuantum > 0.0) return ctx->frameQuantum;
+  return ctx->frameDuration > 1.0 ? kTimeUnitsPerSecond / ctx->frameDuration : 0.0;
+}
+
 // The bits of an event piece that follow from the event and the strip: the
 // group highlight, offline media, the key focus on a visible edge and edges
 // off the frame grid (each shown by its own preference).
@@ -148,7 +157,10 @@ void MarkPiece(VisibleItem* item, const TrackViewContext* ctx, const KeyFocus& f
     if (focus.edge > 0 && (item->flags & kItemEndVisible)) item->flags |= kItemFocusRight;
   }
   const EventPaintSettings& s = g_eventPaintSettings;
-  auto offFrame = [&](int64_t t) { return std::llabs(TrackView_QuantizeToFrame(ctx, t) - t) > kOffFrameTolerance; };
+  const double rate = FrameRateOf(ctx);
+  auto offFrame = [&](int64_t t) {
+    return rate > 0.0 && std::llabs(TimeQuantize_ToFrame(t, rate) - t) > kOffFrameTolerance;
+  };
   if (s.showUnquantizedStart && (item->flags & kItemStartVisible) && offFrame(e->start))
     item->flags |= kItemStartOffFrame;
   if (s.showUnquantizedEnd && (item->flags & kItemEndVisible) && offFrame(e->start + e->length))
