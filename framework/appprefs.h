@@ -193,7 +193,7 @@ struct AppPrefs {
   int32_t minimumVisibleGrid = 9;            // "Minimum visible grid", pixels
   // How the strips scroll, zoom, scrub, auto-scroll and take the time boxes' edits.
   int32_t useScrollWindowEx = 1;             // "Use ScrollWindowEx": a small scroll moves the window's pixels
-  int32_t defaultHorizontalZoom = 15;        // "Default horz zoom": the level of View > Zoom to default
+  int32_t defaultHorizontalZoom = 15;        // "Default horz zoom": the level a default horizontal zoom asks
   int32_t scrubLengthMs = 100;               // "Pause scrub max play (mS)": the length of a scrub preview
   int32_t dragScrollRate = 25;               // "DragScroll Rate": the auto-scroll speed of drags
   int32_t keyboardZoomSlider = 1;            // "Support keyboard zoom slider": Ctrl-wheel without Ctrl down zooms
