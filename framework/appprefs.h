@@ -193,7 +193,7 @@ struct AppPrefs {
   int32_t minimumVisibleGrid = 9;            // "Minimum visible grid", pixels
   // How the strips scroll, zoom, scrub, auto-scroll and take the time boxes' edits.
   int32_t useScrollWindowEx = 1;             // "Use ScrollWindowEx": a small scroll moves the window's pixels
-  int32_t defaultHorizontalZoom = 15;        // "Default horz zoom": the level of View > Zoom to default
+  int32_t defaultHorizontalZoom = 15;        // "Default horz zoom": the level a default horizontal zoom asks
   int32_t scrubLengthMs = 100;               // "Pause scrub max play (mS)": the length of a scrub preview
   int32_t dragScrollRate = 25;               // "DragScroll Rate": the auto-scroll speed of drags
   int32_t keyboardZoomSlider = 1;            // "Support keyboard zoom slider": Ctrl-wheel without Ctrl down zooms
@@ -276,6 +276,13 @@ struct AppPrefs {
   int32_t trackMotionSnapDegrees = 5;        // metric 10817: the rotation snap angle in degrees
   double trackMotionFieldOfView = 0.87266462599716477;  // metric 10787: the camera's field of view, 50 degrees in radians
   int32_t disablePopupAnimations = 0;        // metric 10601: tool windows open without an animation
+  // The Event Pan/Crop window's workspace options, kept from one run to the next.
+  uint32_t panCropOptionBits = 0x6;          // metric 11610: 1 snap, 2 lock aspect ratio, 4 size about centre
+  int32_t panCropConstraint = 2;             // metric 11611: moves along 0 X only, 1 Y only, 2 freely
+  int32_t panCropSectionBits = 11;           // metric 11612: the property pane's open sections, a bit each
+  int32_t panCropPaneWidth = 200;            // metric 11613: the property pane's width (0 hidden, largest: fills)
+  int32_t panCropGrid = 16;                  // metric 11614: grid divisions of the workspace
+  int32_t panCropTool = 0;                   // metric 11615: 0 normal, 1 add, 2 delete, 3 split tangent, 4 zoom
   // The keyframe strips' cursor follows the timeline's cursor when set (command CMD_KEYFRAME_SYNC_CURSOR).
   int32_t keyframeSyncMode = 0;              // metric 10443
   // The media pool's bin tree width, pixels (the splitter's wanted place; cxMediaPoolPaneSplitter).

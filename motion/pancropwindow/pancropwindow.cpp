@@ -56,7 +56,6 @@ constexpr int64_t kLastFrameGap = 60;
 constexpr int32_t kSourceFrameQuality = 3;
 constexpr int32_t kDefaultPaneWidth = 200;
 constexpr int32_t kDefaultGrid = 16;
-constexpr int32_t kDefaultSectionBits = 11;
 
 EventPanCropWindow* g_window = nullptr;
 QzService<IMotionWindowHost> g_host;
@@ -70,8 +69,6 @@ constexpr UINT kMsgReattach = 1918;
 constexpr UINT_PTR kDeferredRepaintTimer = 101;
 constexpr UINT kDeferredRepaintMs = 250;
 int64_t g_generation = 1;
-// The options kept from one window to the next (a negative pane width: never saved).
-PanCropWorkspaceOptions g_savedOptions{0, 0, 0, -1, 0, 0};
 bool g_classesRegistered = false;
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -79,26 +76,26 @@ const wchar_t* Text(UINT id, const wchar_t* fallback) {
   return text && *text ? text : fallback;
 }
 
-// The six workspace options as one record of the settings store, kept from
-// one run of the program to the next.
-constexpr int kMetricWorkspaceOptions = 11370;
-
+// The six workspace options are preferences, kept from one run to the next;
+// the validation holds them in range when they are loaded, the window still
+// repairs what it is handed.
 PanCropWorkspaceOptions LoadOptions() {
-  if (g_savedOptions.paneWidth < 0) {  // the first window of the run: what the last run kept
-    PanCropWorkspaceOptions stored{};
-    DWORD size = sizeof(stored);
-    HQZMETRIC key = MotionSettings_Store();
-    if (key && SUCCEEDED(QzGetMetricBinary(key, kMetricWorkspaceOptions, &stored, &size)) && size == sizeof(stored))
-      g_savedOptions = stored;
-  }
-  PanCropWorkspaceOptions o = g_savedOptions;
-  if (o.paneWidth < 0)
-    o = {kOptionLockAspect | kOptionSizeAboutCentre, kConstraintFree, kDefaultSectionBits, kDefaultPaneWidth,
-         kDefaultGrid, kToolNormal};
+  PanCropWorkspaceOptions o{g_appPrefs.panCropOptionBits, g_appPrefs.panCropConstraint, g_appPrefs.panCropSectionBits,
+                            g_appPrefs.panCropPaneWidth,  g_appPrefs.panCropGrid,       g_appPrefs.panCropTool};
+  if (o.paneWidth < 0) o.paneWidth = kDefaultPaneWidth;
   if (o.gridDivisions < 8 || o.gridDivisions > 64) o.gridDivisions = kDefaultGrid;
   if (o.constraint < 0 || o.constraint > 2) o.constraint = kConstraintFree;
   if (o.tool < 0 || o.tool > 4) o.tool = kToolNormal;
   return o;
+}
+
+void SaveOptions(const PanCropWorkspaceOptions& o) {
+  g_appPrefs.panCropOptionBits = o.optionBits;
+  g_appPrefs.panCropConstraint = o.constraint;
+  g_appPrefs.panCropSectionBits = o.sectionBits;
+  g_appPrefs.panCropPaneWidth = o.paneWidth;
+  g_appPrefs.panCropGrid = o.gridDivisions;
+  g_appPrefs.panCropTool = o.tool;
 }
 
 QZPROJECT* ProjectOf(const EventPanCropWindow* w) {
@@ -326,9 +323,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       KillTimer(window, kDeferredRepaintTimer);
       if (w) {
         PanCropPane_Destroy(w);
-        g_savedOptions = w->options;
-        if (HQZMETRIC key = MotionSettings_Store())
-          QzSetMetricBinary(key, kMetricWorkspaceOptions, &g_savedOptions, sizeof(g_savedOptions));
+        SaveOptions(w->options);
         g_generation = g_generation == INT64_MAX ? 1 : g_generation + 1;
         if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
         EventPanCropWnd_InvalidateCurrentKeyframes(w);

@@ -112,8 +112,15 @@ constexpr int32_t kPrefMetricAllowBusToBus = 11369;
 // How far Dim lowers the hardware buses while playing (dB), where no other
 // metric names it.
 constexpr int32_t kPrefMetricDimAttenuation = 11307;
-// 11370 is the Event Pan/Crop window's workspace record in the settings
-// store (motion/pancropwindow), not a row of the block.
+// The Event Pan/Crop window's six workspace options, where no other metric
+// names them. An earlier version kept them as one record under 11370
+// (shell/prefs/movedpancropprefs.h carries it over).
+constexpr int32_t kPrefMetricPanCropOptionBits = 11610;
+constexpr int32_t kPrefMetricPanCropConstraint = 11611;
+constexpr int32_t kPrefMetricPanCropSectionBits = 11612;
+constexpr int32_t kPrefMetricPanCropPaneWidth = 11613;
+constexpr int32_t kPrefMetricPanCropGrid = 11614;
+constexpr int32_t kPrefMetricPanCropTool = 11615;
 // How far playback goes on past the project's end, and the shortest length
 // the transport and the timeline's range have, where no other metric names them.
 constexpr int32_t kPrefMetricPlayPastEndOfProject = 11371;

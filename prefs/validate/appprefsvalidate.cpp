@@ -37,6 +37,13 @@ constexpr double kLeastTrackMotionGrid = 4, kMostTrackMotionGrid = 40;
 constexpr double kMostTrackMotionSnapDegrees = 45;
 constexpr double kMostTrackMotionToolbar = 0xFFFF;
 constexpr double kMostU32 = std::numeric_limits<uint32_t>::max();
+// The Event Pan/Crop window's workspace: three option bits, three move
+// constraints, 8 to 64 grid divisions, five tools; a pane width of the
+// largest int32 fills the window.
+constexpr double kMostPanCropOptionBits = 0x7;
+constexpr double kMostPanCropConstraint = 2;
+constexpr double kLeastPanCropGrid = 8, kMostPanCropGrid = 64;
+constexpr double kMostPanCropTool = 4;
 // The new-project defaults of the audio properties: three resample qualities,
 // an LFE cutoff up to 240 Hz (0: the project keeps its own) and three filter
 // qualities.
@@ -288,6 +295,12 @@ const PrefRangeRule kRules[] = {
     {L"Track Motion camera field of view (radians)", 10787, AT(trackMotionFieldOfView), kRuleF64, kCameraLeastFieldOfView,
      kCameraLargestFieldOfView},
     {L"Disable popup animations", 10601, AT(disablePopupAnimations), kRuleI32, 0, 1},
+    {L"Pan/Crop workspace options", kPrefMetricPanCropOptionBits, AT(panCropOptionBits), kRuleU32, 0, kMostPanCropOptionBits},
+    {L"Pan/Crop move constraint", kPrefMetricPanCropConstraint, AT(panCropConstraint), kRuleI32, 0, kMostPanCropConstraint},
+    {L"Pan/Crop open property sections", kPrefMetricPanCropSectionBits, AT(panCropSectionBits), kRuleI32, 0, kMaxI32},
+    {L"Pan/Crop property pane width", kPrefMetricPanCropPaneWidth, AT(panCropPaneWidth), kRuleI32, 0, kMaxI32},
+    {L"Pan/Crop grid divisions", kPrefMetricPanCropGrid, AT(panCropGrid), kRuleI32, kLeastPanCropGrid, kMostPanCropGrid},
+    {L"Pan/Crop tool", kPrefMetricPanCropTool, AT(panCropTool), kRuleI32, 0, kMostPanCropTool},
     {L"Envelope Sat,Lum (Normal mode)", 10029, AT(envelopeSatLumNormal), kRuleI32, 0, kMaxI32},
     {L"Envelope Sat,Lum (Env mode)", 10030, AT(envelopeSatLumEnvMode), kRuleI32, 0, kMaxI32},
     {L"Always use windows clipboard", 10235, AT(editing.alwaysUseWindowsClipboard), kRuleI32, 0, 1},

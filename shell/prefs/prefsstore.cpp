@@ -14,6 +14,7 @@
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
 #include "shell/app/programstate.h"
+#include "shell/prefs/movedpancropprefs.h"
 #include "shell/prefs/movedtransitionprefs.h"
 #include "shell/prefs/prefsloadlog.h"
 #include "shell/prefs/storedplacements.h"
@@ -300,6 +301,8 @@ int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
   SkinColourPrefs_MoveStored(g_appState.applicationKey);
   // Before the block reads the transitions' ids, which an earlier version did not use.
   TransitionPrefs_MoveStored(g_appState.applicationKey);
+  // Before the block reads the pan/crop window's ids, which held one record once.
+  PanCropPrefs_MoveStored(g_appState.applicationKey);
   const int result = AppPrefs_LoadAndForget(g_appState.applicationKey, block, reset);
   ShellPrefs_LoadFrom(g_appState.applicationKey, &g_shellPrefs);
   return result;

@@ -23,6 +23,7 @@
 #include "prefs/validate/appprefsvalidate.h"
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
+#include "shell/prefs/movedpancropprefs.h"
 #include "shell/prefs/movedtransitionprefs.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
@@ -391,6 +392,53 @@ TEST_F(PrefsStoreTest, TheTransitionPreferencesMoveOnceFromTheStereoscopicIds) {
       wchar_t text[64] = {};
       EXPECT_EQ(QzGetMetricStringEx(key, kDeviceStereoMode, text, 64, L"") == S_OK, c.earlier);
       if (c.earlier) EXPECT_STREQ(text, notAnId);
+    }
+  }
+}
+
+// The Event Pan/Crop window's record of an earlier version: its six values
+// become the preferences once; a record that was never saved, one of another
+// length, or one found beside this version's values changes nothing stored
+// and goes (the short one stays: it is no record of ours).
+TEST_F(PrefsStoreTest, ThePanCropWindowsEarlierRecordIsCarriedOverOnce) {
+  struct Record {
+    int32_t optionBits, constraint, sectionBits, paneWidth, grid, tool;
+  };
+  const Record earlier{0x1, 1, 0x41, 260, 24, 4};
+  const Record neverSaved{0, 0, 0, -1, 0, 0};
+  struct Case {
+    const char* name;
+    const Record* record;
+    DWORD size;
+    bool thisVersionsGrid;  // 32 at the grid's id already
+    bool expectCarried;
+    bool expectRecordGone;
+  } cases[] = {
+      {"earlier record", &earlier, sizeof(Record), false, true, true},
+      {"never saved", &neverSaved, sizeof(Record), false, false, true},
+      {"another length", &earlier, sizeof(Record) - sizeof(int32_t), false, false, false},
+      {"this version's values beside it", &earlier, sizeof(Record), true, false, true},
+      {"no record", nullptr, 0, false, false, true},
+  };
+  const AppPrefs factory = AppPrefs_Defaults();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzMetric_DeleteUserMetrics(ProductName().c_str(), kPrefsStoreVersion);
+    QzMetric_Close(key);
+    ASSERT_EQ(QzMetric_Open(ProductName().c_str(), kPrefsStoreVersion, L"Application", &key), S_OK);
+    if (c.record) QzSetMetricBinary(key, kEarlierPanCropOptionsMetric, c.record, c.size);
+    if (c.thisVersionsGrid) QzSetMetric(key, kPrefMetricPanCropGrid, 32);
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start ? "second start" : "first start");
+      PanCropPrefs_MoveStored(key);
+      Load();
+      EXPECT_EQ(QzDoesMetricExist(key, kEarlierPanCropOptionsMetric), !c.expectRecordGone);
+      EXPECT_EQ(block->panCropOptionBits, c.expectCarried ? 0x1u : factory.panCropOptionBits);
+      EXPECT_EQ(block->panCropConstraint, c.expectCarried ? 1 : factory.panCropConstraint);
+      EXPECT_EQ(block->panCropSectionBits, c.expectCarried ? 0x41 : factory.panCropSectionBits);
+      EXPECT_EQ(block->panCropPaneWidth, c.expectCarried ? 260 : factory.panCropPaneWidth);
+      EXPECT_EQ(block->panCropGrid, c.expectCarried ? 24 : c.thisVersionsGrid ? 32 : factory.panCropGrid);
+      EXPECT_EQ(block->panCropTool, c.expectCarried ? 4 : factory.panCropTool);
     }
   }
 }

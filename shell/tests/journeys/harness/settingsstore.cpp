@@ -67,24 +67,26 @@ void StoreNumber(const wchar_t* name, DWORD value) {
   RegCloseKey(key);
 }
 
-void StoreTime(const wchar_t* name, int64_t value) {
+void StoreBytes(const wchar_t* name, const void* data, DWORD size) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     return;
   StoreBlockVersionIfAbsent(key, name);
-  RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
 }
 
-void StoreDouble(const wchar_t* name, double value) {
+void StoreTime(const wchar_t* name, int64_t value) { StoreBytes(name, &value, sizeof(value)); }
+
+void StoreDouble(const wchar_t* name, double value) { StoreBytes(name, &value, sizeof(value)); }
+
+bool IsStored(const wchar_t* name) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  StoreBlockVersionIfAbsent(key, name);
-  RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsStoreApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr);
   RegCloseKey(key);
+  return read == ERROR_SUCCESS;
 }
 
 void StoreText(const wchar_t* name, const wchar_t* text) {

@@ -23,6 +23,10 @@ void StoreTime(const wchar_t* name, int64_t value);
 // A stored double (8 bytes, as the preferences of tempos and rates are kept).
 void StoreDouble(const wchar_t* name, double value);
 void StoreText(const wchar_t* name, const wchar_t* text);
+// Bytes stored as they stand (a record an earlier version kept).
+void StoreBytes(const wchar_t* name, const void* data, DWORD size);
+// Whether the settings key holds a value of that name, of any kind.
+bool IsStored(const wchar_t* name);
 // A stored text of the settings key, or empty when it is not there.
 std::wstring StoredText(const wchar_t* name);
 

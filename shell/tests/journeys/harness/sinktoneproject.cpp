@@ -47,4 +47,10 @@ int64_t FirstSoundFrame(const Sound& sound) {
   return -1;
 }
 
+int64_t LastSoundFrame(const Sound& sound) {
+  for (size_t i = sound.samples.size(); i-- > 0;)
+    if (std::fabs(sound.samples[i]) > kUnderLeastStep) return int64_t(i) / sound.channels;
+  return -1;
+}
+
 }  // namespace journey

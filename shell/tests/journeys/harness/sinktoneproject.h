@@ -40,5 +40,7 @@ void MakeSinkToneProject(const std::wstring& work, const SinkToneRequest& reques
 // The first frame any channel of which holds more than a 16-bit tone's least
 // step; -1 when all is silent.
 int64_t FirstSoundFrame(const Sound& sound);
+// The last such frame; -1 when all is silent.
+int64_t LastSoundFrame(const Sound& sound);
 
 }  // namespace journey

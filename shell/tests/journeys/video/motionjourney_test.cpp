@@ -73,6 +73,7 @@
 #include "shell/tests/journeys/harness/poolwindow.h"
 #include "shell/tests/journeys/harness/propertygrids.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/pancropoptions.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/prefs/prefsheetdriver.h"
 #include "shell/tests/journeys/skins/skinfiles.h"
@@ -1930,7 +1931,6 @@ TEST(MotionJourney, TheTrackMotionWindowFollowsItsTrackIntoAReopenedProjectAndCl
 // with snap on again.
 constexpr wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
 constexpr wchar_t kPanCropWorkspaceClass[] = L"Tavro.Class.EventPanCrop.Workspace";
-constexpr wchar_t kStoredWorkspaceOptions[] = L"11370";
 constexpr int kSnapButton = 1256;
 
 // The window's snap button (a push-like check box), or null.
@@ -1965,7 +1965,7 @@ void ClickSnap(RunningProgram& program, HWND window) {
 // A one-event project of the still clip, the window's stored options and
 // placements gone (as at a first run), and their forgetting afterwards.
 void FreshPanCropProject(const std::wstring& work, std::wstring* made) {
-  DeleteStored(kStoredWorkspaceOptions);
+  ForgetPanCropWorkspaceOptions();
   DeleteStored(kStoredPlacements);
   ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, made));
 }
@@ -1977,7 +1977,7 @@ void CloseWithoutSaving(RunningProgram& program) {
 }
 
 void ForgetPanCropProject(const std::wstring& made) {
-  DeleteStored(kStoredWorkspaceOptions);
+  ForgetPanCropWorkspaceOptions();
   DeleteStored(kStoredPlacements);
   DeleteFileW(made.c_str());
 }
@@ -2803,7 +2803,7 @@ TEST(PanCropMenuJourney, FlipHorizontalFromTheWorkspacesMenuRendersAsFfmpegsHfli
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"PanCropFlipMenu");
   std::wstring made;
-  DeleteStored(kStoredWorkspaceOptions);  // the window's options and places as a fresh start has them
+  ForgetPanCropWorkspaceOptions();  // the window's options and places as a fresh start has them
   DeleteStored(kStoredPlacements);
   ASSERT_NO_FATAL_FAILURE(MakeProject(kHdH264, work, 1, &made));
   {

@@ -33,6 +33,7 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/pancropoptions.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/harness/topwindows.h"
 
@@ -49,7 +50,6 @@ constexpr int kHandleReach = 7;  // pixels either side of a side or corner that 
 constexpr int kShortestRun = 3;
 constexpr int kZoomOutNotches = 6;  // the view zoomed out from its fit before the sweeps
 constexpr double kRingReach = 1.1;    // the ring reaches this many times the pivot's farthest corner
-constexpr wchar_t kWorkspaceOptionsMetric[] = L"11370";  // the window's six workspace options
 constexpr int kSideDrag = 20;                            // pixels the right side is pulled in
 constexpr int kGrabAside = 25;                           // where the inside is grabbed, right of and below the pivot
 constexpr POINT kMove{15, 10};                           // pixels the inside is dragged
@@ -339,7 +339,7 @@ TEST(PanCropHoverJourney, EachHandleOfTheCropShowsItsOwnCursorUnderThePointer) {
 TEST(PanCropDragJourney, DragsOfASideTheInsideAndTheRingAreSavedInTheEventsKeyframe) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const StoreSnapshot snapshot;
-  DeleteStored(kWorkspaceOptionsMetric);  // the window's options as it first starts
+  ForgetPanCropWorkspaceOptions();  // the window's options as it first starts
   std::wstring project;
   ASSERT_NO_FATAL_FAILURE(MakeStillProject(WorkFolder(L"pan crop drag"), &project));
   RunningProgram program;  // made once the project is: one program at a time reports to a journey
