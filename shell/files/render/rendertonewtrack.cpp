@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr int kMostNames = 10000;
+// How long the dialog waits for the engine to take up the play's stop.
+constexpr DWORD kPlayStopWaitMs = 2000;
 
 // A file name not yet taken in the folder: "<base> <n>.<extension>".
 bool FreeName(const wchar_t* folder, const wchar_t* base, const wchar_t* extension, wchar_t* path) {
@@ -130,8 +133,10 @@ HRESULT RenderToNewTrack_RunAsked(HWND owner, QZPROJECT* project, int64_t start,
   if (made) *made = nullptr;
   if (!project) return E_POINTER;
   if (length <= 0) return QZ_S_NOTRUN;
-  // The play stops before the dialog asks for the file.
+  // The play stops before the dialog asks for the file: the engine tells its
+  // stop on its own thread, which the dialog waits for.
   if (const HRESULT stopped = TransportClient_StopAll(FALSE, TRUE, TRUE); FAILED(stopped)) return stopped;
+  TransportClient_FinishPlayStop(kPlayStopWaitMs);
   wchar_t folder[MAX_PATH];
   RenderTarget target;
   RenderTarget_Init(&target);

@@ -1,10 +1,14 @@
 #include "shell/tests/journeys/harness/projectcontents.h"
 
+#include <cwchar>
+#include <iterator>
+
 #include "kernel/fileio/qzsummary.h"
 #include "media/mediarecord.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
+#include "model/core/folderpaths.h"
 #include "model/core/markers.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
@@ -25,6 +29,15 @@ std::vector<PointSeen> PointsOf(const Envelope* envelope) {
   for (int32_t i = 0; points && i < Envelope_PointCount(envelope); ++i)
     out.push_back({points[i].time, points[i].value, points[i].curve});
   return out;
+}
+
+// The project's folder slot of the kind, read no further than the slot
+// holds (a damaged file's slot may fill it without an end).
+std::wstring FolderSlotText(const QZPROJECT* project, int kind) {
+  const int slot = FolderKind_ProjectSlot(kind);
+  if (slot < 0 || slot >= QZPROJECT_FOLDER_SLOTS) return L"";
+  const wchar_t* text = project->folderSlots[slot];
+  return std::wstring(text, wcsnlen(text, std::size(project->folderSlots[slot])));
 }
 
 }  // namespace
@@ -64,6 +77,8 @@ ProjectSeen ReadProject(const std::wstring& path) {
   if (FAILED(seen.opened) || !project) return seen;
   seen.trackCount = Project_GetTrackCount(project);
   seen.timeFormat = project->time.timeFormat;
+  seen.recordFolder = FolderSlotText(project, QZFOLDER_RECORD);
+  seen.prerenderFolder = FolderSlotText(project, QZFOLDER_PRERENDER);
   for (int t = 0; t < seen.trackCount; ++t) {
     const QZTRACK* track = Project_GetTrackAt(project, t);
     if (!track) continue;
@@ -71,7 +86,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       const Envelope* envelope = EnvelopeList_At(&track->envelopes, k);
       seen.trackEnvelopes.push_back({t, envelope->typeKey, PointsOf(envelope)});
     }
-    TrackSeen levels{track->type};
+    TrackSeen levels{.type = track->type};
     levels.height = track->height;
     levels.minimized = (track->flags & kTrackFlagMinimized) != 0;
     if (const wchar_t* name = Track_GetName(track)) levels.name = name;
@@ -96,7 +111,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
     if (!track->events) continue;
     for (int i = 0; i < track->events->count; ++i) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
-      EventSeen e{track->type, event->start, event->length, L""};
+      EventSeen e{.trackType = track->type, .start = event->start, .length = event->length};
       if (event->activeTake && event->activeTake->media) {
         e.mediaPath = event->activeTake->media->path;
         e.stabilized = event->activeTake->media->HasStabilization();

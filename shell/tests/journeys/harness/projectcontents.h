@@ -71,6 +71,8 @@ struct ProjectSeen {
   std::vector<std::wstring> prerenderedFiles;  // the valid prerendered segments' files, in list order
   int timeFormat = -1;            // the format its rulers and time display show time in
   std::wstring title;             // the summary's title
+  std::wstring recordFolder;      // the folder of its recorded files (empty: the project's own)
+  std::wstring prerenderFolder;   // the folder of its prerendered files (empty: the project's own)
   // The events of the given kind that play the file.
   int CountEvents(int trackType, const std::wstring& mediaPath) const;
 };

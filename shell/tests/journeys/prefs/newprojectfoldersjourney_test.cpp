@@ -13,11 +13,8 @@
 
 #include <string>
 
-#include "model/core/project.h"
-#include "model/lifecycle/projectlifecycle.h"
-#include "persistence/projectsave.h"
-
 #include "shell/tests/journeys/harness/newprojectsheet.h"
+#include "shell/tests/journeys/harness/projectcontents.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 
@@ -29,9 +26,6 @@ constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr wchar_t kRecordFolder[] = L"11438";
 constexpr wchar_t kPrerenderFolder[] = L"11439";
 constexpr wchar_t kSeparateFolders[] = L"11640";
-// The project's slots of the recorded and prerendered files' folders.
-constexpr int kRecordFolderSlot = 19;
-constexpr int kPrerenderFolderSlot = 21;
 
 std::wstring SpecialFolder(int csidl) {
   wchar_t folder[MAX_PATH] = {};
@@ -88,13 +82,10 @@ TEST(NewProjectFoldersJourney, AStoredFolderThatIsGoneIsResetAtTheStartAndANewPr
     const std::wstring saved = work + L"new project.tav";
     DeleteFileW(saved.c_str());
     ASSERT_TRUE(program.HandOverAndWait(L"-SAVEAS:" + Quoted(saved))) << program.Failure();
-    QZPROJECT* project = nullptr;
-    ASSERT_EQ(Project_OpenFromPath(saved.c_str(), &project, FALSE), S_OK) << program.Failure();
-    const std::wstring recordSaved = project->folderSlots[kRecordFolderSlot];
-    const std::wstring prerenderSaved = project->folderSlots[kPrerenderFolderSlot];
-    Project_Destroy(project, TRUE, FALSE);
-    EXPECT_EQ(recordSaved, record) << "the new project's folder of recorded files";
-    EXPECT_EQ(prerenderSaved, prerender) << "the new project's folder of prerendered files";
+    const ProjectSeen seen = ReadProject(saved);
+    ASSERT_TRUE(SUCCEEDED(seen.opened)) << program.Failure();
+    EXPECT_EQ(seen.recordFolder, record) << "the new project's folder of recorded files";
+    EXPECT_EQ(seen.prerenderFolder, prerender) << "the new project's folder of prerendered files";
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
     EXPECT_EQ(StoredText(kRecordFolder), record) << "the store does not keep the start's folder of recorded files";

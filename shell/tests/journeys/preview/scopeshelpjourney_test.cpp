@@ -49,8 +49,12 @@ TEST(ScopesHelpJourney, F1InTheSettingsDialogNamesTheWindowsTopic) {
   ASSERT_NE(bar, nullptr);
   HWND toolbar = FindDescendant(GetParent(view), TOOLBARCLASSNAMEW);
   ASSERT_NE(toolbar, nullptr) << "the scopes' toolbar";
+  // The button's place, written by the toolbar into the program's own memory
+  // (a pointer of this process would have it write over whatever the program
+  // keeps at that address).
   RECT button{};
-  ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, kScopesHelpSettingsButton, reinterpret_cast<LPARAM>(&button)));
+  ASSERT_TRUE(program.AskRect(toolbar, TB_GETRECT, kScopesHelpSettingsButton, &button)) << "the settings button's place";
+  ASSERT_GT(button.right, button.left) << "the settings button has no width";
   program.AllowBoxes(true);
   program.Click(toolbar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
   HWND dialog = nullptr;
