@@ -76,18 +76,9 @@ class LegacyRecordInstance : public CVideoPluginInstance {
   }
 };
 
-QZEVENT* LegacyFirstVideoEvent(QZPROJECT* project) {
-  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    if (track->type == QZTRACK_VIDEO && track->events && track->events->count)
-      return *QzList_Item<QZEVENT*>(track->events, 0);
-  }
-  return nullptr;
-}
-
 // The clip's project, its event fading in through the old filter.
 HRESULT PutTheOldFilterOnTheFadeIn(QZPROJECT* project) {
-  QZEVENT* event = LegacyFirstVideoEvent(project);
+  QZEVENT* event = FirstVideoEvent(project);
   if (!event) return E_FAIL;
   if (!event->video.fadeInChain) event->video.fadeInChain = new CVideoEffectChain();
   event->fade.fadeIn = kLegacyFadeIn;
@@ -117,7 +108,7 @@ SavedFadeIn ReadSavedFadeIn(const std::wstring& path) {
   QZPROJECT* project = nullptr;
   if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) {
     saved.failure = L"the saved project did not open";
-  } else if (QZEVENT* event = LegacyFirstVideoEvent(project); !event) {
+  } else if (QZEVENT* event = FirstVideoEvent(project); !event) {
     saved.failure = L"the saved project has no video event";
   } else if (CVideoEffectChain* chain = event->video.fadeInChain) {
     saved.effects = chain->Count();
