@@ -169,12 +169,21 @@ void OpenAndSaveAgain(const std::wstring& project, const std::wstring& saved, st
   ASSERT_TRUE(FileExists(saved)) << program.Failure();
 }
 
-TEST(LegacyEffectJourney, AnOldFilterOnAFadeInIsTakenOverByThePlugInThatReplacesItWithItsKeysInPlace) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+// The old project made in a work folder of its own; the settings the
+// programs store go back afterwards.
+class LegacyEffectJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+    work = WorkFolder(L"LegacyEffect");
+    old = MakeTheOldProject(work);
+    ASSERT_FALSE(old.empty());
+  }
   const StoreSnapshot settings;
-  const std::wstring work = WorkFolder(L"LegacyEffect");
-  const std::wstring old = MakeTheOldProject(work);
-  ASSERT_FALSE(old.empty());
+  std::wstring work, old;
+};
+
+TEST_F(LegacyEffectJourney, AnOldFilterOnAFadeInIsTakenOverByThePlugInThatReplacesItWithItsKeysInPlace) {
   const TestOfxPlugIns plugins;
   ASSERT_TRUE(plugins.Holds(L"wipe.ofx"));
   const std::wstring saved = work + L"taken.tav";
@@ -195,12 +204,7 @@ TEST(LegacyEffectJourney, AnOldFilterOnAFadeInIsTakenOverByThePlugInThatReplaces
   }
 }
 
-TEST(LegacyEffectJourney, WithoutThePlugInTheOldFilterIsNamedAndTheProjectStillOpens) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const StoreSnapshot settings;
-  const std::wstring work = WorkFolder(L"LegacyEffectMissing");
-  const std::wstring old = MakeTheOldProject(work);
-  ASSERT_FALSE(old.empty());
+TEST_F(LegacyEffectJourney, WithoutThePlugInTheOldFilterIsNamedAndTheProjectStillOpens) {
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
   const std::wstring saved = work + L"kept.tav";
   std::vector<std::wstring> boxes;
