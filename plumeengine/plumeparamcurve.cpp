@@ -308,6 +308,17 @@ HRESULT PlumeParamCurve::MoveKey(int index, double time) {
   return S_OK;
 }
 
+void PlumeParamCurve::ScaleKeyTimes(double factor) {
+  if (!(factor > 0.0)) return;
+  for (PlumeParamKey* key : keys_) {
+    key->time *= factor;
+    for (int c = 0; c < 3; ++c) {
+      key->in_time[c] *= factor;
+      key->out_time[c] *= factor;
+    }
+  }
+}
+
 HRESULT PlumeParamCurve::CopyKeyTo(int index, double time) {
   PlumeParamKey* key = CopyKey(KeyAt(index));
   if (key == nullptr) return E_OUTOFMEMORY;

@@ -80,6 +80,9 @@ class PlumeParamCurve {
   HRESULT DeleteKeyAt(double time);
   HRESULT MoveKey(int index, double time);
   HRESULT CopyKeyTo(int index, double time);
+  // Every key's time (and its handles' times) multiplied by `factor` (> 0):
+  // the keys of one frame rate placed at another, their order kept.
+  void ScaleKeyTimes(double factor);
   PlumeParamKey* CopyKey(const PlumeParamKey* key);
   void SetKeyHandle(int index, int side, int component, double handle_time, double handle_value);
   double GetKeyTime(int index) const { return KeyAt(index)->time; }

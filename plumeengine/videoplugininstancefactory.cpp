@@ -62,6 +62,7 @@ namespace {
 
 // The legacy DirectX Transform record header as the uplift reads it.
 constexpr uint32_t kLegacyHeaderBytes = 56;
+constexpr uint32_t kLegacyClsidEndBytes = 20;  // the size word and the class id
 constexpr uint32_t kLegacyKeyHeaderBytes = 28;
 constexpr uint32_t kMaxUpliftBytes = 64u << 20;
 
@@ -84,6 +85,26 @@ bool ReadKeyHeader(IStream* stream, int64_t* time, uint32_t* state_bytes) {
   memcpy(time, header + 4, 8);
   *state_bytes = Word(header, 24);
   return true;
+}
+
+// An older version's record (header, name, state, keyframes) stepped over
+// whole: S_OK with the position after it, QZ_E_SHORTRECORD when it is cut
+// short or damaged (the position then where the damage stopped the walk).
+HRESULT SkipLegacyRecord(IStream* stream, CLSID* clsid) {
+  unsigned char header[kLegacyHeaderBytes] = {};
+  uint32_t size = 0;
+  if (PlumeStream_Read(stream, &size, 4) != S_OK || size < 4 || size > kLegacyHeaderBytes) return QZ_E_SHORTRECORD;
+  memcpy(header, &size, 4);
+  if (size > 4 && PlumeStream_Read(stream, header + 4, size - 4) != S_OK) return QZ_E_SHORTRECORD;
+  memcpy(clsid, header + 4, sizeof(*clsid));
+  HRESULT hr = SkipBytes(stream, Word(header, 52));
+  if (SUCCEEDED(hr)) hr = SkipBytes(stream, Word(header, 20));
+  for (uint32_t k = 0; SUCCEEDED(hr) && k < Word(header, 24); ++k) {
+    int64_t time = 0;
+    uint32_t bytes = 0;
+    hr = ReadKeyHeader(stream, &time, &bytes) ? SkipBytes(stream, bytes) : QZ_E_SHORTRECORD;
+  }
+  return hr;
 }
 
 }  // namespace
@@ -146,7 +167,8 @@ CVideoPluginInstance* VideoPluginInstance_ReadUplift(const VideoPlugInDescriptor
   }
   CPlumePlugIn* plugin = instance->GetPlumePlugIn();
   // Key times go to the plug-in in frames, and come back through the
-  // parameter suite in frames: both at one rate (30 while none is set).
+  // parameter suite in frames: both at one rate (30 while none is set),
+  // until the owner's rate places them again at their times.
   if (plugin->frame_rate <= 0.0) plugin->frame_rate = kPlumeDefaultFrameRate;
   const double rate = plugin->frame_rate;
   std::vector<std::vector<unsigned char>> blocks;
@@ -171,6 +193,7 @@ CVideoPluginInstance* VideoPluginInstance_ReadUplift(const VideoPlugInDescriptor
   for (size_t k = 0; k < keys.size(); ++k) keys[k].data = blocks[k].data();
   hr = PlumeActions_UpliftKeyframes(plugin, older, state.data(), static_cast<int32_t>(state_bytes), keys.data(),
                                     static_cast<int>(keys.size()));
+  instance->KeysPlacedAtRate(rate);
   instance->SortKeyframes(0);  // the keyframe summary of what the plug-in set
   if (SUCCEEDED(hr) && FAILED(read_hr)) hr = read_hr;
   if (result) *result = hr;
@@ -226,6 +249,18 @@ CVideoPluginInstance* VideoPluginInstance_ReadPlume(IStream* stream, DWORD, HRES
 CVideoPluginInstance* VideoPluginInstance_ReadDXTransform(IStream* stream, DWORD flags, HRESULT* result,
                                                           wchar_t* name, int nameSize) {
   CLSID clsid = {};
+  // A record of an older version (a header of 20 to 56 bytes that holds the
+  // class id, where the filter cache's own is longer) whose filter no
+  // installed plug-in takes over: stepped over, so that the effects after it
+  // are read, and named by its class id.
+  const DWORD headerBytes = stream ? Stream_PeekDword(stream) : 0;
+  if (headerBytes >= kLegacyClsidEndBytes && headerBytes <= kLegacyHeaderBytes) {
+    HRESULT hr = SkipLegacyRecord(stream, &clsid);
+    if (SUCCEEDED(hr)) hr = REGDB_E_CLASSNOTREG;
+    if (name && nameSize > 0 && !StringFromGUID2(clsid, name, nameSize)) name[0] = 0;
+    if (result) *result = hr;
+    return nullptr;
+  }
   tQZVIDEOFILTERCACHE* cache = nullptr;
   HRESULT hr = tQZVIDEOFILTERCACHE::Read(stream, flags, kClsidTranslation, 1, &clsid, &cache);
   const VideoPlugInList* list = VideoPlugInList_Get();

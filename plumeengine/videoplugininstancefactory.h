@@ -30,6 +30,8 @@ CVideoPluginInstance* VideoPluginInstance_ReadPlume(IStream* stream, DWORD flags
 // CLSID as text goes to `name`. A filter missing from the plug-in list gives
 // REGDB_E_CLASSNOTREG and is not made; one that faults or throws as it is
 // made, started or given its first state gives no instance, its objects let
-// go of, and one line in the render log.
+// go of, and one line in the render log. An older version's record that no
+// plug-in took over is stepped over whole (REGDB_E_CLASSNOTREG, its CLSID as
+// text in `name`), so that the records after it can be read.
 CVideoPluginInstance* VideoPluginInstance_ReadDXTransform(IStream* stream, DWORD flags, HRESULT* result,
                                                           wchar_t* name, int nameSize);

@@ -288,7 +288,14 @@ HRESULT CVideoPluginInstancePlume::AttachToOwner(void* owner, int kind, int64_t 
     PlumeProjectFormat_Apply(plugin_, PlumeProjectFormat_Of(project));
   }
   plugin_->duration = ownerRef.GetDuration();
-  // Keyframe times are kept in units: read before the owner's rate was known, they are placed again.
+  if (keysPlacedAtRate_ > 0.0 && plugin_->frame_rate > 0.0 && plugin_->frame_rate != keysPlacedAtRate_) {
+    const double factor = plugin_->frame_rate / keysPlacedAtRate_;
+    for (CPlumePlugInParameter* param : plugin_->parameters)
+      if (param->curve != nullptr) param->curve->ScaleKeyTimes(factor);
+    RebuildSummary();
+  }
+  keysPlacedAtRate_ = 0.0;
+  // The summary's times are units of the keys' frames: at another rate they are placed again.
   if (plugin_->frame_rate != before) RebuildSummary();
   return 0;
 }

@@ -145,6 +145,10 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   // Reads the parameter state of a record into this instance and rebuilds the summary.
   HRESULT ReadState(IStream* stream);
   void RebuildSummary();
+  // The keys were set in frames of `rate` before the owner's rate was known
+  // (an old record taken over counts in time units): attaching to the owner
+  // places them again at the same times in the owner's frames.
+  void KeysPlacedAtRate(double rate) { keysPlacedAtRate_ = rate; }
   // Held while a cooked state that shares this instance's plug-in object
   // sets it up or renders through it.
   std::mutex& RenderLock() const { return renderLock_; }
@@ -186,6 +190,7 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   SIZE preferredSize_{};
   std::vector<PlumeKeyframeSummary> summary_;
   int editDepth_ = 0;                // nested edit brackets open
+  double keysPlacedAtRate_ = 0.0;    // keys set in frames of this rate before an owner was known (0: none)
   QZPROJECT* editProject_ = nullptr;  // the project whose undo step the bracket opened
   mutable std::mutex renderLock_;
 };

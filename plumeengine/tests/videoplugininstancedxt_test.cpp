@@ -14,6 +14,8 @@
 #include "kernel/videofx/qzfilterpresets.h"
 #include "kernel/tests/memorystream.h"
 #include "model/tests/fakevideoeffects.h"
+#include "framework/streampeek.h"
+#include "plumeengine/tests/legacyrecord.h"
 #include "plumeengine/tests/plugintables.h"
 #include "plumeengine/tests/testtransform/testtransform.h"
 #include "plumeengine/videoeffectsmodelservice.h"
@@ -287,6 +289,34 @@ TEST_F(DxtInstanceTest, AStoredInstanceLoadsBackIntoAChainWithTheSameBytes) {
   EXPECT_NE(copy->GetFilterCache()->filter, loaded->GetFilterCache()->filter);
   lstrcpyW(copy->presetName, L"Soft");  // the preset name is not copied
   EXPECT_EQ(Stored(copy), bytes);
+}
+
+// An older version's record whose filter no plug-in takes over is stepped
+// over whole, so the chain's next record is read; one cut short is refused.
+TEST_F(DxtInstanceTest, AnOlderVersionsRecordOfAFilterNotInstalledIsSteppedOver) {
+  const CLSID gone = {0x5A20FD8E, 0x1B0A, 0x4C8B, {0x9D, 0x1C, 0x3E, 0x2F, 0x4A, 0x5B, 0x6C, 0x7D}};
+  const std::vector<uint8_t> whole =
+      test_legacy::LegacyRecord(gone, test_legacy::DoubleBytes(0.3), {{0, 0.1, 28}, {1000, 0.2, 28}}, L"Old");
+  const struct {
+    const char* name;
+    size_t cut;  // bytes taken off the record's end
+    HRESULT expected;
+  } cases[] = {{"whole", 0, REGDB_E_CLASSNOTREG}, {"cut in its last keyframe", 3, QZ_E_SHORTRECORD},
+               {"cut in its name", whole.size() - 60, QZ_E_SHORTRECORD}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut));
+    IStream* stream = test_streams::StreamOf(bytes.data(), bytes.size());
+    CVideoEffectChain target;
+    HRESULT hr = S_OK;
+    wchar_t name[260] = {};
+    EXPECT_EQ(VideoEffectChain_LoadInstance(&target, stream, 0, &hr, name, 260, TRUE), nullptr);
+    EXPECT_EQ(hr, c.expected) << std::hex << hr;
+    EXPECT_EQ(target.Count(), 0);
+    EXPECT_STREQ(name, L"{5A20FD8E-1B0A-4C8B-9D1C-3E2F4A5B6C7D}");
+    if (c.cut == 0) EXPECT_EQ(Stream_Tell(stream), static_cast<int64_t>(bytes.size())) << "the record was not stepped over";
+    stream->Release();
+  }
 }
 
 TEST_F(DxtInstanceTest, DamagedOrUnknownRecordsAreRefusedWithoutAppending) {

@@ -13,6 +13,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "plumeengine/plumeofxactions.h"
+#include "plumeengine/tests/legacyrecord.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
@@ -315,49 +316,8 @@ TEST_F(PlumeInstanceTest, UncookedRendersMatchTheReference) {
 
 namespace {
 
-// A legacy DirectX Transform record as the kernel wrote it: header, name,
-// state, then keyframes (a 28-byte header and a state each).
-struct LegacyKey {
-  int64_t time;
-  double value;
-  uint32_t header_bytes;
-};
-
-std::vector<unsigned char> LegacyRecord(const GUID& clsid, const std::vector<unsigned char>& state,
-                                        const std::vector<LegacyKey>& keys, const wchar_t* name) {
-  std::vector<unsigned char> out;
-  auto put = [&out](const void* data, size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), p, p + bytes);
-  };
-  auto word = [&put](uint32_t value) { put(&value, 4); };
-  const uint32_t name_bytes = name ? static_cast<uint32_t>((wcslen(name) + 1) * sizeof(wchar_t)) : 0;
-  word(56);
-  put(&clsid, sizeof(clsid));
-  word(static_cast<uint32_t>(state.size()));
-  word(static_cast<uint32_t>(keys.size()));
-  const unsigned char unused[24] = {};
-  put(unused, sizeof(unused));
-  word(name_bytes);
-  if (name) put(name, name_bytes);
-  put(state.data(), state.size());
-  for (const LegacyKey& key : keys) {
-    unsigned char header[40] = {};
-    memcpy(header, &key.header_bytes, 4);
-    memcpy(header + 4, &key.time, 8);
-    const uint32_t eight = sizeof(double);
-    memcpy(header + 24, &eight, 4);
-    put(header, key.header_bytes);
-    put(&key.value, sizeof(key.value));
-  }
-  return out;
-}
-
-std::vector<unsigned char> DoubleBytes(double value) {
-  std::vector<unsigned char> bytes(sizeof(value));
-  memcpy(bytes.data(), &value, sizeof(value));
-  return bytes;
-}
+using test_legacy::DoubleBytes;
+using test_legacy::LegacyRecord;
 
 constexpr GUID kOlderWipe = {0x5A20FD8E, 0x1B0A, 0x4C8B, {0x9D, 0x1C, 0x3E, 0x2F, 0x4A, 0x5B, 0x6C, 0x7D}};
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+struct QZEVENT;
 struct QZPROJECT;
 
 namespace journey {
@@ -16,5 +17,8 @@ namespace journey {
 // saved to `path` again; the open's, the edit's or the save's failure
 // otherwise (the file then stays as it was).
 HRESULT EditSavedProject(const std::wstring& path, const std::function<HRESULT(QZPROJECT* project)>& edit);
+
+// The first event of the project's first video track that has one, or null.
+QZEVENT* FirstVideoEvent(QZPROJECT* project);
 
 }  // namespace journey

@@ -51,6 +51,7 @@
 #include "plumeengine/videopluginlist.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 
 namespace journey {
 namespace {
@@ -75,16 +76,6 @@ std::vector<uint8_t> FileBytes(const std::wstring& path) {
   if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
   CloseHandle(h);
   return bytes;
-}
-
-// The first event of the first video track, or null.
-QZEVENT* FirstVideoEvent(QZPROJECT* project) {
-  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    if (track->type == QZTRACK_VIDEO && track->events && track->events->count)
-      return *QzList_Item<QZEVENT*>(track->events, 0);
-  }
-  return nullptr;
 }
 
 // The clip copied to `clip` and the project the program makes of it on its

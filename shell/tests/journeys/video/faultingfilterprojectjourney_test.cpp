@@ -33,6 +33,7 @@
 #include "plumeengine/videopluginlist.h"
 #include "shell/tests/journeys/harness/journeydimmer.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
+#include "shell/tests/journeys/harness/savedprojectedit.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
 
@@ -47,15 +48,6 @@ constexpr double kFaultingFilterMinPsnr = 25.0;
 constexpr int kFaultingFilterComparedFrames = 5;
 constexpr unsigned kFaultingFilterSeed = 61;
 
-
-QZEVENT* FaultingFilterFirstVideoEvent(QZPROJECT* project) {
-  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
-    if (track->type == QZTRACK_VIDEO && track->events && track->events->count)
-      return *QzList_Item<QZEVENT*>(track->events, 0);
-  }
-  return nullptr;
-}
 
 // How the dimmer on the event misbehaves.
 struct FaultingFilterCase {
@@ -93,7 +85,7 @@ void SaveAProjectWithTheFaultingDimmer(const FaultingFilterCase& c, const std::w
   ASSERT_TRUE(filters.started);
   QZPROJECT* opened = nullptr;
   ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &opened, FALSE)));
-  QZEVENT* event = FaultingFilterFirstVideoEvent(opened);
+  QZEVENT* event = FirstVideoEvent(opened);
   ASSERT_NE(event, nullptr) << "the clip is not on a video track";
   const VideoPlugInDescriptor* dimmer = VideoPlugInList_Get()->FindByClsid(CLSID_TestTransform);
   ASSERT_NE(dimmer, nullptr) << "the dimmer is not among the transform filters";
