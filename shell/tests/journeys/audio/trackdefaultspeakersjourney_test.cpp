@@ -15,6 +15,7 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/savedprojectedit.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -69,14 +70,7 @@ TEST(TrackDefaultSpeakersJourney, ATrackNamingNoSpeakersPlaysOnTheTracksDefaultN
     StoreNumber(kSpeakersStoredBusDefault, k.busDefault);
     const std::wstring rendered = work + L"speakers.wav";
     DeleteFileW(rendered.c_str());
-    {
-      RunningProgram program;
-      ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
-      program.AllowBoxes(true);
-      program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-      EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kSpeakersTemplate) + L" -EXIT"), 0u);
-      ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
-    }
+    ASSERT_TRUE(RenderProjectInProgram(project, rendered, kSpeakersTemplate));
     const Sound ours = ReadWave(rendered);
     ASSERT_EQ(ours.channels, kSpeakersChannels) << "a 5.1 project renders six channels";
     ASSERT_GE(ours.Frames(), int64_t(kSpeakersRate)) << "the render holds the tone";
