@@ -51,10 +51,10 @@ int32_t TrackPanLaw(const QZTRACK* track) {
 }
 
 // The speakers the track may reach on a 5.1 master (8: the LFE alone); a
-// track that names none takes the default of every speaker but the LFE.
+// track that names none takes the tracks' default speakers preference.
 uint32_t TrackSpeakerMask(const QZTRACK* track) {
   const uint32_t mask = uint32_t(track->audio.panMode) & kSpeakerBits;
-  return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & kSpeakerBits;
+  return mask ? mask : uint32_t(g_appPrefs.defaultPanMode) & kSpeakerBits;
 }
 
 // The speakers a bus may reach on a 5.1 master, kept in its pan mode word as

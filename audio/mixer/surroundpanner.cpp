@@ -149,9 +149,10 @@ HRESULT TrackSetChannelMask(const SurroundPannerTarget& t, uint32_t mask) {
   Track_SetPanMode(track, int32_t(mask));
   return S_OK;
 }
+// A track that names no speakers plays on the tracks' default ones.
 uint32_t TrackMask(const QZTRACK* track) {
   const uint32_t mask = uint32_t(track->audio.panMode) & 0x3F;
-  return mask ? mask : uint32_t(g_appPrefs.busSurroundMask) & 0x3F;
+  return mask ? mask : uint32_t(g_appPrefs.defaultPanMode) & 0x3F;
 }
 HRESULT TrackReadState(const SurroundPannerTarget& t, SurroundPannerState* state) {
   QZTRACK* track = TrackOf(t);

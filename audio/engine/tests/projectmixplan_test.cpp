@@ -142,12 +142,18 @@ TEST_F(ProjectPlanTest, ASurroundMasterBringsTheTracksSurroundPanAndTheLfeFilter
 TEST_F(ProjectPlanTest, TracksBringTheirPanLawSpeakersAndMuteEnvelopeUnlessBypassed) {
   QZTRACK* track = AddAudioTrack();
   ASSERT_NE(nullptr, track);
+  // The tracks' and the new buses' default speakers told apart: a track that
+  // names none takes the tracks' one.
+  constexpr int32_t kTrackDefault = 0x7, kBusDefault = 0x33;
+  const int32_t keptTrackDefault = g_appPrefs.defaultPanMode, keptBusDefault = g_appPrefs.busSurroundMask;
+  g_appPrefs.defaultPanMode = kTrackDefault;
+  g_appPrefs.busSurroundMask = kBusDefault;
   const struct {
     int32_t panType, panMode;
     int32_t law;
     uint32_t speakers;
   } cases[] = {{0, 0x37, 0, 0x37}, {3, 0x3, 3, 0x3}, {5, 0x8, 5, 0x8},
-               {6, 0x7, 0, 0x7},   {-2, 0x130, 0, 0x30}, {1, 0, 1, uint32_t(g_appPrefs.busSurroundMask)}};
+               {6, 0x7, 0, 0x7},   {-2, 0x130, 0, 0x30}, {1, 0, 1, uint32_t(kTrackDefault)}};
   for (const auto& k : cases) {
     track->audio.panType = k.panType;
     track->audio.panMode = k.panMode;
@@ -157,6 +163,8 @@ TEST_F(ProjectPlanTest, TracksBringTheirPanLawSpeakersAndMuteEnvelopeUnlessBypas
     EXPECT_EQ(k.law, plan.Plan().tracks[0].panLaw) << "pan type " << k.panType;
     EXPECT_EQ(k.speakers, plan.Plan().tracks[0].speakerMask) << "pan mode " << k.panMode;
   }
+  g_appPrefs.defaultPanMode = keptTrackDefault;
+  g_appPrefs.busSurroundMask = keptBusDefault;
   const tQZENVELOPE_PT points[] = {{}};
   ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, 0, 0.0f, 1.0f, 1.0f, kEnvMute, 1, points));
   Envelope* mute = EnvelopeList_Find(&track->envelopes, kEnvMute);

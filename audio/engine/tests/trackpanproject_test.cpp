@@ -69,6 +69,11 @@ TEST_F(TrackPanProjectTest, OnASurroundMasterATrackReachesTheSpeakersItsMaskName
   track_->audio.params[0] = -0.25f;  // pan
   track_->audio.params[1] = 0.5f;    // towards the front
   track_->audio.params[2] = 0.5f;    // half to the centre
+  // The tracks' and the new buses' default speakers told apart.
+  constexpr int32_t kTrackDefault = 0x7, kBusDefault = 0x33;
+  const int32_t keptTrackDefault = g_appPrefs.defaultPanMode, keptBusDefault = g_appPrefs.busSurroundMask;
+  g_appPrefs.defaultPanMode = kTrackDefault;
+  g_appPrefs.busSurroundMask = kBusDefault;
   const struct {
     const char* name;
     int32_t law;
@@ -80,7 +85,7 @@ TEST_F(TrackPanProjectTest, OnASurroundMasterATrackReachesTheSpeakersItsMaskName
       {"front and centre by balance", 3, 0x7, 0x7},
       {"the LFE alone", 0, 0x8, 0x8},
       {"rear only, film", 5, 0x30, 0x30},
-      {"no speaker named: the default", 1, 0, uint32_t(g_appPrefs.busSurroundMask)},
+      {"no speaker named: the tracks' default", 1, 0, uint32_t(kTrackDefault)},
   };
   constexpr int32_t kSix = 6;
   for (const auto& k : cases) {
@@ -108,6 +113,8 @@ TEST_F(TrackPanProjectTest, OnASurroundMasterATrackReachesTheSpeakersItsMaskName
     EXPECT_EQ(0, std::memcmp(one.data(), eight.data(), one.size() * sizeof(float)))
         << k.name << ": one and eight workers";
   }
+  g_appPrefs.defaultPanMode = keptTrackDefault;
+  g_appPrefs.busSurroundMask = keptBusDefault;
 }
 
 }  // namespace

@@ -273,6 +273,22 @@ TEST_F(SurroundPannerTest, ABusLeavingLfeOnlyTakesTheBusSpeakersPreference) {
   g_appPrefs.defaultPanMode = savedTrack;
 }
 
+// A track that names no speakers shows the tracks' default speakers
+// preference, the ones the mix gives it, not the new buses' one.
+TEST_F(SurroundPannerTest, ATrackNamingNoSpeakersShowsTheTracksSpeakersPreference) {
+  const int32_t savedBus = g_appPrefs.busSurroundMask, savedTrack = g_appPrefs.defaultPanMode;
+  g_appPrefs.busSurroundMask = 0x33;  // no centre
+  g_appPrefs.defaultPanMode = 0x7;    // the front three
+  track->audio.panMode = 0;
+  ASSERT_EQ(S_OK, SurroundPanner_OpenTrack(track, nullptr, nullptr, FALSE));
+  Pump();
+  SurroundPannerState state{};
+  EXPECT_TRUE(SurroundPanner_GetState(&state));
+  EXPECT_EQ(0x7u, state.channelMask & 0x3F) << "the tracks' speakers preference";
+  g_appPrefs.busSurroundMask = savedBus;
+  g_appPrefs.defaultPanMode = savedTrack;
+}
+
 // The panner's header as it shows on the screen: 0xRRGGBB pixels, rows of `width`.
 std::vector<uint32_t> HeaderPixels(HWND window, int* width, int* height) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

@@ -33,6 +33,7 @@
 #include "shell/tests/journeys/audio/busfedproject.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
 #include "shell/tests/journeys/harness/projectaudiopage.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -187,14 +188,7 @@ TEST(LfeLowPassJourney, TheLowPassSetOnTheAudioPageRendersTheLfeChannelAsSoxsLow
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(Quoted(filtered))) << program.Failure();
-    program.AllowBoxes(true);
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kLfePassTemplate) + L" -EXIT"), 0u);
-    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
-  }
+  ASSERT_TRUE(RenderProjectInProgram(filtered, rendered, kLfePassTemplate));
   ASSERT_EQ(ReadWave(rendered).channels, kLfePassSixChannels) << "a 5.1 project renders six channels";
   const Sound ours = LfePassSoxChannel(work, rendered, work + L"lfe.f32", kLfePassLfeChannel, {});
   const Sound theirs =

@@ -38,6 +38,7 @@
 #include "shell/tests/journeys/audio/mixerfaders.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/savedmixer.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -232,14 +233,7 @@ TEST(MixerPanTypeJourney, LfeOnlyChosenOnTheBusStripsSurroundPanSendsTheToneToTh
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
 
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-    program.AllowBoxes(true);
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kPanMenuSurroundTemplate) + L" -EXIT"), 0u);
-    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
-  }
+  ASSERT_TRUE(RenderProjectInProgram(saved, rendered, kPanMenuSurroundTemplate));
   const Sound ours = ReadWave(rendered);
   ASSERT_EQ(ours.channels, kPanMenuSixChannels) << "a 5.1 project renders six channels";
   // The LFE channel is the tone's left as sox reads it; every other is silent.

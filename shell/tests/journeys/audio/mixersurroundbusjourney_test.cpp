@@ -37,6 +37,7 @@
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -151,14 +152,7 @@ void SendTheTrackIntoTheBus(const std::wstring& made, const ExpectedPan& expecte
 void ExpectTheCentreCarriesTheTone(const std::wstring& work, const std::wstring& tone, const std::wstring& saved,
                                    double gain) {
   const std::wstring out = work + L"bus.wav", centre = work + L"centre.f32", reference = work + L"sox.f32";
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-    program.AllowBoxes(true);
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kSurroundTemplate) + L" -EXIT"), 0u);
-    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
-  }
+  ASSERT_TRUE(RenderProjectInProgram(saved, out, kSurroundTemplate));
   const Sound ours = ReadWave(out);
   ASSERT_EQ(ours.channels, kSixChannels) << "a 5.1 project renders six channels";
   // The peer: sox reads the centre channel out of the render, and scales the tone.

@@ -23,6 +23,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -108,14 +109,7 @@ void GiveTheTrackItsEnvelopes(const std::wstring& made, const std::wstring& save
 Sound RenderedSpeakers(const std::wstring& work, const std::wstring& saved) {
   const std::wstring out = work + L"axis.wav", speakers = work + L"speakers.f32";
   DeleteFileW(out.c_str());
-  {
-    RunningProgram program;
-    EXPECT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-    program.AllowBoxes(true);
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + kAxisTemplate) + L" -EXIT"), 0u);
-    EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
-  }
+  EXPECT_TRUE(RenderProjectInProgram(saved, out, kAxisTemplate));
   const Sound ours = ReadWave(out);
   EXPECT_EQ(ours.channels, 6) << "a 5.1 project renders six channels";
   std::vector<std::string> remix = {UnixPath(out), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(speakers),

@@ -21,6 +21,7 @@
 #include "model/mixer/audioproperties.h"
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/hostmixerforedits.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
 #include "shell/tests/journeys/peers/framepeer.h"
@@ -73,12 +74,7 @@ int PromptMasterMode(const std::wstring& path) {
 }
 
 void PromptRender(const std::wstring& project, const std::wstring& out, const wchar_t* format) {
-  RunningProgram program;
-  ASSERT_TRUE(program.StartIdle(Quoted(project))) << program.Failure();
-  program.AllowBoxes(true);
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out + L"|" + format) + L" -EXIT"), 0u);
-  ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  ASSERT_TRUE(RenderProjectInProgram(project, out, format));
 }
 
 // How the render's channel fits the file's channel: the best gain, and the

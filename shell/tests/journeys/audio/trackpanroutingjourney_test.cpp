@@ -23,6 +23,7 @@
 #include "persistence/projectsave.h"
 #include "shell/tests/journeys/harness/clickedmenu.h"
 #include "shell/tests/journeys/harness/projectmaker.h"
+#include "shell/tests/journeys/harness/renderedproject.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/savedfirsttrack.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
@@ -116,14 +117,7 @@ TEST(TrackPanRoutingJourney, LfeOnlyFromTheHeadersPanMenuIsOneUndoStepAndRenders
   }
 
   ASSERT_NO_FATAL_FAILURE(RoutingMakeSurround(lfe, surround));
-  {
-    RunningProgram program;
-    ASSERT_TRUE(program.StartIdle(Quoted(surround))) << program.Failure();
-    program.AllowBoxes(true);
-    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered + L"|" + kRoutingTemplate) + L" -EXIT"), 0u);
-    ASSERT_EQ(program.WaitForExit(), 0u) << program.Failure();
-  }
+  ASSERT_TRUE(RenderProjectInProgram(surround, rendered, kRoutingTemplate));
   const Sound ours = ReadWave(rendered);
   ASSERT_EQ(ours.channels, kRoutingChannels) << "a 5.1 project renders six channels";
   ASSERT_GE(ours.Frames(), int64_t(kRoutingRate)) << "the render holds the tone";
