@@ -119,11 +119,13 @@ BOOL g_schemeOn = FALSE;
 // and its icons section were kept in 11217 to 11219 and 11221 once, which
 // are the group rows' and group marks' preferences now: a settings store that
 // still holds them there has them moved once (SkinColourPrefs_MoveStored).
+// A later version kept the scheme switch, the file's name and the colours
+// section under 11378, 11386 and 11220 (moved by PrefIds_MoveStored).
 enum : int {
-  kMetricUseScheme = 11378,
+  kMetricUseScheme = kSkinMetricUseScheme,
   kMetricUseSkinsFile = 11379,
-  kMetricSkinsFilename = 11386,
-  kMetricColorsSection = 11220,
+  kMetricSkinsFilename = kSkinMetricSkinsFilename,
+  kMetricColorsSection = kSkinMetricColorsSection,
   kMetricIconsSection = 11387,
   kMetricBlendLevel = 11222,
   kMetricSaturationLevel = 11223,

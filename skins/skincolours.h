@@ -129,6 +129,13 @@ extern SkinColourPrefs g_skinColourPrefs;
 extern UIColorSet g_standardColours;
 extern UIColorSet g_customColours;
 
+// Where the scheme switch, the skins file's name and its colours section are
+// stored ("Use Tavro Color Scheme", "Skins Filename", "Skins File Section
+// (Colors)").
+constexpr int kSkinMetricUseScheme = 11051;
+constexpr int kSkinMetricSkinsFilename = 11058;
+constexpr int kSkinMetricColorsSection = 11053;
+
 // Loads and stores the scheme preferences under the "Application" key.
 void SkinColourPrefs_Load(HQZMETRIC key, SkinColourPrefs* prefs);
 void SkinColourPrefs_Save(HQZMETRIC key, const SkinColourPrefs& prefs);

@@ -179,8 +179,10 @@ constexpr int32_t kPrefMetricGroupLaneWidth = 11221;
 constexpr int32_t kPrefMetricGroupMarkMode = 11217;
 constexpr int32_t kPrefMetricGroupMarkHeight = 11218;
 // The header meters' switches, floors and looks, where no other metric names
-// them (11378, 11379, 11386 and 11387 are the skin's settings, 11388 the
-// Trimmer's toggle play, 11389 the pause after a recorded plug-in change).
+// them (11379 and 11387 are the skin's settings, 11388 the Trimmer's toggle
+// play, 11389 the pause after a recorded plug-in change; 11378 and 11386 held
+// the skin's scheme switch and file name once and stay unused, so that a
+// store of that version has them moved, PrefIds_MoveStored).
 constexpr int32_t kPrefMetricTrackOutputMetersShown = 11390;
 constexpr int32_t kPrefMetricTrackOutputMetersHorizontal = 11391;
 constexpr int32_t kPrefMetricTrackOutputMeterFloor = 11392;
@@ -203,9 +205,11 @@ constexpr int32_t kPrefMetricPauseScrubMaxPlay = 11522;
 constexpr int32_t kPrefMetricDragScrollRate = 11523;
 constexpr int32_t kPrefMetricKeyboardZoomSlider = 11524;
 constexpr int32_t kPrefMetricMoveSelectionOnEdit = 11525;
-// Whether the strips' scroll bars are drawn from the skin's bitmaps.
-constexpr int32_t kPrefMetricBarsFromBitmapsSkinned = 11700;
-constexpr int32_t kPrefMetricBarsFromBitmapsStandard = 11701;
+// Whether the strips' scroll bars are drawn from the skin's bitmaps. An
+// earlier version kept them in 11700 and 11701, which stay unused so that a
+// store of that version has them moved (PrefIds_MoveStored).
+constexpr int32_t kPrefMetricBarsFromBitmapsSkinned = 11060;
+constexpr int32_t kPrefMetricBarsFromBitmapsStandard = 11078;
 // The Explorer pane's refresh switches, where no other metric names them.
 constexpr int32_t kPrefMetricExplorerAutoRefresh = 11397;
 constexpr int32_t kPrefMetricExplorerRefreshNetwork = 11398;

@@ -15,6 +15,7 @@
 #include "skins/skincolours.h"
 #include "shell/app/programstate.h"
 #include "shell/prefs/movedpancropprefs.h"
+#include "shell/prefs/movedprefids.h"
 #include "shell/prefs/movedtransitionprefs.h"
 #include "shell/prefs/prefsloadlog.h"
 #include "shell/prefs/storedplacements.h"
@@ -297,6 +298,8 @@ int AppPrefs_SaveAll(HQZMETRIC key, AppPrefs* block) {
 }
 
 int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
+  // First: the skin's move below looks for the scheme switch at its own id.
+  PrefIds_MoveStored(g_appState.applicationKey);
   // Before the block reads the group rows' ids, which held the skin's settings once.
   SkinColourPrefs_MoveStored(g_appState.applicationKey);
   // Before the block reads the transitions' ids, which an earlier version did not use.

@@ -24,6 +24,7 @@
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
 #include "shell/prefs/movedpancropprefs.h"
+#include "shell/prefs/movedprefids.h"
 #include "shell/prefs/movedtransitionprefs.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
@@ -503,6 +504,93 @@ TEST_F(PrefsStoreTest, TheMediaPoolsTreeWidthIsStoredAndReadBack) {
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricMediaPoolSplitter));
 }
 
+// The scroll-bar bitmap options and the skin's scheme switch, file name and
+// colours section were stored under other ids by an earlier version: a start
+// moves each value to the preference's own id, where the block and the skin
+// read it, and drops the earlier one; a value already at the own id is kept.
+TEST_F(PrefsStoreTest, PreferencesAtTheirEarlierIdsMoveToTheirOwnIdsOnce) {
+  struct Moved {
+    const char* name;
+    int earlier, own;
+    const wchar_t* earlierValue;  // as the earlier version stored it: a number, or text when quoted below
+    const wchar_t* ownValue;      // a newer value at the own id
+    bool text;
+    std::wstring (*read)(const AppPrefs&, const SkinColourPrefs&);  // what the program reads
+    const wchar_t* unstored;      // what it reads with nothing stored
+  };
+  const Moved moved[] = {
+      {"bitmaps if Tavro colours", 11700, 11060, L"0", L"1", false,
+       [](const AppPrefs& p, const SkinColourPrefs&) { return std::to_wstring(p.barsFromBitmapsSkinned); }, L"1"},
+      {"bitmaps if standard colours", 11701, 11078, L"1", L"0", false,
+       [](const AppPrefs& p, const SkinColourPrefs&) { return std::to_wstring(p.barsFromBitmapsStandard); }, L"0"},
+      {"the colour scheme", 11378, 11051, L"1", L"0", false,
+       [](const AppPrefs&, const SkinColourPrefs& k) { return std::to_wstring(k.useScheme); }, L"0"},
+      {"the skins file", 11386, 11058, L"earlier.ini", L"own.ini", true,
+       [](const AppPrefs&, const SkinColourPrefs& k) { return std::wstring(k.skinsFilename); }, L""},
+      {"the colours section", 11220, 11053, L"EarlierColors", L"OwnColors", true,
+       [](const AppPrefs&, const SkinColourPrefs& k) { return std::wstring(k.colorsSection); }, L"Colors"},
+  };
+  enum class Stored { kEarlier, kEarlierAndOwn, kEarlierOfAnotherKind, kNothing };
+  struct Case {
+    const char* what;
+    Stored stored;
+    bool earlierKept;  // the earlier id still holds its value afterwards
+  };
+  const Case cases[] = {
+      {"the earlier version's store", Stored::kEarlier, false},
+      {"a newer value at the own id", Stored::kEarlierAndOwn, false},
+      {"another kind at the earlier id", Stored::kEarlierOfAnotherKind, true},
+      {"nothing stored", Stored::kNothing, false},
+  };
+  auto store = [&](int id, const wchar_t* value, bool text) {
+    if (text) {
+      QzSetMetricString(key, id, value);
+    } else {
+      QzSetMetric(key, id, static_cast<int32_t>(wcstol(value, nullptr, 10)));
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Moved& m : moved) {
+      QzDeleteMetric(key, m.earlier);
+      QzDeleteMetric(key, m.own);
+      if (c.stored == Stored::kEarlierOfAnotherKind) {
+        // A text where a number was, a number where a text was.
+        if (m.text) QzSetMetric(key, m.earlier, 7); else QzSetMetricString(key, m.earlier, L"7");
+      } else if (c.stored != Stored::kNothing) {
+        store(m.earlier, m.earlierValue, m.text);
+      }
+      if (c.stored == Stored::kEarlierAndOwn) store(m.own, m.ownValue, m.text);
+    }
+    // A second start finds nothing more to move.
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "the first start" : "the second start");
+      PrefIds_MoveStored(key);
+      Load();
+      SkinColourPrefs skin;
+      SkinColourPrefs_Load(key, &skin);
+      for (const Moved& m : moved) {
+        SCOPED_TRACE(m.name);
+        const wchar_t* want = c.stored == Stored::kEarlier         ? m.earlierValue
+                              : c.stored == Stored::kEarlierAndOwn ? m.ownValue
+                                                                   : m.unstored;
+        EXPECT_EQ(m.read(*block, skin), want);
+        EXPECT_EQ(QzDoesMetricExist(key, m.earlier), c.earlierKept) << m.earlier;
+        EXPECT_EQ(QzDoesMetricExist(key, m.own), c.stored == Stored::kEarlier || c.stored == Stored::kEarlierAndOwn)
+            << m.own;
+      }
+    }
+  }
+  // A block saved after the move keeps the options at their own ids only.
+  block->barsFromBitmapsSkinned = 0;
+  block->barsFromBitmapsStandard = 1;
+  AppPrefs_SaveTo(key, block.get());
+  EXPECT_EQ(QzGetMetric(key, 11060, -1), 0);
+  EXPECT_EQ(QzGetMetric(key, 11078, -1), 1);
+  EXPECT_FALSE(QzDoesMetricExist(key, 11700));
+  EXPECT_FALSE(QzDoesMetricExist(key, 11701));
+}
+
 // The group rows' sizes are kept at the ids an earlier version gave the
 // skin's settings: a store of that version has the skin's moved to their own
 // ids once, and the group rows then read and keep their own values there.
@@ -525,7 +613,7 @@ TEST_F(PrefsStoreTest, TheSkinsSettingsMoveOnceAndTheGroupRowsKeepTheirSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int id : {kEarlierScheme, kEarlierSkinsFile, kEarlierName, kEarlierIcons, 11378, 11379, 11386, 11387})
+    for (int id : {kEarlierScheme, kEarlierSkinsFile, kEarlierName, kEarlierIcons, kSkinMetricUseScheme, 11379, kSkinMetricSkinsFilename, 11387})
       QzDeleteMetric(key, id);
     if (c.earlierSkin) {
       QzSetMetric(key, kEarlierScheme, 1);
@@ -533,7 +621,7 @@ TEST_F(PrefsStoreTest, TheSkinsSettingsMoveOnceAndTheGroupRowsKeepTheirSizes) {
       QzSetMetricString(key, kEarlierName, L"earlier.ini");
       QzSetMetricString(key, kEarlierIcons, L"EarlierIcons");
     }
-    if (c.alreadyMoved) QzSetMetric(key, 11378, 0);
+    if (c.alreadyMoved) QzSetMetric(key, kSkinMetricUseScheme, 0);
     if (c.groupHeight) QzSetMetric(key, kPrefMetricGroupHeaderHeight, c.groupHeight);
     SkinColourPrefs_MoveStored(key);
     SkinColourPrefs skin;

@@ -74,7 +74,7 @@ constexpr const wchar_t* kTouched[] = {L"10327", L"10328", L"10677", L"10336", L
                                        L"10123", L"10124", L"10125", L"10126", L"10127", L"10762", L"10763",
                                        L"10764", L"10765", L"10766", L"10767", L"10768", L"10115",
                                        L"10317", L"10319", L"10322",
-                                       L"11378", L"11379", L"11386", L"10600", L"10509"};
+                                       L"11051", L"11379", L"11058", L"10600", L"10509"};
 // Controls of the pages.
 constexpr int kTimeCodeOut = 1334, kTimeCodeOutRate = 1320;
 constexpr int kDriverModel = 1516, kOffsetText = 1730, kAutoLatency = 1727;
@@ -716,7 +716,7 @@ TEST(DevicePagesJourney, APickedTrackColourRepaintsTheOpenTrackUnderEitherScheme
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StoreReset reset;
-    if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
+    if (c.programScheme) StoreNumber(L"11051", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
     ASSERT_STEP(program.StartIdle(Quoted(MediaFolder() + L"tone.wav")),
                 program);
@@ -847,7 +847,7 @@ TEST(DevicePagesJourney, TheOpenTrackDrawsTheStoredSetOfTheSchemeItStartsUnder) 
     const std::vector<uint32_t> custom = storedSet(RGB(0x0F, 0x00, 0x9B), c.programScheme ? storedRed : storedGreen);
     StoreBytes(L"11103", standard.data(), standard.size() * 4);
     StoreBytes(L"11104", custom.data(), custom.size() * 4);
-    if (c.programScheme) StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
+    if (c.programScheme) StoreNumber(L"11051", 1);  // "Use Tavro Color Scheme"
     RunningProgram program;
     ASSERT_STEP(program.StartIdle(Quoted(MediaFolder() + L"tone.wav")),
                 program);
@@ -888,7 +888,7 @@ size_t ColouredPixels(const Picture& picture) {
 // the open track's view, or null.
 HWND StartOnToneWithSkinsFile(RunningProgram& program, const std::wstring& skins) {
   StoreNumber(L"11379", 1);  // "Use Skins File"
-  StoreText(L"11386", skins);
+  StoreText(L"11058", skins);
   if (!program.StartIdle(Quoted(MediaFolder() + L"tone.wav")))
     return nullptr;
   return program.FindChild(L"UlvoFerrantInc_TrackView");
@@ -916,7 +916,7 @@ TEST(DevicePagesJourney, IconSaturationZeroGreysTheTrackViewAtOkAndCancelLeavesI
   const KeyTreeSnapshot settings(L"");  // the settings, lists and window settings its runs keep put back as they came
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   StoreReset reset;
-  StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme": the icons take the level under it
+  StoreNumber(L"11051", 1);  // "Use Tavro Color Scheme": the icons take the level under it
   const std::wstring skins = WriteRedGlyphsSkinsFile(WorkFolder(L"iconsaturation"));
   ASSERT_FALSE(skins.empty());
   RunningProgram program;

@@ -557,7 +557,7 @@ TEST(PreferencesJourney, ANewSkinIdTypedOnTheInternalPageRepaintsTheTrackHeaders
   ASSERT_TRUE(WriteSolidBitmap(picture, 32, 32, kFirst));
   ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\n[Icons]\r\nTrackHeader=header.bmp\r\nSelectedTrackHeader=header.bmp\r\n"));
   StoreNumber(L"11379", 1);  // "Use Skins File"
-  StoreText(L"11386", skins.c_str());
+  StoreText(L"11058", skins.c_str());
   DeleteStored(L"10136");    // "Skin ID (0 to 9)" at its default
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();

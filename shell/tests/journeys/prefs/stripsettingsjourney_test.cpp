@@ -57,8 +57,8 @@ constexpr StripRow kStripRows[] = {
     {L"dragscroll rate", L"DragScroll Rate", L"11523", L"25", 40},
     {L"support keyboard zoom slider", L"Support keyboard zoom slider", L"11524", L"1", 0},
     {L"move selection on edit", L"Move Selection on Edit", L"11525", L"1", 0},
-    {L"bitmaps if tavro colors", L"Draw Trackview Scrollbars from Bitmaps if Tavro Colors", L"11700", L"1", 0},
-    {L"bitmaps if standard colors", L"Draw Trackview Scrollbars from Bitmaps if Standard Colors", L"11701", L"0", 1},
+    {L"bitmaps if tavro colors", L"Draw Trackview Scrollbars from Bitmaps if Tavro Colors", L"11060", L"1", 0},
+    {L"bitmaps if standard colors", L"Draw Trackview Scrollbars from Bitmaps if Standard Colors", L"11078", L"0", 1},
 };
 
 // The program started with no project and its Internal page shown: the page,

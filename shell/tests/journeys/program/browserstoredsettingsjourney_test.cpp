@@ -20,7 +20,7 @@ namespace browser_stored_settings_journey {
 constexpr wchar_t kBrowserClass[] = L"Tavro.Class.EffectBrowser";
 constexpr wchar_t kTransitions[] = L"Transitions";
 constexpr wchar_t kTransitionsWidth[] = L"11304";  // "cxTransitionPaneSplitter"
-constexpr wchar_t kUseScheme[] = L"11378";  // "Use Tavro Color Scheme"
+constexpr wchar_t kUseScheme[] = L"11051";  // "Use Tavro Color Scheme"
 // How far the splitter is dragged; the list must stay this far from the pane's edges.
 constexpr int kDragDistance = 40;
 constexpr int kSplitterMargin = 32;

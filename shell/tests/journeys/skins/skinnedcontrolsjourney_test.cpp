@@ -26,9 +26,9 @@ namespace {
 
 constexpr UINT kSkinnedControlsOrganizeLayoutsCommand = 33143;
 constexpr wchar_t kSkinnedControlsOrganizeLayoutsTitle[] = L"Organize Layouts";
-constexpr wchar_t kSkinnedControlsUseScheme[] = L"11378";       // "Use Tavro Color Scheme"
+constexpr wchar_t kSkinnedControlsUseScheme[] = L"11051";       // "Use Tavro Color Scheme"
 constexpr wchar_t kSkinnedControlsUseSkinsFile[] = L"11379";    // "Use Skins File"
-constexpr wchar_t kSkinnedControlsSkinsFilename[] = L"11386";   // "Skins Filename"
+constexpr wchar_t kSkinnedControlsSkinsFilename[] = L"11058";   // "Skins Filename"
 constexpr wchar_t kSkinnedControlsSkinDialogs[] = L"11108";     // "Skin Dialogs for Tavro Colors"
 constexpr uint32_t kSkinnedControlsSchemeFace = 0x20A040;       // 0xRRGGBB, the skins file's UIColor15
 constexpr size_t kSkinnedControlsFacePixels = 2000;             // the dialog's background around its controls, at the least

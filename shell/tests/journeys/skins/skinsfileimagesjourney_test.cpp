@@ -26,7 +26,7 @@ namespace journey {
 namespace {
 
 constexpr wchar_t kUseSkinsFile[] = L"11379";
-constexpr wchar_t kSkinsFileName[] = L"11386";
+constexpr wchar_t kSkinsFileName[] = L"11058";
 constexpr wchar_t kStoredPlacements[] = L"65636";
 // The stored window set and the time display's own place, forgotten before
 // and after each run so that the time display starts in its box.

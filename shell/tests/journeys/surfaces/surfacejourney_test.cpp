@@ -1334,8 +1334,8 @@ TEST(ControlSurfaceJourney, AControlViewDockedByItsCaptionIsDockedThereAtTheNext
 }
 
 // The preferences the surface strip journey sets, as the settings store keeps them.
-constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768", kUseColourScheme[] = L"11378",
-                  kUseSkinsFile[] = L"11379", kSkinsFileName[] = L"11386";
+constexpr wchar_t kFirstDeviceSlot[] = L"10762", kDevicesOnAtStart[] = L"10768", kUseColourScheme[] = L"11051",
+                  kUseSkinsFile[] = L"11379", kSkinsFileName[] = L"11058";
 constexpr wchar_t kRecordingDeviceClassText[] = L"{3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F302}";
 constexpr uint32_t kFirstStripe = 0xFF00FF;  // ExtCtlStripe1 of the journey's colours file, 0x00RRGGBB
 

@@ -31,7 +31,7 @@ namespace journey {
 namespace {
 
 constexpr wchar_t kGroupHeight[] = L"11219", kLaneWidth[] = L"11221";
-constexpr wchar_t kSkinScheme[] = L"11378", kSkinUseFile[] = L"11379", kSkinFileName[] = L"11386",
+constexpr wchar_t kSkinScheme[] = L"11051", kSkinUseFile[] = L"11379", kSkinFileName[] = L"11058",
                   kSkinIcons[] = L"11387";
 constexpr wchar_t kGroupSizesOpenLastProject[] = L"10004";
 constexpr wchar_t kGroupSizesStoredPlacements[] = L"101";

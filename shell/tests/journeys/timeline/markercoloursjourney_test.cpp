@@ -20,9 +20,9 @@
 namespace journey {
 namespace {
 
-constexpr wchar_t kUseScheme[] = L"11378";
+constexpr wchar_t kUseScheme[] = L"11051";
 constexpr wchar_t kUseSkinsFile[] = L"11379";
-constexpr wchar_t kSkinsFileName[] = L"11386";
+constexpr wchar_t kSkinsFileName[] = L"11058";
 constexpr uint32_t kBuiltInMarkerOrange = 0xFF8C00;
 constexpr uint32_t kSchemeMarkerGreen = 0x0CC822;
 // A marker's flag and its line down the track cover more than this.

@@ -2178,7 +2178,7 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
   ASSERT_TRUE(WriteBytes(skins, "[Colors]\r\nUIColor0=#373737\r\nEvtPanCropWorkspaceBk=#20A040\r\n[Icons]\r\n"));
   std::wstring made;
   ASSERT_NO_FATAL_FAILURE(FreshPanCropProject(work, &made));
-  StoreNumber(L"11378", 0);  // "Use Tavro Color Scheme" off
+  StoreNumber(L"11051", 0);  // "Use Tavro Color Scheme" off
   {
     RunningProgram program;
     HWND window = nullptr;
@@ -2186,9 +2186,9 @@ TEST(MotionJourney, TheEventPanCropWorkspaceDrawsInTheSkinsFilesWorkspaceColour)
     EXPECT_EQ(WorkspacePixelsOf(program, window, kSkinsWorkspaceBk, false), 0u) << "without the scheme";
     CloseWithoutSaving(program);
   }
-  StoreNumber(L"11378", 1);  // "Use Tavro Color Scheme"
+  StoreNumber(L"11051", 1);  // "Use Tavro Color Scheme"
   StoreNumber(L"11379", 1);  // "Use Skins File"
-  StoreText(L"11386", skins.c_str());
+  StoreText(L"11058", skins.c_str());
   {
     RunningProgram program;
     HWND window = nullptr;
