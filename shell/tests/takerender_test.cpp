@@ -16,6 +16,7 @@
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/audio/qzaudiosamples.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
@@ -286,26 +287,21 @@ TEST(TakeMarkers, OnlyTheSpansMarkersAndRegionsFromItsStart) {
 
 // A reader that answers every question with one result: what reading the
 // markers of a media behind it meets.
-class AnsweringReader final : public IUnknown {
+class AnsweringReader final : public IUnknown, protected QzRefCounted {
  public:
   explicit AnsweringReader(HRESULT answer) : answer_(answer) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
     if (iid != IID_IUnknown) return answer_;
-    *out = this;
+    *out = static_cast<IUnknown*>(this);
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
 
  private:
   HRESULT answer_;
-  ULONG refs_ = 1;
 };
 
 // A media without markers to read gives a take no markers; a read that fails
