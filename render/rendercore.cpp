@@ -431,13 +431,17 @@ HRESULT CreateVideoStreams(QZPROJECT* project, RenderRequest* request, RenderPas
   return S_OK;
 }
 
+// The file's time code counts from the ruler's start time, which the ruler
+// offset holds negated.
+constexpr int64_t kTimeCodeOfRulerStart = -1;
+
 HRESULT CreateMetadataSupplier(QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
   CQzReadMeta* meta = new (std::nothrow) CQzReadMeta();
   if (!meta) return E_OUTOFMEMORY;
   meta->AddRef();
   HRESULT hr = meta->Setup(request->saveMarkers ? project->markers : nullptr, project->commandMarkers,
-                           project->keyframeMarkers, project->summary, request->start, request->length, 0,
-                           request->extension.frameRate);
+                           project->keyframeMarkers, project->summary, request->start, request->length,
+                           kTimeCodeOfRulerStart * Project_GetRulerOffset(project), request->extension.frameRate);
   if (SUCCEEDED(hr))
     hr = meta->SetLinkInfo(request->linkMode == RENDER_LINK_EMBED ? QZLINKFLAG_ALL : 0,
                            const_cast<CQzLinkProjectInfo*>(&request->link));

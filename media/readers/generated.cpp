@@ -473,9 +473,10 @@ class GeneratorFile final
   HRESULT STDMETHODCALLTYPE NegotiateStreamFormat(int32_t, DWORD, _QZFILESTREAMFORMATINFOv2*) override {
     return E_NOTIMPL;
   }
+  // A generated stream carries no metadata.
   HRESULT STDMETHODCALLTYPE GetMetadata(IQzReadMeta** meta) override {
     if (meta) *meta = nullptr;
-    return E_FAIL;
+    return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE ReservedB(DWORD* out, DWORD, DWORD) override {
     if (out) *out = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -318,6 +319,42 @@ TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
 // A wave file with more samples than a RIFF file holds is written as RF64:
 // its ds64 chunk carries the sizes, ffmpeg (the peer check) and our reader
 // read it. The limit is lowered for the test, which cannot write 4 GB.
+// The render's time code items count from the ruler's start time: "TCOD"
+// is the time the ruler shows at the render's start, "TCDO" at its end.
+TEST_F(RenderFiles, TheTimeCodeItemsCountFromTheRulersStartTime) {
+  constexpr int64_t kStart = rendertest::kSecond / 2, kLength = rendertest::kSecond / 4;
+  const struct {
+    const char* name;
+    int64_t rulerStart;
+  } cases[] = {{"a ruler from 0", 0}, {"a ruler from one hour", 3600 * rendertest::kSecond},
+               {"a ruler from before 0", -rendertest::kSecond}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    project_->time.rulerOffset = -c.rulerStart;
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    ASSERT_EQ(RenderTarget_ForPath(&target, project_, InFolder(L"timecode.wav").c_str(),
+                                   L"48,000 Hz, 16 Bit, Stereo, PCM"),
+              S_OK);
+    target.loopRegionOnly = TRUE;
+    target.start = kStart;
+    target.length = kLength;
+    RenderRequest request{};
+    ASSERT_EQ(Render_BuildRequest(project_, &target, &request), S_OK);
+    ASSERT_EQ(Render_CreateStreams(project_, &request), S_OK);
+    ASSERT_NE(request.passes, nullptr);
+    ASSERT_NE(request.passes->meta, nullptr);
+    wchar_t text[32] = {};
+    EXPECT_EQ(request.passes->meta->GetSummaryText(QzSummaryCode("TCOD"), text, 32), S_OK);
+    EXPECT_EQ(std::wcstoll(text, nullptr, 10), kStart + c.rulerStart);
+    EXPECT_EQ(request.passes->meta->GetSummaryText(QzSummaryCode("TCDO"), text, 32), S_OK);
+    EXPECT_EQ(std::wcstoll(text, nullptr, 10), kStart + kLength + c.rulerStart);
+    Render_FreeRequest(&request);
+    RenderTarget_Free(&target);
+  }
+  project_->time.rulerOffset = 0;
+}
+
 TEST_F(RenderFiles, AWaveFilePastTheRiffLimitIsWrittenAsRf64ForThePeerCheck) {
   const std::wstring path = InFolder(L"out_rf64.wav");
   RenderTarget target;

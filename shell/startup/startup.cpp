@@ -37,6 +37,7 @@
 #include "shell/app/startuptrace.h"
 #include "shell/app/unattendedreport.h"
 #include "shell/files/render/previewinplayer.h"
+#include "shell/files/render/takemarkers.h"
 #include "shell/layouts/windowset.h"
 #include "shell/startup/startupfailure.h"
 #include "shell/startup/startupsequence.h"
@@ -60,6 +61,7 @@ constexpr DWORD kCommonControlClasses = 0x16FF;
 const wchar_t kApplicationKey[] = L"Application";
 const wchar_t kPluginManagerKey[] = L"Plug-In Manager.1";
 const wchar_t kTemplateLogName[] = L"Render Templates.log";
+const wchar_t kTakeRenderLogName[] = L"Take Renders.log";
 
 // The application object of the program.
 class CQzTavroApp : public CQzApp {
@@ -75,17 +77,18 @@ int g_afterState[16];
 
 void CloseSplashForFailure() { Splash_Close(); }
 
-// This run's lines on the stored custom templates it leaves out, in the
-// product's local data folder (a file of its own each run).
-void OpenTemplateLog() {
+// This run's lines on the stored custom templates it leaves out, and on the
+// take renders that go on without their markers, in the product's local data
+// folder (a file of their own each run).
+void OpenRunLog(CLog& log, const wchar_t* fileName) {
   wchar_t folder[MAX_PATH] = {};
   App_VersionedFolder(CSIDL_LOCAL_APPDATA, folder);
   if (!folder[0] || (SHCreateDirectoryExW(nullptr, folder, nullptr) != ERROR_SUCCESS && !Path_IsDirectory(folder)))
     return;
   wchar_t path[MAX_PATH] = {};
-  QzCchPrintF(path, MAX_PATH, 0, L"%s\\%s", folder, kTemplateLogName);
+  QzCchPrintF(path, MAX_PATH, 0, L"%s\\%s", folder, fileName);
   DeleteFileW(path);
-  QzFio_TemplateStoreLog().Open(path);
+  log.Open(path);
 }
 
 // The common failure exit: told, and a command line's job waiting on the
@@ -285,7 +288,8 @@ HWND App_InitInstance(HINSTANCE instance) {
   Preferences_PushToKernel(g_appPrefs);
   // A damaged stored template is left out with a line in the template log; the built-in ones are always there.
   StartupTrace_Mark(L"settings and preferences");
-  OpenTemplateLog();
+  OpenRunLog(QzFio_TemplateStoreLog(), kTemplateLogName);
+  OpenRunLog(TakeRender_Log(), kTakeRenderLogName);
   RenderTemplateMRU_Init(g_appState.applicationKey, int32_t(g_appPrefs.startup.maxTemplateMruEntries));
   // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
   UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
@@ -383,6 +387,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   RenderTemplateMRU_SaveAndFree(g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) &&
                                 g_appState.applicationKey);
   QzFio_TemplateStoreLog().Close();
+  TakeRender_Log().Close();
   StopSteps(steps, count, g_beforeState);
 
   App_DestroyFrameworkApp();

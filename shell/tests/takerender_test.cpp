@@ -16,6 +16,7 @@
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/audio/qzaudiosamples.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
@@ -281,6 +282,54 @@ TEST(TakeMarkers, OnlyTheSpansMarkersAndRegionsFromItsStart) {
     EXPECT_EQ(kept[0].region, c.entry.region);
     EXPECT_EQ(kept[0].length, c.entry.region ? c.entry.length : 0);
     EXPECT_EQ(kept[0].name, c.entry.name);
+  }
+}
+
+// A reader that answers every question with one result: what reading the
+// markers of a media behind it meets.
+class AnsweringReader final : public IUnknown, protected QzRefCounted {
+ public:
+  explicit AnsweringReader(HRESULT answer) : answer_(answer) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (iid != IID_IUnknown) return answer_;
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
+
+ private:
+  HRESULT answer_;
+};
+
+// A media without markers to read gives a take no markers; a read that fails
+// is answered as it failed, not as "no markers".
+TEST(TakeMarkers, AMarkerReadThatFailsIsNotTakenForNoMarkers) {
+  const struct {
+    const char* name;
+    bool hasReader;
+    HRESULT readerAnswer;
+    HRESULT expected;
+  } cases[] = {
+      {"no reader", false, S_OK, S_FALSE},
+      {"a reader that is no file", true, E_NOINTERFACE, S_FALSE},
+      {"a reader without metadata", true, E_NOTIMPL, S_FALSE},
+      {"a file without a marker stream", true, QZ_E_NOTFOUND, S_FALSE},
+      {"memory running out", true, E_OUTOFMEMORY, E_OUTOFMEMORY},
+      {"a read fault", true, STG_E_READFAULT, STG_E_READFAULT},
+      {"an unexpected failure", true, E_FAIL, E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZMEDIA* media = Media_Create(L"C:\\media\\take.wav");
+    ASSERT_NE(media, nullptr);
+    if (c.hasReader) media->reader = new AnsweringReader(c.readerAnswer);
+    IQzReadMeta* supplier = reinterpret_cast<IQzReadMeta*>(1);
+    EXPECT_EQ(TakeMarkers_CreateSupplier(media, 0, 10000000, &supplier), c.expected);
+    EXPECT_EQ(supplier, nullptr);
+    Media_Destroy(media);
   }
 }
 

@@ -527,8 +527,12 @@ HRESULT QueueJob(QZPROJECT* project, QZEVENT* event, MediaStream* stream, const 
   if (graph) graph->AddRef();
   d->finished = finished;
   // The media file's markers and regions of the event's span go into the new file.
-  HRESULT hr = TakeMarkers_CreateSupplier(event->activeTake->media, d->offset, d->length, &d->markers);
-  if (SUCCEEDED(hr)) hr = JobManager_IsStarted() ? JobManager_Queue(job) : E_UNEXPECTED;
+  // Markers that cannot be read do not stop the render: it goes on without them, and the log says why.
+  const HRESULT markers = TakeMarkers_CreateSupplier(event->activeTake->media, d->offset, d->length, &d->markers);
+  if (FAILED(markers))
+    TakeRender_Log().Write(kQzLogWarning, L"Take render \"%ls\" goes on without the markers of \"%ls\" (0x%08lX)",
+                           path, event->activeTake->media->path, static_cast<unsigned long>(markers));
+  HRESULT hr = JobManager_IsStarted() ? JobManager_Queue(job) : E_UNEXPECTED;
   if (FAILED(hr)) {
     if (graph) graph->Release();
     if (d->markers) d->markers->Release();

@@ -761,9 +761,16 @@ TEST(MotionJourney, UndoInTheTrackMotionWindowTakesTheStereoscopicCameraBack) {
   ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
   // Down walks the rows, and the row reached opens its value for typing, all
   // of it selected.
-  ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
+  // Each key goes once the program shows it took the one before: keys still
+  // queued when Ctrl+S brings the frame to the front go to the frame.
+  HWND grid = OpenTrackMotionGridForKeys(program);
+  ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
   for (int i = 0; i < kRowsAboveLensSeparation; ++i) program.PressKeysHere({VK_DOWN});
-  for (WORD key : {WORD('2'), WORD('5'), WORD(VK_RETURN)}) program.PressKeysHere({key});
+  LONG top = LONG_MIN;
+  HWND edit = WaitForRowEditorBelow(program, grid, &top);
+  ASSERT_NE(edit, nullptr) << "the lens separation did not open for typing: " << program.Failure();
+  ASSERT_TRUE(TypeInRowEditor(program, edit, L"25")) << program.Failure();
+  program.PressKeysHere({VK_RETURN});
   ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
   const QZCAMERASETTINGS edited = SavedCamera(program, saved);
   EXPECT_NEAR(edited.lensSeparation, 0.25, 1e-9) << "25 typed as the lens separation";
@@ -1160,9 +1167,21 @@ TEST(MotionJourney, ACurveChosenInTheTrackMotionWindowsTypeListHoldsTheFrameUpTo
   {
     RunningProgram program;
     ASSERT_TRUE(program.StartIdle(Quoted(saved))) << program.Failure();
-    ASSERT_NE(OpenTrackMotionGridForKeys(program), nullptr) << "no Track Motion window: " << program.Failure();
+    // Each key goes once the program shows it took the one before: Smoothness
+    // open, then the Type list below it, then the list on its next line.
+    HWND grid = OpenTrackMotionGridForKeys(program);
+    ASSERT_NE(grid, nullptr) << "no Track Motion window: " << program.Failure();
     for (int i = 0; i < kRowsToSmoothness; ++i) program.PressKeysHere({VK_DOWN});
-    for (WORD key : {WORD(VK_TAB), WORD(VK_DOWN), WORD(VK_RETURN)}) program.PressKeysHere({key});
+    LONG top = LONG_MIN;
+    ASSERT_NE(WaitForRowEditorBelow(program, grid, &top), nullptr) << "Smoothness did not open: " << program.Failure();
+    program.PressKeysHere({VK_TAB});
+    HWND list = WaitForRowEditorBelow(program, grid, &top);
+    ASSERT_NE(list, nullptr) << "Tab did not open the Type list: " << program.Failure();
+    const LRESULT linear = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    program.PressKeysHere({VK_DOWN});
+    ASSERT_TRUE(program.WaitUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) != linear; }))
+        << "Down did not step the Type list: " << program.Failure();
+    program.PressKeysHere({VK_RETURN});
     ASSERT_TRUE(SaveWithKeys(program, saved)) << program.Failure();
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
