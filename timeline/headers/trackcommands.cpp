@@ -231,8 +231,9 @@ LRESULT SetGroupsCollapsed(TrackViewContext* ctx, QZTRACK* track, bool collapse)
   if (headers.empty()) return 1;
   {
     // Every group changes under one hold of the lock, or none does.
+    // Readers that do not let go leave every group as it was and the box tells it.
     ProjectLockGuard lock(ctx->project, QZLOCK_MODIFY);
-    if (FAILED(lock.Result())) return 1;
+    if (FAILED(lock.Result())) return lock.Result();
     for (int header : headers) TrackGroup_SetCollapsed(ctx->project, ctx, header, true, collapse);
   }
   Changed(ctx);
@@ -410,7 +411,9 @@ LRESULT OnTrackEditCommand(TrackViewContext* ctx, QZPROJECT* project, QZTRACK* t
       return 0;
     case kCmdGroupExpandButton: {
       const int index = Project_FindTrackIndex(project, track);
-      if (FAILED(TrackGroup_SetCollapsed(project, ctx, index, false, false))) return 1;
+      const HRESULT expanded = TrackGroup_SetCollapsed(project, ctx, index, false, false);
+      if (expanded == E_UNEXPECTED) return 1;  // no group there: nothing to tell
+      if (FAILED(expanded)) return expanded;
       Changed(ctx);
       return 0;
     }

@@ -246,17 +246,19 @@ class ProjectReader {
   HANDLE held_, release_, thread_;
 };
 
-TEST_F(TrackGroupTest, CollapsingWaitsForTheProjectsReadersAndChangesNothingWhenTheyHoldOn) {
+TEST_F(TrackGroupTest, CollapsingWaitsForTheProjectsReadersAndShowsTheBoxChangingNothingWhenTheyHoldOn) {
   Apply(".HMM..");
   Pump();
   const int32_t savedTries = project->lock.retryCount;
   {
     ProjectReader reader(project);
     project->lock.retryCount = 0;  // the change gives up at once while the reader holds on
-    EXPECT_NE(Command(kCmdGroupCollapse, 1), 0);
+    EXPECT_LT(Command(kCmdGroupCollapse, 1), 0);
     EXPECT_EQ(Describe(), ".HMM..") << "the menu's collapse went ahead under a reader";
+    EXPECT_EQ(g_errorBoxes, 1) << "the menu's collapse failed without a box";
     ClickAt(Centre(Header(1)->groupExpand));
     EXPECT_EQ(Describe(), ".HMM..") << "the expand button collapsed the group under a reader";
+    EXPECT_EQ(g_errorBoxes, 2) << "the expand button failed without a box";
     EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY)) << "a failed change keeps the lock";
     project->lock.retryCount = savedTries;
   }
@@ -265,6 +267,7 @@ TEST_F(TrackGroupTest, CollapsingWaitsForTheProjectsReadersAndChangesNothingWhen
   EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY));
   EXPECT_EQ(Command(kCmdGroupExpand, 1), 0);
   EXPECT_EQ(Describe(), ".HMM..");
+  EXPECT_EQ(g_errorBoxes, 2) << "a change the readers let through showed a box";
 }
 
 TEST_F(TrackGroupTest, ClickingTheGroupRowSelectsTheGroupAndDeselectingOneTrackEndsIt) {
