@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "audio/recordedfilesdialog.h"
-#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/newfile.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/listviewlines.h"
@@ -29,7 +28,6 @@
 #include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/harness/testsignalproject.h"
 
 namespace journey {
 namespace {
@@ -45,23 +43,13 @@ bool RecordedRenameEndsWith(const std::wstring& text, const std::wstring& end) {
 
 TEST(RecordedRenameJourney, ABadOrTakenNameIsRefusedInABoxAndAnotherExtensionGetsTheRecordedOne) {
   const std::wstring work = WorkFolder(L"recorded rename");
-  const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+  const std::wstring armed = work + L"input.tav";
   StoreSnapshot snapshot;
-  StoreNumber(L"10480", 1);  // the silent clocked output
-  StoreText(L"10481", L"Silent output (clocked)");
-  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
+  ASSERT_TRUE(MakeTakeSetUp(work, armed));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  TrackViewArm track;
-  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
-  program.Click(track.view, track.arm);
-  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRecordedRenameTakeBytes));
   HWND dialog = nullptr;
-  ASSERT_TRUE(EndTheTake(program, &dialog));
-  const std::wstring shownFolder = WindowText(GetDlgItem(dialog, kRecordedFilesFolder));
-  ASSERT_FALSE(shownFolder.empty()) << "the dialog shows no record folder";
+  std::wstring shownFolder;
+  ASSERT_TRUE(RecordIntoTheDialog(program, work, armed, kRecordedRenameTakeBytes, &dialog, &shownFolder));
   std::wstring folder = shownFolder;
   if (folder.back() != L'\\') folder += L'\\';
   const std::wstring kept = folder + kRecordedRenameKeptName + L".wav";

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "audio/recordedfilesdialog.h"
-#include "shell/tests/journeys/harness/armbutton.h"
 #include "shell/tests/journeys/harness/newfile.h"
 #include "shell/tests/journeys/harness/keyinput.h"
 #include "shell/tests/journeys/harness/poolwindow.h"
@@ -25,7 +24,6 @@
 #include "shell/tests/journeys/harness/recordedtake.h"
 #include "shell/tests/journeys/harness/runningprogram.h"
 #include "shell/tests/journeys/harness/settingsstore.h"
-#include "shell/tests/journeys/harness/testsignalproject.h"
 
 namespace journey {
 namespace {
@@ -45,23 +43,13 @@ void RenameClashClick(RunningProgram& program, HWND dialog, int id) {
 
 TEST(RenameClashBoxJourney, TheFailedRenameIsToldInABoxOwnedByTheFrame) {
   const std::wstring work = WorkFolder(L"rename clash box");
-  const std::wstring empty = work + L"empty.tav", armed = work + L"input.tav";
+  const std::wstring armed = work + L"input.tav";
   StoreSnapshot snapshot;
-  StoreNumber(L"10480", 1);  // the silent clocked output
-  StoreText(L"10481", L"Silent output (clocked)");
-  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
-  ASSERT_TRUE(MakeTestSignalProject(work, empty, armed));
+  ASSERT_TRUE(MakeTakeSetUp(work, armed));
   RunningProgram program;
-  ASSERT_TRUE(program.Start(Quoted(armed))) << program.Failure();
-  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
-  TrackViewArm track;
-  ASSERT_TRUE(WaitForArmButton(program, &track)) << program.Failure();
-  program.Click(track.view, track.arm);
-  ASSERT_TRUE(RecordUntilTheTakeHolds(program, work, kRenameClashTakeBytes));
   HWND dialog = nullptr;
-  ASSERT_TRUE(EndTheTake(program, &dialog));
-  std::wstring folder = WindowText(GetDlgItem(dialog, kRecordedFilesFolder));
-  ASSERT_FALSE(folder.empty()) << "the dialog shows no record folder";
+  std::wstring folder;
+  ASSERT_TRUE(RecordIntoTheDialog(program, work, armed, kRenameClashTakeBytes, &dialog, &folder));
   if (folder.back() != L'\\') folder += L'\\';
   // The folder as this side reads it: the program shows a Windows path.
   const std::wstring inTheWay = folder + kRenameClashName + L".wav";

@@ -1,5 +1,10 @@
 #include "shell/tests/journeys/harness/recordedtake.h"
 
+#include "audio/recordedfilesdialog.h"
+#include "shell/tests/journeys/harness/armbutton.h"
+#include "shell/tests/journeys/harness/settingsstore.h"
+#include "shell/tests/journeys/harness/testsignalproject.h"
+
 namespace journey {
 namespace {
 
@@ -64,6 +69,27 @@ TakeFileSeen LargestTakeFile(const std::wstring& folder) {
   HWND dialog = nullptr;
   if (::testing::AssertionResult ended = EndTheTake(program, &dialog); !ended) return ended;
   return CloseRecordedFiles(program, dialog);
+}
+
+::testing::AssertionResult MakeTakeSetUp(const std::wstring& work, const std::wstring& armed) {
+  StoreNumber(L"10480", 1);  // the silent clocked output
+  StoreText(L"10481", L"Silent output (clocked)");
+  StoreNumber(L"10604", 1);  // "Do not prompt for Record Files Path"
+  return MakeTestSignalProject(work, work + L"empty.tav", armed);
+}
+
+::testing::AssertionResult RecordIntoTheDialog(RunningProgram& program, const std::wstring& work, const std::wstring& armed,
+                                               int64_t bytes, HWND* dialog, std::wstring* shownFolder) {
+  if (!program.Start(Quoted(armed)) || !program.WaitForStatus(L"Idle"))
+    return ::testing::AssertionFailure() << "the program did not come to Idle: " << program.Failure();
+  TrackViewArm track;
+  if (::testing::AssertionResult found = WaitForArmButton(program, &track); !found) return found;
+  program.Click(track.view, track.arm);
+  if (::testing::AssertionResult recorded = RecordUntilTheTakeHolds(program, work, bytes); !recorded) return recorded;
+  if (::testing::AssertionResult ended = EndTheTake(program, dialog); !ended) return ended;
+  *shownFolder = WindowText(GetDlgItem(*dialog, kRecordedFilesFolder));
+  if (shownFolder->empty()) return ::testing::AssertionFailure() << "the dialog shows no record folder";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace journey

@@ -41,4 +41,16 @@ TakeFileSeen LargestTakeFile(const std::wstring& folder);
 // Both: Escape ends the take and its dialog is closed with Done.
 ::testing::AssertionResult EndTheTakeAtItsDialog(RunningProgram& program);
 
+// The settings a take into the Recorded Files dialog records with (the
+// silent clocked output, no record-path prompt; the caller's store snapshot
+// puts them back) and the test-signal project made at `armed` in `work`,
+// before the caller's program is made: making the project runs one.
+::testing::AssertionResult MakeTakeSetUp(const std::wstring& work, const std::wstring& armed);
+
+// The program started on `armed`, its track armed, the take recorded into
+// `work` past `bytes` and ended at its Recorded Files dialog. Gives back the
+// dialog and the record folder as the dialog shows it.
+::testing::AssertionResult RecordIntoTheDialog(RunningProgram& program, const std::wstring& work, const std::wstring& armed,
+                                               int64_t bytes, HWND* dialog, std::wstring* shownFolder);
+
 }  // namespace journey
