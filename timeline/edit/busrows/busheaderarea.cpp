@@ -488,6 +488,7 @@ LRESULT LeftPress(TrackViewContext* ctx, int x, int y, bool doubleClick) {
   }
   if (part == kBusPartFx && context && BusRows_RecordOfContext(context)->header.fxSplit &&
       x >= s->hitRect.right - kDropDownWidth && !doubleClick) {
+    TrackView_SetHoverFrame(ctx, nullptr, 0, nullptr, nullptr);
     BusHeader_ShowFxAutomationMenu(ctx, context);
     return 0;
   }
