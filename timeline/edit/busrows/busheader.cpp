@@ -17,6 +17,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channeledits.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/edit/buses.h"
 #include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/edit/busrows/busrowlookup.h"
@@ -208,7 +209,9 @@ void PlaceFirstRow(const HeaderPlacement& p, int y, Cursor* c) {
   PlaceRight(&row, y, H, b, &h.solo);
   PlaceRight(&row, y, H, b, &h.mute);
   PlaceRight(&row, y, H, b + kAutomationArrow, &h.automation);
-  PlaceRight(&row, y, H, b, &h.fx);
+  // Effects whose parameters can be automated give the FX button a drop part.
+  h.fxSplit = Bus_FxSupportsAutomation(p.bus);
+  PlaceRight(&row, y, H, b + (h.fxSplit ? kAutomationArrow : 0), &h.fx);
   if (BusHeader_HasFxPlacement(p.bus)) PlaceRight(&row, y, H, b, &h.fxPlacement);
   // A 5.1 master routes its channel pairs through the mixer's per-pair menu.
   if (p.bus->GetKind() != kMixerMaster || Project_GetMasterBusMode(p.project) != kMasterModeSurround ||

@@ -108,6 +108,10 @@ int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* contex
 int BusHeader_ShowInputMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 int BusHeader_RunModeMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context);
+// The FX button's drop part: the menu of the bus's FX automation envelopes (a
+// lane shown, all or none, the chooser) at the button's bottom left; the choice
+// runs as a bus command. Answers the chosen command, 0 for none.
+int BusHeader_ShowFxAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 // The header's context menu at a screen point; the choice runs as a bus command.
 int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* context, POINT screen);
 // The same menu for a console of its own (a control surface's mixer): with

@@ -486,6 +486,12 @@ LRESULT LeftPress(TrackViewContext* ctx, int x, int y, bool doubleClick) {
     BusHeader_RunModeMenu(ctx, context);
     return 0;
   }
+  if (part == kBusPartFx && context && BusRows_RecordOfContext(context)->header.fxSplit &&
+      x >= s->hitRect.right - kDropDownWidth && !doubleClick) {
+    TrackView_SetHoverFrame(ctx, nullptr, 0, nullptr, nullptr);
+    BusHeader_ShowFxAutomationMenu(ctx, context);
+    return 0;
+  }
   if (part == kBusPartAutomation && x >= s->hitRect.right - kDropDownWidth && !doubleClick) {
     if (context) BusHeader_ShowAutomationMenu(ctx, context);
     else BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], kBusPartAutomation, 0, nullptr);

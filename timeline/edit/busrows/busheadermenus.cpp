@@ -304,6 +304,27 @@ int BusHeader_RunModeMenu(TrackViewContext* ctx, STrackViewBusContext* context) 
   return static_cast<int>(chosen);
 }
 
+int BusHeader_ShowFxAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !record || !bus || record->header.fxMenuOpen) return 0;
+  HMENU menu = Bus_FxSupportsAutomation(bus) ? EnvelopeList_BuildFxAutomationMenu(&context->envelopes) : nullptr;
+  if (!menu) return 0;
+  record->header.fxMenuOpen = TRUE;
+  record->header.pressed = kBusPartFx;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  RECT& fx = record->header.fx;
+  POINT at = {fx.left, fx.bottom};
+  ClientToScreen(ctx->window, &at);
+  const UINT chosen = Track(ctx, menu, at);
+  DestroyMenu(menu);
+  record->header.fxMenuOpen = FALSE;
+  record->header.pressed = 0;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  if (chosen) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 0, bus);
+  return static_cast<int>(chosen);
+}
+
 int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
   BusRowRecord* record = BusRows_RecordOfContext(context);
   MixerChannel* bus = context ? context->channel : nullptr;

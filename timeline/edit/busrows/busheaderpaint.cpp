@@ -70,6 +70,20 @@ void DrawValueBox(HDC dc, const RECT& box, const wchar_t* text) {
   DrawTextW(dc, text, -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
+// The FX button; a split one shows its drop arrow, held down while its menu is up.
+void DrawFxButton(HDC dc, const BusHeader& h) {
+  if (!BusHeaderPaintShown(h.fx)) return;
+  const bool pressed = h.pressed == kBusPartFx;
+  if (!h.fxSplit) {
+    TrackHeader_DrawButton(dc, h.fx, header_glyphs::kFx, false, pressed, 0);
+    return;
+  }
+  RECT body = h.fx, drop = h.fx;
+  body.right = drop.left = std::max<int>(h.fx.right - kBusHeaderPaintAutomationArrow, h.fx.left);
+  TrackHeader_DrawButton(dc, body, header_glyphs::kFx, false, pressed && !h.fxMenuOpen, 0);
+  TrackHeader_DrawButton(dc, drop, header_glyphs::kDropArrow, false, h.fxMenuOpen != FALSE, 0);
+}
+
 // The automation button: "A", lit while the automation controls show, and its drop arrow.
 void DrawAutomationButton(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
   if (!BusHeaderPaintShown(h.automation)) return;
@@ -172,7 +186,7 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   TrackHeader_DrawButton(dc, h.mute, header_glyphs::kMute, muted, pressed == kBusPartMute, kMuteColour, !BusHeader_ControlsEnabled(context));
   TrackHeader_DrawButton(dc, h.solo, header_glyphs::kSolo, bus->GetSolo() != FALSE, pressed == kBusPartSolo, kSoloColour);
   DrawAutomationButton(dc, context, h);
-  TrackHeader_DrawButton(dc, h.fx, header_glyphs::kFx, false, pressed == kBusPartFx, 0);
+  DrawFxButton(dc, h);
   TrackHeader_DrawButton(dc, h.fxPlacement, Bus_IsFxChainPostVolume(bus) ? header_glyphs::kPreVolume : header_glyphs::kPostVolume,
                          Bus_IsFxChainPostVolume(bus) != FALSE, pressed == kBusPartFxPlacement, kPlacementColour);
   if (BusHeaderPaintShown(h.output)) {

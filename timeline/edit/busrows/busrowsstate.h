@@ -108,6 +108,8 @@ struct BusHeader {
   int32_t rows;            // the rows the header has
   uint32_t pressed;        // the part drawn pressed
   BOOL modeMenuOpen;
+  BOOL fxSplit;            // the FX button has a drop part: its automation menu
+  BOOL fxMenuOpen;         // the FX automation menu is up
   BOOL panRow;             // the bus has a pan slider row
   BOOL stereoFader;        // the fader sets the two channels of the static gain
   BOOL laid;

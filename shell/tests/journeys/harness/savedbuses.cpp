@@ -77,10 +77,14 @@ std::vector<std::wstring> SaveAndReadBusNames(RunningProgram& program, const std
   return names;
 }
 
+bool BusRowsItemBox(RunningProgram& program, HWND strip, LONG item, RECT* box) {
+  *box = RECT{item, 0, 0, 0};
+  return program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, box) && box->right - box->left >= kBusRowsItemLeastWidth;
+}
+
 bool BusRowsItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at) {
-  RECT box{item, 0, 0, 0};
-  if (!program.AskRect(strip, kMsgPaneItemRect, kPaneBusRows, &box) || box.right - box.left < kBusRowsItemLeastWidth)
-    return false;
+  RECT box{};
+  if (!BusRowsItemBox(program, strip, item, &box)) return false;
   RECT client{};
   GetClientRect(strip, &client);
   *at = POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2};

@@ -27,6 +27,8 @@ std::vector<std::array<double, 2>> SavedBusLevels(const std::wstring& path, HRES
 // its bus names read back once the file opens; empty when it was not saved.
 std::vector<std::wstring> SaveAndReadBusNames(RunningProgram& program, const std::wstring& path);
 
+// The bus rows' `item` in the strip's coordinates, once it is laid out.
+bool BusRowsItemBox(RunningProgram& program, HWND strip, LONG item, RECT* box);
 // The middle of the bus rows' `item` in the strip's coordinates, while the
 // item is shown inside the strip.
 bool BusRowsItemMiddle(RunningProgram& program, HWND strip, LONG item, POINT* at);

@@ -103,9 +103,10 @@ class BusFxAutomationTest : public BusRowsTest {
     ASSERT_EQ(engine_->AttachFxChain(bus, graph), S_OK);
     graph->Release();  // the bus keeps it
   }
-  // Right click on the bus's name box; the keys go into the menu.
+  // Right click on the bus's icon (a bus with automatable effects leaves its
+  // name no room in the default track list); the keys go into the menu.
   void ChooseFromHeaderMenu(MixerChannel* bus, std::vector<WPARAM> keys) {
-    const POINT at = Centre(Header(bus).nameBox);
+    const POINT at = Centre(Header(bus).numberBox);
     MenuKeys typing(std::move(keys));
     Mouse(WM_MOUSEMOVE, at.x, at.y);
     Mouse(WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
@@ -155,7 +156,7 @@ TEST_F(BusFxAutomationTest, TheFxAutomationEnvelopesItemCarriesTheRowsAutomation
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     MenuPicker read(0);
-    const POINT at = Centre(Header(k.bus).nameBox);
+    const POINT at = Centre(Header(k.bus).numberBox);
     Mouse(WM_MOUSEMOVE, at.x, at.y);
     Mouse(WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
     Mouse(WM_RBUTTONUP, at.x, at.y);
@@ -168,6 +169,38 @@ TEST_F(BusFxAutomationTest, TheFxAutomationEnvelopesItemCarriesTheRowsAutomation
     const ShownItem* chooserItem = read.Find(CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION);
     EXPECT_EQ(chooserItem != nullptr, k.submenu);
     if (chooserItem) EXPECT_EQ(chooserItem->depth, item->depth + 1) << "inside the item's submenu";
+  }
+}
+
+// The FX button of a bus with automatable plug-ins is a split button: a
+// press on its arrow opens the bus's FX automation menu, whose chooser item
+// opens the chooser on the bus. Bus B's button has no arrow: the same press
+// near its right edge opens no menu.
+TEST_F(BusFxAutomationTest, TheFxButtonsArrowOpensTheBussFxAutomationMenu) {
+  constexpr int kIntoArrow = 4;
+  MixerChannel* a = Bus(0);
+  MixerChannel* b = Bus(1);
+  GivePlugIn(a);
+  const struct {
+    const char* name;
+    MixerChannel* bus;
+    bool split;
+    size_t chooserCalls;
+  } cases[] = {{"bus A, a plug-in to automate", a, true, 1}, {"bus B, nothing to automate", b, false, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(Header(k.bus).fxSplit != FALSE, k.split);
+    const RECT fx = Header(k.bus).fx;
+    const POINT at = {fx.right - kIntoArrow, (fx.top + fx.bottom) / 2};
+    MenuPicker pick(CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION);
+    Mouse(WM_MOUSEMOVE, at.x, at.y);
+    Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, at.x, at.y);
+    Pump();
+    EXPECT_EQ(pick.Shown(), k.split);
+    ASSERT_EQ(chooser.calls.size(), k.chooserCalls);
+    EXPECT_EQ(chooser.calls[0].bus, a);
+    EXPECT_EQ(chooser.calls[0].list, &Context(a)->envelopes);
   }
 }
 
