@@ -25,6 +25,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/motiondata.h"
+#include "model/core/track.h"
 #include "model/services/motiondata.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
