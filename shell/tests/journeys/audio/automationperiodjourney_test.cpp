@@ -19,6 +19,7 @@
 #include "model/core/automationmodes.h"
 #include "model/core/envelope.h"
 #include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "preview/previewwindow/previewpicture.h"
