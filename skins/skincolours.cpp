@@ -354,9 +354,23 @@ const UIColorSet& SkinColors_CustomDefaults() {
 }
 const COLORREF* SkinColors_BuiltInUiColours() { return kBuiltInUi; }
 
+// Whether a later version wrote the store: the skins-file switch or the icons
+// section at its own id, or a number (a group row's size) where the earlier
+// version kept the skins file's name or the icons section as text. Such a
+// store's 11217 to 11221 are the group rows' own values, never the skin's.
+bool WrittenByLaterVersion(HQZMETRIC key) {
+  if (QzDoesMetricExist(key, kMetricUseSkinsFile) || QzDoesMetricExist(key, kMetricIconsSection)) return true;
+  int32_t number = 0;
+  for (int id : {kEarlierSkinsFilename, kEarlierIconsSection}) {
+    if (QzGetMetricEx(key, id, &number, 0, INT32_MIN, INT32_MAX) == S_OK) return true;
+  }
+  return false;
+}
+
 void SkinColourPrefs_MoveStored(HQZMETRIC key) {
-  // The scheme switch at its own id says the move was made (every save writes it).
-  if (!key || QzDoesMetricExist(key, kMetricUseScheme)) return;
+  // The scheme switch at its own id says the move was made (every save writes
+  // it); a store without it that a later version wrote holds nothing to move.
+  if (!key || QzDoesMetricExist(key, kMetricUseScheme) || WrittenByLaterVersion(key)) return;
   const bool hadScheme = MoveNumber(key, kEarlierUseScheme, kMetricUseScheme);
   MoveNumber(key, kEarlierUseSkinsFile, kMetricUseSkinsFile);
   MoveText(key, kEarlierSkinsFilename, kMetricSkinsFilename);

@@ -601,15 +601,19 @@ TEST_F(PrefsStoreTest, TheSkinsSettingsMoveOnceAndTheGroupRowsKeepTheirSizes) {
     bool earlierSkin;     // the earlier version's skin settings are stored
     bool alreadyMoved;    // the scheme switch is at its own id already
     int32_t groupHeight;  // stored at the group height's id as a number (0: none)
+    int32_t markMode;     // stored at the group marks' mode id (0: none)
     BOOL wantScheme;      // what the skin reads after the move
     const wchar_t* wantName;
     int32_t wantGroupHeight;
   };
   const Case cases[] = {
-      {"earlier skin settings", true, false, 0, TRUE, L"earlier.ini", 16},
-      {"moved before, a group height stored", false, true, 40, FALSE, L"", 40},
-      {"a first run, a group height stored", false, false, 40, FALSE, L"", 40},
-      {"earlier settings and a moved store", true, true, 0, FALSE, L"", 16},
+      {"earlier skin settings", true, false, 0, 0, TRUE, L"earlier.ini", 16},
+      {"moved before, a group height stored", false, true, 40, 0, FALSE, L"", 40},
+      {"a first run, a group height stored", false, false, 40, 0, FALSE, L"", 40},
+      {"earlier settings and a moved store", true, true, 0, 0, FALSE, L"", 16},
+      // The scheme switch dropped from a store of this version: the group
+      // marks' mode is not taken for it, and stays.
+      {"no scheme switch, the group rows stored", false, false, 40, 1, FALSE, L"", 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -623,7 +627,9 @@ TEST_F(PrefsStoreTest, TheSkinsSettingsMoveOnceAndTheGroupRowsKeepTheirSizes) {
     }
     if (c.alreadyMoved) QzSetMetric(key, kSkinMetricUseScheme, 0);
     if (c.groupHeight) QzSetMetric(key, kPrefMetricGroupHeaderHeight, c.groupHeight);
+    if (c.markMode) QzSetMetric(key, kPrefMetricGroupMarkMode, c.markMode);
     SkinColourPrefs_MoveStored(key);
+    if (c.markMode) EXPECT_EQ(QzGetMetric(key, kPrefMetricGroupMarkMode, -1), c.markMode) << "the group marks' mode was moved";
     SkinColourPrefs skin;
     SkinColourPrefs_Load(key, &skin);
     EXPECT_EQ(skin.useScheme, c.wantScheme);
