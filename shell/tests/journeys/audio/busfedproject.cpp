@@ -87,4 +87,14 @@ void SaveToneProjectOfGain(const std::wstring& work, const std::wstring& saved, 
   ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, saved, how));
 }
 
+BusFedProject BusFedWithGainOnBus1(double gain) {
+  BusFedProject how;
+  how.chainOfBus1 = [gain] {
+    CQzAudioGraph* chain = MakeTestGainChain(gain);
+    EXPECT_NE(chain, nullptr) << "the test gain's chain";
+    return chain;
+  };
+  return how;
+}
+
 }  // namespace journey

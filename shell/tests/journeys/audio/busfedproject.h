@@ -32,6 +32,10 @@ struct BusFedProject {
   int32_t trackPanLaw = 0;
 };
 
+// A bus-fed project whose bus 1 holds the test gain at `gain` (the scan's list
+// must be up: JourneyAudioPlugIns); a missing chain fails the test.
+BusFedProject BusFedWithGainOnBus1(double gain);
+
 // tavro.exe opens the sound file `tone` and saves it as the project `made`
 // (one track, its event the sound); fails the test when it does not.
 void SaveToneProject(const std::wstring& tone, const std::wstring& made);

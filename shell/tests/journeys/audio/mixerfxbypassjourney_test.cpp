@@ -69,13 +69,7 @@ TEST(MixerFxBypassJourney, BypassAllAudioFxShowsTheBusChainsEffectsButtonBypasse
   const std::wstring tone = work + L"tone.wav", made = work + L"made.tav", gained = work + L"gain.tav";
   ASSERT_EQ(MakeSoxTone(tone, kBypassToneRate, kBypassToneSeconds, kBypassToneHertz, work), 0u);
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(tone, made));
-  BusFedProject how;
-  how.chainOfBus1 = [] {
-    CQzAudioGraph* chain = MakeTestGainChain(kBypassGain);
-    EXPECT_NE(chain, nullptr) << "the test gain's chain";
-    return chain;
-  };
-  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, gained, how));
+  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, gained, BusFedWithGainOnBus1(kBypassGain)));
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });

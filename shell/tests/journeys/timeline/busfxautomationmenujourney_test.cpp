@@ -48,13 +48,7 @@ TEST(BusFxAutomationMenuJourney, TheDropArrowOfABussFxButtonOpensItsFxAutomation
   const std::wstring work = WorkFolder(L"bus fx automation menu");
   const std::wstring made = work + L"made.tav", gained = work + L"gain.tav";
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(MediaFolder() + L"tone.wav", made));
-  BusFedProject how;
-  how.chainOfBus1 = [] {
-    CQzAudioGraph* chain = MakeTestGainChain(kGain);
-    EXPECT_NE(chain, nullptr) << "the test gain's chain";
-    return chain;
-  };
-  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, gained, how));
+  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, gained, BusFedWithGainOnBus1(kGain)));
 
   RunningProgram program;
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });

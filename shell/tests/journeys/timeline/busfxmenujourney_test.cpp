@@ -79,13 +79,7 @@ TEST(BusFxMenuJourney, TheBusHeadersFxButtonOpensTheMenuOfTheBussEffects) {
   const std::wstring work = WorkFolder(L"bus fx menu");
   const std::wstring made = work + L"made.tav", gained = work + L"gain.tav";
   ASSERT_NO_FATAL_FAILURE(SaveToneProject(MediaFolder() + L"tone.wav", made));
-  BusFedProject how;
-  how.chainOfBus1 = [] {
-    CQzAudioGraph* chain = MakeTestGainChain(kBusFxGain);
-    EXPECT_NE(chain, nullptr) << "the test gain's chain";
-    return chain;
-  };
-  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, gained, how));
+  ASSERT_NO_FATAL_FAILURE(SaveBusFedProject(made, gained, BusFedWithGainOnBus1(kBusFxGain)));
   ASSERT_EQ(SavedBusAEffects(gained), (BusFxSeen{1, 0}));
 
   RunningProgram program;
